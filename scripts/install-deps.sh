@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need; does nothing when all are there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build ccache g++          # toolchain
+  libgtest-dev libgmock-dev             # unit tests
+  libbenchmark-dev                      # bench/
+  libxerces-c-dev                       # SAX2 parsing of skin files
+  libtinyxml-dev                        # XML data objects (state, presets, settings)
+  libpng-dev zlib1g-dev                 # PNG images of skins
+  libantlr3c-dev antlr3 default-jre-headless  # formula recogniser and its generator
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
