@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+
+#include "Quarn/Serialization/DataStream.h"
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace Quarn
+{
+namespace Serialization
+{
+
+// The XML shapes of the values of a data object:
+// 0: one element per value, named after the value (<n>text</n>);
+// 1: typed elements naming the value in an attribute (<INTEGER name="n">text</INTEGER>);
+// 2: plain values as attributes of the element, nested objects as child elements.
+// Names that cannot stand as element or attribute names are stored in an escaped form
+// (see the source), so whatever is written loads back.
+enum EXmlLayout
+{
+	XmlLayoutElements = 0,
+	XmlLayoutTypedElements = 1,
+	XmlLayoutAttributes = 2
+};
+
+// The stream operations over one XML element whose children (or attributes) hold the values.
+// It does not own the element. Without an element (after a failed load) every read, write,
+// HasValue and RemoveValue returns false and Clear does nothing.
+class CXmlBaseDataObject : public virtual IReadWriteDataStream
+{
+public:
+	CXmlBaseDataObject(TiXmlElement* element, int layout);
+	~CXmlBaseDataObject() override;
+
+	bool ReadBool(const char* name, bool& value) const override;
+	bool ReadInt(const char* name, int& value) const override;
+	bool ReadFloat(const char* name, float& value) const override;
+	bool ReadDouble(const char* name, double& value) const override;
+	bool ReadString(const char* name, char*& value) const override;
+	bool ReadData(const char* name, void*& data, int& size) const override;
+	bool ReadObject(const char* name, IDeSerialize& object) const override;
+
+	bool HasValue(const char* name) const override;
+
+	bool WriteBool(const char* name, const bool& value) override;
+	bool WriteInt(const char* name, const int& value) override;
+	bool WriteFloat(const char* name, const float& value) override;
+	bool WriteDouble(const char* name, const double& value) override;
+	bool WriteString(const char* name, const char* value) override;
+	bool WriteData(const char* name, const void* data, int size) override;
+	bool WriteObject(const char* name, const ISerialize& object) override;
+
+	bool RemoveValue(const char* name) override;
+	void Clear() override;
+
+	int GetLayout() const { return layout; }
+
+protected:
+	TiXmlElement* element;
+	int layout;
+
+private:
+	CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
+	CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
+
+	TiXmlElement* FindValueElement(const char* name) const;
+	// The value text of a name, or null when the value is missing or has no text.
+	const char* GetValueText(const char* name) const;
+	// Places a plain value's text in the shape of the layout; typeName is the layout-1 element.
+	bool WritePlain(const char* name, const char* typeName, const char* text);
+};
+
+// Owns the document of a data object; a base of it so that the document exists before the
+// stream part is given its root element.
+class CXmlDocHolder
+{
+protected:
+	explicit CXmlDocHolder(const char* rootName);
+	~CXmlDocHolder();
+
+	std::unique_ptr<TiXmlDocument> document;
+};
+
+// An XML document used as a data stream: printed as a compact string or an indented file and
+// loaded from a memory buffer or a file. Root names of this system: "Preset", "GlobalSettings",
+// "Presets".
+class CXmlDataObject : private CXmlDocHolder, public CXmlBaseDataObject
+{
+public:
+	CXmlDataObject(const char* rootName, int layout);
+	~CXmlDataObject() override;
+
+	// Replaces the document by the one parsed from length characters. On failure the data
+	// object is left without a document element.
+	bool LoadFromBuffer(const char* data, int length);
+	bool LoadFromFile(const char* path);
+	// Compact form; text is a new[] NUL-terminated string for the caller to delete[].
+	bool SaveToString(char*& text);
+	// Indented form, one top-level node per line.
+	bool SaveToFile(const char* path);
+
+private:
+	// Takes the first element of a freshly parsed document, or empties the document.
+	bool AdoptParsedDocument(bool parsed);
+};
+
+} // namespace Serialization
+} // namespace Quarn
