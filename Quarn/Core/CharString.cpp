@@ -33,16 +33,6 @@ CCharString::CCharString(const CCharString& other) : Base()
 	CopyText(text, std::strlen(text), false);
 }
 
-CCharString::CCharString(CCharString&& other) noexcept : Base()
-{
-	data = other.data;
-	size = other.size;
-	capacity = other.capacity;
-	other.data = nullptr;
-	other.size = 0;
-	other.capacity = 0;
-}
-
 CCharString::CCharString(char* text, bool attach)
 {
 	if (attach)
@@ -106,21 +96,6 @@ CCharString& CCharString::operator=(const char* text)
 CCharString& CCharString::operator=(const CCharString& other)
 {
 	Assign(other, true);
-	return *this;
-}
-
-CCharString& CCharString::operator=(CCharString&& other) noexcept
-{
-	if (this != &other)
-	{
-		Release();
-		data = other.data;
-		size = other.size;
-		capacity = other.capacity;
-		other.data = nullptr;
-		other.size = 0;
-		other.capacity = 0;
-	}
 	return *this;
 }
 

@@ -21,7 +21,6 @@ public:
 	CCharString();
 	CCharString(const char* text);
 	CCharString(const CCharString& other);
-	CCharString(CCharString&& other) noexcept;
 	// attach true adopts text (made with array new); false copies it.
 	CCharString(char* text, bool attach);
 	~CCharString() override;
@@ -40,7 +39,6 @@ public:
 	// Assignment.
 	CCharString& operator=(const char* text);
 	CCharString& operator=(const CCharString& other);
-	CCharString& operator=(CCharString&& other) noexcept;
 	void Assign(const char* text, bool shrink = false);
 	void Assign(const CCharString& other, bool shrink = false);
 

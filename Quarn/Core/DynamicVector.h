@@ -44,7 +44,12 @@ public:
 			int64_t target = (int64_t(capacity) * 3) / 2;
 			if (target < size)
 				target = size;
-			return int(RoundUp4(target));
+			target = RoundUp4(target);
+			// Beyond int the growth is capped; the request itself is still met.
+			const int64_t largest = 0x7FFFFFFC;
+			if (target > largest)
+				target = size > largest ? size : largest;
+			return int(target);
 		}
 		if (size >= (int64_t(capacity) * 2) / 3)
 			return capacity;
