@@ -42,7 +42,7 @@ private:
   CAction& operator=(const CAction&) = delete;
 
   CActionInfo info;
-  std::unique_ptr<Core::TOwnership<Core::ICommand>> command;
+  Core::TOwnership<Core::ICommand> command;
   mutable Core::CEventProvider enabledChanged;
   bool enabled;
 };

@@ -36,7 +36,7 @@ private:
   CActionInfo(const CActionInfo&) = delete;
   CActionInfo& operator=(const CActionInfo&) = delete;
 
-  std::unique_ptr<Core::TOwnership<const Graphics::I2DGraphics>> graphics;
+  Core::TOwnership<const Graphics::I2DGraphics> graphics;
 };
 
 } // namespace Objects

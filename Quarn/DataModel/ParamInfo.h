@@ -90,8 +90,6 @@ public:
   void CopyFrom(const IConstParamInfo& source) override;
 
 private:
-  void ReplaceValueToText(IParamValueToText* valueToText, bool owned);
-
   int type;
   std::unique_ptr<char[]> name;
   std::unique_ptr<char[]> unit;
@@ -99,7 +97,7 @@ private:
   float min;
   float max;
   float defaultValue;
-  std::unique_ptr<Core::TOwnership<IParamValueToText>> valueToText;
+  Core::TOwnership<IParamValueToText> valueToText;
   mutable Core::CEventProvider changed;
 };
 
