@@ -14,8 +14,9 @@ namespace Serialization
 const int kMaxItemCount = 1 << 20;
 
 // Nested objects deeper than this are taken as damaged (or hostile) data: the read fails
-// instead of running out of stack. Real states nest a few levels; function trees a few dozen.
-const int kMaxNestingDepth = 400;
+// instead of running out of stack. Real states nest a few levels, function trees a few dozen;
+// each level of a stored object may count up to three times (member, type, content).
+const int kMaxNestingDepth = 1000;
 
 // The key of item index under a prefix: the prefix followed by the plain decimal index
 // ("item" gives item0, item1, ..., item10).
