@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+#include "Quarn/Core/Command.h"
+#include "Quarn/Core/Ownership.h"
+#include "Quarn/System/Clock.h"
+#include "Quarn/System/CommandThread.h"
+#include "Quarn/System/CriticalSection.h"
+#include "Quarn/System/Event.h"
+#include "Quarn/System/PreciseCPUWatch.h"
+#include "Quarn/System/ThreadInvoker.h"
+#include "Quarn/System/TimerProvider.h"
+#include "Quarn/System/TimerSerializer.h"
+#include "Quarn/System/WaitableEvent.h"
+
+namespace Quarn {
+namespace System {
+
+// A thread with a command queue and precise timers: commands run on its thread, synchronously
+// (Invoke) or later (Post), and timer commands are called periodically on it. A timer first
+// runs one period after StartTimer; each later period counts from the moment its command last
+// started to run (no catch-up).
+class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider {
+public:
+  // The clock times the timers and the waits; null means the system clock.
+  explicit CMessageLoop(IClock* clock = nullptr);
+  // Stops and joins the thread, then releases every queued command unrun (a caller waiting in
+  // Invoke is released with false) and every timer record; timer commands are not deleted.
+  ~CMessageLoop() override;
+
+  CMessageLoop(const CMessageLoop&) = delete;
+  CMessageLoop& operator=(const CMessageLoop&) = delete;
+
+  // Starts the thread and waits until it runs. False when the thread could not be created;
+  // the loop then stays stopped (posted commands stay queued, Invoke reports failure).
+  bool StartThread();
+  // Ends the loop after the command that runs now; joins the thread unless called on it.
+  void StopThread();
+  bool IsStarted() const { return started.load(); }
+  bool IsLoopThread() const;
+
+  // Runs the command on the loop thread and waits for it (inline when called on the loop
+  // thread). When the loop is not running, or stops, is cleared or is destroyed before the
+  // command ran, the caller is released with false and the command is released unrun.
+  bool Invoke(Core::ICommand* command, bool owned) override;
+  // Queues the command at the end; it runs on the loop thread, after a later StartThread when
+  // the loop is stopped now. False only for a null command.
+  bool Post(Core::ICommand* command, bool owned) override;
+
+  // A command that already has a timer gets the new period and restarts its timing.
+  void StartTimer(int periodMs, Core::ICommand* command) override;
+  // After it returns the command is not called again: from another thread it waits until a
+  // running tick of the command has finished. A command may stop its own timer from its tick.
+  // With release set, deletes the command (also when it had no timer) and clears the pointer.
+  void StopTimer(Core::ICommand*& command, bool release) override;
+
+  // The loop's timer serializer (10 ms granularity), whose ticks run on the loop thread. Its
+  // clients must be started and stopped on the loop thread.
+  CTimerSerializer* GetTimerProvider() { return &serializer; }
+
+  // Releases every queued command unrun and every timer record.
+  void Clear();
+
+  // Number of commands with a timer.
+  int GetTimerCount() const;
+
+private:
+  struct CInvokeWait {
+    CInvokeWait() : done(false), ran(false) {}
+    CEvent done;
+    bool ran;
+  };
+
+  struct CQueuedCommand {
+    CQueuedCommand(Core::ICommand* command, bool owned, CInvokeWait* completion)
+        : command(command, owned), completion(completion) {}
+    Core::TOwnership<Core::ICommand> command;
+    CInvokeWait* completion;  // null for posted commands
+  };
+
+  struct CTimerRecord {
+    explicit CTimerRecord(const IClock* clock) : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false) {}
+    CPreciseCPUWatch watch;
+    uint64_t periodTicks;
+    Core::ICommand* command;  // borrowed
+    bool due;      // waits in dueTimers
+    bool stopped;  // stopped while its command runs; deleted by the loop afterwards
+  };
+
+  void Run();
+  bool RunQueuedCommand();
+  bool RunDueTimer();
+  void ComputeNextWait();
+  uint64_t PeriodToTicks(int periodMs) const;
+  static void Finish(CQueuedCommand* entry, bool ran);
+  void ReleaseInvokeWaiters();
+  void JoinFinishedThread();
+
+  CCriticalSection queueLock;
+  std::list<CQueuedCommand*> queue;
+  std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
+  std::list<CTimerRecord*> dueTimers;
+  mutable CCriticalSection timerLock;
+  std::atomic<bool> running;
+  std::atomic<bool> started;
+  CWaitableEvent wakeEvent;
+  CEvent startedEvent;
+  CEvent startAcknowledged;
+  IClock* clock;
+  uint32_t numer;
+  uint32_t denom;
+  CCommandThread thread;
+  int waitTimeoutMs;
+  CTimerSerializer serializer;
+  std::atomic<bool> hasLoopThreadId;
+  std::atomic<pthread_t> loopThreadId;
+  // Held by the loop thread while a timer command runs, so that StopTimer from another thread
+  // can wait for the end of a running tick.
+  CCriticalSection tickLock;
+  CTimerRecord* runningRecord;
+};
+
+} // namespace System
+} // namespace Quarn
