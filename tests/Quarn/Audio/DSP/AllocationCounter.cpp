@@ -1,0 +1,163 @@
+#include "Quarn/Audio/DSP/AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> allocationCount(0);
+
+void* Allocate(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void* AllocateNoThrow(std::size_t size) noexcept
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    std::size_t align = static_cast<std::size_t>(alignment);
+    if (align < sizeof(void*))
+        align = sizeof(void*);
+    void* memory = nullptr;
+    if (posix_memalign(&memory, align, size == 0 ? 1 : size) != 0)
+        throw std::bad_alloc();
+    return memory;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return AllocateAligned(size, alignment);
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return AllocateAligned(size, alignment);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace Quarn {
+namespace Testing {
+
+CAllocationCounter::CAllocationCounter() : start(0), stop(0), armed(false)
+{
+    Arm();
+}
+
+CAllocationCounter::~CAllocationCounter()
+{
+    Disarm();
+}
+
+void CAllocationCounter::Arm()
+{
+    start = allocationCount.load(std::memory_order_relaxed);
+    stop = start;
+    armed = true;
+}
+
+void CAllocationCounter::Disarm()
+{
+    if (armed)
+        stop = allocationCount.load(std::memory_order_relaxed);
+    armed = false;
+}
+
+bool CAllocationCounter::IsArmed() const
+{
+    return armed;
+}
+
+std::size_t CAllocationCounter::GetCount() const
+{
+    return (armed ? allocationCount.load(std::memory_order_relaxed) : stop) - start;
+}
+
+std::size_t GetTotalAllocationCount()
+{
+    return allocationCount.load(std::memory_order_relaxed);
+}
+
+}  // namespace Testing
+}  // namespace Quarn

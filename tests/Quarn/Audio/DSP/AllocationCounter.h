@@ -1,0 +1,44 @@
+#pragma once
+
+// Counts heap allocations made through operator new on any thread while armed. The test
+// executable replaces the global operator new and delete (AllocationCounter.cpp), so real-time
+// code can be shown to allocate nothing:
+//
+//   Quarn::Testing::CAllocationCounter counter;   // armed from construction
+//   filter.Process(context);
+//   EXPECT_EQ(0, counter.GetCount());
+//
+// Counters nest; each one reports the allocations made since it was created or last re-armed.
+
+#include <cstddef>
+
+namespace Quarn {
+namespace Testing {
+
+class CAllocationCounter
+{
+public:
+    CAllocationCounter();   // armed
+    ~CAllocationCounter();  // disarmed
+    CAllocationCounter(const CAllocationCounter&) = delete;
+    CAllocationCounter& operator=(const CAllocationCounter&) = delete;
+
+    // Restarts the count and counts from now on.
+    void Arm();
+    // Stops counting; the count stays readable.
+    void Disarm();
+    bool IsArmed() const;
+    // Allocations while armed.
+    std::size_t GetCount() const;
+
+private:
+    std::size_t start;
+    std::size_t stop;
+    bool armed;
+};
+
+// The number of allocations since the program started, whether or not a counter is armed.
+std::size_t GetTotalAllocationCount();
+
+}  // namespace Testing
+}  // namespace Quarn
