@@ -18,7 +18,7 @@ CParamDataToText::CParamDataToText(const char* format, bool valueSuffix, const c
     : CParamValueToText(format, valueSuffix, content) {}
 
 CParamDataToText::CParamDataToText(const CParamDataToText& other)
-    : CParamValueToText(other) {}
+    : CParamValueToText(other), info(other.info) {}
 
 CParamDataToText::~CParamDataToText() {}
 
@@ -29,7 +29,11 @@ void CParamDataToText::SetParamInfo(const IConstParamInfo& source) {
 
 const IConstParamInfo& CParamDataToText::GetParamInfo() const { return info; }
 
-IParamValueToText* CParamDataToText::Clone() const { return new CParamDataToText(*this); }
+IParamValueToText* CParamDataToText::Clone() const {
+  CParamDataToText* clone = new CParamDataToText(GetValueFormat(), GetValueSuffix(), GetContent());
+  clone->SetSignificantDigits(GetSignificantDigits());
+  return clone;
+}
 
 bool CParamDataToText::ReplacePlaceholder(const char* placeholder, int length, float value,
                                           Core::CCharString& out) const {

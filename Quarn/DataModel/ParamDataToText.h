@@ -14,7 +14,7 @@ class CParamDataToText : public CParamValueToText {
 public:
   CParamDataToText(const char* format = "%.2f", bool valueSuffix = false,
                    const char* content = "{value}");
-  // Same number settings and template; the description starts empty until the owner sets it.
+  // A full copy, description included (Clone is the one that leaves the description empty).
   CParamDataToText(const CParamDataToText& other);
   ~CParamDataToText() override;
 
@@ -22,6 +22,7 @@ public:
   void SetParamInfo(const IConstParamInfo& info);
   const IConstParamInfo& GetParamInfo() const;
 
+  // Same number settings and template; the description starts empty until the owner sets it.
   IParamValueToText* Clone() const override;
 
 protected:

@@ -262,9 +262,14 @@ TEST(ParamDataToText, SetParamInfoAlwaysFiresAndCloneStartsEmpty) {
   EXPECT_EQ(2, changes.count);
   EXPECT_EQ("Level 50%", TextOf(conversion, 50.0f));
 
+  conversion.SetSignificantDigits(1);
   std::unique_ptr<Quarn::DataModel::Objects::IParamValueToText> clone(conversion.Clone());
   ASSERT_NE(nullptr, dynamic_cast<CParamDataToText*>(clone.get()));
-  EXPECT_EQ(" 50", TextOf(*clone, 50.0f));
+  EXPECT_EQ(" 60", TextOf(*clone, 55.0f));
+
+  // A C++ copy keeps the description.
+  CParamDataToText copy(conversion);
+  EXPECT_EQ("Level 60%", TextOf(copy, 55.0f));
 }
 
 TEST(ParamDataToText, UnknownPlaceholdersStay) {
