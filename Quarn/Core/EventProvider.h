@@ -82,8 +82,10 @@ public:
       return;
     Remove(listener);
     if (deleteIt) {
-      delete listener;
+      // The pointer may live in the object itself: cleared before the deletion.
+      auto* doomed = listener;
       listener = nullptr;
+      delete doomed;
     }
   }
 

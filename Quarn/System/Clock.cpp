@@ -18,7 +18,7 @@ void CSystemClock::GetTimebase(uint32_t& numer, uint32_t& denom) const {
   denom = 1;
 }
 
-bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs) { return event.Wait(timeoutMs); }
+bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs, uint64_t) { return event.Wait(timeoutMs); }
 
 IClock& CSystemClock::Get() {
   // Never destroyed: loops and watches may still read it during static destruction.

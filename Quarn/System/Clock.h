@@ -14,9 +14,10 @@ class IClock {
 public:
   virtual uint64_t GetTicks() const = 0;
   virtual void GetTimebase(uint32_t& numer, uint32_t& denom) const = 0;
-  // Waits until the event is set or timeoutMs of this clock's time have passed (timeoutMs < 0:
-  // no limit); the result is that of CWaitableEvent::Wait.
-  virtual bool Wait(CWaitableEvent& event, int timeoutMs) = 0;
+  // Waits until the event is set or timeoutMs of this clock's time have passed since the tick
+  // count sinceTicks, at which the time-out was computed (timeoutMs < 0: no limit). The result
+  // is that of CWaitableEvent::Wait.
+  virtual bool Wait(CWaitableEvent& event, int timeoutMs, uint64_t sinceTicks) = 0;
   virtual ~IClock() {}
 };
 
@@ -25,7 +26,9 @@ class CSystemClock : public virtual IClock {
 public:
   uint64_t GetTicks() const override;
   void GetTimebase(uint32_t& numer, uint32_t& denom) const override;
-  bool Wait(CWaitableEvent& event, int timeoutMs) override;
+  // The event's own timed wait, counted from now: a time-out computed a moment ago is at most
+  // that moment late.
+  bool Wait(CWaitableEvent& event, int timeoutMs, uint64_t sinceTicks) override;
 
   // The process-wide instance, used wherever no other clock is given.
   static IClock& Get();

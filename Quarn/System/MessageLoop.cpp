@@ -12,7 +12,7 @@ CMessageLoop::CMessageLoop(IClock* clock)
     : running(false), started(false), wakeEvent(false), startedEvent(false), startAcknowledged(false),
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
-      serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr) {
+      waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr) {
   this->clock->GetTimebase(numer, denom);
   if (numer == 0)
     numer = 1;
@@ -172,14 +172,21 @@ void CMessageLoop::StopTimer(Core::ICommand*& command, bool release) {
     tickLock.Unlock();
   }
   if (release) {
-    delete command;
+    // The pointer may live in the object itself: cleared before the deletion.
+    auto* doomed = command;
     command = nullptr;
+    delete doomed;
   }
 }
 
 int CMessageLoop::GetTimerCount() const {
   Core::CAutoLock guard(timerLock);
   return static_cast<int>(timers.size());
+}
+
+int CMessageLoop::GetQueuedCount() const {
+  Core::CAutoLock guard(queueLock);
+  return static_cast<int>(queue.size());
 }
 
 void CMessageLoop::Finish(CQueuedCommand* entry, bool ran) {
@@ -253,7 +260,7 @@ void CMessageLoop::Run() {
   startAcknowledged.Set();
 
   for (;;) {
-    clock->Wait(wakeEvent, waitTimeoutMs);
+    clock->Wait(wakeEvent, waitTimeoutMs, waitSinceTicks);
     bool stop = false;
     for (;;) {
       if (!running.load()) {
@@ -326,7 +333,8 @@ bool CMessageLoop::RunDueTimer() {
 
 void CMessageLoop::ComputeNextWait() {
   CPreciseCPUWatch scan(clock);
-  scan.Start();
+  const uint64_t scanStart = clock->GetTicks();
+  scan.StartAt(scanStart);
   bool any = false;
   int64_t deadline = INT64_MAX;
   {
@@ -352,11 +360,13 @@ void CMessageLoop::ComputeNextWait() {
     if (!dueTimers.empty())
       deadline = 0;
   }
+  const uint64_t scanElapsed = scan.GetElapsedTicks();
+  waitSinceTicks = scanStart + scanElapsed;
   if (!any) {
     waitTimeoutMs = -1;
     return;
   }
-  int64_t waitTicks = deadline - static_cast<int64_t>(scan.GetElapsedTicks());
+  int64_t waitTicks = deadline - static_cast<int64_t>(scanElapsed);
   if (waitTicks < 0)
     waitTicks = 0;
   const double ms = static_cast<double>(waitTicks) * numer / (1000000.0 * denom);

@@ -41,6 +41,8 @@ public:
   // Ends the loop after the command that runs now; joins the thread unless called on it.
   void StopThread();
   bool IsStarted() const { return started.load(); }
+  // Whether the loop should keep going (false once a stop was asked for).
+  bool IsRunning() const { return running.load(); }
   bool IsLoopThread() const;
 
   // Runs the command on the loop thread and waits for it (inline when called on the loop
@@ -65,8 +67,9 @@ public:
   // Releases every queued command unrun and every timer record.
   void Clear();
 
-  // Number of commands with a timer.
+  // Number of commands with a timer, and of queued commands.
   int GetTimerCount() const;
+  int GetQueuedCount() const;
 
 private:
   struct CInvokeWait {
@@ -100,7 +103,7 @@ private:
   void ReleaseInvokeWaiters();
   void JoinFinishedThread();
 
-  CCriticalSection queueLock;
+  mutable CCriticalSection queueLock;
   std::list<CQueuedCommand*> queue;
   std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
   std::list<CTimerRecord*> dueTimers;
@@ -115,6 +118,7 @@ private:
   uint32_t denom;
   CCommandThread thread;
   int waitTimeoutMs;
+  uint64_t waitSinceTicks;  // when waitTimeoutMs was computed
   CTimerSerializer serializer;
   std::atomic<bool> hasLoopThreadId;
   std::atomic<pthread_t> loopThreadId;

@@ -14,6 +14,7 @@ CThread::CThread(Callback callback, void* userData, bool startNow)
 CThread::~CThread() { callback = nullptr; }
 
 int CThread::Start() {
+  std::lock_guard<std::mutex> guard(startLock);
   if (hasThread.load())
     return EBUSY;
   const int result = pthread_create(&handle, nullptr, &CThread::ThreadMain, this);
@@ -51,6 +52,10 @@ CThread::ThreadId CThread::GetCurrentThreadId() { return pthread_self(); }
 
 void* CThread::ThreadMain(void* arg) {
   CThread* thread = static_cast<CThread*>(arg);
+  if (thread != nullptr) {
+    // Waits until Start has stored the handle.
+    std::lock_guard<std::mutex> started(thread->startLock);
+  }
   if (thread != nullptr && thread->callback != nullptr)
     thread->callback(thread->userData);
   return nullptr;

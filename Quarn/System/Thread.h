@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace Quarn {
 namespace System {
@@ -42,6 +43,9 @@ private:
 
   pthread_t handle;
   std::atomic<bool> hasThread;
+  // Held by Start until the handle is stored, and taken by the new thread before its callback,
+  // so that the thread sees its own handle (IsCurrentThread) from its first instruction on.
+  std::mutex startLock;
   void* userData;
   Callback callback;
 };

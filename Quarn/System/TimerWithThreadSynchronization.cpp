@@ -92,8 +92,10 @@ void CTimerWithThreadSynchronization::StopTimer(Core::ICommand*& client, bool re
     timer->StopTimer(adapter, true);
   }
   if (release) {
-    delete client;
+    // The pointer may live in the object itself: cleared before the deletion.
+    auto* doomed = client;
     client = nullptr;
+    delete doomed;
   }
 }
 
