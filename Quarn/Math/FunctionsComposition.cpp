@@ -1,0 +1,19 @@
+#include "Quarn/Math/FunctionsComposition.h"
+
+namespace Quarn {
+namespace Math {
+
+namespace {
+const char kTypeId[] = "{C6B18AB7-10C4-46c3-975E-91255060ECA9}";
+} // namespace
+
+const char* CFunctionsComposition::GetClassTypeId() { return kTypeId; }
+
+CFunctionsComposition* CFunctionsComposition::Clone() const {
+  CFunctionsComposition* copy = new CFunctionsComposition(0, 1);
+  CloneEntriesInto(*copy);
+  return copy;
+}
+
+} // namespace Math
+} // namespace Quarn

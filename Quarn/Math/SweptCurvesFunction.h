@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Quarn/Core/DynamicVector.h"
+#include "Quarn/Math/Function.h"
+
+namespace Quarn {
+namespace Math {
+
+// The recent history of a curve as a surface: GetValue(x, y) interpolates, at the time offset
+// x (seconds before the newest point, x <= 0), between the two recorded curves evaluated at y.
+// Owns every recorded curve and its default curve.
+class CSweptCurvesFunction : public virtual IBinaryFunction {
+public:
+  typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FloatRing;
+  typedef Core::TDynamicVector<IFunction*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CurveRing;
+
+  CSweptCurvesFunction();
+  ~CSweptCurvesFunction() override;
+
+  static const char* GetClassTypeId();
+
+  // Starts a new history with room for count curves, rounded up to a power of two.
+  void SetPointsCount(unsigned int count);
+  void SetDuration(float seconds) { duration = seconds; }
+  float GetDuration() const { return duration; }
+  // Holds a clone of curve as the answer where no recorded point applies.
+  void SetDefaultValue(const IFunction& curve);
+  const IFunction& GetDefaultValue() const { return *defaultValue; }
+
+  // Appends a clone of curve. Refused (false, nothing changed) when the time is not later than
+  // the newest recorded time, or when the ring has no slots yet.
+  bool AddCurve(float time, const IFunction& curve);
+  // Deletes every recorded curve and gives the rings up; the history is empty afterwards.
+  void ClearCurves();
+
+  int GetPointsCount() const { return pointsCount; }
+  int GetCapacity() const { return times.GetSize(); }
+  float GetPointsPerSecond() const { return pointsPerSecond; }
+
+  bool Serialize(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+  const char* GetTypeId() const override { return GetClassTypeId(); }
+  float GetValue(float x, float y) const override;
+  IBinaryFunction* Clone() const override;
+
+private:
+  CSweptCurvesFunction(const CSweptCurvesFunction&) = delete;
+  CSweptCurvesFunction& operator=(const CSweptCurvesFunction&) = delete;
+
+  float CurveValue(int slot, float y) const;
+  void ResetToEmpty();
+
+  IFunction* defaultValue;
+  CurveRing values;
+  FloatRing times;
+  int currentIndex;
+  int mask;
+  int pointsCount;
+  float duration;
+  float pointsPerSecond;
+};
+
+} // namespace Math
+} // namespace Quarn

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Quarn/Core/DynamicVector.h"
+#include "Quarn/Math/Function.h"
+
+namespace Quarn {
+namespace Math {
+
+// The recent history of a value as a curve of time: GetValue(x) is the value x seconds before
+// the newest point (x <= 0), interpolated linearly between recorded points. Points live in a
+// ring whose capacity is a power of two, so a slot is the point index masked.
+class CSweptValues : public virtual IFunction {
+public:
+  typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FloatRing;
+
+  CSweptValues();
+
+  static const char* GetClassTypeId();
+
+  // Starts a new history with room for count points, rounded up to a power of two (0 gives 1;
+  // counts beyond the largest ring a stored state may hold are cut to it).
+  void SetPointsCount(unsigned int count);
+  // The history length in seconds, kept for the owner; ignored by evaluation.
+  void SetDuration(float seconds);
+  float GetDuration() const { return duration; }
+  void SetDefaultValue(float value) { defaultValue = value; }
+  float GetDefaultValue() const { return defaultValue; }
+
+  // Appends a point. Refused (false, nothing changed) when the time is not later than the
+  // newest recorded time, or when the ring has no slots yet.
+  bool AddValue(float time, float value);
+
+  int GetPointsCount() const { return pointsCount; }
+  int GetCapacity() const { return times.GetSize(); }
+  float GetPointsPerSecond() const { return pointsPerSecond; }
+
+  bool Serialize(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+  const char* GetTypeId() const override { return GetClassTypeId(); }
+  float GetValue(float x) const override;
+  IFunction* Clone() const override;
+
+private:
+  CSweptValues(const CSweptValues& other);
+  CSweptValues& operator=(const CSweptValues&) = delete;
+
+  float defaultValue;
+  FloatRing values;
+  FloatRing times;
+  int currentIndex;
+  int mask;
+  int pointsCount;
+  float duration;
+  float pointsPerSecond;
+};
+
+} // namespace Math
+} // namespace Quarn

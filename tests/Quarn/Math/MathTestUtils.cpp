@@ -1,0 +1,5 @@
+#include "MathTestUtils.h"
+
+namespace MathTest {
+int CCountedCurve::alive = 0;
+} // namespace MathTest
