@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // Filters compute their outputs only when somebody reads them: the host side publishes them a
 // fixed number of times per second. An output data synchronisation counts processed samples and
 // says when the next publication is due.
@@ -47,10 +49,12 @@ public:
 private:
     void UpdatePeriod();
 
-    int counter;
-    int period;
-    double refreshRate;
-    double sampleRate;
+    // The audio thread counts and checks while the host's rate notification or the settings may
+    // change the rates from another thread; a change takes effect at the next check.
+    std::atomic<int> counter;
+    std::atomic<int> period;
+    std::atomic<double> refreshRate;
+    std::atomic<double> sampleRate;
 };
 
 // The synchronisations of two channel filters seen as one; keeps no counter of its own and skips
