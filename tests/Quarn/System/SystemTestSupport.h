@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -255,6 +256,38 @@ public:
 
 private:
   int currentPeriodMs = -1;
+};
+
+// A timer provider for several commands whose ticks the test fires one command at a time.
+class CManualTimerProvider : public virtual Quarn::System::ITimerProvider {
+public:
+  void StartTimer(int periodMs, Quarn::Core::ICommand* command) override {
+    ++starts;
+    periods[command] = periodMs;
+  }
+  void StopTimer(Quarn::Core::ICommand*& command, bool release) override {
+    ++stops;
+    periods.erase(command);
+    if (release) {
+      auto* doomed = command;
+      command = nullptr;
+      delete doomed;
+    }
+  }
+  // Ticks every command with a timer once.
+  void TickAll() {
+    std::vector<Quarn::Core::ICommand*> commands;
+    for (auto& entry : periods)
+      commands.push_back(entry.first);
+    for (Quarn::Core::ICommand* command : commands)
+      if (periods.count(command) != 0)
+        command->Execute();
+  }
+  int GetTimerCount() const { return static_cast<int>(periods.size()); }
+
+  std::map<Quarn::Core::ICommand*, int> periods;
+  int starts = 0;
+  int stops = 0;
 };
 
 } // namespace QuarnTest
