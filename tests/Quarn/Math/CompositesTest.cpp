@@ -318,6 +318,33 @@ TEST_F(CompositesTest, AggregateWritesANullEntryAndReadsItBack) {
   EXPECT_EQ(read.GetValue(0.0f), 4.0f);
 }
 
+TEST_F(CompositesTest, CompositesRoundTripThroughXmlText) {
+  // -(x^2 + 0 + |x - 3|) composed with a proxy of Sqrt, as a surface: sqrt((x + y) / 2).
+  CFunctionsComposition chain(2, 1);
+  CFunctionsSum* sum = new CFunctionsSum(3, 1);
+  sum->SetFunction(0, New<&FL::Square>());
+  sum->SetFunction(2, new CFunctionsCombination(New<&FL::Identity>(), Flat(3.0f), NewBinary<&FL::Distance>(), 1));
+  chain.SetFunction(0, sum);
+  chain.SetFunction(1, New<&FL::Negate>());
+  CBinaryFunctionComposition surface(new CFunctionProxy(New<&FL::SquareRoot>(), 1),
+                                     new CBinaryFunctionProxy(nullptr, 0), 1);
+  for (int layout = 0; layout <= 2; ++layout) {
+    std::unique_ptr<IFunction> curve = MathTest::RoundTripThroughXml<IFunction>(chain, layout);
+    ASSERT_NE(curve, nullptr) << "layout " << layout;
+    EXPECT_EQ(curve->GetValue(5.0f), -27.0f) << "layout " << layout;
+    const auto* read = dynamic_cast<const CFunctionsComposition*>(curve.get());
+    ASSERT_NE(read, nullptr);
+    const auto* readSum = dynamic_cast<const CFunctionsSum*>(read->GetFunction(0));
+    ASSERT_NE(readSum, nullptr);
+    EXPECT_EQ(readSum->GetCount(), 3);
+    EXPECT_EQ(readSum->GetFunction(1), nullptr);
+
+    std::unique_ptr<IBinaryFunction> readSurface = MathTest::RoundTripThroughXml<IBinaryFunction>(surface, layout);
+    ASSERT_NE(readSurface, nullptr) << "layout " << layout;
+    EXPECT_EQ(readSurface->GetValue(10.0f, 8.0f), 3.0f) << "layout " << layout;
+  }
+}
+
 TEST_F(CompositesTest, AggregateReadFailureLeavesItEmpty) {
   // A list without its count.
   class CCountlessList : public virtual Quarn::Serialization::ISerialize {
