@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"42", "INTEGER:42"}, TreeCase{"0.5", "FLOAT:0.5"}, TreeCase{".5", "FLOAT:.5"},
         TreeCase{"true", "BOOLEAN:true"}, TreeCase{"false", "BOOLEAN:false"},
         TreeCase{"'a b'", "STRING:'a b'"}, TreeCase{"'it\\'s \\u00e9\\n'", "STRING:'it\\'s \\u00e9\\n'"},
-        TreeCase{"#2011-01-01#", "DATETIME:#2011-01-01#"},
+        TreeCase{"#2011-01-01#", "DATETIME:#2011-01-01#"}, TreeCase{"'caf\xE9\x7F'", "STRING:'caf\xE9\x7F'"},
+        TreeCase{"#1 Jan\t2011#", "DATETIME:#1 Jan\t2011#"},
+        TreeCase{"f(true)", "(IDENT:f BOOLEAN:true)"}, TreeCase{"(false)", "BOOLEAN:false"},
+        TreeCase{"not(a)or(b)", "(OR:or (NOT:not (PARAM:PARAM IDENT:a)) (PARAM:PARAM IDENT:b))"},
+        TreeCase{"$", "(PARAM:PARAM IDENT:$)"}, TreeCase{"or.x", "(PARAM:PARAM IDENT:or.x)"},
         // Identifiers: dots, dollars and underscores; keywords only when the word ends there.
         TreeCase{"a.b", "(PARAM:PARAM IDENT:a.b)"}, TreeCase{"$gain", "(PARAM:PARAM IDENT:$gain)"},
         TreeCase{"_x1", "(PARAM:PARAM IDENT:_x1)"}, TreeCase{"x.", "(PARAM:PARAM IDENT:x.)"},
@@ -101,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(Errors, FormulaIsRejected,
                          testing::Values("1x", "1e3", "a AND b", "a===b", "--1", "!!a", "-!a", "not -a",
                                          "f(a)(b)", "()", "a b", "(1", "", "   ", "1 +", "f(1,)", "f(,1)",
                                          "a not", "1.", "?", "or", "1 2", ")", "a(", "f(a b)"));
+
+TEST(FormulaSyntaxTree, NodesAnswerOutOfRangeQuestionsWithNull) {
+  CFormulaSyntaxTree tree("f(1)");
+  ASSERT_TRUE(tree.Succeeded());
+  const CFormulaSyntaxNode root = tree.GetRoot();
+  EXPECT_EQ(EFormulaToken::IDENT, root.GetType());
+  EXPECT_TRUE(root.GetChild(1).IsNull());
+  EXPECT_TRUE(root.GetChild(-1).IsNull());
+  const CFormulaSyntaxNode none;
+  EXPECT_EQ(EFormulaToken::INVALID, none.GetType());
+  EXPECT_STREQ("", none.GetText());
+  EXPECT_EQ(0, none.GetChildCount());
+  EXPECT_TRUE(none.GetChild(0).IsNull());
+}
 
 TEST(FormulaSyntaxTree, NullTextIsAFailedParse) {
   CFormulaSyntaxTree tree(nullptr);
