@@ -131,8 +131,14 @@ size_t SkipPast(const char* text, size_t length, size_t from, const char* end)
 	return length;
 }
 
-bool NestingWithinLimit(const char* text, size_t length)
+// Walks the markup of a text as TinyXML reads it (quoted attribute values, comments, CDATA
+// sections, processing instructions). Returns false when elements nest deeper than the limit.
+// firstElementEnd receives the position just after the end of the first element, or the
+// length when it does not end; with stopAfterFirstElement nothing after it is looked at.
+bool ScanMarkup(const char* text, size_t length, bool stopAfterFirstElement, size_t& firstElementEnd)
 {
+	firstElementEnd = length;
+	bool firstElementEnded = false;
 	int depth = 0;
 	size_t i = 0;
 	while (i < length)
@@ -150,9 +156,12 @@ bool NestingWithinLimit(const char* text, size_t length)
 			i = SkipPast(text, length, i + 2, ">");
 		else if (StartsWith(text, length, i, "</"))
 		{
-			if (depth > 0)
-				--depth;
 			i = SkipPast(text, length, i + 2, ">");
+			if (depth > 0 && --depth == 0 && !firstElementEnded)
+			{
+				firstElementEnded = true;
+				firstElementEnd = i;
+			}
 		}
 		else
 		{
@@ -175,11 +184,20 @@ bool NestingWithinLimit(const char* text, size_t length)
 					break;
 				}
 			}
+			i = j + 1;
 			if (!selfClosing && ++depth > maxNestingDepth)
 				return false;
-			i = j + 1;
+			if (selfClosing && depth == 0 && !firstElementEnded)
+			{
+				firstElementEnded = true;
+				firstElementEnd = i;
+			}
 		}
+		if (firstElementEnded && stopAfterFirstElement)
+			break;
 	}
+	if (firstElementEnd > length)
+		firstElementEnd = length;
 	return true;
 }
 
@@ -465,13 +483,22 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
 {
 	element = nullptr;
 	document.reset(new TiXmlDocument());
-	if (data == nullptr || length < 0 || !NestingWithinLimit(data, static_cast<size_t>(length)))
+	if (data == nullptr || length < 0)
 		return AdoptParsedDocument(false);
 
-	// The stream input reads the declaration and the first element and stops after it.
-	std::istringstream stream(std::string(data, static_cast<size_t>(length)));
-	stream >> *document;
-	return AdoptParsedDocument(!stream.fail() && !stream.bad());
+	// Only the declaration and the first element are read, as the host's chunk may carry
+	// anything after its text. TinyXML's own stream input would stop there too, but it
+	// aborts or never returns on some malformed texts, so the end is found here and the
+	// text up to it is parsed as a whole. A NUL ends the text.
+	const void* nul = memchr(data, '\0', static_cast<size_t>(length));
+	const size_t usable = nul != nullptr
+		? static_cast<size_t>(static_cast<const char*>(nul) - data) : static_cast<size_t>(length);
+	size_t end = 0;
+	if (!ScanMarkup(data, usable, true, end))
+		return AdoptParsedDocument(false);
+	const std::string text(data, end);
+	document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+	return AdoptParsedDocument(true);
 }
 
 bool CXmlDataObject::LoadFromFile(const char* path)
@@ -501,7 +528,8 @@ bool CXmlDataObject::LoadFromFile(const char* path)
 		else
 			text += raw[i];
 	}
-	if (text.empty() || !NestingWithinLimit(text.data(), text.size()))
+	size_t end = 0;
+	if (text.empty() || !ScanMarkup(text.data(), text.size(), false, end))
 		return AdoptParsedDocument(false);
 	// Parsing detects the encoding and honours a UTF-8 byte-order mark.
 	document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);

@@ -596,6 +596,8 @@ TEST(XmlDataObjectTest, BadDocumentsFailAndLeaveNoElement)
 		{"bad name", "<0>1</0>"},
 		{"bad child name", "<R><0>1</0></R>"},
 		{"embedded NUL", std::string("<R><a>1\0</a></R>", 16)},
+		{"broken end tag", "<R><t>A &lt;b</t<![CDATA[x]]></R>"},
+		{"unterminated comment", "<R><!-- </R>"},
 		{"deep nesting", nested},
 	};
 	for (const Case& c : cases)
@@ -625,13 +627,71 @@ TEST(XmlDataObjectTest, BadDocumentsFailAndLeaveNoElement)
 
 TEST(XmlDataObjectTest, ReasonableNestingLoads)
 {
+	// A "/>" inside an attribute value is no self-closing tag, so it does not hide depth.
+	TemporaryFolder folder;
+	const std::string path = folder.File("nested.xml");
+	for (int depth : {100, 300})
+	{
+		std::string text;
+		for (int i = 0; i < depth; ++i)
+			text += "<a x=\"/>\">";
+		for (int i = 0; i < depth; ++i)
+			text += "</a>";
+		WriteFile(path, text);
+		CXmlDataObject data("Root", 0);
+		EXPECT_EQ(data.LoadFromFile(path.c_str()), depth == 100) << depth;
+	}
 	std::string text;
-	for (int i = 0; i < 100; ++i)
-		text += "<a x=\"/>\">";
-	for (int i = 0; i < 100; ++i)
+	for (int i = 0; i < 200; ++i)
+		text += "<a><!-- <b> --><c /><![CDATA[<d>]]><?pi <e>?>";
+	for (int i = 0; i < 200; ++i)
 		text += "</a>";
 	CXmlDataObject data("Root", 0);
 	EXPECT_TRUE(Load(data, text));
+}
+
+TEST(XmlDataObjectTest, MangledTextsLoadOrFailButNeverCrash)
+{
+	const std::string original =
+		"<?xml version=\"1.0\" encoding=\"utf-8\" ?><!-- c --><Preset a=\"1\" b='x&amp;'><v>2</v>"
+		"<t>A &lt;b</t><![CDATA[x]]><o><x>3</x><e /></o><?pi x?></Preset>";
+	const char pieces[] = "<>/?!-=\"'&;[]ax \n";
+	unsigned int seed = 12345;
+	auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7fff; };
+	int loaded = 0;
+	for (int i = 0; i < 3000; ++i)
+	{
+		std::string text = original;
+		for (unsigned int m = 0, count = 1 + next() % 4; m < count && !text.empty(); ++m)
+		{
+			const size_t at = next() % text.size();
+			const char piece = pieces[next() % (sizeof(pieces) - 1)];
+			switch (next() % 3)
+			{
+			case 0: text[at] = piece; break;
+			case 1: text.insert(at, 1, piece); break;
+			default: text.erase(at, 1); break;
+			}
+		}
+		CXmlDataObject data("Root", 0);
+		if (Load(data, text))
+		{
+			++loaded;
+			EXPECT_EQ(Print(data).empty(), false);
+		}
+		else
+			EXPECT_FALSE(data.HasValue("v"));
+	}
+	EXPECT_GT(loaded, 0);
+}
+
+TEST(XmlDataObjectTest, AngleBracketsInQuotedValuesDoNotEndATag)
+{
+	CXmlDataObject data("Root", 2);
+	ASSERT_TRUE(Load(data, "<R a=\"x>y\" b='/>'><c d=\">\" /></R>"));
+	EXPECT_EQ(ReadString(data, "a"), "x>y");
+	EXPECT_EQ(ReadString(data, "b"), "/>");
+	EXPECT_TRUE(data.HasValue("c"));
 }
 
 TEST(XmlDataObjectTest, LoadedDocumentKeepsItsOwnDeclaration)
