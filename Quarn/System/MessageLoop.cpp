@@ -12,7 +12,8 @@ CMessageLoop::CMessageLoop(IClock* clock)
     : running(false), started(false), wakeEvent(false), startedEvent(false), startAcknowledged(false),
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
-      waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr) {
+      waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr),
+      finishedTicks(0) {
   this->clock->GetTimebase(numer, denom);
   if (numer == 0)
     numer = 1;
@@ -147,6 +148,7 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command) {
 void CMessageLoop::StopTimer(Core::ICommand*& command, bool release) {
   CTimerRecord* deleteNow = nullptr;
   bool waitForTick = false;
+  uint64_t finishedBefore = 0;
   {
     Core::CAutoLock guard(timerLock);
     auto found = timers.find(command);
@@ -161,16 +163,15 @@ void CMessageLoop::StopTimer(Core::ICommand*& command, bool release) {
         // Its command runs now: the loop deletes the record when the command returns.
         record->stopped = true;
         waitForTick = !IsLoopThread();
+        finishedBefore = finishedTicks.load();
       } else {
         deleteNow = record;
       }
     }
   }
   delete deleteNow;
-  if (waitForTick) {
-    tickLock.Lock();
-    tickLock.Unlock();
-  }
+  if (waitForTick)
+    WaitForTickEnd(finishedBefore);
   if (release) {
     // The pointer may live in the object itself: cleared before the deletion.
     auto* doomed = command;
@@ -228,6 +229,7 @@ void CMessageLoop::Clear() {
 
   std::list<CTimerRecord*> records;
   bool waitForTick = false;
+  uint64_t finishedBefore = 0;
   {
     Core::CAutoLock guard(timerLock);
     for (auto& entry : timers) {
@@ -235,6 +237,7 @@ void CMessageLoop::Clear() {
       if (record == runningRecord) {
         record->stopped = true;
         waitForTick = !IsLoopThread();
+        finishedBefore = finishedTicks.load();
       } else {
         records.push_back(record);
       }
@@ -246,10 +249,13 @@ void CMessageLoop::Clear() {
   }
   for (CTimerRecord* record : records)
     delete record;
-  if (waitForTick) {
-    tickLock.Lock();
-    tickLock.Unlock();
-  }
+  if (waitForTick)
+    WaitForTickEnd(finishedBefore);
+}
+
+void CMessageLoop::WaitForTickEnd(uint64_t finishedBefore) {
+  std::unique_lock<std::mutex> guard(tickMutex);
+  tickFinished.wait(guard, [&] { return finishedTicks.load() != finishedBefore; });
 }
 
 void CMessageLoop::Run() {
@@ -313,19 +319,21 @@ bool CMessageLoop::RunDueTimer() {
     record->watch.StartAt(clock->GetTicks());
     command = record->command;
     runningRecord = record;
-    // Taken before timerLock is released, so that a StopTimer from another thread that finds
-    // this record running really waits for the end of its command.
-    tickLock.Lock();
   }
   command->Execute();
-  tickLock.Unlock();
 
   bool stopped = false;
   {
     Core::CAutoLock guard(timerLock);
     runningRecord = nullptr;
     stopped = record->stopped;
+    ++finishedTicks;
   }
+  {
+    // Pairs with the predicate check in WaitForTickEnd, so that no wake-up is lost.
+    std::lock_guard<std::mutex> guard(tickMutex);
+  }
+  tickFinished.notify_all();
   if (stopped)
     delete record;
   return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 #include "Quarn/Core/Command.h"
@@ -102,6 +104,7 @@ private:
   static void Finish(CQueuedCommand* entry, bool ran);
   void ReleaseInvokeWaiters();
   void JoinFinishedThread();
+  void WaitForTickEnd(uint64_t finishedBefore);
 
   mutable CCriticalSection queueLock;
   std::list<CQueuedCommand*> queue;
@@ -122,10 +125,13 @@ private:
   CTimerSerializer serializer;
   std::atomic<bool> hasLoopThreadId;
   std::atomic<pthread_t> loopThreadId;
-  // Held by the loop thread while a timer command runs, so that StopTimer from another thread
-  // can wait for the end of a running tick.
-  CCriticalSection tickLock;
+  // The record whose command runs now, and the count of finished ticks (both changed under
+  // timerLock): StopTimer from another thread waits on tickFinished until the count moves on.
+  // No lock is held while waiting or while a command runs.
   CTimerRecord* runningRecord;
+  std::atomic<uint64_t> finishedTicks;
+  std::mutex tickMutex;
+  std::condition_variable tickFinished;
 };
 
 } // namespace System

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Quarn/System/AsyncCommand.h"
+#include "Quarn/System/Event.h"
 #include "Quarn/System/MessageLoop.h"
 #include "SystemTestSupport.h"
 
@@ -45,10 +46,15 @@ TEST(AsyncCommand, RunsTheMemberOnTheInvokersThread) {
   struct CLoopTarget {
     System::CMessageLoop* loop;
     std::atomic<int> onLoop{0};
-    void Act() { onLoop += loop->IsLoopThread() ? 1 : 0; }
+    System::CEvent done{false};
+    void Act() {
+      onLoop += loop->IsLoopThread() ? 1 : 0;
+      done.Set();
+    }
   } target{&loop};
   System::TAsyncCommand<CLoopTarget> command(&target, &CLoopTarget::Act, &loop);
   command.Execute();
-  loop.Invoke(new QuarnTest::CFunctionCommand(), true);  // after the posted call
+  target.done.Wait(-1);
   EXPECT_EQ(1, target.onLoop.load());
+  loop.StopThread();  // before the target goes
 }

@@ -95,8 +95,14 @@ TEST_F(MessageLoopFixture, InvokeOnTheLoopThreadRunsAtOnce) {
 
 TEST_F(MessageLoopFixture, InvokeIsServedBeforeEarlierPosts) {
   CLog log;
+  System::CEvent running(false);
   System::CEvent release(false);
-  loop->Post(new CFunctionCommand([&] { release.Wait(-1); }), true);
+  loop->Post(new CFunctionCommand([&] {
+               running.Set();
+               release.Wait(-1);
+             }),
+             true);
+  running.Wait(-1);  // the loop is busy: nothing below is taken before the release
   loop->Post(new CFunctionCommand([&] { log.Add("A"); }), true);
   loop->Post(new CFunctionCommand([&] { log.Add("B"); }), true);
   std::thread invoker([&] { loop->Invoke(new CFunctionCommand([&] { log.Add("D"); }), true); });
@@ -377,6 +383,7 @@ protected:
     releaseBlocker.Set();
     if (invoker.joinable())
       invoker.join();
+    loop.reset();  // the blocker may still be leaving its wait on releaseBlocker
   }
 };
 
@@ -425,8 +432,10 @@ TEST(MessageLoop, StartThreadReportsAThreadThatCannotBeCreated) {
   EXPECT_FALSE(loop.Invoke(new CFunctionCommand({}, &deletions), true));
   EXPECT_EQ(1, deletions.load());
   EXPECT_TRUE(loop.Post(&posted, false));
+  System::CEvent done(false);
+  loop.Post(new CFunctionCommand([&] { done.Set(); }), true);
   ASSERT_TRUE(loop.StartThread());
-  loop.Invoke(new CFunctionCommand(), true);
+  done.Wait(-1);  // posts run in order
   EXPECT_EQ(1, posted.runs.load());
 }
 
