@@ -1,0 +1,159 @@
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "Quarn/Core/DynamicVector.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
+
+// -ln 10: a coefficient exp(-ln 10 / n) shrinks a distance to a tenth in n samples.
+inline double MinusLn10()
+{
+    static const double value = -std::log(10.0);
+    return value;
+}
+
+// The per-sample factor that shrinks a distance to a tenth (20 dB) in the given number of
+// samples; 0 (follow at once) for no time at all. A negative or unreadable time counts as none,
+// since a factor above 1 would drive the envelope away from the signal.
+inline float TenthCoefficient(double samples)
+{
+    return samples > 0.0 ? static_cast<float>(std::exp(MinusLn10() / samples)) : 0.0f;
+}
+
+// A sample count truncated to an int; NaN gives 0 and the int range is never left (a plain cast
+// of an out-of-range float is undefined).
+inline int TruncateToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// A multi-channel peak envelope with attack, hold and release. While the input magnitude is above
+// the envelope, the distance shrinks by the attack coefficient per sample (0 jumps at once);
+// once it is below, the envelope stays put for the hold length and then falls towards it by the
+// release coefficient per sample. A clip flag per channel remembers any magnitude above 1.0.
+// The user sets the coefficients and lengths directly; nothing here allocates after construction.
+template <class T>
+class TPeakEnvelopeFollower
+{
+public:
+    explicit TPeakEnvelopeFollower(int channelCount = 1)
+        : releaseCoeff(0), attackCoeff(0), holdLength(0), releaseLength(0),
+          channelCount(channelCount > 0 ? channelCount : 0)
+    {
+        holdCounters.SetSize(this->channelCount);
+        envelopes.SetSize(this->channelCount);
+        clipFlags.SetSize(this->channelCount);
+        for (int i = 0; i < this->channelCount; ++i)
+        {
+            holdCounters[i] = 0;
+            envelopes[i] = 0;
+            clipFlags[i] = false;
+        }
+    }
+
+    TPeakEnvelopeFollower(const TPeakEnvelopeFollower&) = default;
+    TPeakEnvelopeFollower& operator=(const TPeakEnvelopeFollower&) = default;
+    virtual ~TPeakEnvelopeFollower() {}
+
+    // One input value per channel.
+    virtual void Process(const T* inputs)
+    {
+        for (int i = 0; i < channelCount; ++i)
+            ProcessChannel(i, inputs[i]);
+    }
+
+    // Envelopes and hold counters back to 0; the clip flags stay.
+    virtual void Reset()
+    {
+        for (int i = 0; i < channelCount; ++i)
+        {
+            envelopes[i] = 0;
+            holdCounters[i] = 0;
+        }
+    }
+
+    int GetChannelCount() const { return channelCount; }
+
+    T GetReleaseCoeff() const { return releaseCoeff; }
+    void SetReleaseCoeff(T coeff) { releaseCoeff = coeff; }
+    T GetAttackCoeff() const { return attackCoeff; }
+    void SetAttackCoeff(T coeff) { attackCoeff = coeff; }
+    int GetHoldLength() const { return holdLength; }
+    void SetHoldLength(int samples) { holdLength = samples; }
+    // Kept for tail computations only.
+    int GetReleaseLength() const { return releaseLength; }
+    void SetReleaseLength(int samples) { releaseLength = samples; }
+
+    T GetEnvelope(int channel) const { return envelopes[channel]; }
+    const T* GetEnvelopes() const { return envelopes.GetData(); }
+    int GetHoldCounter(int channel) const { return holdCounters[channel]; }
+    bool GetClipFlag(int channel) const { return clipFlags[channel]; }
+    void SetClipFlag(int channel, bool clipped) { clipFlags[channel] = clipped; }
+
+protected:
+    void ProcessChannel(int i, T input)
+    {
+        T b = std::fabs(input);
+        if (!(b <= std::numeric_limits<T>::max()))
+        {
+            // A broken sample (NaN or infinite) carries no level the envelope could follow and
+            // would poison it for good; an infinite one still counts as clipping.
+            if (b > T(1))
+                clipFlags[i] = true;
+            b = 0;
+        }
+        T e = envelopes[i];
+        if (b > e)
+        {
+            holdCounters[i] = 0;
+            e = (e - b) * attackCoeff + b;
+        }
+        else if (holdCounters[i] < holdLength)
+        {
+            ++holdCounters[i];
+        }
+        else
+        {
+            e = (e - b) * releaseCoeff + b;
+        }
+        if (b > T(1))
+            clipFlags[i] = true;
+        // Coefficients set from outside could still drive the envelope beyond the float range;
+        // it then restarts from the input instead of staying there.
+        if (!(e <= std::numeric_limits<T>::max()))
+            e = b;
+        if (e > -std::numeric_limits<T>::min() && e < std::numeric_limits<T>::min())
+            e = 0;
+        envelopes[i] = e;
+    }
+
+    typedef Core::TDynamicVector<int, Core::CStepGrowthStrategy, Core::TMemoryCopier> CInts;
+    typedef Core::TDynamicVector<T, Core::CStepGrowthStrategy, Core::TMemoryCopier> CValues;
+    typedef Core::TDynamicVector<bool, Core::CStepGrowthStrategy, Core::TMemoryCopier> CFlags;
+
+    T releaseCoeff;
+    T attackCoeff;
+    int holdLength;
+    int releaseLength;
+    CInts holdCounters;
+    CValues envelopes;
+    CFlags clipFlags;
+    int channelCount;
+};
+
+}  // namespace Algorithm
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn
