@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest.
+# UndefinedBehaviorSanitizer, and runs every test through CTest; then runs the thread, timer,
+# event and lock tests of the foundation again under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,3 +17,18 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+
+# ThreadSanitizer: only the foundation test program is built, and only the suites of locks,
+# events, threads, message loops, timers and invokers run.
+tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
+tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand)\.'
+cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread
+cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# ThreadSanitizer cannot map its shadow memory under the widest address randomisation of
+# recent kernels; running without randomisation avoids that where setarch can do it.
+no_aslr=()
+if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+  no_aslr=(setarch "$(uname -m)" -R)
+fi
+"${no_aslr[@]}" ctest --test-dir "$tsan_build" -R "$tsan_suites" -j "$jobs" --output-on-failure --timeout 300
