@@ -538,6 +538,9 @@ bool CXmlDataObject::LoadFromFile(const char* path)
 
 bool CXmlDataObject::SaveToString(char*& text)
 {
+	// After a failed load there is no document to print.
+	if (element == nullptr)
+		return false;
 	// Compact form; only the nodes up to and including the document element are printed.
 	TiXmlPrinter printer;
 	printer.SetStreamPrinting();
@@ -553,7 +556,9 @@ bool CXmlDataObject::SaveToString(char*& text)
 
 bool CXmlDataObject::SaveToFile(const char* path)
 {
-	if (path == nullptr)
+	// After a failed load there is no document, and an existing file is not overwritten
+	// with an empty one.
+	if (path == nullptr || element == nullptr)
 		return false;
 	return document->SaveFile(path);
 }

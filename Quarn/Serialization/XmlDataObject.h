@@ -97,6 +97,7 @@ public:
 	bool LoadFromBuffer(const char* data, int length);
 	bool LoadFromFile(const char* path);
 	// Compact form; text is a new[] NUL-terminated string for the caller to delete[].
+	// Both saves fail, touching nothing, while a failed load has left no document.
 	bool SaveToString(char*& text);
 	// Indented form, one top-level node per line.
 	bool SaveToFile(const char* path);

@@ -612,7 +612,9 @@ TEST(XmlDataObjectTest, BadDocumentsFailAndLeaveNoElement)
 		EXPECT_FALSE(data.WriteString("x", "y")) << c.name;
 		EXPECT_FALSE(data.RemoveValue("x")) << c.name;
 		data.Clear();
-		EXPECT_EQ(Print(data), "") << c.name;
+		char* text = nullptr;
+		EXPECT_FALSE(data.SaveToString(text)) << c.name;
+		EXPECT_EQ(text, nullptr);
 
 		// A later load that succeeds brings it back.
 		EXPECT_TRUE(Load(data, "<R><k>4</k></R>"));
@@ -756,6 +758,12 @@ TEST(XmlDataObjectTest, FileFailures)
 	CXmlDataObject other("Preset", 0);
 	EXPECT_FALSE(other.SaveToFile((folder.path + "/no/such/folder.xml").c_str()));
 	EXPECT_FALSE(other.SaveToFile(nullptr));
+
+	// A data object whose load failed does not overwrite a file with nothing.
+	const std::string kept = folder.File("kept.xml");
+	WriteFile(kept, "<R><a>1</a></R>");
+	EXPECT_FALSE(data.SaveToFile(kept.c_str()));
+	EXPECT_EQ(FileContent(kept), "<R><a>1</a></R>");
 }
 
 } // namespace
