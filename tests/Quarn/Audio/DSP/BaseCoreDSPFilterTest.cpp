@@ -208,6 +208,8 @@ TEST(BaseCoreDSPFilterTest, ProcessingAllocatesNothing)
     CDynamicParamsVariations variations(1, 2);
     variations.Get(0).SetValue(0, 0.1f);
     variations.Get(0).SetValue(1, 0.2f);
+    // The first tail block builds the probe's shared descriptions; only later blocks count.
+    filter.ProcessTail(Context(&in.Get(), &out.Get(), 128, &variations));
     Quarn::Testing::CAllocationCounter allocations;
     for (int block = 0; block < 3; ++block)
         filter.Process(Context(&in.Get(), &out.Get(), 128, &variations));
