@@ -1,0 +1,102 @@
+#include "Quarn/Audio/DSP/Filters/PeakFilter.h"
+
+#include "Quarn/DataModel/ParamInfo.h"
+#include "Quarn/DataModel/ProductInfo.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CProductInfo;
+using DataModel::Objects::eParamTypeFloat;
+
+namespace {
+
+const int kParamCount = 3;
+
+const CParamInfo* ParamInfos()
+{
+    static const CParamInfo infos[kParamCount] = {
+        CParamInfo(eParamTypeFloat, 20.0f, 16000.0f, 500.0f, "Frequency", "Hz", ""),
+        CParamInfo(eParamTypeFloat, 0.01f, 5.0f, 1.0f, "Bandwidth", "Octave", ""),
+        CParamInfo(eParamTypeFloat, -40.0f, 40.0f, 0.0f, "Gain", "dB", ""),
+    };
+    return infos;
+}
+
+}  // namespace
+
+CPeakFilter::CPeakFilter()
+{
+    for (int i = 0; i < 3; ++i)
+        params[i] = CPeakParams();
+    SetInputParamInfos(kParamCount, ParamInfos());
+}
+
+CPeakFilter::CPeakFilter(const CPeakFilter& source) : IFilter(), CBiquadFilter(source)
+{
+    for (int i = 0; i < 3; ++i)
+        params[i] = source.params[i];
+}
+
+CPeakFilter& CPeakFilter::operator=(const CPeakFilter& source)
+{
+    if (this != &source)
+    {
+        CBiquadFilter::operator=(source);
+        for (int i = 0; i < 3; ++i)
+            params[i] = source.params[i];
+    }
+    return *this;
+}
+
+CPeakFilter::~CPeakFilter()
+{
+}
+
+IFilter* CPeakFilter::Clone() const
+{
+    return new CPeakFilter(*this);
+}
+
+const DataModel::Objects::IConstProductInfo& CPeakFilter::GetProductInfo() const
+{
+    static const CProductInfo info("Peak Filter", "1.0", "Copyright (c) Druvan Audio", "");
+    return info;
+}
+
+void CPeakFilter::SetInputParamValues(const IConstParamsValues& values)
+{
+    if (!HasSampleRate() || values.GetCount() < CPeakParams::kValueCount)
+        return;
+    params[0].Convert(values, biquad.invSampleRate);
+    Design(params[0]);
+}
+
+void CPeakFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                           const IParamsVariations* variations)
+{
+    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
+                       [this](const CPeakParams& values) { Design(values); });
+}
+
+void CPeakFilter::Design(const CPeakParams& values)
+{
+    double s, c;
+    GetDesignSinCos(values.angle, s, c);
+    // The bandwidth is the reciprocal of the quality factor. A negative one (outside the
+    // parameter's range) would put the poles outside the unit circle.
+    const double h = values.halfBandwidth < 0.0f ? 0.0 : double(values.halfBandwidth);
+    const double A = values.amplitude;
+    const double alpha = s * h;
+    const double a0 = 1.0 + alpha / A;
+    const double b1 = -2.0 * c / a0;
+    SetCoefficients((1.0 + alpha * A) / a0, b1, (1.0 - alpha * A) / a0, -b1, (alpha / A - 1.0) / a0);
+}
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn
