@@ -262,6 +262,22 @@ TEST(DataBufferTest, DamagedStoredCellsFailToRead)
 	EXPECT_FALSE(cell.Serialize(out));
 }
 
+TEST(DataBufferTest, FailedWritesOfACellAreReported)
+{
+	CRecord record(1, 1.0f, "one");
+	CDataBuffer objectCell;
+	objectCell.WriteObject(record);
+	CDataBuffer intCell;
+	intCell.WriteInt(5);
+	for (const char* failing : {"type", "value"})
+	{
+		QuarnTests::CFailingStream stream;
+		stream.failingWrites = {failing};
+		EXPECT_FALSE(objectCell.Serialize(stream)) << failing;
+		EXPECT_FALSE(intCell.Serialize(stream)) << failing;
+	}
+}
+
 TEST(DataBufferTest, MissingKindKeepsThePreviousKindAndFails)
 {
 	CDataBuffer cell;
