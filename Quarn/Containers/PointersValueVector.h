@@ -45,6 +45,9 @@ public:
 	void SetValue(int index, ValueType value) override
 	{
 		T* clone = value.Clone();
+		// A function that cannot copy itself leaves the slot as it was.
+		if (clone == nullptr)
+			return;
 		ReleaseSlot(index);
 		pointers[index] = clone;
 		clones[index] = true;

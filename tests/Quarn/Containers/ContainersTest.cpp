@@ -94,6 +94,22 @@ TEST_F(PointersValueVectorTest, SetValueStoresAnOwnedClone)
 	EXPECT_EQ(1, CFakeFunction::alive);
 }
 
+class CUncopyableFunction : public IFakeFunction
+{
+public:
+	float Evaluate(float) const override { return 0; }
+	IFakeFunction* Clone() const override { return nullptr; }
+};
+
+TEST_F(PointersValueVectorTest, FailedCloneKeepsTheSlot)
+{
+	CFakeFunction kept(5);
+	TPointersValueVector<IFakeFunction> values(1);
+	values.SetPointer(0, &kept);
+	values.SetValue(0, CUncopyableFunction());
+	EXPECT_EQ(&kept, values.GetPointer(0));
+}
+
 TEST_F(PointersValueVectorTest, ResizingDropsClonesAtTheEnd)
 {
 	CFakeFunction source(1);
@@ -211,6 +227,16 @@ TEST(StdConstValueIterator, NamesAndValuesOfTextMapsInTheSameOrder)
 	ASSERT_EQ(2u, walkedValues.size());
 	for (size_t i = 0; i < 2; ++i)
 		EXPECT_EQ(walkedNames[i] == "width" ? "30" : "20", walkedValues[i]);
+}
+
+TEST(CharEquals, TextsNotPointers)
+{
+	std::string a = "key", b = "key";
+	EXPECT_TRUE(CCharEquals()(a.c_str(), b.c_str()));
+	EXPECT_FALSE(CCharEquals()(a.c_str(), "kez"));
+	EXPECT_EQ(CCharHash()(a.c_str()), CCharHash()(b.c_str()));
+	EXPECT_FALSE(CCharEquals()(nullptr, "x"));
+	EXPECT_EQ(CCharHash()(""), CCharHash()(nullptr));
 }
 
 TEST(StdConstValueIterator, DeletionThroughTheInterface)
