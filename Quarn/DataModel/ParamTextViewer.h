@@ -53,8 +53,9 @@ public:
   Objects::CParamDataToText& GetFormatter() { return formatter; }
 
 protected:
-  // Stores a text and fires value-changed, without comparing.
-  void SetText(const char* newText);
+  // Stores a text as it is, without firing.
+  void StoreText(const char* newText);
+  void NotifyTextChanged();
 
 private:
   void OnCaptureBegin();
