@@ -28,56 +28,13 @@ const CParamInfo* ParamInfos()
 
 CHighPassFilter::CHighPassFilter()
 {
-    for (int i = 0; i < 3; ++i)
-        params[i] = CPassParams();
     SetInputParamInfos(kParamCount, ParamInfos());
-}
-
-CHighPassFilter::CHighPassFilter(const CHighPassFilter& source) : IFilter(), CBiquadFilter(source)
-{
-    for (int i = 0; i < 3; ++i)
-        params[i] = source.params[i];
-}
-
-CHighPassFilter& CHighPassFilter::operator=(const CHighPassFilter& source)
-{
-    if (this != &source)
-    {
-        CBiquadFilter::operator=(source);
-        for (int i = 0; i < 3; ++i)
-            params[i] = source.params[i];
-    }
-    return *this;
-}
-
-CHighPassFilter::~CHighPassFilter()
-{
-}
-
-IFilter* CHighPassFilter::Clone() const
-{
-    return new CHighPassFilter(*this);
 }
 
 const DataModel::Objects::IConstProductInfo& CHighPassFilter::GetProductInfo() const
 {
     static const CProductInfo info("High Pass Filter", "1.0", "Copyright (c) Druvan Audio", "");
     return info;
-}
-
-void CHighPassFilter::SetInputParamValues(const IConstParamsValues& values)
-{
-    if (!HasSampleRate() || values.GetCount() < CPassParams::kValueCount)
-        return;
-    params[0].Convert(values, biquad.invSampleRate);
-    Design(params[0]);
-}
-
-void CHighPassFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                           const IParamsVariations* variations)
-{
-    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                       [this](const CPassParams& values) { Design(values); });
 }
 
 void CHighPassFilter::Design(const CPassParams& values)

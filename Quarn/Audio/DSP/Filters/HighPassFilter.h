@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Quarn/Audio/DSP/Filters/BiquadFilter.h"
-#include "Quarn/Audio/DSP/Filters/BiquadParams.h"
+#include "Quarn/Audio/DSP/Filters/BiquadDesignFilter.h"
 
 namespace Quarn {
 namespace Audio {
@@ -10,28 +9,16 @@ namespace Filters {
 
 // Second-order high pass (the equalizer's low cut), 12 dB per octave, quality factor 1 / sqrt(2).
 // Input parameter 0: "Frequency", 10 to 22000 Hz.
-class CHighPassFilter : public CBiquadFilter
+class CHighPassFilter : public TBiquadDesignFilter<CHighPassFilter, CPassParams>
 {
 public:
     CHighPassFilter();
-    CHighPassFilter(const CHighPassFilter& source);
-    CHighPassFilter& operator=(const CHighPassFilter& source);
-    ~CHighPassFilter() override;
 
-    IFilter* Clone() const override;
     const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
-    // Ignored while the sample rate is 0 and unless every parameter has a value.
-    void SetInputParamValues(const IConstParamsValues& values) override;
-
-protected:
-    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                      const IParamsVariations* variations) override;
 
 private:
+    friend TBiquadDesignFilter<CHighPassFilter, CPassParams>;
     void Design(const CPassParams& values);
-
-    // Current values, per-sample increments and their per-sample increments.
-    CPassParams params[3];
 };
 
 }  // namespace Filters

@@ -29,56 +29,13 @@ const CParamInfo* ParamInfos()
 
 CHighShelfFilter::CHighShelfFilter()
 {
-    for (int i = 0; i < 3; ++i)
-        params[i] = CShelfParams();
     SetInputParamInfos(kParamCount, ParamInfos());
-}
-
-CHighShelfFilter::CHighShelfFilter(const CHighShelfFilter& source) : IFilter(), CBiquadFilter(source)
-{
-    for (int i = 0; i < 3; ++i)
-        params[i] = source.params[i];
-}
-
-CHighShelfFilter& CHighShelfFilter::operator=(const CHighShelfFilter& source)
-{
-    if (this != &source)
-    {
-        CBiquadFilter::operator=(source);
-        for (int i = 0; i < 3; ++i)
-            params[i] = source.params[i];
-    }
-    return *this;
-}
-
-CHighShelfFilter::~CHighShelfFilter()
-{
-}
-
-IFilter* CHighShelfFilter::Clone() const
-{
-    return new CHighShelfFilter(*this);
 }
 
 const DataModel::Objects::IConstProductInfo& CHighShelfFilter::GetProductInfo() const
 {
     static const CProductInfo info("High Shelf Filter", "1.0", "Copyright (c) Druvan Audio", "");
     return info;
-}
-
-void CHighShelfFilter::SetInputParamValues(const IConstParamsValues& values)
-{
-    if (!HasSampleRate() || values.GetCount() < CShelfParams::kValueCount)
-        return;
-    params[0].Convert(values, biquad.invSampleRate);
-    Design(params[0]);
-}
-
-void CHighShelfFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                           const IParamsVariations* variations)
-{
-    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                       [this](const CShelfParams& values) { Design(values); });
 }
 
 void CHighShelfFilter::Design(const CShelfParams& values)

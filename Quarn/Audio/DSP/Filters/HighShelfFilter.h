@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Quarn/Audio/DSP/Filters/BiquadFilter.h"
-#include "Quarn/Audio/DSP/Filters/BiquadParams.h"
+#include "Quarn/Audio/DSP/Filters/BiquadDesignFilter.h"
 
 namespace Quarn {
 namespace Audio {
@@ -10,28 +9,16 @@ namespace Filters {
 
 // Second-order high shelf with slope 1: boosts or cuts above the frequency by the gain.
 // Input parameters: 0 "Frequency", 10 to 22000 Hz; 1 "Gain", -40 to 40 dB.
-class CHighShelfFilter : public CBiquadFilter
+class CHighShelfFilter : public TBiquadDesignFilter<CHighShelfFilter, CShelfParams>
 {
 public:
     CHighShelfFilter();
-    CHighShelfFilter(const CHighShelfFilter& source);
-    CHighShelfFilter& operator=(const CHighShelfFilter& source);
-    ~CHighShelfFilter() override;
 
-    IFilter* Clone() const override;
     const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
-    // Ignored while the sample rate is 0 and unless every parameter has a value.
-    void SetInputParamValues(const IConstParamsValues& values) override;
-
-protected:
-    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                      const IParamsVariations* variations) override;
 
 private:
+    friend TBiquadDesignFilter<CHighShelfFilter, CShelfParams>;
     void Design(const CShelfParams& values);
-
-    // Current values, per-sample increments and their per-sample increments.
-    CShelfParams params[3];
 };
 
 }  // namespace Filters

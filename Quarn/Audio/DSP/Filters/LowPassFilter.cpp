@@ -28,56 +28,13 @@ const CParamInfo* ParamInfos()
 
 CLowPassFilter::CLowPassFilter()
 {
-    for (int i = 0; i < 3; ++i)
-        params[i] = CPassParams();
     SetInputParamInfos(kParamCount, ParamInfos());
-}
-
-CLowPassFilter::CLowPassFilter(const CLowPassFilter& source) : IFilter(), CBiquadFilter(source)
-{
-    for (int i = 0; i < 3; ++i)
-        params[i] = source.params[i];
-}
-
-CLowPassFilter& CLowPassFilter::operator=(const CLowPassFilter& source)
-{
-    if (this != &source)
-    {
-        CBiquadFilter::operator=(source);
-        for (int i = 0; i < 3; ++i)
-            params[i] = source.params[i];
-    }
-    return *this;
-}
-
-CLowPassFilter::~CLowPassFilter()
-{
-}
-
-IFilter* CLowPassFilter::Clone() const
-{
-    return new CLowPassFilter(*this);
 }
 
 const DataModel::Objects::IConstProductInfo& CLowPassFilter::GetProductInfo() const
 {
     static const CProductInfo info("Low Pass Filter", "1.0", "Copyright (c) Druvan Audio", "");
     return info;
-}
-
-void CLowPassFilter::SetInputParamValues(const IConstParamsValues& values)
-{
-    if (!HasSampleRate() || values.GetCount() < CPassParams::kValueCount)
-        return;
-    params[0].Convert(values, biquad.invSampleRate);
-    Design(params[0]);
-}
-
-void CLowPassFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                           const IParamsVariations* variations)
-{
-    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                       [this](const CPassParams& values) { Design(values); });
 }
 
 void CLowPassFilter::Design(const CPassParams& values)

@@ -29,56 +29,13 @@ const CParamInfo* ParamInfos()
 
 CLowShelfFilter::CLowShelfFilter()
 {
-    for (int i = 0; i < 3; ++i)
-        params[i] = CShelfParams();
     SetInputParamInfos(kParamCount, ParamInfos());
-}
-
-CLowShelfFilter::CLowShelfFilter(const CLowShelfFilter& source) : IFilter(), CBiquadFilter(source)
-{
-    for (int i = 0; i < 3; ++i)
-        params[i] = source.params[i];
-}
-
-CLowShelfFilter& CLowShelfFilter::operator=(const CLowShelfFilter& source)
-{
-    if (this != &source)
-    {
-        CBiquadFilter::operator=(source);
-        for (int i = 0; i < 3; ++i)
-            params[i] = source.params[i];
-    }
-    return *this;
-}
-
-CLowShelfFilter::~CLowShelfFilter()
-{
-}
-
-IFilter* CLowShelfFilter::Clone() const
-{
-    return new CLowShelfFilter(*this);
 }
 
 const DataModel::Objects::IConstProductInfo& CLowShelfFilter::GetProductInfo() const
 {
     static const CProductInfo info("Low Shelf Filter", "1.0", "Copyright (c) Druvan Audio", "");
     return info;
-}
-
-void CLowShelfFilter::SetInputParamValues(const IConstParamsValues& values)
-{
-    if (!HasSampleRate() || values.GetCount() < CShelfParams::kValueCount)
-        return;
-    params[0].Convert(values, biquad.invSampleRate);
-    Design(params[0]);
-}
-
-void CLowShelfFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                           const IParamsVariations* variations)
-{
-    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                       [this](const CShelfParams& values) { Design(values); });
 }
 
 void CLowShelfFilter::Design(const CShelfParams& values)

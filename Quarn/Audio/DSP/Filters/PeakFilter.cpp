@@ -30,56 +30,13 @@ const CParamInfo* ParamInfos()
 
 CPeakFilter::CPeakFilter()
 {
-    for (int i = 0; i < 3; ++i)
-        params[i] = CPeakParams();
     SetInputParamInfos(kParamCount, ParamInfos());
-}
-
-CPeakFilter::CPeakFilter(const CPeakFilter& source) : IFilter(), CBiquadFilter(source)
-{
-    for (int i = 0; i < 3; ++i)
-        params[i] = source.params[i];
-}
-
-CPeakFilter& CPeakFilter::operator=(const CPeakFilter& source)
-{
-    if (this != &source)
-    {
-        CBiquadFilter::operator=(source);
-        for (int i = 0; i < 3; ++i)
-            params[i] = source.params[i];
-    }
-    return *this;
-}
-
-CPeakFilter::~CPeakFilter()
-{
-}
-
-IFilter* CPeakFilter::Clone() const
-{
-    return new CPeakFilter(*this);
 }
 
 const DataModel::Objects::IConstProductInfo& CPeakFilter::GetProductInfo() const
 {
     static const CProductInfo info("Peak Filter", "1.0", "Copyright (c) Druvan Audio", "");
     return info;
-}
-
-void CPeakFilter::SetInputParamValues(const IConstParamsValues& values)
-{
-    if (!HasSampleRate() || values.GetCount() < CPeakParams::kValueCount)
-        return;
-    params[0].Convert(values, biquad.invSampleRate);
-    Design(params[0]);
-}
-
-void CPeakFilter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                           const IParamsVariations* variations)
-{
-    ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                       [this](const CPeakParams& values) { Design(values); });
 }
 
 void CPeakFilter::Design(const CPeakParams& values)
