@@ -1,0 +1,225 @@
+#include "Quarn/Audio/DSP/Filters/BrickwallLimiter.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Quarn/Audio/DSP/Algorithm/GainTodBTable.h"
+#include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
+#include "Quarn/Audio/DSP/DenormalsGuard.h"
+#include "Quarn/Audio/DSP/ProcessInfo.h"
+#include "Quarn/Math/FunctionsLibrary.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CProductInfo;
+using DataModel::Objects::eParamTypeFloat;
+using Math::FunctionsLibrary::FromdB;
+
+namespace {
+
+const CParamInfo* InputParamInfos()
+{
+    static const CParamInfo infos[2] = {
+        CParamInfo(eParamTypeFloat, 0.0f, 5.0f, 0.7f, "Decay Time", "s", ""),
+        CParamInfo(eParamTypeFloat, 0.0f, 30.0f, 0.0f, "Knee", "dB", ""),
+    };
+    return infos;
+}
+
+const CParamInfo& OutputParamInfo()
+{
+    static const CParamInfo info(eParamTypeFloat, -60.0f, 0.0f, 0.0f, "Attenuation", "dB", "");
+    return info;
+}
+
+bool IsFinite(float value)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
+CBrickwallLimiter::CBrickwallLimiter(const int&)
+    : kneeStart(1.0f), follower(1), currentGain(1.0f), outputValues(1)
+{
+    // Until the first parameters arrive: no decay and the knee at full scale, a hard limit.
+    for (CRecord& record : records)
+    {
+        record.decayLength = 0.0f;
+        record.kneeStart = 1.0f;
+    }
+    SetInputParamInfos(2, InputParamInfos());
+    SetOutputParamInfos(1, &OutputParamInfo());
+    // The output table is built here rather than on the audio thread.
+    Algorithm::GetGainTodBTable();
+}
+
+CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiter& source)
+    : IFilter(), CBaseCoreDSPFilter(source), kneeStart(source.kneeStart), follower(source.follower),
+      currentGain(source.currentGain), outputValues(source.outputValues)
+{
+    for (int k = 0; k < 3; ++k)
+        records[k] = source.records[k];
+}
+
+CBrickwallLimiter::~CBrickwallLimiter()
+{
+}
+
+IFilter* CBrickwallLimiter::Clone() const
+{
+    return new CBrickwallLimiter(*this);
+}
+
+const DataModel::Objects::IConstProductInfo& CBrickwallLimiter::GetProductInfo() const
+{
+    static const CProductInfo info("Brickwall Limiter", "1", "Copyright (c) Druvan Audio", "");
+    return info;
+}
+
+void CBrickwallLimiter::SetInputParamValues(const IConstParamsValues& values)
+{
+    if (sampleRate == 0.0 || sampleRate != sampleRate || values.GetCount() < 2)
+        return;
+    Convert(values, records[0]);
+    ConfigureGainComputer(records[0]);
+}
+
+const IProcessInfo* CBrickwallLimiter::GetProcessInfo() const
+{
+    static const CProcessInfo info(1, 1);
+    return &info;
+}
+
+int CBrickwallLimiter::GetTailLength() const
+{
+    const int tail = Algorithm::TruncateToInt(4.0f * records[0].decayLength);
+    return tail > 0 ? tail : 0;
+}
+
+const IConstParamsValues& CBrickwallLimiter::GetOutputParamValues() const
+{
+    return outputValues;
+}
+
+float CBrickwallLimiter::GetCurrentGain() const
+{
+    return currentGain;
+}
+
+const Algorithm::TPeakEnvelopeFollower<float>& CBrickwallLimiter::GetFollower() const
+{
+    return follower;
+}
+
+void CBrickwallLimiter::UpdateOutputParamValues()
+{
+    outputValues.SetValue(0, Algorithm::GetGainTodBTable().Lookup(currentGain));
+}
+
+void CBrickwallLimiter::ResetState()
+{
+    follower.Reset();
+    currentGain = 1.0f;
+}
+
+void CBrickwallLimiter::StoreIncrements(const IConstParamsValues& set, int record)
+{
+    // A broken increment holds the parameter instead of ramping it away.
+    records[record].decayLength = 0.0f;
+    records[record].kneeStart = 1.0f;
+    if (set.GetCount() >= 2)
+        Convert(set, records[record]);
+}
+
+void CBrickwallLimiter::Convert(const IConstParamsValues& set, CRecord& record) const
+{
+    // Only what is a number before and after the conversion is taken.
+    const float decayTime = set.GetValue(0);
+    const float knee = set.GetValue(1);
+    const float decayLength = static_cast<float>(double(decayTime) * sampleRate);
+    const float kneeStart = FromdB(-knee);
+    if (IsFinite(decayTime) && IsFinite(decayLength))
+        record.decayLength = decayLength;
+    if (IsFinite(knee) && IsFinite(kneeStart))
+        record.kneeStart = kneeStart;
+}
+
+void CBrickwallLimiter::ConfigureGainComputer(const CRecord& record)
+{
+    // A knee starting above full scale (a negative knee) cannot be honoured by a limit at 1.0 and
+    // would make silence divide by zero.
+    float knee = record.kneeStart;
+    if (!(knee <= 1.0f))
+        knee = 1.0f;
+    else if (knee < 0.0f)
+        knee = 0.0f;
+    kneeStart = knee;
+    follower.SetHoldLength(0);
+    follower.SetReleaseLength(Algorithm::TruncateToInt(record.decayLength));
+    follower.SetReleaseCoeff(Algorithm::TenthCoefficient(record.decayLength));
+    follower.SetAttackCoeff(0.0f);
+}
+
+inline float CBrickwallLimiter::LimitSample(float x)
+{
+    // A broken sample is dropped rather than let through or followed.
+    if (!IsFinite(x))
+        x = 0.0f;
+    follower.Process(&x);
+    const float e = follower.GetEnvelope(0);
+    const float t = kneeStart;
+    float g = 1.0f;
+    if (e > 2.0f - t)
+        g = 1.0f / e;
+    else if (e > t)
+        g = (e - (e - t) * (e - t) / ((1.0f - t) * 4.0f)) / e;
+    currentGain = g;
+    return FlushDenormal(x * g);
+}
+
+void CBrickwallLimiter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                                     const IParamsVariations* variations)
+{
+    if (inputs.GetCount() < 1 || outputs.GetCount() < 1)
+        return;
+
+    int setCount = variations != nullptr ? variations->GetCount() : 0;
+    if (setCount > 3)
+        setCount = 3;
+    // Parameters wait for a sample rate, ramps included.
+    if (sampleRate == 0.0 || sampleRate != sampleRate)
+        setCount = 0;
+    for (int k = 1; k < setCount; ++k)
+        StoreIncrements(variations->Get(k), k);
+    if (setCount >= 1)
+        SetInputParamValues(variations->Get(0));
+
+    const Algorithm::CStreamReader input(inputs.Get(0));
+    Algorithm::CStreamWriter output(outputs.Get(0));
+    if (setCount < 2)
+    {
+        for (int i = 0; i < sampleCount; ++i)
+            output.Set(i, LimitSample(input.Get(i)));
+        return;
+    }
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        output.Set(i, LimitSample(input.Get(i)));
+        for (int k = setCount - 2; k >= 0; --k)
+        {
+            records[k].decayLength += records[k + 1].decayLength;
+            records[k].kneeStart *= records[k + 1].kneeStart;
+        }
+        ConfigureGainComputer(records[0]);
+    }
+}
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
+#include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+// Keeps one channel within +-1.0 (0 dBFS) with a soft knee, an instantaneous attack and a decay
+// time, without latency or look-ahead. Inputs: 0 "Decay Time" (s), 1 "Knee" (dB). Output 0
+// "Attenuation": the gain of the last processed sample in dB (-60 to 0).
+class CBrickwallLimiter : public CBaseCoreDSPFilter
+{
+public:
+    // The processing always handles one channel, whatever the count.
+    explicit CBrickwallLimiter(const int& channelCount = 1);
+    CBrickwallLimiter(const CBrickwallLimiter& source);
+    CBrickwallLimiter& operator=(const CBrickwallLimiter&) = delete;
+    ~CBrickwallLimiter() override;
+
+    IFilter* Clone() const override;
+    const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
+    // Ignored before the sample rate is set and with fewer than two values; a value that is not
+    // a finite number keeps that parameter as it was.
+    void SetInputParamValues(const IConstParamsValues& values) override;
+    const IProcessInfo* GetProcessInfo() const override;
+    // Four decay times.
+    int GetTailLength() const override;
+    const IConstParamsValues& GetOutputParamValues() const override;
+
+    float GetCurrentGain() const;
+    const Algorithm::TPeakEnvelopeFollower<float>& GetFollower() const;
+
+protected:
+    void UpdateOutputParamValues() override;
+    // Clears the envelope and the gain; the follower's clip flag stays.
+    void ResetState() override;
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                      const IParamsVariations* variations) override;
+
+private:
+    // Decay length in samples and knee start T (linear): current values in record 0, per-sample
+    // increment (added) and factor (multiplied) in records 1 and 2.
+    struct CRecord
+    {
+        float decayLength;
+        float kneeStart;
+    };
+
+    void StoreIncrements(const IConstParamsValues& set, int record);
+    // A set of two values (decay time in s, knee in dB) as a record.
+    void Convert(const IConstParamsValues& set, CRecord& record) const;
+    void ConfigureGainComputer(const CRecord& record);
+    float LimitSample(float x);
+
+    CRecord records[3];
+    // The gain computer.
+    float kneeStart;
+    Algorithm::TPeakEnvelopeFollower<float> follower;
+    float currentGain;
+    CParamsValues outputValues;
+};
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
+#include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+// A one-channel envelope compressor with a soft knee in the linear amplitude domain whose
+// parameters can ramp sample by sample; while they ramp, the detector coefficients and the gain
+// law are recomputed every 2^shift samples. Values: 0 attack and 1 decay (time constants of
+// value x sample rate samples), 2 threshold (dB), 3 slope above the threshold (1 = none,
+// 0 = flat ceiling), 4 knee (dB below the threshold where the knee begins). Output 0
+// "Compression": the gain of the last processed sample in dB (-60 to 0).
+class CFastCompressor : public CBaseCoreDSPFilter
+{
+public:
+    enum
+    {
+        eParamCount = 5,
+        eSetCount = 3
+    };
+
+    CFastCompressor();
+    // Everything, detector state and control-rate shift included.
+    CFastCompressor(const CFastCompressor& source);
+    // The base and the 15 parameter values only: the detector keeps its own state.
+    CFastCompressor& operator=(const CFastCompressor& source);
+    ~CFastCompressor() override;
+
+    IFilter* Clone() const override;
+    const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
+    // Ignored before the sample rate is set and with fewer than five values; otherwise stored as
+    // set 0 and the detector and gain law follow. A value that is not a finite number keeps that
+    // parameter as it was.
+    void SetInputParamValues(const IConstParamsValues& values) override;
+    const IProcessInfo* GetProcessInfo() const override;
+    const IConstParamsValues& GetOutputParamValues() const override;
+
+    // Coefficients are recomputed every 2^shift samples while parameters ramp (0 to 30).
+    void SetControlRateShift(int shift);
+    int GetControlRateShift() const;
+    // Converts a value set into parameter entry index (0 current values, 1 increments, 2
+    // second-order terms). An increment that is not a finite number holds its parameter.
+    void StoreParamSet(const IConstParamsValues& set, int index);
+
+    float GetParamEntry(int index, int value) const;
+    float GetCurrentGain() const;
+    float GetSlope() const;
+    float GetThreshold() const;
+    float GetKneeWidth() const;
+    const Algorithm::TPeakEnvelopeFollower<float>& GetDetector() const;
+
+protected:
+    void UpdateOutputParamValues() override;
+    void ResetState() override;
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                      const IParamsVariations* variations) override;
+
+private:
+    void Recompute();
+    float CompressSample(float x);
+
+    float params[eSetCount][eParamCount];
+    Algorithm::TPeakEnvelopeFollower<float> detector;
+    // Gain law: slope u, threshold o, knee half-width w; the current gain g.
+    float slope;
+    float threshold;
+    float kneeWidth;
+    float currentGain;
+    CParamsValues outputValues;
+    int controlRateShift;
+};
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn

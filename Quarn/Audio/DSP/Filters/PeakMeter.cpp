@@ -1,0 +1,292 @@
+#include "Quarn/Audio/DSP/Filters/PeakMeter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Quarn/DataModel/EnumToText.h"
+#include "Quarn/DataModel/ParamValueToText.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+using Algorithm::TenthCoefficient;
+using Algorithm::TruncateToInt;
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::CProductInfo;
+using DataModel::Objects::eParamTypeBoolean;
+using DataModel::Objects::eParamTypeFloat;
+using DataModel::Objects::eParamTypeTrigger;
+
+namespace {
+
+const CParamInfo* InputParamInfos()
+{
+    static const CParamInfo infos[CPeakMeter::eParamCount] = {
+        CParamInfo(eParamTypeFloat, 0.0f, 1000.0f, 0.0f, "Attack", "ms", "",
+                   new CParamValueToText("%.0f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, 0.0f, 500.0f, 0.0f, "Hold", "ms", "",
+                   new CParamValueToText("%.0f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, 0.0f, 3000.0f, 400.0f, "Release", "ms", "",
+                   new CParamValueToText("%.0f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, 0.0f, 3000.0f, 1500.0f, "Meter Hold", "ms", "",
+                   new CParamValueToText("%.0f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, 0.0f, 60.0f, 15.0f, "Hold Reset Speed", "dB/s", "",
+                   new CParamValueToText("%.0f", false, "{value}"), true),
+        CParamInfo(eParamTypeTrigger, 0.0f, 1.0f, 0.0f, "Clip Reset", "",
+                   "Resets the Clip Memory when value changes"),
+        CParamInfo(eParamTypeTrigger, 0.0f, 1.0f, 0.0f, "Max Peak Reset", "",
+                   "Resets the Max Value Memory when value changes"),
+    };
+    return infos;
+}
+
+bool IsFinite(float value)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
+CPeakMeter::CPeakMeter(const CConfiguration& configuration)
+    : channelCount(configuration.channelCount > 0 ? configuration.channelCount : 0),
+      processInfo(channelCount, 0), peakFollower(channelCount), holdFollower(channelCount),
+      lastClipReset(false), lastMaxPeakReset(false), minimum(configuration.minimum),
+      maximum(configuration.maximum), peakMaxMaximum(configuration.peakMaxMaximum),
+      outputValues(eOutputsPerChannel * channelCount)
+{
+    frame.SetSize(channelCount);
+    readers.SetSize(channelCount);
+    for (int i = 0; i < channelCount; ++i)
+        frame[i] = 0.0f;
+    SetInputParamInfos(eParamCount, InputParamInfos());
+    BuildOutputParamInfos();
+}
+
+CPeakMeter::CPeakMeter(const CPeakMeter& source)
+    : IFilter(), CBaseCoreDSPFilter(source), channelCount(source.channelCount),
+      processInfo(source.processInfo), frame(source.frame), peakFollower(source.peakFollower),
+      holdFollower(source.holdFollower), lastClipReset(source.lastClipReset),
+      lastMaxPeakReset(source.lastMaxPeakReset), minimum(source.minimum), maximum(source.maximum),
+      peakMaxMaximum(source.peakMaxMaximum), outputValues(source.outputValues)
+{
+    // The readers only point into the streams of the block being processed.
+    readers.SetSize(channelCount);
+}
+
+CPeakMeter::~CPeakMeter()
+{
+}
+
+// The four descriptions follow this meter's own range, so that meters of different ranges each
+// describe what they publish. "Peak Max" defaults to the minimum like the others: its value
+// reads as the minimum after construction and after every reset.
+void CPeakMeter::BuildOutputParamInfos()
+{
+    const CParamInfo infos[eOutputsPerChannel] = {
+        CParamInfo(eParamTypeFloat, minimum, maximum, minimum, "Peak", "dB", "",
+                   new CParamValueToText("%+.1f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, minimum, maximum, minimum, "Peak Hold", "dB", "",
+                   new CParamValueToText("%+.1f", false, "{value}"), true),
+        CParamInfo(eParamTypeFloat, minimum, peakMaxMaximum, minimum, "Peak Max", "dB", "",
+                   new CParamValueToText("%+.1f", false, "{value}"), true),
+        CParamInfo(eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Clipped", "", "", new CEnumToText("No Clip;Clip", 0),
+                   true),
+    };
+    if (channelCount == 1)
+    {
+        SetOutputParamInfos(eOutputsPerChannel, infos);
+        return;
+    }
+    outputParamInfos.SetSize(eOutputsPerChannel * channelCount, true);
+    for (int k = 0; k < channelCount; ++k)
+    {
+        for (int position = 0; position < eOutputsPerChannel; ++position)
+        {
+            CParamInfo& info = outputParamInfos.GetElement(eOutputsPerChannel * k + position);
+            info.CopyFrom(infos[position]);
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s(%d)", infos[position].GetName(), k);
+            info.SetName(name);
+        }
+    }
+}
+
+IFilter* CPeakMeter::Clone() const
+{
+    return new CPeakMeter(*this);
+}
+
+const DataModel::Objects::IConstProductInfo& CPeakMeter::GetProductInfo() const
+{
+    static const CProductInfo info("Peak Meter", "1.0", "Copyright (c) Druvan Audio", "Peak Level Meter");
+    return info;
+}
+
+void CPeakMeter::SetInputParamValues(const IConstParamsValues& values)
+{
+    const double rate = sampleRate;
+    if (rate == 0.0 || rate != rate || values.GetCount() < eParamCount)
+        return;
+
+    const float attack = values.GetValue(eAttack);
+    const float hold = values.GetValue(eHold);
+    const float release = values.GetValue(eRelease);
+    const float meterHold = values.GetValue(eMeterHold);
+    const float speed = values.GetValue(eHoldResetSpeed);
+
+    if (IsFinite(release))
+    {
+        const float releaseSamples = static_cast<float>(0.001 * rate * release);
+        peakFollower.SetReleaseLength(TruncateToInt(releaseSamples));
+        peakFollower.SetReleaseCoeff(TenthCoefficient(releaseSamples));
+    }
+    if (IsFinite(attack))
+        peakFollower.SetAttackCoeff(TenthCoefficient(static_cast<float>(0.001 * rate * attack)));
+    if (IsFinite(hold))
+        peakFollower.SetHoldLength(TruncateToInt(0.001 * rate * hold + 0.5));
+
+    if (IsFinite(meterHold))
+        holdFollower.SetHoldLength(TruncateToInt(0.001 * rate * meterHold));
+    if (IsFinite(speed))
+    {
+        const float t = static_cast<float>(speed / (20.0 * rate));
+        if (t > 0.0f)
+        {
+            // 10^-t per sample: a fall of the speed in dB per second.
+            holdFollower.SetReleaseLength(TruncateToInt(1.0f / t));
+            holdFollower.SetReleaseCoeff(static_cast<float>(std::exp(Algorithm::MinusLn10() * t)));
+        }
+        else
+        {
+            // No fall; a negative speed would make the hold value climb away from the peak.
+            holdFollower.SetReleaseLength(0);
+            holdFollower.SetReleaseCoeff(1.0f);
+        }
+    }
+    holdFollower.SetAttackCoeff(0.0f);
+
+    const bool clipReset = values.GetValue(eClipReset) > 0.5f;
+    if (clipReset != lastClipReset)
+    {
+        lastClipReset = clipReset;
+        for (int i = 0; i < channelCount; ++i)
+            peakFollower.SetClipFlag(i, false);
+    }
+    const bool maxPeakReset = values.GetValue(eMaxPeakReset) > 0.5f;
+    if (maxPeakReset != lastMaxPeakReset)
+    {
+        lastMaxPeakReset = maxPeakReset;
+        for (int i = 0; i < channelCount; ++i)
+            peakFollower.SetMaximum(i, 0.0f);
+    }
+}
+
+const IProcessInfo* CPeakMeter::GetProcessInfo() const
+{
+    return &processInfo;
+}
+
+int CPeakMeter::GetTailLength() const
+{
+    const float range = maximum - minimum;
+    const int holdRelease = holdFollower.GetReleaseLength();
+    const int peakRelease = peakFollower.GetReleaseLength();
+    // In double: the parts must not wrap however long the times are.
+    const double holdPart = double(holdFollower.GetHoldLength()) +
+                            (holdRelease != 0 ? double(TruncateToInt(holdRelease * 0.05 * std::fabs(range))) : 0.0);
+    const double peakPart =
+        double(peakFollower.GetHoldLength()) +
+        (peakRelease != 0 ? double(TruncateToInt(peakRelease * 0.05 * std::fabs(range + 10.0f))) : 0.0);
+    double tail = holdPart > peakPart ? holdPart : peakPart;
+    const double limit = double(TruncateToInt(10.0 * sampleRate));
+    if (tail > limit)
+        tail = limit;
+    return tail > 0.0 ? static_cast<int>(tail) : 0;
+}
+
+float CPeakMeter::ToDisplay(float level, float top) const
+{
+    double v = minimum;
+    if (level > 0.0f)
+    {
+        const double dB = 20.0 * std::log10(double(level));
+        if (dB > v)
+            v = dB;
+    }
+    float value = static_cast<float>(v);
+    if (value > top)
+        value = top;
+    if (value < minimum)
+        value = minimum;
+    return value;
+}
+
+void CPeakMeter::UpdateOutputs()
+{
+    for (int k = 0; k < channelCount; ++k)
+    {
+        const int base = eOutputsPerChannel * k;
+        outputValues.SetValue(base + ePeak, ToDisplay(peakFollower.GetEnvelope(k), maximum));
+        outputValues.SetValue(base + ePeakHold, ToDisplay(holdFollower.GetEnvelope(k), maximum));
+        outputValues.SetValue(base + ePeakMax, ToDisplay(peakFollower.GetMaximum(k), peakMaxMaximum));
+        outputValues.SetValue(base + eClipped, peakFollower.GetClipFlag(k) ? 1.0f : 0.0f);
+    }
+}
+
+const IConstParamsValues& CPeakMeter::GetOutputParamValues() const
+{
+    return outputValues;
+}
+
+int CPeakMeter::GetChannelCount() const
+{
+    return channelCount;
+}
+
+const Algorithm::TMemPeakEnvelopeFollower<float>& CPeakMeter::GetPeakFollower() const
+{
+    return peakFollower;
+}
+
+const Algorithm::TPeakEnvelopeFollower<float>& CPeakMeter::GetHoldFollower() const
+{
+    return holdFollower;
+}
+
+void CPeakMeter::ResetState()
+{
+    peakFollower.Reset();
+    holdFollower.Reset();
+}
+
+void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int sampleCount,
+                              const IParamsVariations* variations)
+{
+    if (inputs.GetCount() < channelCount)
+        return;
+    if (variations != nullptr && variations->GetCount() >= 1)
+        SetInputParamValues(variations->Get(0));
+    if (channelCount == 0)
+        return;
+
+    for (int c = 0; c < channelCount; ++c)
+        readers[c].Attach(inputs.Get(c));
+    float* samples = frame.GetData();
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            samples[c] = readers[c].Get(i);
+        peakFollower.Process(samples);
+        holdFollower.Process(peakFollower.GetEnvelopes());
+    }
+}
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Quarn/Audio/DSP/Algorithm/MemPeakEnvelopeFollower.h"
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
+#include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
+#include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Audio/DSP/ProcessInfo.h"
+#include "Quarn/Core/DynamicVector.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+
+// Measures the peak level of one or more channels for display: a peak envelope with attack, hold
+// and release ("Peak"), a peak-hold value that holds and then falls at a set speed ("Peak Hold"),
+// the largest envelope since the last reset ("Peak Max") and a clip indicator ("Clipped"). A
+// sink: one input per channel, no output. Outputs come four per channel, value 4k + position.
+class CPeakMeter : public CBaseCoreDSPFilter
+{
+public:
+    // Input parameter indexes.
+    enum EParam
+    {
+        eAttack = 0,
+        eHold,
+        eRelease,
+        eMeterHold,
+        eHoldResetSpeed,
+        eClipReset,
+        eMaxPeakReset,
+        eParamCount
+    };
+
+    // Output positions within a channel's four values.
+    enum EOutput
+    {
+        ePeak = 0,
+        ePeakHold,
+        ePeakMax,
+        eClipped,
+        eOutputsPerChannel
+    };
+
+    // What a meter measures and the dB range it shows; the defaults are the equalizer's.
+    struct CConfiguration
+    {
+        CConfiguration(int channelCount = 1, float minimum = -60.0f, float maximum = 0.0f,
+                       float peakMaxMaximum = 0.0f)
+            : channelCount(channelCount), minimum(minimum), maximum(maximum), peakMaxMaximum(peakMaxMaximum)
+        {
+        }
+
+        int channelCount;
+        float minimum;          // dB
+        float maximum;          // dB
+        float peakMaxMaximum;   // dB, the top of "Peak Max"
+    };
+
+    explicit CPeakMeter(const CConfiguration& configuration = CConfiguration());
+    CPeakMeter(const CPeakMeter& source);
+    CPeakMeter& operator=(const CPeakMeter&) = delete;
+    ~CPeakMeter() override;
+
+    IFilter* Clone() const override;
+    const DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
+    // Ignored before the sample rate is set and with fewer than seven values. A time or speed
+    // that is not a finite number leaves what it sets as it was. A change of either trigger
+    // across 0.5, in either direction, clears the clip flags or the maxima.
+    void SetInputParamValues(const IConstParamsValues& values) override;
+    const IProcessInfo* GetProcessInfo() const override;
+    // Samples of silence after which the display has settled, at most ten seconds.
+    int GetTailLength() const override;
+    // Converts the envelopes, maxima and clip flags into the output values (no curves).
+    void UpdateOutputs() override;
+    const IConstParamsValues& GetOutputParamValues() const override;
+
+    int GetChannelCount() const;
+    const Algorithm::TMemPeakEnvelopeFollower<float>& GetPeakFollower() const;
+    const Algorithm::TPeakEnvelopeFollower<float>& GetHoldFollower() const;
+
+protected:
+    // Clears both envelopes and hold counters; maxima and clip flags stay.
+    void ResetState() override;
+    // Reads one sample of every channel per step; outputs are not touched. Only set 0 of the
+    // variations is used: the meter does not ramp.
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                      const IParamsVariations* variations) override;
+
+private:
+    typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> CFrame;
+
+    void BuildOutputParamInfos();
+    float ToDisplay(float level, float top) const;
+
+    int channelCount;
+    CProcessInfo processInfo;
+    // Per-channel scratch for one step, sized once by the constructor.
+    CFrame frame;
+    Core::TDynamicVector<Algorithm::CStreamReader> readers;
+    Algorithm::TMemPeakEnvelopeFollower<float> peakFollower;
+    Algorithm::TPeakEnvelopeFollower<float> holdFollower;
+    bool lastClipReset;
+    bool lastMaxPeakReset;
+    float minimum;
+    float maximum;
+    float peakMaxMaximum;
+    CParamsValues outputValues;
+};
+
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn

@@ -1,0 +1,373 @@
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Quarn/Audio/DSP/AllocationCounter.h"
+#include "Quarn/Audio/DSP/DynamicParamsVariations.h"
+#include "Quarn/Audio/DSP/Filters/PeakMeter.h"
+#include "Quarn/Audio/DSP/StreamTestUtils.h"
+
+namespace Quarn {
+namespace Audio {
+namespace DSP {
+namespace Filters {
+namespace {
+
+using DSP::Testing::CTestStreams;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+// Attack, Hold, Release, Meter Hold, Hold Reset Speed, Clip Reset, Max Peak Reset.
+struct CMeterParams
+{
+    float values[CPeakMeter::eParamCount] = {0.0f, 0.0f, 400.0f, 1500.0f, 15.0f, 0.0f, 0.0f};
+
+    CMeterParams& With(int index, float value)
+    {
+        values[index] = value;
+        return *this;
+    }
+    CParamsValues Get() const { return CParamsValues(CPeakMeter::eParamCount, values); }
+};
+
+void Feed(CPeakMeter& meter, const std::vector<std::vector<float>>& channels)
+{
+    const int n = channels.empty() ? 0 : int(channels[0].size());
+    CTestStreams in(int(channels.size()), n);
+    for (size_t c = 0; c < channels.size(); ++c)
+        in.Channel(int(c)) = channels[c];
+    CTestStreams none(0, n);
+    const CProcessContext context = {&in.Get(), &none.Get(), n, nullptr, 0};
+    meter.Process(context);
+}
+
+void Feed(CPeakMeter& meter, float value, int count = 1)
+{
+    Feed(meter, {std::vector<float>(count, value)});
+}
+
+float Output(CPeakMeter& meter, int index)
+{
+    meter.UpdateOutputs();
+    return meter.GetOutputParamValues().GetValue(index);
+}
+
+std::string Text(const DataModel::Objects::IConstParamInfo& info, float value)
+{
+    char* text = nullptr;
+    info.GetValueToText().ValueToText(value, text);
+    std::string result = text;
+    delete[] text;
+    return result;
+}
+
+class PeakMeterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { meter.Initialize(44100.0, true); }
+
+    CPeakMeter meter;
+};
+
+TEST_F(PeakMeterTest, DescribesItsInputs)
+{
+    struct CExpected
+    {
+        const char* name;
+        int type;
+        float maximum;
+        float defaultValue;
+        const char* unit;
+        const char* comment;
+    };
+    const CExpected expected[] = {
+        {"Attack", 2, 1000.0f, 0.0f, "ms", ""},
+        {"Hold", 2, 500.0f, 0.0f, "ms", ""},
+        {"Release", 2, 3000.0f, 400.0f, "ms", ""},
+        {"Meter Hold", 2, 3000.0f, 1500.0f, "ms", ""},
+        {"Hold Reset Speed", 2, 60.0f, 15.0f, "dB/s", ""},
+        {"Clip Reset", 3, 1.0f, 0.0f, "", "Resets the Clip Memory when value changes"},
+        {"Max Peak Reset", 3, 1.0f, 0.0f, "", "Resets the Max Value Memory when value changes"},
+    };
+    const IFilter::IConstParamInfos& infos = meter.GetInputParamInfos();
+    ASSERT_EQ(7, infos.GetCount());
+    for (int i = 0; i < 7; ++i)
+    {
+        const DataModel::Objects::IConstParamInfo& info = infos.Get(i);
+        EXPECT_STREQ(expected[i].name, info.GetName());
+        EXPECT_EQ(expected[i].type, info.GetType()) << i;
+        EXPECT_EQ(0.0f, info.GetMin()) << i;
+        EXPECT_EQ(expected[i].maximum, info.GetMax()) << i;
+        EXPECT_EQ(expected[i].defaultValue, info.GetDefault()) << i;
+        EXPECT_STREQ(expected[i].unit, info.GetUnit());
+        EXPECT_STREQ(expected[i].comment, info.GetComment());
+    }
+    EXPECT_EQ("400", Text(infos.Get(2), 400.2f));
+    EXPECT_EQ("15", Text(infos.Get(4), 15.0f));
+    EXPECT_EQ("1", Text(infos.Get(5), 1.0f));
+
+    EXPECT_STREQ("Peak Meter", meter.GetProductInfo().GetName());
+    EXPECT_STREQ("1.0", meter.GetProductInfo().GetVersion());
+    EXPECT_STREQ("Peak Level Meter", meter.GetProductInfo().GetComment());
+    EXPECT_EQ(1, meter.GetProcessInfo()->GetInputInfos().GetCount());
+    EXPECT_EQ(0, meter.GetProcessInfo()->GetOutputInfos().GetCount());
+    EXPECT_EQ(0, meter.GetLatency());
+}
+
+TEST_F(PeakMeterTest, DescribesItsOutputsWithEveryDefaultInsideItsRange)
+{
+    const IFilter::IConstParamInfos& infos = meter.GetOutputParamInfos();
+    ASSERT_EQ(4, infos.GetCount());
+    const char* names[] = {"Peak", "Peak Hold", "Peak Max", "Clipped"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_STREQ(names[i], infos.Get(i).GetName());
+        EXPECT_GE(infos.Get(i).GetDefault(), infos.Get(i).GetMin()) << i;
+        EXPECT_LE(infos.Get(i).GetDefault(), infos.Get(i).GetMax()) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(2, infos.Get(i).GetType());
+        EXPECT_EQ(-60.0f, infos.Get(i).GetMin());
+        EXPECT_EQ(0.0f, infos.Get(i).GetMax());
+        EXPECT_EQ(-60.0f, infos.Get(i).GetDefault());
+        EXPECT_STREQ("dB", infos.Get(i).GetUnit());
+        EXPECT_EQ("-6.0", Text(infos.Get(i), -6.02f));
+        EXPECT_EQ("+0.0", Text(infos.Get(i), 0.0f));
+    }
+    EXPECT_EQ(0, infos.Get(3).GetType());
+    EXPECT_EQ(1.0f, infos.Get(3).GetMax());
+    EXPECT_STREQ("", infos.Get(3).GetUnit());
+    EXPECT_EQ("No Clip", Text(infos.Get(3), 0.0f));
+    EXPECT_EQ("Clip", Text(infos.Get(3), 1.0f));
+    EXPECT_EQ(4, meter.GetOutputParamValues().GetCount());
+}
+
+TEST(PeakMeterConfigurationTest, SeveralChannelsNumberTheirOutputs)
+{
+    CPeakMeter meter(CPeakMeter::CConfiguration(2));
+    const IFilter::IConstParamInfos& infos = meter.GetOutputParamInfos();
+    const char* names[] = {"Peak(0)", "Peak Hold(0)", "Peak Max(0)", "Clipped(0)",
+                           "Peak(1)", "Peak Hold(1)", "Peak Max(1)", "Clipped(1)"};
+    ASSERT_EQ(8, infos.GetCount());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_STREQ(names[i], infos.Get(i).GetName());
+    EXPECT_EQ("Clip", Text(infos.Get(7), 1.0f));
+    EXPECT_EQ(8, meter.GetOutputParamValues().GetCount());
+    EXPECT_EQ(2, meter.GetProcessInfo()->GetInputInfos().GetCount());
+
+    meter.Initialize(44100.0, true);
+    Feed(meter, {{0.5f}, {0.25f}});
+    EXPECT_NEAR(-6.0206f, Output(meter, 0), 1e-3);
+    EXPECT_NEAR(-12.0412f, Output(meter, 4), 1e-3);
+
+    // Fewer streams than channels: the block is ignored.
+    Feed(meter, {{1.5f}});
+    EXPECT_EQ(0.0f, Output(meter, 3));
+    EXPECT_NEAR(-6.0206f, Output(meter, 0), 1e-3);
+}
+
+TEST(PeakMeterConfigurationTest, EachMeterDescribesItsOwnRange)
+{
+    CPeakMeter equalizer;
+    CPeakMeter wide(CPeakMeter::CConfiguration(1, -40.0f, 6.0f, 12.0f));
+    const IFilter::IConstParamInfos& infos = wide.GetOutputParamInfos();
+    EXPECT_EQ(-40.0f, infos.Get(0).GetMin());
+    EXPECT_EQ(6.0f, infos.Get(0).GetMax());
+    EXPECT_EQ(-40.0f, infos.Get(2).GetDefault());
+    EXPECT_EQ(12.0f, infos.Get(2).GetMax());
+    EXPECT_EQ(-60.0f, equalizer.GetOutputParamInfos().Get(0).GetMin());
+
+    wide.Initialize(44100.0, true);
+    Feed(wide, 3.0f);  // +9.5 dB
+    EXPECT_EQ(6.0f, Output(wide, 0));
+    EXPECT_NEAR(9.5424f, Output(wide, 2), 1e-3);
+    EXPECT_EQ(1.0f, Output(wide, 3));
+}
+
+TEST_F(PeakMeterTest, SilenceShowsTheMinimumAndOverloadTheMaximum)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(-60.0f, Output(meter, i)) << i;
+    EXPECT_EQ(0.0f, Output(meter, 3));
+    Feed(meter, 2.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0.0f, Output(meter, i)) << i;
+}
+
+TEST_F(PeakMeterTest, ConstantHalfReadsMinusSixDecibelsFromTheFirstSample)
+{
+    Feed(meter, 0.5f);
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeak), 1e-4);
+    Feed(meter, 0.5f, 99);
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeak), 1e-4);
+}
+
+TEST_F(PeakMeterTest, ReleaseFallsToATenthEveryFourHundredMilliseconds)
+{
+    Feed(meter, 1.0f);
+    Feed(meter, 0.0f, 17640);
+    EXPECT_NEAR(0.1f, meter.GetPeakFollower().GetEnvelope(0), 2e-4);
+    Feed(meter, 0.0f, 17640);
+    EXPECT_NEAR(-40.0f, Output(meter, CPeakMeter::ePeak), 0.05);
+}
+
+TEST_F(PeakMeterTest, PeakHoldHoldsThenFallsAtTheResetSpeed)
+{
+    meter.Initialize(1000.0, true);
+    std::vector<float> block(1501, 0.0f);
+    block[0] = 1.0f;
+    Feed(meter, {block});
+    EXPECT_EQ(0.0f, Output(meter, CPeakMeter::ePeakHold));  // 1500 ms of hold
+    EXPECT_LT(Output(meter, CPeakMeter::ePeak), -60.0f + 1e-3f);
+    Feed(meter, 0.0f, 1000);
+    EXPECT_NEAR(-15.0f, Output(meter, CPeakMeter::ePeakHold), 0.01);  // 15 dB in one second
+}
+
+TEST_F(PeakMeterTest, WithoutResetSpeedThePeakHoldNeverFalls)
+{
+    meter.Initialize(1000.0, true);
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
+    EXPECT_EQ(1.0f, meter.GetHoldFollower().GetReleaseCoeff());
+    Feed(meter, 0.5f);
+    Feed(meter, 0.0f, 5000);
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakHold), 1e-4);
+    // A negative speed is no fall either, rather than a climb.
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, -20.0f).Get());
+    Feed(meter, 0.0f, 5000);
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakHold), 1e-4);
+}
+
+TEST_F(PeakMeterTest, HoldAndAttackShapeThePeak)
+{
+    meter.Initialize(1000.0, true);
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHold, 10.4f).With(CPeakMeter::eAttack, 5.0f).Get());
+    EXPECT_EQ(10, meter.GetPeakFollower().GetHoldLength());
+    EXPECT_NEAR(0.1, std::pow(double(meter.GetPeakFollower().GetAttackCoeff()), 5.0), 1e-6);
+    Feed(meter, 1.0f, 5);
+    EXPECT_NEAR(0.9f, meter.GetPeakFollower().GetEnvelope(0), 1e-5);
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHold, 10.5f).Get());
+    EXPECT_EQ(11, meter.GetPeakFollower().GetHoldLength());  // rounded
+    EXPECT_EQ(0.0f, meter.GetPeakFollower().GetAttackCoeff());
+}
+
+TEST_F(PeakMeterTest, PeakMaxKeepsTheLargestEnvelopeUntilItsTriggerChanges)
+{
+    Feed(meter, 0.8f);
+    Feed(meter, 0.3f, 1000);
+    EXPECT_NEAR(-1.9382f, Output(meter, CPeakMeter::ePeakMax), 1e-3);
+    meter.Initialize(44100.0, false);  // clears the envelopes, not the maximum
+    EXPECT_NEAR(-1.9382f, Output(meter, CPeakMeter::ePeakMax), 1e-3);
+
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eMaxPeakReset, 1.0f).Get());
+    EXPECT_EQ(-60.0f, Output(meter, CPeakMeter::ePeakMax));
+    Feed(meter, 0.5f);
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eMaxPeakReset, 1.0f).Get());
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakMax), 1e-3);  // no change, no reset
+    meter.SetInputParamValues(CMeterParams().Get());
+    EXPECT_EQ(-60.0f, Output(meter, CPeakMeter::ePeakMax));
+}
+
+TEST_F(PeakMeterTest, ASingleSampleAboveFullScaleClipsUntilTheResetChanges)
+{
+    Feed(meter, 1.0f);
+    EXPECT_EQ(0.0f, Output(meter, CPeakMeter::eClipped));
+    Feed(meter, 1.5f);
+    Feed(meter, 0.0f, 44100);
+    meter.Initialize(44100.0, false);
+    EXPECT_EQ(1.0f, Output(meter, CPeakMeter::eClipped));
+
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eClipReset, 1.0f).Get());
+    EXPECT_EQ(0.0f, Output(meter, CPeakMeter::eClipped));
+    Feed(meter, -1.5f);
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eClipReset, 0.9f).Get());
+    EXPECT_EQ(1.0f, Output(meter, CPeakMeter::eClipped));  // still above 0.5
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eClipReset, 0.0f).Get());
+    EXPECT_EQ(0.0f, Output(meter, CPeakMeter::eClipped));
+
+    // Set 0 of a block's variations goes the same way.
+    Feed(meter, 1.5f);
+    CDynamicParamsVariations sets(2, CPeakMeter::eParamCount);
+    for (int s = 0; s < 2; ++s)
+        for (int v = 0; v < CPeakMeter::eParamCount; ++v)
+            sets.Get(s).SetValue(v, CMeterParams().With(CPeakMeter::eClipReset, 1.0f).values[v]);
+    CTestStreams in(1, 4);
+    CTestStreams none(0, 4);
+    const CProcessContext context = {&in.Get(), &none.Get(), 4, &sets, 0};
+    meter.Process(context);
+    EXPECT_EQ(0.0f, Output(meter, CPeakMeter::eClipped));
+}
+
+TEST_F(PeakMeterTest, BrokenSamplesKeepTheDisplayFinite)
+{
+    Feed(meter, {{0.5f, kNaN, -kInf, kInf, 0.25f}});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::isfinite(Output(meter, i))) << i;
+    EXPECT_EQ(1.0f, Output(meter, CPeakMeter::eClipped));
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakMax), 1e-3);
+
+    const float before = meter.GetPeakFollower().GetReleaseCoeff();
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eRelease, kNaN).Get());
+    EXPECT_EQ(before, meter.GetPeakFollower().GetReleaseCoeff());
+}
+
+TEST_F(PeakMeterTest, TailCoversTheDisplayRangeAndNeverExceedsTenSeconds)
+{
+    // Hold: 1500 ms + (1 / t) x 0.05 x 60 samples, t = 15 / (20 x 44100), where 1 / t truncates
+    // to 58799 in single precision; peak: 17640 x 0.05 x 70.
+    EXPECT_EQ(66150 + 3 * 58799, meter.GetTailLength());
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
+    EXPECT_EQ(66150, meter.GetTailLength());
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eMeterHold, 0.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
+    EXPECT_EQ(61740, meter.GetTailLength());
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, 0.001f).Get());
+    EXPECT_EQ(441000, meter.GetTailLength());
+    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eMeterHold, 1e30f).Get());
+    EXPECT_EQ(441000, meter.GetTailLength());
+    EXPECT_EQ(0, CPeakMeter().GetTailLength());
+}
+
+TEST_F(PeakMeterTest, CloneCarriesTheWholeState)
+{
+    Feed(meter, 1.5f);
+    Feed(meter, 0.2f, 100);
+    std::unique_ptr<IFilter> clone(meter.Clone());
+    CPeakMeter& copy = dynamic_cast<CPeakMeter&>(*clone);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Output(meter, i), Output(copy, i)) << i;
+    EXPECT_EQ(meter.GetTailLength(), copy.GetTailLength());
+    Feed(copy, 0.0f, 44100);
+    EXPECT_LT(Output(copy, 0), Output(meter, 0));
+}
+
+TEST_F(PeakMeterTest, ProcessingAllocatesNothing)
+{
+    CTestStreams in(1, 256, 0.7f);
+    CTestStreams none(0, 256);
+    CDynamicParamsVariations sets(1, CPeakMeter::eParamCount);
+    for (int v = 0; v < CPeakMeter::eParamCount; ++v)
+        sets.Get(0).SetValue(v, CMeterParams().values[v]);
+    const CParamsValues params = CMeterParams().With(CPeakMeter::eClipReset, 1.0f).Get();
+    const CProcessContext context = {&in.Get(), &none.Get(), 256, &sets, 0};
+    Quarn::Testing::CAllocationCounter counter;
+    for (int block = 0; block < 4; ++block)
+    {
+        meter.Process(context);
+        meter.SetInputParamValues(params);
+        meter.UpdateOutputs();
+        meter.ProcessTail(context);
+    }
+    counter.Disarm();
+    EXPECT_EQ(0u, counter.GetCount());
+}
+
+}  // namespace
+}  // namespace Filters
+}  // namespace DSP
+}  // namespace Audio
+}  // namespace Quarn
