@@ -17,6 +17,29 @@ timespec MakeWaitDeadline(const timeval& now, int timeoutMs) {
   return deadline;
 }
 
+bool WaitUntilSignalled(pthread_cond_t& condition, pthread_mutex_t& mutex, const bool& signalled, int timeoutMs) {
+  if (signalled)
+    return true;
+  if (timeoutMs < 0) {
+    while (!signalled) {
+      if (pthread_cond_wait(&condition, &mutex) != 0)
+        return false;
+    }
+    return true;
+  }
+  timeval now;
+  gettimeofday(&now, nullptr);
+  const timespec deadline = MakeWaitDeadline(now, timeoutMs);
+  while (!signalled) {
+    const int error = pthread_cond_timedwait(&condition, &mutex, &deadline);
+    if (error == ETIMEDOUT)
+      return true;
+    if (error != 0)
+      return false;
+  }
+  return true;
+}
+
 CEvent::CEvent(bool initiallySet) : signalled(initiallySet) {
   pthread_cond_init(&condition, nullptr);
   pthread_mutex_init(&mutex, nullptr);
@@ -43,31 +66,8 @@ bool CEvent::Set() {
 }
 
 bool CEvent::Wait(int timeoutMs) {
-  bool result = true;
   pthread_mutex_lock(&mutex);
-  if (!signalled) {
-    if (timeoutMs < 0) {
-      while (!signalled) {
-        if (pthread_cond_wait(&condition, &mutex) != 0) {
-          result = false;
-          break;
-        }
-      }
-    } else {
-      timeval now;
-      gettimeofday(&now, nullptr);
-      const timespec deadline = MakeWaitDeadline(now, timeoutMs);
-      while (!signalled) {
-        const int error = pthread_cond_timedwait(&condition, &mutex, &deadline);
-        if (error == ETIMEDOUT)
-          break;
-        if (error != 0) {
-          result = false;
-          break;
-        }
-      }
-    }
-  }
+  const bool result = WaitUntilSignalled(condition, mutex, signalled, timeoutMs);
   pthread_mutex_unlock(&mutex);
   return result;
 }

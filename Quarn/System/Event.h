@@ -11,6 +11,11 @@ namespace System {
 // nanoseconds into the seconds.
 timespec MakeWaitDeadline(const timeval& now, int timeoutMs);
 
+// The wait shared by the events: with mutex held, waits on condition until signalled is set or
+// timeoutMs passes (timeoutMs < 0: no limit). True when signalled or timed out, false only when
+// the wait itself failed.
+bool WaitUntilSignalled(pthread_cond_t& condition, pthread_mutex_t& mutex, const bool& signalled, int timeoutMs);
+
 // A manual-reset event: Set releases every waiter and stays set until Reset.
 class CEvent {
 public:

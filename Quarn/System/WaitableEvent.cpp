@@ -1,8 +1,5 @@
 #include "Quarn/System/WaitableEvent.h"
 
-#include <errno.h>
-#include <sys/time.h>
-
 #include "Quarn/System/Event.h"
 
 namespace Quarn {
@@ -27,31 +24,8 @@ bool CWaitableEvent::Set() {
 }
 
 bool CWaitableEvent::Wait(int timeoutMs) {
-  bool result = true;
   pthread_mutex_lock(&mutex);
-  if (!signalled) {
-    if (timeoutMs < 0) {
-      while (!signalled) {
-        if (pthread_cond_wait(&condition, &mutex) != 0) {
-          result = false;
-          break;
-        }
-      }
-    } else {
-      timeval now;
-      gettimeofday(&now, nullptr);
-      const timespec deadline = MakeWaitDeadline(now, timeoutMs);
-      while (!signalled) {
-        const int error = pthread_cond_timedwait(&condition, &mutex, &deadline);
-        if (error == ETIMEDOUT)
-          break;
-        if (error != 0) {
-          result = false;
-          break;
-        }
-      }
-    }
-  }
+  const bool result = WaitUntilSignalled(condition, mutex, signalled, timeoutMs);
   // Returning because the event was set consumes the signal.
   signalled = false;
   pthread_mutex_unlock(&mutex);
