@@ -34,6 +34,10 @@ public:
     float GetCurrentGain() const;
     const Algorithm::TPeakEnvelopeFollower<float>& GetFollower() const;
 
+    // For a composite that runs this block as one of its stages: idle blocks (nothing to
+    // advance or clear here).
+    using CBaseCoreDSPFilter::ProcessIdle;
+
 protected:
     void UpdateOutputParamValues() override;
     // Clears the envelope and the gain; the follower's clip flag stays.

@@ -54,6 +54,10 @@ public:
     float GetKneeWidth() const;
     const Algorithm::TPeakEnvelopeFollower<float>& GetDetector() const;
 
+    // For a composite that runs this block as one of its stages: idle blocks (nothing to
+    // advance or clear here).
+    using CBaseCoreDSPFilter::ProcessIdle;
+
 protected:
     void UpdateOutputParamValues() override;
     void ResetState() override;

@@ -65,6 +65,8 @@ CPeakMeter::CPeakMeter(const CConfiguration& configuration)
         frame[i] = 0.0f;
     SetInputParamInfos(eParamCount, InputParamInfos());
     BuildOutputParamInfos();
+    // A meter read before it ever ran shows silence, not 0 dB.
+    CPeakMeter::UpdateOutputs();
 }
 
 CPeakMeter::CPeakMeter(const CPeakMeter& source)

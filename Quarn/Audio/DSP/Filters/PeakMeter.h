@@ -80,13 +80,16 @@ public:
     const Algorithm::TMemPeakEnvelopeFollower<float>& GetPeakFollower() const;
     const Algorithm::TPeakEnvelopeFollower<float>& GetHoldFollower() const;
 
+    // A composite runs the meter on its own signal directly (the meter only reads it) and passes
+    // its idle blocks on. Reads one sample of every channel per step; outputs are not touched.
+    // Only set 0 of the variations is used: the meter does not ramp.
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                      const IParamsVariations* variations) override;
+    using CBaseCoreDSPFilter::ProcessIdle;
+
 protected:
     // Clears both envelopes and hold counters; maxima and clip flags stay.
     void ResetState() override;
-    // Reads one sample of every channel per step; outputs are not touched. Only set 0 of the
-    // variations is used: the meter does not ramp.
-    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                      const IParamsVariations* variations) override;
 
 private:
     typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> CFrame;

@@ -202,6 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrickwallLimiterTailTest,
                                            CTailCase{44100.0, 0.0f, 0}, CTailCase{96000.0, 5.0f, 1920000},
                                            CTailCase{44100.0, -1.0f, 0}, CTailCase{44100.0, 1e30f, 2147483647}));
 
+TEST_F(BrickwallLimiterTest, TailRunsOnSilenceForFourDecayTimesThenIdles)
+{
+    limiter.Initialize(1000.0, false);
+    SetParams(limiter, 0.01f, 0.0f);  // 10 samples, a tail of 40
+    ASSERT_EQ(40, limiter.GetTailLength());
+    CTestStreams in(1, 16, 4.0f);
+    CTestStreams out(1, 16);
+    const CProcessContext context = {&in.Get(), &out.Get(), 16, nullptr, 0};
+    limiter.Process(context);
+    EXPECT_GT(limiter.GetFollower().GetEnvelope(0), 1.0f);
+    EXPECT_TRUE(limiter.ProcessTail(context));
+    EXPECT_TRUE(limiter.ProcessTail(context));
+    EXPECT_TRUE(limiter.ProcessTail(context));
+    EXPECT_FALSE(limiter.ProcessTail(context));
+    EXPECT_EQ(std::vector<float>(16, 0.0f), out.Channel(0));
+    EXPECT_LT(limiter.GetFollower().GetEnvelope(0), 1e-3f);  // decayed over the tail
+}
+
 TEST(BrickwallLimiterStateTest, ValuesWaitForASampleRate)
 {
     CBrickwallLimiter limiter;

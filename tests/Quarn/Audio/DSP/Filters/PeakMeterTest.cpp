@@ -192,6 +192,11 @@ TEST(PeakMeterConfigurationTest, EachMeterDescribesItsOwnRange)
 
 TEST_F(PeakMeterTest, SilenceShowsTheMinimumAndOverloadTheMaximum)
 {
+    CPeakMeter fresh;  // never initialised
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(-60.0f, fresh.GetOutputParamValues().GetValue(i)) << i;
+    EXPECT_EQ(0.0f, fresh.GetOutputParamValues().GetValue(3));
+
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(-60.0f, Output(meter, i)) << i;
     EXPECT_EQ(0.0f, Output(meter, 3));
@@ -206,6 +211,17 @@ TEST_F(PeakMeterTest, ConstantHalfReadsMinusSixDecibelsFromTheFirstSample)
     EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeak), 1e-4);
     Feed(meter, 0.5f, 99);
     EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeak), 1e-4);
+}
+
+TEST_F(PeakMeterTest, ACompositeMetersItsOwnSignalWithoutChangingIt)
+{
+    CTestStreams signal(1, 3);
+    signal.Channel(0) = {0.1f, -0.5f, 0.2f};
+    meter.ProcessBlock(signal.Get(), signal.Get(), 3, nullptr);
+    EXPECT_EQ((std::vector<float>{0.1f, -0.5f, 0.2f}), signal.Channel(0));
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakMax), 1e-3);
+    meter.ProcessIdle(3);  // nothing to advance
+    EXPECT_NEAR(-6.0206f, Output(meter, CPeakMeter::ePeakMax), 1e-3);
 }
 
 TEST_F(PeakMeterTest, ReleaseFallsToATenthEveryFourHundredMilliseconds)
