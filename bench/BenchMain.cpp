@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+
+// Counts every heap allocation of the program, so that a benchmark can show that its steady
+// state allocates nothing.
+namespace {
+std::atomic<std::size_t> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace QuarnBench {
+
+namespace {
+
+const char* kTimeCounter = "t_per_sample";
+const char* kAllocCounter = "allocs";
+const int kBlocks[] = {64, 512, 4096};
+
+struct CCase
+{
+    int rank;
+    std::string key;
+    std::string label;
+};
+
+std::vector<CCase>& Cases()
+{
+    static std::vector<CCase> cases;
+    return cases;
+}
+
+double Max(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+double Min(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Keeps the fastest repetition's time (on a shared machine the figure least disturbed by other
+// processes; the library's own output beside it shows the median and the spread) and the largest
+// allocation count of every case and block size, and
+// prints what the library prints.
+class CCollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    struct CResult
+    {
+        double nsPerSample = -1.0;
+        double allocations = 0.0;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Aggregate)
+                continue;
+            CResult& result = results[run.run_name.function_name][run.run_name.args];
+            auto time = run.counters.find(kTimeCounter);
+            auto allocs = run.counters.find(kAllocCounter);
+            if (run.aggregate_name == "min" && time != run.counters.end())
+                result.nsPerSample = time->second.value * 1e9;
+            if (run.aggregate_name == "max" && allocs != run.counters.end())
+                result.allocations = allocs->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, std::map<std::string, CResult>> results;
+};
+
+double Figure(const CCollectingReporter& reporter, const std::string& key, int block)
+{
+    auto c = reporter.results.find(key);
+    if (c == reporter.results.end())
+        return -1.0;
+    auto r = c->second.find(std::to_string(block));
+    return r == c->second.end() ? -1.0 : r->second.nsPerSample;
+}
+
+void PrintRatio(const CCollectingReporter& reporter, const char* text, const char* numerator,
+                const char* denominator, int block, double limit)
+{
+    const double a = Figure(reporter, numerator, block);
+    const double b = Figure(reporter, denominator, block);
+    if (a < 0.0 || b <= 0.0)
+    {
+        std::printf("  %-58s not measured\n", text);
+        return;
+    }
+    std::printf("  %-58s %6.2f  (target <= %.2f: %s)\n", text, a / b, limit, a / b <= limit ? "met" : "NOT MET");
+}
+
+void PrintTable(const CCollectingReporter& reporter)
+{
+    std::vector<CCase> cases = Cases();
+    std::stable_sort(cases.begin(), cases.end(), [](const CCase& a, const CCase& b) { return a.rank < b.rank; });
+
+    std::printf("\nNanoseconds per channel-sample at %.0f Hz (fastest of the repetitions)\n\n", kSampleRate);
+    std::printf("%-62s %9s %9s %9s  %s\n", "case", "64", "512", "4096", "allocations");
+    bool anyAllocation = false;
+    for (const CCase& c : cases)
+    {
+        auto found = reporter.results.find(c.key);
+        if (found == reporter.results.end())
+            continue;  // filtered out
+        std::printf("%-62s", c.label.c_str());
+        double allocs = 0.0;
+        for (int block : kBlocks)
+        {
+            auto r = found->second.find(std::to_string(block));
+            if (r == found->second.end() || r->second.nsPerSample < 0.0)
+                std::printf(" %9s", "-");
+            else
+                std::printf(" %9.3f", r->second.nsPerSample);
+            if (r != found->second.end())
+                allocs = std::max(allocs, r->second.allocations);
+        }
+        std::printf("  %.0f\n", allocs);
+        anyAllocation = anyAllocation || allocs > 0.0;
+    }
+    std::printf("\nTargets\n");
+    PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", 512, 1.3);
+    PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", 512, 2.0);
+    std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
+}
+
+}  // namespace
+
+std::size_t AllocationCount()
+{
+    return allocations.load(std::memory_order_relaxed);
+}
+
+void RegisterCase(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body)
+{
+    Cases().push_back(CCase{rank, key, label});
+    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+        ->Arg(64)
+        ->Arg(512)
+        ->Arg(4096)
+        ->Unit(benchmark::kNanosecond)
+        ->MinTime(0.1)
+        ->Repetitions(7)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max)
+        ->ReportAggregatesOnly(true);
+}
+
+void SetCounters(benchmark::State& state, int channels, std::size_t allocationCount)
+{
+    const double samples = double(channels) * double(state.range(0));
+    state.counters[kTimeCounter] =
+        benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters[kAllocCounter] = benchmark::Counter(double(allocationCount));
+}
+
+const float* Noise(int channel)
+{
+    static const std::vector<float> noise = [] {
+        std::vector<float> samples(2 * kMaxBlock);
+        std::uint32_t seed = 0x2545f491u;
+        for (float& s : samples)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            s = 0.25f * (float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f);
+        }
+        return samples;
+    }();
+    return noise.data() + (channel != 0 ? kMaxBlock : 0);
+}
+
+}  // namespace QuarnBench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QuarnBench::CCollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    QuarnBench::PrintTable(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// What every benchmark of the audio path shares: registration of a case over the block sizes of
+// the table, the per-channel-sample time and allocation counters, a fixed noise signal, and a
+// count of heap allocations (this program replaces the global operator new).
+
+#include <cstddef>
+#include <functional>
+
+#include <benchmark/benchmark.h>
+
+namespace QuarnBench {
+
+const double kSampleRate = 48000.0;
+// Longest block of the table; the noise signal holds this many samples per channel.
+const int kMaxBlock = 4096;
+
+// Heap allocations since the program started.
+std::size_t AllocationCount();
+
+// Registers a case, measured in blocks of 64, 512 and 4096 samples (state.range(0)). rank orders
+// the summary table; label names the row.
+void RegisterCase(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);
+
+// Call after the timed loop: channels x block samples were processed per iteration, and
+// allocations is the count of heap allocations made inside the loop (steady state: must be 0).
+void SetCounters(benchmark::State& state, int channels, std::size_t allocations);
+
+// Deterministic white noise at about -12 dBFS peak, kMaxBlock samples per channel, channels 0 and
+// 1 different.
+const float* Noise(int channel);
+
+}  // namespace QuarnBench
