@@ -1,0 +1,830 @@
+#include "Plugins/Trilune/Trilune.h"
+
+#include <climits>
+
+#include "Quarn/Audio/DSP/AudioStreams.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
+#include "Quarn/Math/LibraryFunctions.h"
+
+namespace PluginsFilters {
+
+using Quarn::Audio::DSP::CBaseCoreDSPFilter;
+using Quarn::Audio::DSP::CDynamicAudioStream;
+using Quarn::Audio::DSP::CEmptyStreams;
+using Quarn::Audio::DSP::CProcessContext;
+using Quarn::Audio::DSP::IAudioStream;
+using Quarn::Audio::DSP::Filters::CBiquadFilter;
+using Quarn::Audio::DSP::Filters::CPeakMeter;
+
+const float CTrilune::kBypassFadeTime = 60.0f;
+const double CTrilune::kSwitchFadeRate = 5.0;
+
+namespace {
+
+enum
+{
+    eLowShelfItem = 0,
+    eHighPassItem = 1,
+    eFirstPeakItem = 3,
+    eHighShelfItem = 13,
+    eLowPassItem = 14,
+    eLastCompressorItem = 15,
+    ePeakValueCount = 3,
+    eCompressorValueCount = 5,
+    eLimiterValueCount = 2,
+    eMaxScratchValues = CPeakMeter::eParamCount,
+    eMaxSets = 3,
+    // Pre gain, post gain, low source, high source and five peaks at most.
+    eTotalResponseRoom = 2 + 2 + CTrilune::eBandCount
+};
+
+// The protected idle step of a member block, reached the way the framework's own operations reach
+// it (the members are blocks of the framework, driven by this composite).
+struct CStageAccess : public CBaseCoreDSPFilter
+{
+    static void Idle(CBaseCoreDSPFilter& stage, int sampleCount)
+    {
+        void (CBaseCoreDSPFilter::*idle)(int) = &CStageAccess::ProcessIdle;
+        (stage.*idle)(sampleCount);
+    }
+};
+
+int BandParam(int band, int offset)
+{
+    return CTrilune::eBand1Active + 4 * (band - 1) + offset;
+}
+
+}  // namespace
+
+CTrilune::CTotalResponse::CTotalResponse(int room)
+    : Quarn::Math::TFunctionsOperation<&Quarn::Math::FunctionsLibrary::Product>(room, 0)
+{
+}
+
+void CTrilune::CTotalResponse::SetEntryCount(int count)
+{
+    // Within the room made at construction the vector only moves its size.
+    functions.SetSize(count < 0 ? 0 : count, false);
+}
+
+CTrilune::CTrilune()
+    : chain(), peaks(eBandCount), compressors(eCompressorCount), limiter(1), limiterBypass(&bypassStreams),
+      meter(CPeakMeter::CConfiguration(1, -60.0f, 0.0f, 0.0f)), scratch(), lowSource(&lowShelf),
+      lowSourceSwitched(true), highSource(&highShelf), highSourceSwitched(true), oversampling(false),
+      switchStep(0.0f), switchGain(1.0f), pendingValues(eParamCount), oversamplingFilters(eMaxHalfBandSections),
+      outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
+      lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
+      curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
+      currentValues(eParamCount)
+{
+    SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
+    SetOutputParamInfos(eOutputCount, GetOutputParamInfoTable());
+    Construct();
+    // Outputs read as their defaults until the first update.
+    for (int i = 0; i < eOutputCount; ++i)
+        outputValues.SetValue(i, GetOutputParamInfoTable()[i].GetDefault());
+    for (int i = 0; i < eParamCount; ++i)
+        currentValues.SetValue(i, GetInputParamInfoTable()[i].GetDefault());
+    for (int i = 0; i < eParamCount; ++i)
+        pendingValues.SetValue(i, currentValues.GetValue(i));
+}
+
+CTrilune::CTrilune(const CTrilune& source)
+    : IFilter(), CBaseCoreDSPFilter(source), chain(), lowShelf(source.lowShelf), highPass(source.highPass),
+      highShelf(source.highShelf), lowPass(source.lowPass), peaks(source.peaks), compressors(source.compressors),
+      preGain(source.preGain), postGain(source.postGain), limiter(source.limiter), limiterBypass(&bypassStreams),
+      meter(source.meter), scratch(), lowSource(&lowShelf), lowSourceSwitched(true), highSource(&highShelf),
+      highSourceSwitched(true), oversampling(source.oversampling), switchStep(source.switchStep),
+      switchGain(source.switchGain), pendingValues(source.pendingValues), oversamplingFilters(eMaxHalfBandSections),
+      outputValues(source.outputValues), curveValues(eCurveCount), totalResponse(eTotalResponseRoom),
+      totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
+      parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
+      limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues)
+{
+    Construct();
+
+    // The copy goes on with its source's switches and values from its first block: the enables
+    // are set before the managers learn the rate (so they switch without a fade), and every item
+    // gets its values again (the compressors' detectors are rebuilt from them).
+    ApplyEnables(currentValues);
+    limiterBypass.SetBypass(currentValues.GetValue(eLimiter) < 0.5f);
+    const double chainRate = oversampling ? 2.0 * sampleRate : sampleRate;
+    for (int i = 0; i < eChainItemCount; ++i)
+    {
+        chain[i].bypass->SetSampleRate(chainRate);
+        chain[i].bypass->SetFadeTime(kBypassFadeTime);
+    }
+    limiterBypass.SetSampleRate(sampleRate);
+    limiterBypass.SetFadeTime(kBypassFadeTime);
+    meterValues.SetValue(CPeakMeter::eClipReset, currentValues.GetValue(eClipReset));
+    ApplyItemValues(currentValues);
+    // The curve functions are the copy's own and are bound at the next output update.
+    parametersChanged = true;
+}
+
+CTrilune::~CTrilune()
+{
+    delete legacyPresets;
+    for (int i = 0; i < chain.GetSize(); ++i)
+        delete chain[i].bypass;
+}
+
+void CTrilune::Construct()
+{
+    limiterValues.SetValue(0, 0.5f);
+    limiterValues.SetValue(1, 3.0f);
+    const IConstParamInfos& meterInfos = meter.GetInputParamInfos();
+    for (int i = 0; i < meterInfos.GetCount() && i < meterValues.GetCount(); ++i)
+        meterValues.SetValue(i, meterInfos.Get(i).GetDefault());
+
+    // Room for every parameter set any member is handed, made once: shrinking the set vector
+    // keeps the memory of the dropped sets.
+    scratch.SetCount(eMaxSets);
+    scratch.SetValuesCount(eMaxScratchValues, false);
+    scratch.SetCount(0);
+
+    BuildChain();
+    legacyPresets = new Quarn::Audio::DSP::CLegacyPresets(1, &GetFlatPreset(GetInputParamInfos()));
+}
+
+void CTrilune::BuildChain()
+{
+    oversamplingStreams.SetSize(1, true);
+
+    chain.SetSize(eChainItemCount, true);
+    for (int i = 0; i < eChainItemCount; ++i)
+        chain[i].bypass = new CFilterBypassManagerBase(&bypassStreams);
+
+    chain[eLowShelfItem].filter = &lowShelf;
+    chain[eHighPassItem].filter = &highPass;
+    chain[2].filter = &compressors[0];
+    for (int k = 1; k <= eBandCount; ++k)
+    {
+        chain[eFirstPeakItem + 2 * (k - 1)].filter = &peaks[k - 1];
+        chain[eFirstPeakItem + 2 * (k - 1) + 1].filter = &compressors[k];
+    }
+    chain[eHighShelfItem].filter = &highShelf;
+    chain[eLowPassItem].filter = &lowPass;
+    chain[eLastCompressorItem].filter = &compressors[6];
+
+    for (int i = 0; i < eCompressorCount; ++i)
+        compressors[i].SetControlRateShift(eCompressorControlRateShift);
+
+    SetInputParamInfos(eParamCount, GetInputParamInfoTable());
+
+    curveValues.SetPointer(eResponseGain, &totalResponse);
+    curveValues.SetPointer(eResponseGaindB, &totalResponsedB);
+    curveValues.SetPointer(eLowResponse, &lowResponse);
+    curveValues.SetPointer(eHighResponse, &highResponse);
+    for (int k = 1; k <= eBandCount; ++k)
+        curveValues.SetPointer(eMid1Response + k - 1, &peaks[k - 1].GetOutputCurveValues().GetValue(1));
+    lowResponse.SetFunction(0, &lowSource->GetOutputCurveValues().GetValue(1));
+    highResponse.SetFunction(0, &highSource->GetOutputCurveValues().GetValue(1));
+    totalResponsedB.SetFunction(0, &totalResponse);
+    totalResponsedB.SetFunction(1, Quarn::Math::TFunction<&Quarn::Math::FunctionsLibrary::TodB>::GetInstance());
+    totalResponse.SetEntryCount(0);
+
+    oversamplingFilters.Design(eHalfBandType, false);
+}
+
+CTrilune::IFilter* CTrilune::Clone() const
+{
+    return new CTrilune(*this);
+}
+
+void CTrilune::Reset()
+{
+    for (int i = 0; i < chain.GetSize(); ++i)
+        chain[i].filter->Reset();
+    // Gives the oversampling buffer's memory back; the next block takes what it needs.
+    oversamplingStreams.GetElement(0).Assign(CDynamicAudioStream());
+}
+
+void CTrilune::SetInputParamValues(const IConstParamsValues& values)
+{
+    if (values.GetCount() < eParamCount)
+        return;
+    // Kept first, so that a re-initialisation caused by these values already applies them.
+    for (int i = 0; i < eParamCount; ++i)
+        currentValues.SetValue(i, values.GetValue(i));
+    ApplySwitches(currentValues, false);
+    ApplyItemValues(currentValues);
+}
+
+int CTrilune::GetTailLength() const
+{
+    const int meterTail = meter.GetTailLength();
+    const int limiterTail = limiter.GetTailLength();
+    return meterTail > limiterTail ? meterTail : limiterTail;
+}
+
+Quarn::Audio::DSP::IOutputDataSync* CTrilune::GetOutputDataSync()
+{
+    return nullptr;
+}
+
+void CTrilune::UpdateOutputs()
+{
+    limiter.UpdateOutputs();
+    outputValues.SetValue(eCompression, limiter.GetOutputParamValues().GetValue(0));
+    meter.UpdateOutputs();
+    outputValues.SetValue(ePeak, meter.GetOutputParamValues().GetValue(CPeakMeter::ePeak));
+    outputValues.SetValue(eClip, meter.GetOutputParamValues().GetValue(CPeakMeter::eClipped));
+    if (parametersChanged)
+    {
+        parametersChanged = false;
+        RefreshCurves();
+    }
+}
+
+void CTrilune::RefreshCurves()
+{
+    // The gains have no output values: this refreshes their curves.
+    preGain.UpdateOutputs();
+    postGain.UpdateOutputs();
+
+    static const int kSections[] = {eLowShelfItem, eHighPassItem, eHighShelfItem, eLowPassItem, 3, 5, 7, 9, 11};
+    int active = 0;
+    for (int item : kSections)
+    {
+        if (chain[item].bypass->IsActive())
+            ++active;
+    }
+
+    lowSource->UpdateOutputs();
+    highSource->UpdateOutputs();
+    for (int k = 0; k < eBandCount; ++k)
+        peaks[k].UpdateOutputs();
+
+    Quarn::Core::IDirty& lowFlag = lowSource->GetOutputCurveChangeFlags().Get(1);
+    if (lowFlag.IsDirty() || lowSourceSwitched)
+    {
+        lowResponse.SetFunction(0, &lowSource->GetOutputCurveValues().GetValue(1));
+        curveChangeFlags.GetElement(eLowResponse).SetDirty();
+        lowFlag.ResetDirty();
+        lowSourceSwitched = false;
+    }
+    Quarn::Core::IDirty& highFlag = highSource->GetOutputCurveChangeFlags().Get(1);
+    if (highFlag.IsDirty() || highSourceSwitched)
+    {
+        highResponse.SetFunction(0, &highSource->GetOutputCurveValues().GetValue(1));
+        curveChangeFlags.GetElement(eHighResponse).SetDirty();
+        highFlag.ResetDirty();
+        highSourceSwitched = false;
+    }
+    for (int k = 1; k <= eBandCount; ++k)
+    {
+        Quarn::Core::IDirty& flag = peaks[k - 1].GetOutputCurveChangeFlags().Get(1);
+        if (flag.IsDirty())
+        {
+            curveChangeFlags.GetElement(eMid1Response + k - 1).SetDirty();
+            flag.ResetDirty();
+        }
+    }
+    curveChangeFlags.GetElement(eResponseGaindB).SetDirty();
+    curveChangeFlags.GetElement(eResponseGain).SetDirty();
+
+    totalResponse.SetEntryCount(active + 2);
+    int entry = 0;
+    totalResponse.SetFunction(entry++, &preGain.GetOutputCurveValues().GetValue(0));
+    totalResponse.SetFunction(entry++, &postGain.GetOutputCurveValues().GetValue(0));
+    if (chain[eLowShelfItem].bypass->IsActive() || chain[eHighPassItem].bypass->IsActive())
+        totalResponse.SetFunction(entry++, &lowSource->GetOutputCurveValues().GetValue(0));
+    if (chain[eHighShelfItem].bypass->IsActive() || chain[eLowPassItem].bypass->IsActive())
+        totalResponse.SetFunction(entry++, &highSource->GetOutputCurveValues().GetValue(0));
+    for (int k = 1; k <= eBandCount; ++k)
+    {
+        if (chain[eFirstPeakItem + 2 * (k - 1)].bypass->IsActive())
+            totalResponse.SetFunction(entry++, &peaks[k - 1].GetOutputCurveValues().GetValue(0));
+    }
+    // Both band items of one side active at once (only while enables are set by hand) would leave
+    // an entry unfilled: the count follows what was filled.
+    totalResponse.SetEntryCount(entry);
+}
+
+const CTrilune::IConstParamsValues& CTrilune::GetOutputParamValues() const
+{
+    return outputValues;
+}
+
+const CTrilune::IFilter::IConstCurveValues& CTrilune::GetOutputCurveValues() const
+{
+    return curveValues;
+}
+
+CTrilune::IFilter::IChangeFlags& CTrilune::GetOutputCurveChangeFlags()
+{
+    return curveChangeFlags;
+}
+
+const Quarn::Audio::DSP::ILegacyPresets& CTrilune::GetLegacyPresets() const
+{
+    return *legacyPresets;
+}
+
+void CTrilune::ProcessIdle(int sampleCount)
+{
+    CStageAccess::Idle(preGain, sampleCount);
+    CStageAccess::Idle(postGain, sampleCount);
+    CStageAccess::Idle(*lowSource, sampleCount);
+    for (int k = 0; k < eBandCount; ++k)
+        CStageAccess::Idle(peaks[k], sampleCount);
+    CStageAccess::Idle(*highSource, sampleCount);
+    for (int i = 0; i < eCompressorCount; ++i)
+        CStageAccess::Idle(compressors[i], sampleCount);
+    CStageAccess::Idle(limiter, sampleCount);
+    CStageAccess::Idle(meter, sampleCount);
+}
+
+void CTrilune::OnSampleRateChanged(const bool&)
+{
+    // Every member is re-initialised without its own defaults and then given the equalizer's
+    // current values, whatever the reset: the values stay the user's across a rate change, and
+    // nothing here allocates, so the oversampling switch can run it on the audio thread.
+    const double rate = sampleRate;
+    const double chainRate = oversampling ? 2.0 * rate : rate;
+    preGain.Initialize(rate, false);
+    for (int i = 0; i < chain.GetSize(); ++i)
+    {
+        chain[i].bypass->SetSampleRate(chainRate);
+        chain[i].bypass->SetFadeTime(kBypassFadeTime);
+        chain[i].filter->Initialize(chainRate, false);
+    }
+    limiter.Initialize(rate, false);
+    limiterBypass.SetSampleRate(rate);
+    limiterBypass.SetFadeTime(kBypassFadeTime);
+    meter.Initialize(rate, false);
+    postGain.Initialize(rate, false);
+    oversamplingFilters.Clear();
+    ApplyCurrentValues();
+}
+
+void CTrilune::ApplySwitches(const IConstParamsValues& values, bool fromProcessing)
+{
+    parametersChanged = true;
+
+    const bool request = values.GetValue(eOversample) > 0.5f;
+    if (fromProcessing && sampleRate > 0.0)
+    {
+        if (!(switchStep < 0.0f) && request != oversampling)
+            switchStep = float(-kSwitchFadeRate / sampleRate);
+        else if (switchStep < 0.0f && request == oversampling)
+            switchStep = -switchStep;
+    }
+    else if (request != oversampling)
+    {
+        // At once: a fade under way is dropped and the chain input keeps its full level.
+        switchStep = 0.0f;
+        switchGain = 1.0f;
+        oversampling = request;
+        OnSampleRateChanged(true);
+    }
+    else if (switchStep < 0.0f)
+    {
+        // The values ask for the state the chain is in while it fades out to leave it: fade back.
+        switchStep = -switchStep;
+    }
+
+    limiter.SetInputParamValues(limiterValues);
+    limiterBypass.SetBypass(values.GetValue(eLimiter) < 0.5f);
+
+    meterValues.SetValue(CPeakMeter::eClipReset, values.GetValue(eClipReset));
+    meter.SetInputParamValues(meterValues);
+
+    ApplyEnables(values);
+
+    if (switchStep < 0.0f)
+    {
+        for (int i = 0; i < eParamCount; ++i)
+            pendingValues.SetValue(i, values.GetValue(i));
+    }
+}
+
+void CTrilune::ApplyEnables(const IConstParamsValues& values)
+{
+    const bool low = values.GetValue(eLowActive) > 0.5f;
+    const bool lowCut = values.GetValue(eLowCut) > 0.5f;
+    const bool high = values.GetValue(eHighActive) > 0.5f;
+    const bool highCut = values.GetValue(eHighCut) > 0.5f;
+    const bool nonLinear = values.GetValue(eNonLinear) > 0.0f;
+
+    chain[eLowShelfItem].bypass->SetBypass(!(low && !lowCut));
+    chain[eHighPassItem].bypass->SetBypass(!(low && lowCut));
+    chain[2].bypass->SetBypass(!(low && nonLinear));
+    for (int k = 1; k <= eBandCount; ++k)
+    {
+        const bool band = values.GetValue(BandParam(k, 0)) > 0.5f;
+        const int item = eFirstPeakItem + 2 * (k - 1);
+        chain[item].bypass->SetBypass(!band);
+        chain[item + 1].bypass->SetBypass(!(band && nonLinear));
+    }
+    chain[eHighShelfItem].bypass->SetBypass(!(high && !highCut));
+    chain[eLowPassItem].bypass->SetBypass(!(high && highCut));
+    chain[eLastCompressorItem].bypass->SetBypass(!(high && nonLinear));
+
+    CBiquadFilter* newLow = lowCut ? static_cast<CBiquadFilter*>(&highPass) : &lowShelf;
+    if (newLow != lowSource)
+    {
+        lowSource = newLow;
+        lowSourceSwitched = true;
+    }
+    CBiquadFilter* newHigh = highCut ? static_cast<CBiquadFilter*>(&lowPass) : &highShelf;
+    if (newHigh != highSource)
+    {
+        highSource = newHigh;
+        highSourceSwitched = true;
+    }
+}
+
+void CTrilune::ApplyItemValues(const IConstParamsValues& values)
+{
+    scratch.SetCount(1);
+    CDynamicParamsValues& set = scratch.Get(0);
+    MapPreGainParams(values, set);
+    preGain.SetInputParamValues(set);
+    MapPostGainParams(values, set);
+    postGain.SetInputParamValues(set);
+    for (int i = 0; i < chain.GetSize(); ++i)
+    {
+        MapChainItemParams(i, values, set, 0);
+        chain[i].filter->SetInputParamValues(set);
+    }
+    scratch.SetCount(0);
+}
+
+void CTrilune::ApplyCurrentValues()
+{
+    ApplyItemValues(currentValues);
+    limiter.SetInputParamValues(limiterValues);
+    meterValues.SetValue(CPeakMeter::eClipReset, currentValues.GetValue(eClipReset));
+    meter.SetInputParamValues(meterValues);
+}
+
+void CTrilune::StoreCurrentValues(const IParamsVariations& variations, int setCount, int sampleCount)
+{
+    // Where the block's ramps end: n samples of v += d after d += s give v + n d + s n (n + 1) / 2.
+    const double n = sampleCount;
+    for (int i = 0; i < eParamCount; ++i)
+    {
+        double value = variations.Get(0).GetValue(i);
+        if (setCount >= 2)
+            value += n * double(variations.Get(1).GetValue(i));
+        if (setCount >= 3)
+            value += double(variations.Get(2).GetValue(i)) * n * (n + 1.0) * 0.5;
+        currentValues.SetValue(i, float(value));
+    }
+}
+
+void CTrilune::MapChainItemParams(int item, const IConstParamsValues& source, CDynamicParamsValues& target,
+                                  int setIndex) const
+{
+    switch (item)
+    {
+    case eLowShelfItem:
+        MapLowShelfParams(source, target);
+        break;
+    case eHighPassItem:
+        target.SetCount(1);
+        target.SetValue(0, source.GetValue(eLowFreq));
+        break;
+    case eHighShelfItem:
+        MapHighShelfParams(source, target);
+        break;
+    case eLowPassItem:
+        target.SetCount(1);
+        target.SetValue(0, source.GetValue(eHighFreq));
+        break;
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+        MapPeakParams((item - eFirstPeakItem) / 2 + 1, source, target);
+        break;
+    default:
+        MapCompressorParams(source, target, setIndex);
+        break;
+    }
+}
+
+void CTrilune::MapLowShelfParams(const IConstParamsValues& source, CDynamicParamsValues& target) const
+{
+    target.SetCount(2);
+    target.SetValue(0, source.GetValue(eLowFreq));
+    target.SetValue(1, source.GetValue(eLowGain));
+}
+
+void CTrilune::MapHighShelfParams(const IConstParamsValues& source, CDynamicParamsValues& target) const
+{
+    target.SetCount(2);
+    target.SetValue(0, source.GetValue(eHighFreq));
+    target.SetValue(1, source.GetValue(eHighGain));
+}
+
+void CTrilune::MapPeakParams(int band, const IConstParamsValues& source, CDynamicParamsValues& target) const
+{
+    target.SetCount(ePeakValueCount);
+    for (int i = 0; i < ePeakValueCount; ++i)
+        target.SetValue(i, source.GetValue(BandParam(band, 1 + i)));
+}
+
+void CTrilune::MapCompressorParams(const IConstParamsValues& source, CDynamicParamsValues& target, int setIndex) const
+{
+    target.SetCount(eCompressorValueCount);
+    const float c = 0.01f * source.GetValue(eNonLinear);
+    if (setIndex == 0)
+    {
+        const float e = 0.01f * source.GetValue(eCompDist);
+        float g = 1.0f - e;
+        g = g * g;
+        g = g * g;
+        target.SetValue(0, 0.25f * g);
+        target.SetValue(1, 0.5f * g);
+        target.SetValue(4, 5.0f * c);
+        target.SetValue(2, 5.0f - 6.0f * c);
+        target.SetValue(3, 0.5f - 0.4f * c);
+    }
+    else
+    {
+        // Increments of the parts that follow "Non Linear"; "Comp-Dist" does not ramp.
+        target.SetValue(0, 0.0f);
+        target.SetValue(1, 0.0f);
+        target.SetValue(4, 5.0f * c);
+        target.SetValue(2, -6.0f * c);
+        target.SetValue(3, -0.4f * c);
+    }
+}
+
+void CTrilune::MapPreGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const
+{
+    target.SetCount(1);
+    target.SetValue(0, source.GetValue(ePre));
+}
+
+void CTrilune::MapPostGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const
+{
+    target.SetCount(1);
+    target.SetValue(0, source.GetValue(ePost));
+}
+
+void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                            const IParamsVariations* variations)
+{
+    if (sampleCount < 0)
+        sampleCount = 0;
+
+    // Sets that do not hold a value for every parameter end the variations below them.
+    int setCount = variations != nullptr ? variations->GetCount() : 0;
+    if (setCount > eMaxSets)
+        setCount = eMaxSets;
+    for (int s = 0; s < setCount; ++s)
+    {
+        if (variations->Get(s).GetCount() < eParamCount)
+        {
+            setCount = s;
+            break;
+        }
+    }
+    if (setCount < 0)
+        setCount = 0;
+
+    PrepareBuffers(sampleCount);
+
+    if (setCount > 0)
+        ApplySwitches(variations->Get(0), true);
+
+    // A block without input streams processes silence.
+    const CEmptyStreams silence(1, sampleCount);
+    const IAudioStreams& source = inputs.GetCount() > 0 ? inputs : static_cast<const IAudioStreams&>(silence);
+
+    scratch.SetCount(setCount);
+    for (int s = 0; s < setCount; ++s)
+        MapPreGainParams(variations->Get(s), scratch.Get(s));
+    scratch.RemoveNullVariations();
+    const CProcessContext preContext = {&source, &outputs, sampleCount, &scratch, 0};
+    preGain.Process(preContext);
+
+    // From here on everything works in place on the outputs.
+    ProcessOversamplingSwitch(outputs, sampleCount, variations, setCount);
+
+    scratch.SetCount(setCount);
+    for (int s = 0; s < setCount; ++s)
+        MapPostGainParams(variations->Get(s), scratch.Get(s));
+    scratch.RemoveNullVariations();
+    const CProcessContext postContext = {&outputs, &outputs, sampleCount, &scratch, 0};
+    postGain.Process(postContext);
+
+    const CProcessContext plainContext = {&outputs, &outputs, sampleCount, nullptr, 0};
+    limiterBypass.Process(limiter, plainContext);
+
+    if (setCount > 0)
+    {
+        meterValues.SetValue(CPeakMeter::eClipReset, variations->Get(0).GetValue(eClipReset));
+        meter.SetInputParamValues(meterValues);
+    }
+    meter.Process(plainContext);
+
+    if (setCount > 0)
+        StoreCurrentValues(*variations, setCount, sampleCount);
+}
+
+void CTrilune::PrepareBuffers(int sampleCount)
+{
+    if (sampleCount > INT_MAX / 2)
+        return;
+    const int needed = 2 * sampleCount;
+    CDynamicAudioStream& upsampled = oversamplingStreams.GetElement(0);
+    if (upsampled.GetCapacity() < needed)
+        upsampled.SetSampleCount(needed);
+    if (bypassStreams.GetCount() < 1)
+        bypassStreams.SetSize(1);
+    CDynamicAudioStream& intermediate = bypassStreams.GetElement(0);
+    if (intermediate.GetCapacity() < needed)
+        intermediate.SetSampleCount(needed);
+}
+
+void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
+                                         int setCount)
+{
+    // An empty block moves no fade, so it cannot complete one either.
+    if (switchStep != 0.0f && sampleCount > 0)
+    {
+        const bool running =
+            Quarn::Audio::DSP::CopyStreamsWithGainRamp(streams, streams, sampleCount, switchGain, switchStep);
+        if (!running)
+        {
+            if (switchStep < 0.0f)
+            {
+                // Silent now: switch, re-initialise the chain at its new rate, re-apply the
+                // latest values and fade back in.
+                oversampling = !oversampling;
+                switchStep = -switchStep;
+                OnSampleRateChanged(true);
+                SetInputParamValues(pendingValues);
+            }
+            else
+            {
+                switchStep = 0.0f;
+            }
+        }
+    }
+    ProcessChain(streams, sampleCount, variations, setCount);
+}
+
+void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
+                            int setCount)
+{
+    IAudioStreams* chainStreams = &streams;
+    int chainCount = sampleCount;
+    const bool upsampled = oversampling && streams.GetCount() > 0 && sampleCount <= INT_MAX / 2;
+
+    if (upsampled)
+    {
+        CDynamicAudioStream& high = oversamplingStreams.GetElement(0);
+        high.SetSampleCount(2 * sampleCount);
+        float* highSamples = high.GetSamples();
+
+        const IAudioStream& input = streams.Get(0);
+        const float* in = input.GetConstSamples();
+        const int stride = input.GetStride();
+        int reach = sampleCount;
+        if (in == nullptr)
+            reach = 0;
+        else if (stride != 0 && input.GetSampleCount() < reach)
+            reach = input.GetSampleCount();
+        CHalfBandFilter& up = oversamplingFilters.GetUpsampling();
+        up.Upsample(in, stride, highSamples, reach);
+        // Past the input's end the filter runs on silence, so that its history moves on.
+        for (int k = reach; k < sampleCount; ++k)
+            up.Upsample(0.0f, highSamples[2 * k], highSamples[2 * k + 1]);
+
+        chainStreams = &oversamplingStreams;
+        chainCount = 2 * sampleCount;
+    }
+
+    for (int i = 0; i < chain.GetSize(); ++i)
+    {
+        scratch.SetCount(setCount);
+        for (int s = 0; s < setCount; ++s)
+            MapChainItemParams(i, variations->Get(s), scratch.Get(s), s);
+        scratch.RemoveNullVariations();
+        if (upsampled)
+            scratch.AdaptToDoubleRate();
+        const CProcessContext context = {chainStreams, chainStreams, chainCount, &scratch, 0};
+        chain[i].bypass->Process(*chain[i].filter, context);
+    }
+
+    if (upsampled)
+    {
+        const float* highSamples = oversamplingStreams.GetElement(0).GetSamples();
+        IAudioStream& output = streams.Get(0);
+        float* out = output.GetSamples();
+        const int stride = output.GetStride();
+        int reach = sampleCount;
+        if (out == nullptr)
+            reach = 0;
+        else if (stride != 0 && output.GetSampleCount() < reach)
+            reach = output.GetSampleCount();
+        CHalfBandFilter& down = oversamplingFilters.GetDownsampling();
+        down.Downsample(highSamples, out, stride, reach);
+        for (int k = reach; k < sampleCount; ++k)
+            down.Downsample(highSamples[2 * k], highSamples[2 * k + 1]);
+    }
+}
+
+const CTrilune::FilterChainItem& CTrilune::GetChainItem(int index) const
+{
+    return chain[index];
+}
+
+const CTrilune::CFilterBypassManagerBase& CTrilune::GetLimiterBypass() const
+{
+    return limiterBypass;
+}
+
+const CTrilune::IFilter& CTrilune::GetLowSource() const
+{
+    return *lowSource;
+}
+
+const CTrilune::IFilter& CTrilune::GetHighSource() const
+{
+    return *highSource;
+}
+
+const Quarn::Audio::DSP::Filters::CGain& CTrilune::GetPreGain() const
+{
+    return preGain;
+}
+
+const Quarn::Audio::DSP::Filters::CGain& CTrilune::GetPostGain() const
+{
+    return postGain;
+}
+
+const Quarn::Audio::DSP::Filters::CLowShelfFilter& CTrilune::GetLowShelf() const
+{
+    return lowShelf;
+}
+
+const Quarn::Audio::DSP::Filters::CHighPassFilter& CTrilune::GetHighPass() const
+{
+    return highPass;
+}
+
+const Quarn::Audio::DSP::Filters::CHighShelfFilter& CTrilune::GetHighShelf() const
+{
+    return highShelf;
+}
+
+const Quarn::Audio::DSP::Filters::CLowPassFilter& CTrilune::GetLowPass() const
+{
+    return lowPass;
+}
+
+const Quarn::Audio::DSP::Filters::CPeakFilter& CTrilune::GetPeak(int band) const
+{
+    return peaks[band - 1];
+}
+
+const Quarn::Audio::DSP::Filters::CFastCompressor& CTrilune::GetCompressor(int index) const
+{
+    return compressors[index];
+}
+
+const Quarn::Audio::DSP::Filters::CBrickwallLimiter& CTrilune::GetLimiter() const
+{
+    return limiter;
+}
+
+const Quarn::Audio::DSP::Filters::CPeakMeter& CTrilune::GetMeter() const
+{
+    return meter;
+}
+
+const COversamplingFilters& CTrilune::GetOversamplingFilters() const
+{
+    return oversamplingFilters;
+}
+
+bool CTrilune::IsOversampling() const
+{
+    return oversampling;
+}
+
+float CTrilune::GetSwitchStep() const
+{
+    return switchStep;
+}
+
+float CTrilune::GetSwitchGain() const
+{
+    return switchGain;
+}
+
+const CTrilune::IConstParamsValues& CTrilune::GetCurrentValues() const
+{
+    return currentValues;
+}
+
+}  // namespace PluginsFilters

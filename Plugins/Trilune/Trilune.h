@@ -1,0 +1,260 @@
+#pragma once
+
+#include "Plugins/Trilune/HalfBandFilter.h"
+#include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Quarn/Audio/DSP/DynamicAudioStream.h"
+#include "Quarn/Audio/DSP/DynamicParamsValues.h"
+#include "Quarn/Audio/DSP/DynamicParamsVariations.h"
+#include "Quarn/Audio/DSP/FilterBypassManager.h"
+#include "Quarn/Audio/DSP/Filters/BrickwallLimiter.h"
+#include "Quarn/Audio/DSP/Filters/FastCompressor.h"
+#include "Quarn/Audio/DSP/Filters/Gain.h"
+#include "Quarn/Audio/DSP/Filters/HighPassFilter.h"
+#include "Quarn/Audio/DSP/Filters/HighShelfFilter.h"
+#include "Quarn/Audio/DSP/Filters/LowPassFilter.h"
+#include "Quarn/Audio/DSP/Filters/LowShelfFilter.h"
+#include "Quarn/Audio/DSP/Filters/PeakFilter.h"
+#include "Quarn/Audio/DSP/Filters/PeakMeter.h"
+#include "Quarn/Audio/DSP/LegacyPresets.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Containers/PointersValueVector.h"
+#include "Quarn/Core/Dirty.h"
+#include "Quarn/Core/DynamicVector.h"
+#include "Quarn/CoreUtilities/DynamicCollection.h"
+#include "Quarn/Math/FunctionsComposition.h"
+#include "Quarn/Math/FunctionsOperation.h"
+
+namespace PluginsFilters {
+
+// The mono parametric equalizer: pre gain, a chain of sixteen items (low band as shelf or cut,
+// five peaking bands, high band as shelf or cut, each band followed by a compressor of the
+// non-linear stage), post gain, brickwall limiter and peak meter, with switchable 2x oversampling
+// of the chain. Every chain item and the limiter run through their own bypass manager, so that
+// the switches fade items in and out; the oversampling switch fades the chain input out,
+// re-initialises the chain at the new rate and fades it back in.
+//
+// One audio input, one audio output, 35 input parameters, 3 output parameters ("Compression",
+// "Peak", "Clip") and 9 response curves. The caller serialises every call; nothing locks, and
+// processing allocates nothing once a block size has been seen.
+class CTrilune : public Quarn::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    typedef Quarn::Audio::DSP::IFilter IFilter;
+    typedef Quarn::Audio::DSP::IAudioStreams IAudioStreams;
+    typedef Quarn::Audio::DSP::IParamsVariations IParamsVariations;
+    typedef Quarn::Audio::DSP::IConstParamsValues IConstParamsValues;
+    typedef Quarn::Audio::DSP::CFilterBypassManagerBase CFilterBypassManagerBase;
+
+    // One item of the chain: the filter (a member of the equalizer, not owned) and its bypass
+    // manager (owned, deleted by the equalizer).
+    struct FilterChainItem
+    {
+        IFilter* filter;
+        CFilterBypassManagerBase* bypass;
+    };
+
+    enum EParam
+    {
+        eLimiter = 0,
+        eOversample,
+        eNonLinear,
+        eCompDist,
+        eClipReset,
+        ePre,
+        eLowActive,
+        eLowFreq,
+        eLowGain,
+        eLowCut,
+        eHighActive,
+        eHighFreq,
+        eHighGain,
+        eHighCut,
+        // Band k (1 to 5): switch, frequency, bandwidth, gain at eBand1Active + 4 (k - 1) + 0..3.
+        eBand1Active,
+        eBand1Freq,
+        eBand1Bandwidth,
+        eBand1Gain,
+        ePost = 34,
+        eParamCount = 35
+    };
+
+    enum EOutput
+    {
+        eCompression = 0,
+        ePeak,
+        eClip,
+        eOutputCount
+    };
+
+    enum ECurve
+    {
+        eResponseGain = 0,
+        eResponseGaindB,
+        eLowResponse,
+        eHighResponse,
+        eMid1Response,
+        eCurveCount = 9
+    };
+
+    enum
+    {
+        eBandCount = 5,
+        eCompressorCount = 7,
+        eChainItemCount = 16,
+        eMaxHalfBandSections = 6,
+        eHalfBandType = 3,
+        eCompressorControlRateShift = 4
+    };
+
+    // Fade time of the chain items and the limiter when they are switched, in milliseconds.
+    static const float kBypassFadeTime;
+    // The oversampling switch fades out and back in over sampleRate / 5 samples each.
+    static const double kSwitchFadeRate;
+
+    CTrilune();
+    // The source's parameters, switches and oversampling state; the copy processes with them
+    // from its first block.
+    CTrilune(const CTrilune& source);
+    CTrilune& operator=(const CTrilune&) = delete;
+    ~CTrilune() override;
+
+    IFilter* Clone() const override;
+    const Quarn::DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
+    // Releases the chain's memory (the oversampling buffer); the next block takes it again.
+    void Reset() override;
+    // Applies 35 values at once; a vector with fewer values is ignored. Oversampling switches at
+    // once, without a fade.
+    void SetInputParamValues(const IConstParamsValues& values) override;
+    const Quarn::Audio::DSP::IProcessInfo* GetProcessInfo() const override;
+    // The larger of the meter's and the limiter's tails.
+    int GetTailLength() const override;
+    Quarn::Audio::DSP::IOutputDataSync* GetOutputDataSync() override;
+    // Outputs from the limiter and the meter; the curves are refreshed after parameter changes.
+    void UpdateOutputs() override;
+    const IConstParamsValues& GetOutputParamValues() const override;
+    const IConstCurveValues& GetOutputCurveValues() const override;
+    IChangeFlags& GetOutputCurveChangeFlags() override;
+    const Quarn::Audio::DSP::ILegacyPresets& GetLegacyPresets() const override;
+
+    // Inspection.
+    const FilterChainItem& GetChainItem(int index) const;
+    const CFilterBypassManagerBase& GetLimiterBypass() const;
+    const IFilter& GetLowSource() const;
+    const IFilter& GetHighSource() const;
+    const Quarn::Audio::DSP::Filters::CGain& GetPreGain() const;
+    const Quarn::Audio::DSP::Filters::CGain& GetPostGain() const;
+    const Quarn::Audio::DSP::Filters::CLowShelfFilter& GetLowShelf() const;
+    const Quarn::Audio::DSP::Filters::CHighPassFilter& GetHighPass() const;
+    const Quarn::Audio::DSP::Filters::CHighShelfFilter& GetHighShelf() const;
+    const Quarn::Audio::DSP::Filters::CLowPassFilter& GetLowPass() const;
+    // Band 1 to 5.
+    const Quarn::Audio::DSP::Filters::CPeakFilter& GetPeak(int band) const;
+    // Compressor 0 to 6.
+    const Quarn::Audio::DSP::Filters::CFastCompressor& GetCompressor(int index) const;
+    const Quarn::Audio::DSP::Filters::CBrickwallLimiter& GetLimiter() const;
+    const Quarn::Audio::DSP::Filters::CPeakMeter& GetMeter() const;
+    const COversamplingFilters& GetOversamplingFilters() const;
+    bool IsOversampling() const;
+    float GetSwitchStep() const;
+    float GetSwitchGain() const;
+    // The latest whole parameter values: those applied at once, or reached at the end of the
+    // last block with parameter sets. Re-applied to the members whenever they are re-initialised.
+    const IConstParamsValues& GetCurrentValues() const;
+
+    // The input descriptions in index order, shared by every equalizer.
+    static const Quarn::DataModel::Objects::CParamInfo* GetInputParamInfoTable();
+    static const Quarn::DataModel::Objects::CParamInfo* GetOutputParamInfoTable();
+    static const Quarn::DataModel::Objects::CCurveInfo* GetOutputCurveInfoTable();
+
+protected:
+    void ProcessIdle(int sampleCount) override;
+    void OnSampleRateChanged(const bool& reset) override;
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                      const IParamsVariations* variations) override;
+
+private:
+    typedef Quarn::Audio::DSP::CDynamicParamsValues CDynamicParamsValues;
+
+    // The product of the active sections' responses. Its entries are borrowed, and their number
+    // moves within the room made at construction, so refreshing it allocates nothing.
+    class CTotalResponse : public Quarn::Math::TFunctionsOperation<&Quarn::Math::FunctionsLibrary::Product>
+    {
+    public:
+        explicit CTotalResponse(int room);
+        void SetEntryCount(int count);
+    };
+
+    // The "Flat" preset: the input defaults in index order, built once from the first
+    // equalizer's descriptions.
+    static const Quarn::Audio::DSP::CLegacyPreset& GetFlatPreset(const IConstParamInfos& infos);
+
+    void Construct();
+    void BuildChain();
+    // Sets the chain's enables, the band sources, the limiter and the meter from whole values,
+    // and handles the oversampling request (a fade when fromProcessing, else at once).
+    void ApplySwitches(const IConstParamsValues& values, bool fromProcessing);
+    // The enables of the chain items and the band sources (steps shared with the copy).
+    void ApplyEnables(const IConstParamsValues& values);
+    // Gives every member its values from the current values (after a re-initialisation).
+    void ApplyCurrentValues();
+    void ApplyItemValues(const IConstParamsValues& values);
+    void StoreCurrentValues(const IParamsVariations& variations, int setCount, int sampleCount);
+
+    void MapChainItemParams(int item, const IConstParamsValues& source, CDynamicParamsValues& target,
+                            int setIndex) const;
+    void MapLowShelfParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
+    void MapHighShelfParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
+    void MapPeakParams(int band, const IConstParamsValues& source, CDynamicParamsValues& target) const;
+    void MapCompressorParams(const IConstParamsValues& source, CDynamicParamsValues& target, int setIndex) const;
+    void MapPreGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
+    void MapPostGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
+
+    void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
+                                   int setCount);
+    void ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount);
+    // Grows the oversampling and bypass buffers to what a block of this size needs with
+    // oversampling, so that switching it on mid-stream allocates nothing.
+    void PrepareBuffers(int sampleCount);
+    void RefreshCurves();
+
+    Quarn::Core::TDynamicVector<FilterChainItem, Quarn::Core::CStepGrowthStrategy, Quarn::Core::TMemoryCopier> chain;
+    Quarn::Audio::DSP::Filters::CLowShelfFilter lowShelf;
+    Quarn::Audio::DSP::Filters::CHighPassFilter highPass;
+    Quarn::Audio::DSP::Filters::CHighShelfFilter highShelf;
+    Quarn::Audio::DSP::Filters::CLowPassFilter lowPass;
+    Quarn::Core::TDynamicVector<Quarn::Audio::DSP::Filters::CPeakFilter> peaks;
+    Quarn::Core::TDynamicVector<Quarn::Audio::DSP::Filters::CFastCompressor> compressors;
+    Quarn::Audio::DSP::Filters::CGain preGain;
+    Quarn::Audio::DSP::Filters::CGain postGain;
+    Quarn::Audio::DSP::Filters::CBrickwallLimiter limiter;
+    CFilterBypassManagerBase limiterBypass;
+    Quarn::Audio::DSP::Filters::CPeakMeter meter;
+    Quarn::Audio::DSP::CDynamicParamsVariations scratch;
+    Quarn::Audio::DSP::CDynamicAudioStreams oversamplingStreams;
+    Quarn::Audio::DSP::CDynamicAudioStreams bypassStreams;
+    Quarn::Audio::DSP::Filters::CBiquadFilter* lowSource;
+    bool lowSourceSwitched;
+    Quarn::Audio::DSP::Filters::CBiquadFilter* highSource;
+    bool highSourceSwitched;
+    bool oversampling;
+    float switchStep;
+    float switchGain;
+    CDynamicParamsValues pendingValues;
+    COversamplingFilters oversamplingFilters;
+    Quarn::Audio::DSP::CParamsValues outputValues;
+    Quarn::Containers::TPointersValueVector<const Quarn::Math::IFunction> curveValues;
+    CTotalResponse totalResponse;
+    Quarn::Math::CFunctionsComposition totalResponsedB;
+    Quarn::Math::CFunctionsComposition lowResponse;
+    Quarn::Math::CFunctionsComposition highResponse;
+    Quarn::Audio::DSP::CLegacyPresets* legacyPresets;
+    bool parametersChanged;
+    Quarn::CoreUtilities::TDynamicCollection<Quarn::Core::CDirty, Quarn::Core::IDirty> curveChangeFlags;
+
+    // The limiter's fixed values ("Decay Time" 0.5 s, "Knee" 3 dB) and the meter's values.
+    Quarn::Audio::DSP::CParamsValues limiterValues;
+    Quarn::Audio::DSP::CParamsValues meterValues;
+    Quarn::Audio::DSP::CParamsValues currentValues;
+};
+
+}  // namespace PluginsFilters
