@@ -646,8 +646,8 @@ void CTrilune::PrepareBuffers(int sampleCount)
 void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                          int setCount)
 {
-    // An empty block moves no fade, so it cannot complete one either.
-    if (switchStep != 0.0f && sampleCount > 0)
+    // A block without samples or channels moves no fade, so it cannot complete one either.
+    if (switchStep != 0.0f && sampleCount > 0 && streams.GetCount() > 0)
     {
         const bool running =
             Quarn::Audio::DSP::CopyStreamsWithGainRamp(streams, streams, sampleCount, switchGain, switchStep);

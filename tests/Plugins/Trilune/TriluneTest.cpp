@@ -470,6 +470,14 @@ TEST_F(TriluneTest, EmptyBlocksNeitherMoveNorCompleteAFade)
         Block(eq, std::vector<float>(), false);
     EXPECT_FALSE(eq.IsOversampling());
     EXPECT_EQ(1.0f, eq.GetSwitchGain());
+
+    // Nor does a block without channels.
+    CTestStreams none(0, 64);
+    const CProcessContext context = {&none.Get(), &none.Get(), 64, nullptr, 0};
+    eq.Process(context);
+    EXPECT_FALSE(eq.IsOversampling());
+    EXPECT_EQ(1.0f, eq.GetSwitchGain());
+    EXPECT_LT(eq.GetSwitchStep(), 0.0f);
 }
 
 // Whole values switch at once; values asking for the present state during a fade-out turn it
