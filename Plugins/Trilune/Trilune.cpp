@@ -297,8 +297,8 @@ void CTrilune::RefreshCurves()
         if (chain[eFirstPeakItem + 2 * (k - 1)].bypass->IsActive())
             totalResponse.SetFunction(entry++, &peaks[k - 1].GetOutputCurveValues().GetValue(0));
     }
-    // Both band items of one side active at once (only while enables are set by hand) would leave
-    // an entry unfilled: the count follows what was filled.
+    // The enables of a band's shelf and cut exclude each other, so this is a + 2; the count
+    // follows what was filled all the same, so that no entry is ever left stale.
     totalResponse.SetEntryCount(entry);
 }
 
