@@ -73,9 +73,7 @@ void CCaptureParamConnection::SetEnabled(bool on) {
     } else if (!enabled) {
       if (first->IsCaptured())
         OnFirstCaptureBegin();
-      first->GetValueChangedEvent().AddListener(&firstValueListener);
-      first->GetCaptureBeginEvent().AddListener(&firstBeginListener);
-      first->GetCaptureEndEvent().AddListener(&firstEndListener);
+      AddListeners(*first, firstBeginListener, firstValueListener, firstEndListener);
       if (!first->IsCaptured() && second->IsCaptured())
         OnSecondCaptureBegin();
       AddListeners(*second, secondBeginListener, secondValueListener, secondEndListener);
