@@ -46,8 +46,12 @@ protected:
     void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                       const IParamsVariations* variations) override
     {
-        ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params,
-                           [this](const TParams& values) { static_cast<TFilter*>(this)->Design(values); });
+        // Like the values themselves, a ramp designs nothing before the rate is known: the
+        // current record has never been set then, and the filter stays silent.
+        ProcessRampedBlock(inputs, outputs, sampleCount, variations, 0, params, [this](const TParams& values) {
+            if (HasSampleRate())
+                static_cast<TFilter*>(this)->Design(values);
+        });
     }
 
     // Current values, per-sample increments and their per-sample increments.

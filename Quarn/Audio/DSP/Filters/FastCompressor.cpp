@@ -242,7 +242,11 @@ inline float CFastCompressor::CompressSample(float x)
         if (m > o + w)
             g = (o + (m - o) * u) / m;
         else if (m > o - w)
-            g = (m + (u - 1.0f) * (m - o + w) * (m - o + w) / (4.0f * w)) / m;
+        {
+            // The distance into the knee is squared first, then scaled by the slope term.
+            const float d = m - o + w;
+            g = (m + (u - 1.0f) * (d * d) / (4.0f * w)) / m;
+        }
     }
     // Extreme ramps can push the law past the float range; a broken gain passes the signal.
     if (!IsFinite(g))

@@ -157,6 +157,12 @@ TEST_P(BiquadKindTest, SilentUntilInitialisedAndValuesNeedARate)
     CTestStreams out(1, 16, 5.0f);
     filter->Process(CProcessContext{&in.Get(), &out.Get(), 16, nullptr, 0});
     EXPECT_EQ(std::vector<float>(16, 0.0f), out.Channel(0));
+    // A ramp before the rate is known designs nothing either.
+    const CDynamicParamsVariations ramp = Sets({{1000.0f, 6.0f, 6.0f}, {1.0f, 0.1f, 0.1f}});
+    filter->Process(CProcessContext{&in.Get(), &out.Get(), 16, &ramp, 0});
+    EXPECT_EQ(std::vector<float>(16, 0.0f), out.Channel(0));
+    EXPECT_EQ(0.0, record.inputCoeff0);
+    EXPECT_EQ(0.0, record.outputCoeff1);
 
     filter->Initialize(44100.0, true);
     EXPECT_NE(0.0, record.inputCoeff0);

@@ -171,6 +171,24 @@ TEST_F(FastCompressorTest, SoftKneeJoinsBothSidesWithoutSteps)
     EXPECT_GT(mid[0], o - w);
 }
 
+TEST_F(FastCompressorTest, KneeGainIsComputedExactlyInSinglePrecision)
+{
+    // The distance into the knee is squared before the slope term scales it; any other order
+    // rounds differently at some levels.
+    SetParams(compressor, {0.0f, 0.0f, -12.0f, 0.3f, 9.0f});
+    const float u = compressor.GetSlope();
+    const float o = compressor.GetThreshold();
+    const float w = compressor.GetKneeWidth();
+    for (int k = 1; k < 400; ++k)
+    {
+        const float m = (o - w) + 2.0f * w * float(k) / 400.0f;
+        RunBlock(compressor, {m});
+        const float d = m - o + w;
+        const float expected = (m + (u - 1.0f) * (d * d) / (4.0f * w)) / m;
+        ASSERT_EQ(expected, compressor.GetCurrentGain()) << m;
+    }
+}
+
 TEST_F(FastCompressorTest, AttackAndDecayTimes)
 {
     // Attack and decay 0: the envelope is the magnitude of every sample.
