@@ -61,29 +61,29 @@ TICaptureObject<float, IConstParamInfo>& CParamControl::GetParam() const { retur
 
 float CParamControl::GetPageStepFactor() const { return pageStepFactor; }
 
+// Works on the positions count as set, not on the one grown by the zoom: with unzoomed
+// positions the grown count, multiplied and stored back, would be grown again, so fine mode
+// would be refused and leave the control with more positions than before.
 void CParamControl::SetFineMode(bool on) {
   if (on == fineMode)
     return;
   fineMode = on;
+  const int count = GetBasePositionsCount();
+  if (count == -1)
+    return;  // continuous: fine mode switches without changing anything
   if (on) {
-    const int count = GetPositionsCount();
-    if (count == -1)
-      return;  // continuous: fine mode is on without changing anything
     // Widened, so that a large factor cannot overflow.
     int64_t fine = static_cast<int64_t>(count - 1) * fineFactor + 1;
     if (fine > INT_MAX)
       fine = INT_MAX;
     const int wanted = static_cast<int>(fine);
     SetPositionsCount(wanted);
-    if (GetPositionsCount() != wanted) {
+    if (GetBasePositionsCount() != wanted) {
       // The kind has fewer values than that: refused.
       SetPositionsCount(count);
       fineMode = false;
     }
   } else {
-    const int count = GetPositionsCount();
-    if (count == -1)
-      return;
     ApplyPositionsCount((count - 1) / fineFactor + 1);
   }
 }

@@ -1,5 +1,7 @@
 #include "Quarn/DataModel/ParamTextViewer.h"
 
+#include <cmath>
+
 #include "Quarn/CoreUtilities/StringUtilities.h"
 
 namespace Quarn {
@@ -113,7 +115,8 @@ void CParamTextControl::SetValue(const char* typed) {
   const int read = CoreUtilities::ParseDouble(typed, number);
   // What was typed shows until it is replaced by the formatted value below.
   StoreText(typed);
-  if (read > 0) {
+  // A typed "nan" is no number: it would reach the parameter unclamped.
+  if (read > 0 && !std::isnan(number)) {
     float value = static_cast<float>(number);
     const IConstParamInfo& info = editableParam->GetInfo();
     const float min = info.GetMin();

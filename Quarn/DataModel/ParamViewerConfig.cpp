@@ -100,8 +100,8 @@ void CParamViewerConfig::SetLogScale(bool value) {
 
 void CParamViewerConfig::SetZoom(float value) {
   // Compared with the stored, already raised zoom: asking for less than 1 at zoom 1 still
-  // fires.
-  if (value == zoom || std::isnan(value))
+  // fires. An infinite zoom would make the shift 0 x infinity, and every position NaN.
+  if (value == zoom || !std::isfinite(value))
     return;
   zoom = value < 1.0f ? 1.0f : value;
   shift = (zoom - 1.0f) * zoomPosition;
@@ -113,7 +113,8 @@ void CParamViewerConfig::SetZoom(float value) {
 float CParamViewerConfig::GetZoom() const { return zoom; }
 
 void CParamViewerConfig::SetZoomPosition(float value) {
-  if (value == zoomPosition || std::isnan(value))
+  // An infinite zoom position would shift every position out of reach, or make it NaN.
+  if (value == zoomPosition || !std::isfinite(value))
     return;
   zoomPosition = value;
   shift = value * (zoom - 1.0f);

@@ -61,10 +61,10 @@ public:
   void SetResponseFunctions(const Math::IFunction* positionToValue,
                             const Math::IFunction* valueToPosition) override;
   void SetLogScale(bool logScale) override;
-  // Below 1 is raised to 1; NaN and the stored zoom are ignored.
+  // Below 1 is raised to 1; NaN, infinities and the stored zoom are ignored.
   void SetZoom(float zoom) override;
   float GetZoom() const override;
-  // 0 shows the start of the range, 1 its end; not clamped; NaN ignored.
+  // 0 shows the start of the range, 1 its end; not clamped; NaN and infinities ignored.
   void SetZoomPosition(float zoomPosition) override;
   float GetZoomPosition() const override;
   void SetZoomPositions(bool zoomPositions) override;
@@ -93,6 +93,10 @@ public:
   // The positions of the parameter's kind: -1 for floats, max + 1 - min for integers, 2 for
   // booleans and triggers.
   int GetInfoPositionsCount() const;
+
+protected:
+  // The positions count as set, before unzoomed positions grow with the zoom.
+  int GetBasePositionsCount() const { return positionsCount; }
 
 private:
   int positionsCount;

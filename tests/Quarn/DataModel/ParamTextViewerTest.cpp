@@ -105,6 +105,8 @@ TEST(ParamTextControl, TypedNumbersAreClampedAndWritten) {
   } cases[] = {
       {"12abc", 10, "10.00 "}, {"abc", 10, "10.00 "},  {"  2.5 dB", 2.5f, "2.50 "}, {"1.5k", 1.5f, "1.50 "},
       {"-4", 0, "0.00 "},      {"", 0, "0.00 "},       {nullptr, 0, "0.00 "},       {"3e0", 3, "3.00 "},
+      // "nan" reads as no number; infinities clamp like any other number.
+      {"nan", 3, "3.00 "},     {"-nan(1)", 3, "3.00 "}, {"inf", 10, "10.00 "},  {"-infinity", 0, "0.00 "},
   };
   for (const Case& c : cases) {
     control.SetValue(c.typed);

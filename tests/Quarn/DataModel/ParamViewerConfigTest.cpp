@@ -19,6 +19,7 @@ using QuarnTest::Events;
 
 namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 }
 
 TEST(ParamViewerConfig, StartsContinuousLinearUnzoomed) {
@@ -119,7 +120,7 @@ TEST(ParamViewerConfig, ResponseCurveBendsBothDirections) {
   EXPECT_FLOAT_EQ(config.ValueToPosition(0.25f, true), 0.25f);
 }
 
-TEST(ParamViewerConfig, ZoomIsAtLeastOneAndIgnoresNotANumber) {
+TEST(ParamViewerConfig, ZoomIsAtLeastOneAndIgnoresNonFiniteValues) {
   CParamInfo info(eParamTypeFloat, 0, 10);
   CParamViewerConfig config(&info);
   EventLog log;
@@ -131,10 +132,14 @@ TEST(ParamViewerConfig, ZoomIsAtLeastOneAndIgnoresNotANumber) {
   EXPECT_EQ(log.events, (Events{"zoom", "config"}));
   log.events.clear();
   config.SetZoom(kNaN);
+  config.SetZoom(kInf);
   config.SetZoom(1.0f);
   config.SetZoomPosition(kNaN);
+  config.SetZoomPosition(kInf);
+  config.SetZoomPosition(-kInf);
   config.SetZoomPosition(0.0f);
   EXPECT_TRUE(log.events.empty());
+  EXPECT_EQ(config.PositionToValue(0.5f), 5.0f);
   config.SetZoom(4);
   config.SetZoomPosition(0.5f);
   EXPECT_EQ(log.events, (Events{"zoom", "config", "zoomPosition", "config"}));
@@ -403,6 +408,22 @@ TEST_F(ParamViewerFixture, FineModeMultipliesThePositions) {
   control.SetFineFactor(4);
   EXPECT_EQ(control.GetPositionsCount(), 41);
   EXPECT_TRUE(control.IsFineMode());
+}
+
+TEST_F(ParamViewerFixture, FineModeWithUnzoomedPositionsMultipliesTheCountAsSet) {
+  CParamControl control(param);
+  control.SetPositionsCount(11);
+  control.SetZoomPositions(false);
+  control.SetZoom(2);
+  ASSERT_EQ(control.GetPositionsCount(), 21);
+  control.SetFineMode(true);
+  EXPECT_TRUE(control.IsFineMode());
+  EXPECT_EQ(control.GetPositionsCount(), 201);
+  EXPECT_FLOAT_EQ(control.GetVisiblePositionsCount(), 101.0f);
+  control.SetFineMode(false);
+  EXPECT_EQ(control.GetPositionsCount(), 21);
+  control.SetZoom(1);
+  EXPECT_EQ(control.GetPositionsCount(), 11);
 }
 
 TEST(ParamControl, FineModeIsRefusedByIntegersAndFreeForContinuousParameters) {
