@@ -1,5 +1,6 @@
 #include "Quarn/CoreUtilities/StringUtilities.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,9 +62,7 @@ int ParseDouble(const char* text, double& value)
 	if (text == nullptr)
 		return 0;
 	char* end = nullptr;
-	const double parsed = std::strtod(text, &end);
-	if (end != text)
-		value = parsed;
+	value = std::strtod(text, &end);
 	return int(end - text);
 }
 
@@ -73,7 +72,13 @@ int ParseInt(const char* text, int& value, int base)
 		return 0;
 	char* end = nullptr;
 	const long parsed = std::strtol(text, &end, base);
-	if (end != text)
+	// A long is wider than int here: out-of-range numbers stop at the int limits, as strtol
+	// of a 32-bit long would, instead of wrapping.
+	if (parsed > INT_MAX)
+		value = INT_MAX;
+	else if (parsed < INT_MIN)
+		value = INT_MIN;
+	else
 		value = int(parsed);
 	return int(end - text);
 }

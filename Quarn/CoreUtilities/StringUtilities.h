@@ -19,7 +19,8 @@ int FindChar(const char* text, char c, int start);
 int ReverseFindChar(const char* text, char c, int start);
 // Length of the run from start of characters not in set; -1 when start is at or past the end.
 int FindFirstOf(const char* text, const char* set, int start);
-// Characters consumed by strtod / strtol; 0 (value untouched) for null text.
+// Characters consumed by strtod / strtol, whose result is stored (0 when no number starts the
+// text); 0 with value untouched for null text. ParseInt keeps to the int range.
 int ParseDouble(const char* text, double& value);
 int ParseInt(const char* text, int& value, int base);
 // '*' matches any run of characters; the pattern must match the whole text. A text or pattern

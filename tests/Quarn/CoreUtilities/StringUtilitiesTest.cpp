@@ -66,6 +66,39 @@ TEST(StringUtilities, NumberParsing)
 	EXPECT_EQ(-42, i);
 }
 
+TEST(StringUtilities, NumberParsingWithoutANumberStoresZero)
+{
+	double d = -1;
+	EXPECT_EQ(0, ParseDouble("dB", d));
+	EXPECT_EQ(0.0, d);
+	int i = -1;
+	EXPECT_EQ(0, ParseInt("x", i, 10));
+	EXPECT_EQ(0, i);
+}
+
+TEST(StringUtilities, ParseIntSaturatesOutOfRangeNumbers)
+{
+	// strtol of a 32-bit long: a number beyond int stops at the nearest limit, never wraps.
+	const struct
+	{
+		const char* text;
+		int consumed;
+		int value;
+	} cases[] = {
+		{"4294967297", 10, 2147483647},
+		{"2147483648", 10, 2147483647},
+		{"-2147483649", 11, -2147483647 - 1},
+		{"2147483647", 10, 2147483647},
+		{"-2147483648", 11, -2147483647 - 1},
+	};
+	for (const auto& c : cases)
+	{
+		int value = 0;
+		EXPECT_EQ(c.consumed, ParseInt(c.text, value, 10)) << c.text;
+		EXPECT_EQ(c.value, value) << c.text;
+	}
+}
+
 struct WildcardCase
 {
 	const char* text;
