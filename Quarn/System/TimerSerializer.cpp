@@ -1,5 +1,7 @@
 #include "Quarn/System/TimerSerializer.h"
 
+#include <climits>
+
 namespace Quarn {
 namespace System {
 
@@ -22,6 +24,11 @@ CTimerSerializer::~CTimerSerializer() {}
 int CTimerSerializer::RoundPeriod(int periodMs) {
   if (periodMs < 10)
     return 10;
+  // Periods that would round beyond the last multiple of 10 an int holds stop there instead of
+  // overflowing.
+  const int largest = INT_MAX / 10 * 10;
+  if (periodMs > largest - 10)
+    return largest;
   return (periodMs + 9) / 10 * 10;
 }
 

@@ -49,7 +49,9 @@ private:
 } // namespace
 
 TEST(TimerSerializer, RoundsPeriodsUpToTensOfMilliseconds) {
-  const int cases[][2] = {{-5, 10}, {0, 10}, {5, 10}, {9, 10}, {10, 10}, {11, 20}, {25, 30}, {30, 30}, {101, 110}};
+  const int cases[][2] = {{-5, 10}, {0, 10}, {5, 10}, {9, 10}, {10, 10}, {11, 20}, {25, 30}, {30, 30}, {101, 110},
+                           {2147483630, 2147483630}, {2147483631, 2147483640}, {2147483640, 2147483640},
+                           {2147483647, 2147483640}};
   for (const auto& c : cases)
     EXPECT_EQ(c[1], System::CTimerSerializer::RoundPeriod(c[0])) << c[0];
 }
