@@ -47,6 +47,9 @@ bool CMessageLoop::StartThread() {
     running.store(true);
   }
   startAcknowledged.Reset();
+  // The first pass looks at the queue and the timers before waiting: the wake-up of commands
+  // left queued by the last stop may have been taken by that stop.
+  wakeEvent.Set();
   if (thread.Start() != 0) {
     {
       Core::CAutoLock guard(queueLock);

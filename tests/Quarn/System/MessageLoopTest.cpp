@@ -419,6 +419,45 @@ TEST_F(PendingInvoke, DestroyingTheLoopReleasesTheCallerWithFailure) {
   EXPECT_EQ(1, deletions.load());
 }
 
+namespace {
+
+// A fake clock that holds the loop's first wait at a gate before it looks at the wake-up
+// event, so that a test can signal the event twice before the loop takes the signal.
+class CGatedClock : public CFakeClock {
+public:
+  bool Wait(System::CWaitableEvent& event, int timeoutMs, uint64_t sinceTicks) override {
+    if (!passedGate.exchange(true)) {
+      atGate.Set();
+      gate.Wait(-1);
+    }
+    return CFakeClock::Wait(event, timeoutMs, sinceTicks);
+  }
+  std::atomic<bool> passedGate{false};
+  System::CEvent atGate{false};
+  System::CEvent gate{false};
+};
+
+} // namespace
+
+TEST(MessageLoop, CommandLeftQueuedByAStopRunsAfterTheNextStart) {
+  CGatedClock clock;
+  System::CMessageLoop loop(&clock);
+  ASSERT_TRUE(loop.StartThread());
+  clock.atGate.Wait(-1);
+  // The post and the stop both wake the loop before it waits: one signal for the two.
+  CFunctionCommand posted;
+  loop.Post(&posted, false);
+  std::thread stopper([&] { loop.StopThread(); });
+  ASSERT_TRUE(Eventually([&] { return !loop.IsRunning(); }));
+  clock.gate.Set();
+  stopper.join();
+  EXPECT_EQ(0, posted.runs.load());
+  EXPECT_EQ(1, loop.GetQueuedCount());
+
+  ASSERT_TRUE(loop.StartThread());
+  EXPECT_TRUE(Eventually([&] { return posted.runs.load() == 1; }));
+}
+
 TEST(MessageLoop, StartThreadReportsAThreadThatCannotBeCreated) {
   CFakeClock clock;
   System::CMessageLoop loop(&clock);
