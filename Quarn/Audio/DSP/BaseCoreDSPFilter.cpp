@@ -1,8 +1,8 @@
 #include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
 
-#include <cstdlib>
-
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
+#include "Quarn/Math/ConstantBinaryFunction.h"
+#include "Quarn/Math/ConstantFunction.h"
 
 namespace Quarn {
 namespace Audio {
@@ -23,12 +23,26 @@ struct TNoValue<const char*>
     static const char* Get() { return ""; }
 };
 
-template <class T>
-struct TNoValue<T&>
+// An empty vector has no element to refer to; a reader that asks anyway gets a flat zero
+// instead of a crash.
+template <>
+struct TNoValue<const Math::IFunction&>
 {
-    // An empty vector has no element to refer to; indices are never checked and every caller
-    // stays below the count of 0.
-    static T& Get() { std::abort(); }
+    static const Math::IFunction& Get()
+    {
+        static const Math::CConstantFunction zero;
+        return zero;
+    }
+};
+
+template <>
+struct TNoValue<const Math::IBinaryFunction&>
+{
+    static const Math::IBinaryFunction& Get()
+    {
+        static const Math::CConstantBinaryFunction zero;
+        return zero;
+    }
 };
 
 // The shared empty outputs of blocks that have none.

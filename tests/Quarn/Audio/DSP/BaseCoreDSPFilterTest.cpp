@@ -10,6 +10,7 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/ProbeFilter.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
+#include "Quarn/Math/Function.h"
 
 namespace Quarn {
 namespace Audio {
@@ -231,6 +232,10 @@ TEST(BaseCoreDSPFilterTest, BlocksWithoutOutputsReportNone)
     EXPECT_EQ(0, filter.GetOutputSurfaceValues().GetCount());
     EXPECT_EQ(0, filter.GetOutputSurfaceInfos().GetCount());
     EXPECT_EQ(0, filter.GetOutputSurfaceChangeFlags().GetCount());
+    // A reader that indexes an empty curve or surface vector anyway reads a flat zero.
+    EXPECT_EQ(0.0f, filter.GetOutputCurveValues().GetValue(0).GetValue(1000.0f));
+    EXPECT_EQ(0.0f, filter.GetOutputSurfaceValues().GetValue(0).GetValue(1.0f, 2.0f));
+    EXPECT_STREQ("", filter.GetOutputStringValues().GetValue(0));
     EXPECT_EQ(0, filter.GetLegacyPresets().GetCount());
     EXPECT_EQ(0, filter.GetLegacyPresets().GetValuesPresetCount());
     EXPECT_EQ(nullptr, filter.GetOutputDataSync());
