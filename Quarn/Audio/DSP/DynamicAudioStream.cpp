@@ -2,23 +2,11 @@
 
 #include <cstring>
 
+#include "Quarn/Core/DynamicVector.h"
+
 namespace Quarn {
 namespace Audio {
 namespace DSP {
-
-namespace {
-
-const int kStep = 1;
-
-// The framework's step rule: grow to max(n, c + step); shrink to n only when n < c - step.
-int NewCapacity(int capacity, int count)
-{
-    if (count > capacity)
-        return count > capacity + kStep ? count : capacity + kStep;
-    return count < capacity - kStep ? count : capacity;
-}
-
-}  // namespace
 
 CDynamicAudioStream::CDynamicAudioStream() : data(nullptr), count(0), capacity(0)
 {
@@ -69,7 +57,7 @@ void CDynamicAudioStream::Assign(const CDynamicAudioStream& source)
     if (this == &source)
         return;
     const int newCount = source.count;
-    const int newCapacity = NewCapacity(capacity, newCount);
+    const int newCapacity = Core::CStepGrowthStrategy().GetNewCapacity(capacity, newCount);
     if (newCapacity != capacity)
     {
         // The old samples are overwritten by the copy, so they are not kept.
@@ -88,7 +76,7 @@ void CDynamicAudioStream::SetSampleCount(int sampleCount)
         sampleCount = 0;
     if (sampleCount > capacity)
     {
-        const int newCapacity = NewCapacity(capacity, sampleCount);
+        const int newCapacity = Core::CStepGrowthStrategy().GetNewCapacity(capacity, sampleCount);
         float* newData = new float[newCapacity]();
         const int kept = count < newCapacity ? count : newCapacity;
         if (data != nullptr && kept > 0)

@@ -2,22 +2,11 @@
 
 #include <cstring>
 
+#include "Quarn/Core/DynamicVector.h"
+
 namespace Quarn {
 namespace Audio {
 namespace DSP {
-
-namespace {
-
-const int kStep = 1;
-
-int NewCapacity(int capacity, int count)
-{
-    if (count > capacity)
-        return count > capacity + kStep ? count : capacity + kStep;
-    return count < capacity - kStep ? count : capacity;
-}
-
-}  // namespace
 
 CDynamicParamsValues::CDynamicParamsValues(int count, const float* source)
     : values(nullptr), count(0), capacity(0)
@@ -55,7 +44,7 @@ void CDynamicParamsValues::Assign(const CDynamicParamsValues& source)
 {
     if (this == &source)
         return;
-    const int newCapacity = NewCapacity(capacity, source.count);
+    const int newCapacity = Core::CStepGrowthStrategy().GetNewCapacity(capacity, source.count);
     if (newCapacity != capacity)
     {
         delete[] values;
@@ -71,7 +60,7 @@ void CDynamicParamsValues::SetCount(int newCount, bool allowShrink)
 {
     if (newCount < 0)
         newCount = 0;
-    const int newCapacity = NewCapacity(capacity, newCount);
+    const int newCapacity = Core::CStepGrowthStrategy().GetNewCapacity(capacity, newCount);
     if (newCapacity > capacity || (newCapacity < capacity && allowShrink))
     {
         float* newValues = newCapacity > 0 ? new float[newCapacity]() : nullptr;

@@ -1,21 +1,10 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 
+#include "Quarn/Core/DynamicVector.h"
+
 namespace Quarn {
 namespace Audio {
 namespace DSP {
-
-namespace {
-
-const int kStep = 1;
-
-int NewCapacity(int capacity, int count)
-{
-    if (count > capacity)
-        return count > capacity + kStep ? count : capacity + kStep;
-    return count < capacity - kStep ? count : capacity;
-}
-
-}  // namespace
 
 CDynamicParamsVariations::CDynamicParamsVariations(int setCount, int valuesPerSet)
     : sets(nullptr), count(0), capacity(0)
@@ -68,7 +57,7 @@ void CDynamicParamsVariations::SetCount(int setCount, bool allowShrink)
 {
     if (setCount < 0)
         setCount = 0;
-    const int newCapacity = NewCapacity(capacity, setCount);
+    const int newCapacity = Core::CStepGrowthStrategy().GetNewCapacity(capacity, setCount);
     if (newCapacity > capacity || (newCapacity < capacity && allowShrink))
     {
         CDynamicParamsValues* newSets = newCapacity > 0 ? new CDynamicParamsValues[newCapacity] : nullptr;

@@ -1,7 +1,6 @@
 #include "Quarn/Audio/DSP/Filters/BrickwallLimiter.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Quarn/Audio/DSP/Algorithm/GainTodBTable.h"
 #include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
@@ -34,11 +33,6 @@ const CParamInfo& OutputParamInfo()
 {
     static const CParamInfo info(eParamTypeFloat, -60.0f, 0.0f, 0.0f, "Attenuation", "dB", "");
     return info;
-}
-
-bool IsFinite(float value)
-{
-    return std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -143,9 +137,9 @@ void CBrickwallLimiter::Convert(const IConstParamsValues& set, CRecord& record) 
     const float knee = set.GetValue(1);
     const float decayLength = static_cast<float>(double(decayTime) * sampleRate);
     const float kneeStart = FromdB(-knee);
-    if (IsFinite(decayTime) && IsFinite(decayLength))
+    if (std::isfinite(decayTime) && std::isfinite(decayLength))
         record.decayLength = decayLength;
-    if (IsFinite(knee) && IsFinite(kneeStart))
+    if (std::isfinite(knee) && std::isfinite(kneeStart))
         record.kneeStart = kneeStart;
 }
 
@@ -168,7 +162,7 @@ void CBrickwallLimiter::ConfigureGainComputer(const CRecord& record)
 inline float CBrickwallLimiter::LimitSample(float x)
 {
     // A broken sample is dropped rather than let through or followed.
-    if (!IsFinite(x))
+    if (!std::isfinite(x))
         x = 0.0f;
     follower.Process(&x);
     const float e = follower.GetEnvelope(0);

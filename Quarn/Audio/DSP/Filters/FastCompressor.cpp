@@ -1,7 +1,6 @@
 #include "Quarn/Audio/DSP/Filters/FastCompressor.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Quarn/Audio/DSP/Algorithm/GainTodBTable.h"
 #include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
@@ -37,11 +36,6 @@ const CParamInfo& OutputParamInfo()
 {
     static const CParamInfo info(eParamTypeFloat, -60.0f, 0.0f, 0.0f, "Compression", "dB", "");
     return info;
-}
-
-bool IsFinite(float value)
-{
-    return std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 // Values 2 and 4 are linear factors and ramp by multiplication; the others add.
@@ -166,7 +160,7 @@ void CFastCompressor::StoreParamSet(const IConstParamsValues& set, int index)
     // Only what is a number before and after the conversion is taken.
     for (int v = 0; v < eParamCount; ++v)
     {
-        if (IsFinite(set.GetValue(v)) && IsFinite(converted[v]))
+        if (std::isfinite(set.GetValue(v)) && std::isfinite(converted[v]))
             entry[v] = converted[v];
     }
 }
@@ -228,7 +222,7 @@ void CFastCompressor::Recompute()
 inline float CFastCompressor::CompressSample(float x)
 {
     // A broken sample is dropped rather than let through or followed.
-    if (!IsFinite(x))
+    if (!std::isfinite(x))
         x = 0.0f;
     detector.Process(&x);
     const float m = detector.GetEnvelope(0);
@@ -249,7 +243,7 @@ inline float CFastCompressor::CompressSample(float x)
         }
     }
     // Extreme ramps can push the law past the float range; a broken gain passes the signal.
-    if (!IsFinite(g))
+    if (!std::isfinite(g))
         g = 1.0f;
     currentGain = g;
     return FlushDenormal(x * g);

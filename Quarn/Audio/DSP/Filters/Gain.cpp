@@ -1,8 +1,8 @@
 #include "Quarn/Audio/DSP/Filters/Gain.h"
 
 #include <cmath>
-#include <cstddef>
 
+#include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/DataModel/ParamValueToText.h"
@@ -151,63 +151,16 @@ void CGain::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, in
             gainState[k] = 1.0f;  // a broken increment holds the gain instead of ramping it away
     }
 
-    const IAudioStream& input = inputs.Get(0);
-    IAudioStream& output = outputs.Get(0);
-    const float* in = input.GetConstSamples();
-    int inStride = input.GetStride();
-    float* out = output.GetSamples();
-    const int outStride = output.GetStride();
-
-    // Never past either stream's end (a stride of 0 is a single float that every sample reads);
-    // a missing input reads as silence.
-    static const float silence = 0.0f;
-    int inReach = sampleCount;
-    if (in == nullptr)
-    {
-        in = &silence;
-        inStride = 0;
-    }
-    else if (inStride != 0 && input.GetSampleCount() < inReach)
-    {
-        inReach = input.GetSampleCount();
-    }
-    int outReach = out == nullptr ? 0 : sampleCount;
-    if (out != nullptr && outStride != 0 && output.GetSampleCount() < outReach)
-        outReach = output.GetSampleCount();
-    const int writable = inReach < outReach ? inReach : outReach;
-
+    // Stream 0 only; never past either stream's end (a shorter input reads as silence, and the
+    // ramp still runs the whole block so that the gain ends where the block says).
+    const Algorithm::CStreamReader input(inputs.Get(0));
+    Algorithm::CStreamWriter output(outputs.Get(0));
     float gain = gainState[0];
     float factor = gainState[1];
     const float factorFactor = gainState[2];
-    int k = 0;
-    switch (setCount)
+    for (int k = 0; k < sampleCount; ++k)
     {
-    case 3:
-        for (; k < writable; ++k)
-        {
-            out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
-            factor = factor * factorFactor;
-            gain = gain * factor;
-        }
-        break;
-    case 2:
-        for (; k < writable; ++k)
-        {
-            out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
-            gain = gain * factor;
-        }
-        break;
-    default:
-        for (; k < writable; ++k)
-            out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
-        break;
-    }
-    // Samples past the end of a stream: zeros where the output still reaches, and the ramp goes on
-    // so that the gain ends where the block says.
-    for (; k < sampleCount; ++k)
-    {
-        if (k < outReach)
-            out[std::ptrdiff_t(k) * outStride] = 0.0f;
+        output.Set(k, input.Get(k) * gain);
         if (setCount == 3)
             factor = factor * factorFactor;
         if (setCount >= 2)

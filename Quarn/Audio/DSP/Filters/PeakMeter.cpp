@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "Quarn/DataModel/EnumToText.h"
 #include "Quarn/DataModel/ParamValueToText.h"
@@ -43,11 +42,6 @@ const CParamInfo* InputParamInfos()
                    "Resets the Max Value Memory when value changes"),
     };
     return infos;
-}
-
-bool IsFinite(float value)
-{
-    return std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -141,20 +135,20 @@ void CPeakMeter::SetInputParamValues(const IConstParamsValues& values)
     const float meterHold = values.GetValue(eMeterHold);
     const float speed = values.GetValue(eHoldResetSpeed);
 
-    if (IsFinite(release))
+    if (std::isfinite(release))
     {
         const float releaseSamples = static_cast<float>(0.001 * rate * release);
         peakFollower.SetReleaseLength(TruncateToInt(releaseSamples));
         peakFollower.SetReleaseCoeff(TenthCoefficient(releaseSamples));
     }
-    if (IsFinite(attack))
+    if (std::isfinite(attack))
         peakFollower.SetAttackCoeff(TenthCoefficient(static_cast<float>(0.001 * rate * attack)));
-    if (IsFinite(hold))
+    if (std::isfinite(hold))
         peakFollower.SetHoldLength(TruncateToInt(0.001 * rate * hold + 0.5));
 
-    if (IsFinite(meterHold))
+    if (std::isfinite(meterHold))
         holdFollower.SetHoldLength(TruncateToInt(0.001 * rate * meterHold));
-    if (IsFinite(speed))
+    if (std::isfinite(speed))
     {
         const float t = static_cast<float>(speed / (20.0 * rate));
         if (t > 0.0f)
