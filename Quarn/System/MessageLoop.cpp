@@ -9,7 +9,7 @@ namespace Quarn {
 namespace System {
 
 CMessageLoop::CMessageLoop(IClock* clock)
-    : running(false), started(false), wakeEvent(false), startedEvent(false), startAcknowledged(false),
+    : running(false), started(false), wakeEvent(false), startedEvent(false),
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
       waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr),
@@ -46,7 +46,7 @@ bool CMessageLoop::StartThread() {
     Core::CAutoLock guard(queueLock);
     running.store(true);
   }
-  startAcknowledged.Reset();
+  startedEvent.Reset();
   // The first pass looks at the queue and the timers before waiting: the wake-up of commands
   // left queued by the last stop may have been taken by that stop.
   wakeEvent.Set();
@@ -58,8 +58,7 @@ bool CMessageLoop::StartThread() {
     ReleaseInvokeWaiters();
     return false;
   }
-  // Not startedEvent: a loop that stops at once resets it, and this wait would never end.
-  startAcknowledged.Wait(-1);
+  startedEvent.Wait(-1);
   return true;
 }
 
@@ -266,7 +265,6 @@ void CMessageLoop::Run() {
   hasLoopThreadId.store(true);
   started.store(true);
   startedEvent.Set();
-  startAcknowledged.Set();
 
   for (;;) {
     clock->Wait(wakeEvent, waitTimeoutMs, waitSinceTicks);
@@ -289,7 +287,6 @@ void CMessageLoop::Run() {
 
   // Nobody will serve a caller still waiting in Invoke: release it with false.
   ReleaseInvokeWaiters();
-  startedEvent.Reset();
   hasLoopThreadId.store(false);
   started.store(false);
 }

@@ -114,8 +114,9 @@ private:
   std::atomic<bool> running;
   std::atomic<bool> started;
   CWaitableEvent wakeEvent;
+  // Set by the thread body when it starts; reset by StartThread, not when the loop ends, so
+  // that StartThread also returns for a loop that stops at once.
   CEvent startedEvent;
-  CEvent startAcknowledged;
   IClock* clock;
   uint32_t numer;
   uint32_t denom;
