@@ -39,7 +39,7 @@ CDataBuffer::CDataBuffer(int size) : length(0), type(TypeNone), block(nullptr), 
 {
 	if (size > 0)
 	{
-		block = new char[size];
+		block = new char[size]();
 		length = size;
 	}
 }

@@ -28,7 +28,7 @@ public:
 		TypeData = 6
 	};
 
-	// Kind TypeNone; with a positive size, an uninitialised block of that many bytes.
+	// Kind TypeNone; with a positive size, a zeroed block of that many bytes.
 	explicit CDataBuffer(int size = 0);
 	~CDataBuffer() override;
 

@@ -22,7 +22,7 @@ CIncrementalDataBuffer::CIncrementalDataBuffer(int initialSize) : size(0), type(
 {
 	if (initialSize > 0)
 	{
-		block = new char[initialSize];
+		block = new char[initialSize]();
 		size = initialSize;
 	}
 }

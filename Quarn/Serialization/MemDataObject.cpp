@@ -74,70 +74,46 @@ bool CMemDataObject::HasValue(const char* name) const { return Find(name) != nul
 
 // A value replaces the earlier one of its name only once it is made, so a write that cannot be
 // made leaves the earlier value in place.
-bool CMemDataObject::WriteBool(const char* name, const bool& value)
+template <class Write>
+bool CMemDataObject::WriteCell(const char* name, Write write)
 {
 	if (name == nullptr)
 		return false;
 	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteBool(value))
+	if (!write(*cell))
 		return false;
 	Store(name, std::move(cell));
 	return true;
+}
+
+bool CMemDataObject::WriteBool(const char* name, const bool& value)
+{
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteBool(value); });
 }
 
 bool CMemDataObject::WriteInt(const char* name, const int& value)
 {
-	if (name == nullptr)
-		return false;
-	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteInt(value))
-		return false;
-	Store(name, std::move(cell));
-	return true;
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteInt(value); });
 }
 
 bool CMemDataObject::WriteFloat(const char* name, const float& value)
 {
-	if (name == nullptr)
-		return false;
-	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteFloat(value))
-		return false;
-	Store(name, std::move(cell));
-	return true;
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteFloat(value); });
 }
 
 bool CMemDataObject::WriteDouble(const char* name, const double& value)
 {
-	if (name == nullptr)
-		return false;
-	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteDouble(value))
-		return false;
-	Store(name, std::move(cell));
-	return true;
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteDouble(value); });
 }
 
 bool CMemDataObject::WriteString(const char* name, const char* value)
 {
-	if (name == nullptr)
-		return false;
-	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteString(value))
-		return false;
-	Store(name, std::move(cell));
-	return true;
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteString(value); });
 }
 
 bool CMemDataObject::WriteData(const char* name, const void* data, int size)
 {
-	if (name == nullptr)
-		return false;
-	auto cell = std::make_unique<CDataBuffer>(0);
-	if (!cell->WriteData(data, size))
-		return false;
-	Store(name, std::move(cell));
-	return true;
+	return WriteCell(name, [&](CDataBuffer& cell) { return cell.WriteData(data, size); });
 }
 
 bool CMemDataObject::WriteObject(const char* name, const ISerialize& object)

@@ -66,6 +66,9 @@ private:
 
 	const CDataBuffer* Find(const char* name) const;
 	void Store(const char* name, std::unique_ptr<CDataBuffer> cell);
+	// Makes a new cell, lets write fill it and, when that succeeded, stores it under name.
+	template <class Write>
+	bool WriteCell(const char* name, Write write);
 
 	Map values;
 };

@@ -36,10 +36,7 @@ public:
 	{
 		delete object;
 		object = nullptr;
-		char* text = nullptr;
-		const bool nameOk = stream.ReadString("name", text);
-		if (nameOk)
-			Private::TakeText(text, name);
+		const bool nameOk = Private::ReadText(stream, "name", name);
 		TRuntimeDeSerializer<I> reader;
 		const bool valueOk = stream.ReadObject("value", reader);
 		object = valueOk ? reader.Detach() : nullptr;
@@ -76,10 +73,7 @@ public:
 	// The object is read even when the name is missing; true only when both were read.
 	bool DeSerialize(const IReadDataStream& stream) override
 	{
-		char* text = nullptr;
-		const bool nameOk = stream.ReadString("name", text);
-		if (nameOk)
-			Private::TakeText(text, name);
+		const bool nameOk = Private::ReadText(stream, "name", name);
 		IDeSerialize& value = *object;
 		const bool valueOk = stream.ReadObject("value", value);
 		return nameOk && valueOk;

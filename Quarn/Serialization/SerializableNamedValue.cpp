@@ -7,10 +7,14 @@ namespace Serialization
 namespace Private
 {
 
-void TakeText(char* text, std::string& into)
+bool ReadText(const IReadDataStream& stream, const char* key, std::string& into)
 {
+	char* text = nullptr;
+	if (!stream.ReadString(key, text))
+		return false;
 	into = text != nullptr ? text : "";
 	delete[] text;
+	return true;
 }
 
 } // namespace Private

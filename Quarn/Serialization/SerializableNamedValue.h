@@ -12,8 +12,9 @@ namespace Serialization
 
 namespace Private
 {
-// Copies a text read from a stream into a string and frees it; a null text reads as "".
-void TakeText(char* text, std::string& into);
+// Reads the string value of key into a copy; a stored null text reads as "". On failure into
+// keeps what it held.
+bool ReadText(const IReadDataStream& stream, const char* key, std::string& into);
 } // namespace Private
 
 // A name with a value, written as "name" and "value". T is int or float here; the char*
@@ -21,6 +22,9 @@ void TakeText(char* text, std::string& into);
 template <class T>
 class TSerializableNamedValue : public virtual ISerializable
 {
+	static_assert(std::is_same<T, int>::value || std::is_same<T, float>::value,
+		"named values hold a text, an int or a float");
+
 public:
 	TSerializableNamedValue() : value() {}
 	TSerializableNamedValue(const char* name, T value) : name(name != nullptr ? name : ""), value(value) {}
@@ -40,10 +44,7 @@ public:
 	// The value is read even when the name is missing; true only when both were read.
 	bool DeSerialize(const IReadDataStream& stream) override
 	{
-		char* text = nullptr;
-		const bool nameOk = stream.ReadString("name", text);
-		if (nameOk)
-			Private::TakeText(text, name);
+		const bool nameOk = Private::ReadText(stream, "name", name);
 		bool valueOk;
 		if constexpr (std::is_same<T, float>::value)
 			valueOk = stream.ReadFloat("value", value);
@@ -82,14 +83,8 @@ public:
 
 	bool DeSerialize(const IReadDataStream& stream) override
 	{
-		char* text = nullptr;
-		const bool nameOk = stream.ReadString("name", text);
-		if (nameOk)
-			Private::TakeText(text, name);
-		text = nullptr;
-		const bool valueOk = stream.ReadString("value", text);
-		if (valueOk)
-			Private::TakeText(text, value);
+		const bool nameOk = Private::ReadText(stream, "name", name);
+		const bool valueOk = Private::ReadText(stream, "value", value);
 		return nameOk && valueOk;
 	}
 

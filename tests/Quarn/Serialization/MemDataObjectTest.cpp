@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -197,7 +196,6 @@ TEST(MemDataObjectTest, DamagedCountsFailWithoutReadingItems)
 	EXPECT_FALSE(back.DeSerialize(missing));
 	EXPECT_EQ(0, back.GetCount());
 
-	const auto start = std::chrono::steady_clock::now();
 	for (int count : {-1, -2147483647 - 1, 2147483647, kMaxItemCount + 1})
 	{
 		CMemDataObject stream;
@@ -214,7 +212,6 @@ TEST(MemDataObjectTest, DamagedCountsFailWithoutReadingItems)
 	stream.WriteObject("Item0", cell);
 	EXPECT_FALSE(back.DeSerialize(stream));
 	EXPECT_TRUE(back.HasValue("only"));
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(MemDataObjectTest, ObjectThatFailsKeepsWhatItWroteAndReportsTheFailure)

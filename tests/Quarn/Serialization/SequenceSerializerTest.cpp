@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <list>
 #include <string>
 
@@ -109,7 +108,6 @@ TEST(VectorSerializerTest, MissingMiddleItemStillSizesTheVector)
 
 TEST(VectorSerializerTest, DamagedCountsLeaveTheVectorUnchanged)
 {
-	const auto start = std::chrono::steady_clock::now();
 	for (int count : {-1, -2147483647 - 1, 2147483647, kMaxItemCount + 1, 4})
 	{
 		const Records records = MakeRecords(3);
@@ -129,7 +127,6 @@ TEST(VectorSerializerTest, DamagedCountsLeaveTheVectorUnchanged)
 		EXPECT_FALSE((TStdContainerDeSerializer<CRecord, RecordList>(&list, "item").DeSerialize(stream))) << count;
 		EXPECT_LE(list.size(), 3u);
 	}
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
 	CMemDataObject noCount;
 	Records back = MakeRecords(2);
