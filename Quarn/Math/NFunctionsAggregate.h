@@ -1,13 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "Quarn/Containers/Count.h"
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionMember.h"
-#include "Quarn/Serialization/SerializationUtils.h"
-#include "Quarn/Serialization/TypeSerializer.h"
 
 namespace Quarn {
 namespace Math {
@@ -66,7 +62,7 @@ public:
   int GetOwned() const { return owned; }
 
   bool Serialize(Serialization::IWriteDataStream& stream) const override {
-    const CListWriter writer(functions);
+    const TFunctionListWriter<FunctionsVector> writer(functions, kItemPrefix);
     return stream.WriteObject(kFunctionsKey, writer);
   }
 
@@ -76,16 +72,8 @@ public:
     DeleteEntries(0);
     functions.SetSize(0, true);
     owned = 1;
-    CListReader reader;
-    if (!stream.ReadObject(kFunctionsKey, reader) || !reader.IsComplete()) {
-      reader.DeleteRead();
-      return false;
-    }
-    const std::vector<I*>& read = reader.GetRead();
-    functions.SetSize(int(read.size()), true);
-    for (int i = 0; i < int(read.size()); ++i)
-      functions[i] = read[i];
-    return true;
+    TFunctionListReader<I> reader(kItemPrefix);
+    return stream.ReadObject(kFunctionsKey, reader) && reader.HandOver(functions);
   }
 
 protected:
@@ -118,65 +106,6 @@ private:
       functions[i] = nullptr;
     }
   }
-
-  class CListWriter : public virtual Serialization::ISerialize {
-  public:
-    explicit CListWriter(const FunctionsVector& functions) : functions(functions) {}
-
-    bool Serialize(Serialization::IWriteDataStream& stream) const override {
-      const int count = functions.GetSize();
-      bool result = stream.WriteInt(Serialization::MakeCountKey(kItemPrefix).c_str(), count);
-      for (int i = 0; i < count; ++i) {
-        if (!WriteFunctionMember(stream, Serialization::MakeItemKey(kItemPrefix, i).c_str(), functions[i]))
-          result = false;
-      }
-      return result;
-    }
-
-  private:
-    const FunctionsVector& functions;
-  };
-
-  // Collects the stored entries; the caller takes them over (or deletes them).
-  class CListReader : public virtual Serialization::IDeSerialize {
-  public:
-    CListReader() : complete(false) {}
-
-    bool DeSerialize(const Serialization::IReadDataStream& stream) override {
-      DeleteRead();
-      int count = 0;
-      if (!stream.ReadInt(Serialization::MakeCountKey(kItemPrefix).c_str(), count))
-        return false;
-      if (!Serialization::IsValidCount(count))
-        return false;
-      for (int i = 0; i < count; ++i) {
-        Serialization::TRuntimeDeSerializer<I> item;
-        const bool ok = stream.ReadObject(Serialization::MakeItemKey(kItemPrefix, i).c_str(), item);
-        I* object = item.Detach();
-        if (!ok) {
-          delete object;
-          return false;
-        }
-        read.push_back(object);
-      }
-      complete = true;
-      return true;
-    }
-
-    bool IsComplete() const { return complete; }
-    const std::vector<I*>& GetRead() const { return read; }
-
-    void DeleteRead() {
-      for (I* object : read)
-        delete object;
-      read.clear();
-      complete = false;
-    }
-
-  private:
-    std::vector<I*> read;
-    bool complete;
-  };
 };
 
 } // namespace Math

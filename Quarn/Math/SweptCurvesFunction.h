@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/SweptRing.h"
 
 namespace Quarn {
 namespace Math {
@@ -11,7 +12,7 @@ namespace Math {
 // Owns every recorded curve and its default curve.
 class CSweptCurvesFunction : public virtual IBinaryFunction {
 public:
-  typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FloatRing;
+  typedef CSweptRing::FloatRing FloatRing;
   typedef Core::TDynamicVector<IFunction*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> CurveRing;
 
   CSweptCurvesFunction();
@@ -21,8 +22,8 @@ public:
 
   // Starts a new history with room for count curves, rounded up to a power of two.
   void SetPointsCount(unsigned int count);
-  void SetDuration(float seconds) { duration = seconds; }
-  float GetDuration() const { return duration; }
+  void SetDuration(float seconds) { ring.SetDuration(seconds); }
+  float GetDuration() const { return ring.GetDuration(); }
   // Holds a clone of curve as the answer where no recorded point applies.
   void SetDefaultValue(const IFunction& curve);
   const IFunction& GetDefaultValue() const { return *defaultValue; }
@@ -33,9 +34,9 @@ public:
   // Deletes every recorded curve and gives the rings up; the history is empty afterwards.
   void ClearCurves();
 
-  int GetPointsCount() const { return pointsCount; }
-  int GetCapacity() const { return times.GetSize(); }
-  float GetPointsPerSecond() const { return pointsPerSecond; }
+  int GetPointsCount() const { return ring.GetPointsCount(); }
+  int GetCapacity() const { return ring.GetCapacity(); }
+  float GetPointsPerSecond() const { return ring.GetPointsPerSecond(); }
 
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(const Serialization::IReadDataStream& stream) override;
@@ -48,16 +49,13 @@ private:
   CSweptCurvesFunction& operator=(const CSweptCurvesFunction&) = delete;
 
   float CurveValue(int slot, float y) const;
-  void ResetToEmpty();
+  // Deletes every recorded curve and empties the value ring; the time ring is left as it is.
+  void DeleteCurves();
 
   IFunction* defaultValue;
+  // One curve per slot of the ring, null in a slot that holds none.
   CurveRing values;
-  FloatRing times;
-  int currentIndex;
-  int mask;
-  int pointsCount;
-  float duration;
-  float pointsPerSecond;
+  CSweptRing ring;
 };
 
 } // namespace Math

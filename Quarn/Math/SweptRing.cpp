@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "Quarn/Serialization/VectorSerializer.h"
+
 namespace Quarn {
 namespace Math {
-namespace SweptRing {
 
-int RoundCapacity(unsigned int count) {
+int CSweptRing::RoundCapacity(unsigned int count) {
   if (count == 0)
     return 1;
   if (count >= unsigned(kMaxCapacity))
@@ -19,35 +20,34 @@ int RoundCapacity(unsigned int count) {
   return capacity;
 }
 
-bool IsValidState(const float* times, int valuesSize, int timesSize, int mask, int currentIndex,
-                  int pointsCount) {
-  if (valuesSize != timesSize)
-    return false;
-  if (mask < 1 || mask >= kMaxCapacity)
-    return false;
-  const int capacity = mask + 1;
-  if (timesSize != capacity || (capacity & mask) != 0)
-    return false;
-  if (pointsCount < 0 || pointsCount > capacity)
-    return false;
-  if (currentIndex == -1)
-    return pointsCount == 0;
-  if (currentIndex < 0 || currentIndex > mask)
-    return false;
-  for (int k = currentIndex - pointsCount + 1; k < currentIndex; ++k) {
-    if (!(times[k & mask] < times[(k + 1) & mask]))
-      return false;
-  }
-  return true;
+CSweptRing::CSweptRing()
+    : currentIndex(-1), mask(0), pointsCount(0), duration(0.0f), pointsPerSecond(0.0f) {}
+
+int CSweptRing::Restart(unsigned int count) {
+  const int capacity = RoundCapacity(count);
+  times.SetSize(capacity, true);
+  for (int i = 0; i < capacity; ++i)
+    times[i] = 0.0f;
+  mask = capacity - 1;
+  currentIndex = -1;
+  pointsCount = 0;
+  return capacity;
 }
 
-float PointsPerSecond(const float* times, int currentIndex, int mask, int pointsCount) {
+void CSweptRing::Clear() {
+  times.SetSize(0, true);
+  // Without slots there is no history left to answer from.
+  currentIndex = -1;
+  pointsCount = 0;
+}
+
+float CSweptRing::DensityFromTimes() const {
   const float span = times[currentIndex & mask] - times[(currentIndex + 1 - pointsCount) & mask];
   return float(pointsCount - 1) / span;
 }
 
-bool AddPoint(float* times, int capacity, int mask, int& currentIndex, int& pointsCount,
-              float& pointsPerSecond, float time, int& slot) {
+bool CSweptRing::Add(float time, int& slot) {
+  const int capacity = times.GetSize();
   if (capacity <= 0 || std::isnan(time))
     return false;
   if (currentIndex != -1 && !(time > times[currentIndex & mask]))
@@ -57,13 +57,12 @@ bool AddPoint(float* times, int capacity, int mask, int& currentIndex, int& poin
     ++pointsCount;
   times[currentIndex] = time;
   if (pointsCount > 1)
-    pointsPerSecond = PointsPerSecond(times, currentIndex, mask, pointsCount);
+    pointsPerSecond = DensityFromTimes();
   slot = currentIndex;
   return true;
 }
 
-EAnswer Locate(const float* times, int currentIndex, int mask, int pointsCount, float pointsPerSecond, float x,
-               int& a, int& b, float& f) {
+CSweptRing::EAnswer CSweptRing::Locate(float x, int& a, int& b, float& f) const {
   if (pointsCount <= 0)
     return eDefault;
   if (x >= 0.0f)
@@ -105,6 +104,66 @@ EAnswer Locate(const float* times, int currentIndex, int mask, int pointsCount, 
   return eInterpolate;
 }
 
-} // namespace SweptRing
+bool CSweptRing::Serialize(Serialization::IWriteDataStream& stream) const {
+  const Serialization::TVectorSerializer<FloatRing> timesWriter(&times, "time");
+  bool result = stream.WriteObject("times", timesWriter);
+  result = stream.WriteInt("currentIndex", currentIndex) && result;
+  result = stream.WriteInt("mask", mask) && result;
+  result = stream.WriteInt("pointsCount", pointsCount) && result;
+  result = stream.WriteFloat("duration", duration) && result;
+  result = stream.WriteFloat("pointsPerSecond", pointsPerSecond) && result;
+  return result;
+}
+
+bool CSweptRing::DeSerialize(const Serialization::IReadDataStream& stream) {
+  times.SetSize(0, true);
+  currentIndex = -1;
+  mask = 0;
+  pointsCount = 0;
+  Serialization::TDynamicVectorDeSerializer<FloatRing> timesReader(&times, "time");
+  bool result = stream.ReadObject("times", timesReader);
+  result = stream.ReadInt("currentIndex", currentIndex) && result;
+  result = stream.ReadInt("mask", mask) && result;
+  result = stream.ReadInt("pointsCount", pointsCount) && result;
+  result = stream.ReadFloat("duration", duration) && result;
+  result = stream.ReadFloat("pointsPerSecond", pointsPerSecond) && result;
+  return result;
+}
+
+bool CSweptRing::IsValid(int valuesSize) const {
+  const int timesSize = times.GetSize();
+  if (valuesSize != timesSize)
+    return false;
+  if (mask < 1 || mask >= kMaxCapacity)
+    return false;
+  const int capacity = mask + 1;
+  if (timesSize != capacity || (capacity & mask) != 0)
+    return false;
+  if (pointsCount < 0 || pointsCount > capacity)
+    return false;
+  if (currentIndex == -1)
+    return pointsCount == 0;
+  if (currentIndex < 0 || currentIndex > mask)
+    return false;
+  for (int k = currentIndex - pointsCount + 1; k < currentIndex; ++k) {
+    if (!(times[k & mask] < times[(k + 1) & mask]))
+      return false;
+  }
+  return true;
+}
+
+bool CSweptRing::CheckRead(int valuesSize) {
+  if (!IsValid(valuesSize)) {
+    times.SetSize(0, true);
+    mask = 0;
+    currentIndex = 0;
+    pointsCount = 0;
+    return false;
+  }
+  if (!std::isfinite(pointsPerSecond) || pointsPerSecond < 0.0f)
+    pointsPerSecond = pointsCount > 1 ? DensityFromTimes() : 0.0f;
+  return true;
+}
+
 } // namespace Math
 } // namespace Quarn

@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/SweptRing.h"
 
 namespace Quarn {
 namespace Math {
@@ -11,7 +12,7 @@ namespace Math {
 // ring whose capacity is a power of two, so a slot is the point index masked.
 class CSweptValues : public virtual IFunction {
 public:
-  typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FloatRing;
+  typedef CSweptRing::FloatRing FloatRing;
 
   CSweptValues();
 
@@ -22,7 +23,7 @@ public:
   void SetPointsCount(unsigned int count);
   // The history length in seconds, kept for the owner; ignored by evaluation.
   void SetDuration(float seconds);
-  float GetDuration() const { return duration; }
+  float GetDuration() const { return ring.GetDuration(); }
   void SetDefaultValue(float value) { defaultValue = value; }
   float GetDefaultValue() const { return defaultValue; }
 
@@ -30,9 +31,9 @@ public:
   // newest recorded time, or when the ring has no slots yet.
   bool AddValue(float time, float value);
 
-  int GetPointsCount() const { return pointsCount; }
-  int GetCapacity() const { return times.GetSize(); }
-  float GetPointsPerSecond() const { return pointsPerSecond; }
+  int GetPointsCount() const { return ring.GetPointsCount(); }
+  int GetCapacity() const { return ring.GetCapacity(); }
+  float GetPointsPerSecond() const { return ring.GetPointsPerSecond(); }
 
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(const Serialization::IReadDataStream& stream) override;
@@ -45,13 +46,9 @@ private:
   CSweptValues& operator=(const CSweptValues&) = delete;
 
   float defaultValue;
+  // One value per slot of the ring.
   FloatRing values;
-  FloatRing times;
-  int currentIndex;
-  int mask;
-  int pointsCount;
-  float duration;
-  float pointsPerSecond;
+  CSweptRing ring;
 };
 
 } // namespace Math

@@ -42,6 +42,14 @@ const SUnaryCall kUnaryCalls[] = {
     {"abs", &CloneUnary<&FL::Abs>},
 };
 
+const SUnaryCall* FindUnaryCall(const char* callName) {
+  if (callName == nullptr) return nullptr;
+  for (const SUnaryCall& call : kUnaryCalls) {
+    if (std::strcmp(call.name, callName) == 0) return &call;
+  }
+  return nullptr;
+}
+
 // The C locale, whatever the host application set: number texts always use a full stop.
 locale_t ClassicLocale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -51,11 +59,8 @@ locale_t ClassicLocale() {
 } // namespace
 
 Math::IFunction* NewUnaryLibraryFunction(const char* callName) {
-  if (callName == nullptr) return nullptr;
-  for (const SUnaryCall& call : kUnaryCalls) {
-    if (std::strcmp(call.name, callName) == 0) return call.clone();
-  }
-  return nullptr;
+  const SUnaryCall* call = FindUnaryCall(callName);
+  return call != nullptr ? call->clone() : nullptr;
 }
 
 Math::IBinaryFunction* NewBinaryLibraryFunction(const char* callName) {
@@ -67,12 +72,7 @@ Math::IBinaryFunction* NewBinaryLibraryFunction(const char* callName) {
 
 bool IsLibraryCallName(const char* callName, int argumentCount) {
   if (callName == nullptr) return false;
-  if (argumentCount == 1) {
-    for (const SUnaryCall& call : kUnaryCalls) {
-      if (std::strcmp(call.name, callName) == 0) return true;
-    }
-    return false;
-  }
+  if (argumentCount == 1) return FindUnaryCall(callName) != nullptr;
   return argumentCount == 2 && (std::strcmp(callName, "min") == 0 || std::strcmp(callName, "max") == 0);
 }
 

@@ -457,6 +457,19 @@ TEST_F(SweptCurvesTest, MissingDefaultCurveBecomesTheFlatZero) {
   EXPECT_EQ(swept.GetValue(-2.0f, 0.0f), 0.0f);
 }
 
+// A default stored as null is read, not lost: the state stays complete with the flat zero.
+TEST_F(SweptCurvesTest, DefaultCurveStoredAsNullIsTheFlatZero) {
+  CConstantFunction one(1.0f);
+  CMemDataObject stream;
+  ASSERT_TRUE(CStoredCurves(&one, &one, false, 1).Serialize(stream));
+  ASSERT_TRUE(WriteFunctionMember(stream, "defaultValue", nullptr));
+  CSweptCurvesFunction swept;
+  swept.SetDefaultValue(CConstantFunction(9.0f));
+  EXPECT_TRUE(swept.DeSerialize(stream));
+  EXPECT_EQ(swept.GetValue(0.0f, 0.0f), 1.0f);
+  EXPECT_EQ(swept.GetValue(-2.0f, 0.0f), 0.0f);
+}
+
 TEST_F(SweptCurvesTest, UnreadableCurveDropsTheWholeState) {
   CConstantFunction one(1.0f);
   MathTest::CCountedCurve unregistered(2.0f);
