@@ -102,16 +102,19 @@ bool FormatValue(const T& value, std::streamsize precision, std::string& text)
 	return true;
 }
 
-// The destination changes only when the text starts with a number of that kind; the read
-// counts as made either way.
+// A missing text fails the read. Otherwise the destination changes only when the text starts
+// with a number of that kind, and the read counts as made either way.
 template <typename T>
-void ParseValue(const char* text, T& value)
+bool ParseValue(const char* text, T& value)
 {
+	if (text == nullptr)
+		return false;
 	std::istringstream stream(text);
 	stream.imbue(std::locale::classic());
 	T parsed;
 	if (stream >> parsed)
 		value = parsed;
+	return true;
 }
 
 bool StartsWith(const char* text, size_t length, size_t at, const char* prefix)
@@ -260,38 +263,22 @@ bool CXmlBaseDataObject::HasValue(const char* name) const
 
 bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
 {
-	const char* text = GetValueText(name);
-	if (text == nullptr)
-		return false;
-	ParseValue(text, value);
-	return true;
+	return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
 {
-	const char* text = GetValueText(name);
-	if (text == nullptr)
-		return false;
-	ParseValue(text, value);
-	return true;
+	return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
 {
-	const char* text = GetValueText(name);
-	if (text == nullptr)
-		return false;
-	ParseValue(text, value);
-	return true;
+	return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
 {
-	const char* text = GetValueText(name);
-	if (text == nullptr)
-		return false;
-	ParseValue(text, value);
-	return true;
+	return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
