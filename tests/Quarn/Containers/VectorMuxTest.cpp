@@ -112,6 +112,18 @@ TEST_F(VectorMuxTest, WritableAccessReachesTheSourceItems)
 	EXPECT_EQ(200, second.Get(0));
 }
 
+TEST_F(VectorMuxTest, ReadOnlySourcesCanBeJoined)
+{
+	const IConstVector<int>& readOnlyFirst = first;
+	const IConstVector<int>& readOnlySecond = second;
+	TConstVectorMux<int, const IConstVector<int>> mux(&readOnlyFirst, &readOnlySecond);
+	ASSERT_EQ(5, mux.GetCount());
+	EXPECT_EQ(12, mux.Get(2));
+	EXPECT_EQ(20, mux.Get(3));
+	mux.Swap();
+	EXPECT_EQ(10, mux.Get(2));
+}
+
 TEST(VectorMuxFlagsTest, ChangeFlagsOfTwoChannelsAreClearedThroughTheJoinedView)
 {
 	TDynamicCollection<CDirty, IDirty> left(2), right(3);

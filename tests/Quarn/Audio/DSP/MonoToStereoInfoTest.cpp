@@ -170,11 +170,11 @@ TEST(MonoToStereoInfoTest, StringsAndSurfacesKeepTheirTextsAndAxes)
     const CParamInfo z(eParamTypeFloat, -60.0f, 0.0f, -60.0f, "Level", "dB");
     CMonoSurfaces surfaces;
     surfaces.SetSize(1, true);
-    surfaces.GetElement(0) = CSurfaceInfo("Spectrum", "", x, y, z);
+    surfaces.GetElement(0) = CSurfaceInfo("Sonogram", "", x, y, z);
     const CStereoSurfaces stereoSurfaces(surfaces);
     ASSERT_EQ(2, stereoSurfaces.GetCount());
-    EXPECT_STREQ("Spectrum (L)", stereoSurfaces.Get(0).GetName());
-    EXPECT_STREQ("Spectrum (R)", stereoSurfaces.Get(1).GetName());
+    EXPECT_STREQ("Sonogram (L)", stereoSurfaces.Get(0).GetName());
+    EXPECT_STREQ("Sonogram (R)", stereoSurfaces.Get(1).GetName());
     EXPECT_STREQ("Time", stereoSurfaces.Get(1).GetXInfo().GetName());
     EXPECT_STREQ("Hz", stereoSurfaces.Get(1).GetYInfo().GetUnit());
     EXPECT_STREQ("Level", stereoSurfaces.Get(1).GetZInfo().GetName());
