@@ -1,7 +1,5 @@
 #include "Quarn/DataModel/CaptureString.h"
 
-#include <cstring>
-
 namespace Quarn {
 namespace DataModel {
 namespace Objects {
@@ -29,7 +27,8 @@ CCaptureString::CCaptureString() {}
 CCaptureString::~CCaptureString() {}
 
 void CCaptureString::SetValue(const char* text) {
-  if (std::strcmp(text != nullptr ? text : "", value.GetCString()) == 0)
+  // A null text compares as the empty text.
+  if (value == text)
     return;
   StoreValue(text);
   valueChanged.Notify();

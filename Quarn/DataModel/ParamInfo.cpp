@@ -24,6 +24,13 @@ bool IsChange(float stored, float value) {
   return std::isnan(stored) || value < stored || value > stored;
 }
 
+void SetNumber(float& field, float value, Core::CEventProvider& changed) {
+  if (!IsChange(field, value))
+    return;
+  field = value;
+  changed.Notify();
+}
+
 } // namespace
 
 CParamInfo::CParamInfo(int type, float min, float max, float defaultValue, const char* name,
@@ -121,26 +128,11 @@ void CParamInfo::SetComment(const char* text) {
   changed.Notify();
 }
 
-void CParamInfo::SetMin(float value) {
-  if (!IsChange(min, value))
-    return;
-  min = value;
-  changed.Notify();
-}
+void CParamInfo::SetMin(float value) { SetNumber(min, value, changed); }
 
-void CParamInfo::SetDefault(float value) {
-  if (!IsChange(defaultValue, value))
-    return;
-  defaultValue = value;
-  changed.Notify();
-}
+void CParamInfo::SetDefault(float value) { SetNumber(defaultValue, value, changed); }
 
-void CParamInfo::SetMax(float value) {
-  if (!IsChange(max, value))
-    return;
-  max = value;
-  changed.Notify();
-}
+void CParamInfo::SetMax(float value) { SetNumber(max, value, changed); }
 
 void CParamInfo::SetValueToText(IParamValueToText* conversion, bool owned) {
   // A description always has a conversion.

@@ -47,7 +47,7 @@ bool CBaseParamTextViewer::IsCaptured() const { return param->IsCaptured(); }
 void CBaseParamTextViewer::Update() {
   char* formatted = nullptr;
   formatter.ValueToText(param->GetValue(), formatted);
-  if (text != Core::CCharString(formatted)) {
+  if (text != formatted) {
     text = formatted;
     textChanged.Notify();
   }

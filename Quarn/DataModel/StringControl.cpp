@@ -1,7 +1,5 @@
 #include "Quarn/DataModel/StringControl.h"
 
-#include <cstring>
-
 #include "Quarn/Core/CharString.h"
 
 namespace Quarn {
@@ -40,8 +38,8 @@ void CBaseStringViewer::SetString(TIConstCaptureObject<const char*, IConstString
   const Core::CCharString oldText(string->GetValue());
   string = &newString;
   string->GetValueChangedEvent().AddListener(&valueListener);
-  const char* newText = string->GetValue();
-  if (std::strcmp(oldText.GetCString(), newText != nullptr ? newText : "") != 0)
+  // A null text compares as the empty text.
+  if (oldText != string->GetValue())
     valueChanged.Notify();
 }
 
