@@ -28,7 +28,12 @@ public:
     }
 
 protected:
-    TBiquadDesignFilter() : params() {}
+    TBiquadDesignFilter() : params()
+    {
+        // The shared process description, which tail processing and bypass managers read, is
+        // built here rather than on the audio thread.
+        CBiquadFilter::GetProcessInfo();
+    }
     TBiquadDesignFilter(const TBiquadDesignFilter& source) : IFilter(), CBiquadFilter(source)
     {
         CopyParams(source);

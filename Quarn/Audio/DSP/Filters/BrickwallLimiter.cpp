@@ -48,8 +48,10 @@ CBrickwallLimiter::CBrickwallLimiter(const int&)
     }
     SetInputParamInfos(2, InputParamInfos());
     SetOutputParamInfos(1, &OutputParamInfo());
-    // The output table is built here rather than on the audio thread.
+    // The output table and the shared process description (which tail processing and bypass
+    // managers read) are built here rather than on the audio thread.
     Algorithm::GetGainTodBTable();
+    CBrickwallLimiter::GetProcessInfo();
 }
 
 CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiter& source)

@@ -59,8 +59,10 @@ CFastCompressor::CFastCompressor()
     }
     SetInputParamInfos(eParamCount, InputParamInfos());
     SetOutputParamInfos(1, &OutputParamInfo());
-    // The output table is built here rather than on the audio thread.
+    // The output table and the shared process description (which tail processing and bypass
+    // managers read) are built here rather than on the audio thread.
     Algorithm::GetGainTodBTable();
+    CFastCompressor::GetProcessInfo();
 }
 
 CFastCompressor::CFastCompressor(const CFastCompressor& source)

@@ -55,6 +55,9 @@ CGain::CGain() : curveValues(2), curveChangeFlags(2)
     BuildCurves();
     SetInputParamInfos(1, &GainParamInfo());
     SetOutputCurveInfos(2, GainCurveInfos());
+    // The shared process description, which tail processing and bypass managers read, is built
+    // here rather than on the audio thread.
+    CGain::GetProcessInfo();
 }
 
 CGain::CGain(const CGain& source)
