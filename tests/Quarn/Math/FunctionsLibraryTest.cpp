@@ -139,6 +139,26 @@ TEST(FunctionsLibraryTest, NormLogBendsMoreAsTheBaseGrows)
     EXPECT_LT(FL::NormLog2(0.25f), FL::NormLog3(0.25f));
 }
 
+// Every step is rounded to float, except the logarithm and product of TodB (and the half of
+// Round), which are double: the inputs are chosen where the other precision gives another result.
+TEST(FunctionsLibraryTest, StepsAreSinglePrecisionExceptWhereNamed)
+{
+    volatile float x = 0.0010137f;  // volatile: the expectations are computed at run time
+    EXPECT_EQ(FL::TodB(x), static_cast<float>(20.0 * std::log10(static_cast<double>(x))));
+    EXPECT_NE(FL::TodB(x), 20.0f * std::log10(static_cast<float>(x)));
+
+    volatile float y = 0.01f;
+    const float normLog = std::log(y + 1.0f) / std::log(2.0f);
+    EXPECT_EQ(FL::NormLog(y), normLog);
+    EXPECT_NE(FL::NormLog(y), static_cast<float>(std::log(static_cast<double>(y) + 1.0) / std::log(2.0)));
+    const float normExp3 = (std::exp(y * std::log(1001.0f)) - 1.0f) * 0.001f;
+    EXPECT_EQ(FL::NormExp3(y), normExp3);
+
+    // Intermediates overflow as floats.
+    EXPECT_EQ(FL::Average(3e38f, 3e38f), kInf);
+    EXPECT_EQ(FL::Module(2e19f, 2e19f), kInf);
+}
+
 struct BinaryCase {
     const char* name;
     float (*function)(float, float);
