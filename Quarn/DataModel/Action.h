@@ -30,6 +30,7 @@ public:
 
   bool IsEnabled() const override;
   Core::IEventProvider& GetEnabledChangedEvent() const override;
+  Core::IEventProvider& GetEnabledEvent() const { return GetEnabledChangedEvent(); }
   const IConstActionInfo& GetInfo() const override;
   CActionInfo& GetInfo();
   // Stores and fires only when the state changes.

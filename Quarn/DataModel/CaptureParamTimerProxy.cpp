@@ -123,11 +123,14 @@ void CCaptureParamTimerProxy::EndCapture() {
 
 void CCaptureParamTimerProxy::SetValue(float value) {
   const float previous = writableSource->GetValue();
-  const bool wasPending = dirty.load(std::memory_order_acquire);
+  const bool wasPending = dirty.exchange(false, std::memory_order_acq_rel);
   writableSource->SetValue(value);
-  // The source's own change, caught by the listener during the call, is consumed here.
-  dirty.store(false, std::memory_order_release);
-  if (previous < value || previous > value || wasPending)
+  // The source's own change, caught by the listener during the call, is consumed here. It
+  // still counts: a source that clamps (a NaN, a value outside a range changed since) can
+  // change although the requested value equals the previous one, and the change would
+  // otherwise never be published.
+  const bool sourceChanged = dirty.exchange(false, std::memory_order_acq_rel);
+  if (previous < value || previous > value || wasPending || sourceChanged)
     valueChanged.Notify();
 }
 

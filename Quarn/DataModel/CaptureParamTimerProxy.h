@@ -85,7 +85,8 @@ public:
   void BeginCapture() override;
   void EndCapture() override;
   // Fires value-changed when the source's previous value is less or greater than the new
-  // one, or when a source change was pending; the source's own change is consumed.
+  // one, when a source change was pending, or when the source reported a change during the
+  // call; the source's own change is consumed.
   void SetValue(float value) override;
 
 private:

@@ -17,6 +17,7 @@ public:
 
   bool IsEnabled() const override { return enabled; }
   IEventProvider& GetEnabledChangedEvent() const override { return enabledChanged; }
+  IEventProvider& GetEnabledEvent() const { return enabledChanged; }
   // Fires only when the flag really changes.
   void SetEnabled(bool value) override {
     if (value == enabled)

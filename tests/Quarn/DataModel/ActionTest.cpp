@@ -33,7 +33,7 @@ private:
 TEST(Action, EnabledEventFiresOnlyOnChange) {
   int runs = 0, deletions = 0;
   CAction action(new CountingCommand(&runs, &deletions), true);
-  EventCounter changes(action.GetEnabledChangedEvent());
+  EventCounter changes(action.GetEnabledEvent());
   EXPECT_TRUE(action.IsEnabled());
   action.SetEnabled(true);
   EXPECT_EQ(0, changes.count);

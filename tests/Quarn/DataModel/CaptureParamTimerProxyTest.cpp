@@ -86,6 +86,26 @@ TEST_F(CaptureParamTimerProxyFixture, WritingTheCurrentValueWithNothingPendingIs
   EXPECT_EQ(log.events.size(), 1u);
 }
 
+TEST_F(CaptureParamTimerProxyFixture, WritingPublishesAChangeTheSourceMadeByClamping) {
+  source.SetValue(50);
+  timer.Tick();
+  log.events.clear();
+  // The range shrinks under the stored value: writing that value again stores the maximum.
+  source.GetParamInfo().SetMax(10);
+  proxy->SetValue(50);
+  EXPECT_EQ(source.GetValue(), 10.0f);
+  EXPECT_EQ(log.events, (Events{"changed"}));
+  timer.Tick();
+  EXPECT_EQ(log.events.size(), 1u);
+  // A NaN ends as the maximum too.
+  source.SetValue(5);
+  timer.Tick();
+  log.events.clear();
+  proxy->SetValue(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(source.GetValue(), 10.0f);
+  EXPECT_EQ(log.events, (Events{"changed"}));
+}
+
 TEST_F(CaptureParamTimerProxyFixture, WritingConsumesAPendingSourceChange) {
   source.SetValue(5);
   proxy->SetValue(5);
