@@ -97,6 +97,8 @@ double Min(const std::vector<double>& values)
 class CCollectingReporter : public benchmark::ConsoleReporter
 {
 public:
+    CCollectingReporter() : benchmark::ConsoleReporter(benchmark::ConsoleReporter::OO_Tabular) {}
+
     struct CResult
     {
         double nsPerSample = -1.0;

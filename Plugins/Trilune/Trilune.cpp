@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Quarn/Audio/DSP/AudioStreams.h"
+#include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
 #include "Quarn/Math/LibraryFunctions.h"
 
@@ -14,6 +15,7 @@ using Quarn::Audio::DSP::CEmptyStreams;
 using Quarn::Audio::DSP::CProcessContext;
 using Quarn::Audio::DSP::IAudioStream;
 using Quarn::Audio::DSP::Filters::CBiquadFilter;
+using Quarn::Audio::DSP::Filters::CBiquadRecord;
 using Quarn::Audio::DSP::Filters::CPeakMeter;
 
 const float CTrilune::kBypassFadeTime = 60.0f;
@@ -54,6 +56,88 @@ int BandParam(int band, int offset)
     return CTrilune::eBand1Active + 4 * (band - 1) + offset;
 }
 
+// The fast path's sample loop. Running sections one after the other over a block makes every
+// sample of a section wait for the one before it (each section's recursion is a chain of
+// dependent operations). Here step t runs section k on sample t - k, so the sections of one step
+// are independent of each other and the processor overlaps them; every section still sees the
+// same samples in the same order, through the same ProcessSample, so the results are those of
+// the block-by-block loop to the bit. carry[k] holds section k's output of the step before.
+
+// One step with the sections that have a sample in it (the first and last count - 1 steps).
+inline void RunSkewedStep(CBiquadRecord* sections, int count, float* carry, float* samples, int sampleCount, int t)
+{
+    const int low = t - sampleCount + 1 > 0 ? t - sampleCount + 1 : 0;
+    const int high = t < count - 1 ? t : count - 1;
+    for (int k = high; k >= low; --k)
+    {
+        const float x = k == 0 ? samples[t] : carry[k - 1];
+        const float y = CBiquadFilter::ProcessSample(sections[k], x);
+        if (k == count - 1)
+            samples[t - k] = y;
+        else
+            carry[k] = y;
+    }
+}
+
+void RunSkewed(CBiquadRecord* sections, int count, float* samples, int sampleCount)
+{
+    float carry[CTrilune::eChainItemCount];
+    for (int t = 0; t < sampleCount + count - 1; ++t)
+        RunSkewedStep(sections, count, carry, samples, sampleCount, t);
+}
+
+// The same with the number of sections known, so that the steps where every section has a sample
+// run without bounds.
+template <int K>
+void RunSkewed(CBiquadRecord* sections, float* samples, int sampleCount)
+{
+    float carry[K];
+    int t = 0;
+    for (; t < K - 1; ++t)
+        RunSkewedStep(sections, K, carry, samples, sampleCount, t);
+    if constexpr (K == 1)
+    {
+        for (; t < sampleCount; ++t)
+            samples[t] = CBiquadFilter::ProcessSample(sections[0], samples[t]);
+    }
+    else
+    {
+        for (; t < sampleCount; ++t)
+        {
+            const float last = CBiquadFilter::ProcessSample(sections[K - 1], carry[K - 2]);
+            for (int k = K - 2; k >= 1; --k)
+                carry[k] = CBiquadFilter::ProcessSample(sections[k], carry[k - 1]);
+            carry[0] = CBiquadFilter::ProcessSample(sections[0], samples[t]);
+            samples[t - (K - 1)] = last;
+        }
+    }
+    for (; t < sampleCount + K - 1; ++t)
+        RunSkewedStep(sections, K, carry, samples, sampleCount, t);
+}
+
+void RunSections(CBiquadFilter* const* filters, int count, float* samples, int sampleCount)
+{
+    // The same arithmetic environment as the filters' own blocks.
+    Quarn::Audio::DSP::CDenormalsGuard denormals;
+    // Local copies of the sections, so that nothing written to the samples can touch them.
+    CBiquadRecord sections[CTrilune::eChainItemCount];
+    for (int k = 0; k < count; ++k)
+        sections[k] = filters[k]->GetBiquad();
+    switch (count)
+    {
+    case 1: RunSkewed<1>(sections, samples, sampleCount); break;
+    case 2: RunSkewed<2>(sections, samples, sampleCount); break;
+    case 3: RunSkewed<3>(sections, samples, sampleCount); break;
+    case 4: RunSkewed<4>(sections, samples, sampleCount); break;
+    case 5: RunSkewed<5>(sections, samples, sampleCount); break;
+    case 6: RunSkewed<6>(sections, samples, sampleCount); break;
+    case 7: RunSkewed<7>(sections, samples, sampleCount); break;
+    default: RunSkewed(sections, count, samples, sampleCount); break;
+    }
+    for (int k = 0; k < count; ++k)
+        filters[k]->EditBiquad() = sections[k];
+}
+
 }  // namespace
 
 CTrilune::CTotalResponse::CTotalResponse(int room)
@@ -75,7 +159,7 @@ CTrilune::CTrilune()
       outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
-      currentValues(eParamCount)
+      currentValues(eParamCount), pendingSectionCount(0), fastChain(true), fastChainItemCount(0)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
     SetOutputParamInfos(eOutputCount, GetOutputParamInfoTable());
@@ -99,7 +183,8 @@ CTrilune::CTrilune(const CTrilune& source)
       outputValues(source.outputValues), curveValues(eCurveCount), totalResponse(eTotalResponseRoom),
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
-      limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues)
+      limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
+      pendingSectionCount(0), fastChain(source.fastChain), fastChainItemCount(0)
 {
     Construct();
 
@@ -166,6 +251,15 @@ void CTrilune::BuildChain()
     chain[eHighShelfItem].filter = &highShelf;
     chain[eLowPassItem].filter = &lowPass;
     chain[eLastCompressorItem].filter = &compressors[6];
+
+    for (int i = 0; i < eChainItemCount; ++i)
+        itemSections[i] = nullptr;
+    itemSections[eLowShelfItem] = &lowShelf;
+    itemSections[eHighPassItem] = &highPass;
+    for (int k = 1; k <= eBandCount; ++k)
+        itemSections[eFirstPeakItem + 2 * (k - 1)] = &peaks[k - 1];
+    itemSections[eHighShelfItem] = &highShelf;
+    itemSections[eLowPassItem] = &lowPass;
 
     for (int i = 0; i < eCompressorCount; ++i)
         compressors[i].SetControlRateShift(eCompressorControlRateShift);
@@ -671,6 +765,40 @@ void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount
     ProcessChain(streams, sampleCount, variations, setCount);
 }
 
+bool CTrilune::CanRunFastChain(IAudioStreams& streams, int sampleCount)
+{
+    if (sampleCount <= 0 || streams.GetCount() <= 0)
+        return false;
+    IAudioStream& stream = streams.Get(0);
+    const float* samples = stream.GetSamples();
+    return samples != nullptr && samples == stream.GetConstSamples() && stream.GetStride() == 1 &&
+           stream.GetSampleCount() >= sampleCount;
+}
+
+void CTrilune::RunPendingSections(IAudioStreams& streams, int sampleCount)
+{
+    if (pendingSectionCount == 0)
+        return;
+    RunSections(pendingSections, pendingSectionCount, streams.Get(0).GetSamples(), sampleCount);
+    fastChainItemCount += pendingSectionCount;
+    pendingSectionCount = 0;
+}
+
+void CTrilune::SetFastChain(bool enabled)
+{
+    fastChain = enabled;
+}
+
+bool CTrilune::IsFastChain() const
+{
+    return fastChain;
+}
+
+int CTrilune::GetFastChainItemCount() const
+{
+    return fastChainItemCount;
+}
+
 void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                             int setCount)
 {
@@ -702,6 +830,9 @@ void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IPara
         chainCount = 2 * sampleCount;
     }
 
+    fastChainItemCount = 0;
+    pendingSectionCount = 0;
+    const bool fast = fastChain && CanRunFastChain(*chainStreams, chainCount);
     for (int i = 0; i < chain.GetSize(); ++i)
     {
         scratch.SetCount(setCount);
@@ -710,9 +841,27 @@ void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IPara
         scratch.RemoveNullVariations();
         if (upsampled)
             scratch.AdaptToDoubleRate();
+        CFilterBypassManagerBase& bypass = *chain[i].bypass;
+        const bool steady = !bypass.IsFading();
+        if (fast && steady && bypass.IsActive() && itemSections[i] != nullptr && scratch.GetCount() <= 1)
+        {
+            // The item's block without samples: the filter's block bookkeeping and its values of
+            // set 0, exactly as its block would start. Its samples run with the other pending
+            // sections.
+            const CProcessContext prepare = {chainStreams, chainStreams, 0, &scratch, 0};
+            bypass.Process(*chain[i].filter, prepare);
+            pendingSections[pendingSectionCount++] = itemSections[i];
+            continue;
+        }
+        // A steadily bypassed item leaves the streams as they are (its filter runs on silence into
+        // the bypass scratch), so the pending sections can run across it; anything else that
+        // touches the signal waits for them.
+        if (!(fast && steady && !bypass.IsActive()))
+            RunPendingSections(*chainStreams, chainCount);
         const CProcessContext context = {chainStreams, chainStreams, chainCount, &scratch, 0};
-        chain[i].bypass->Process(*chain[i].filter, context);
+        bypass.Process(*chain[i].filter, context);
     }
+    RunPendingSections(*chainStreams, chainCount);
 
     if (upsampled)
     {

@@ -161,6 +161,16 @@ public:
     // last block with parameter sets. Re-applied to the members whenever they are re-initialised.
     const IConstParamsValues& GetCurrentValues() const;
 
+    // The chain's fast path, on by default: consecutive items that are active, not fading and
+    // without a parameter ramp in the block run their sections sample by sample all at once
+    // instead of one block after the other; everything else takes the general path, each item
+    // through its bypass manager. The output is the same to the bit either way; switching the fast
+    // path off is for comparing the two.
+    void SetFastChain(bool enabled);
+    bool IsFastChain() const;
+    // How many chain items ran their samples in the fast path during the last block.
+    int GetFastChainItemCount() const;
+
     // The input descriptions in index order, shared by every equalizer.
     static const Quarn::DataModel::Objects::CParamInfo* GetInputParamInfoTable();
     static const Quarn::DataModel::Objects::CParamInfo* GetOutputParamInfoTable();
@@ -212,6 +222,12 @@ private:
     void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                    int setCount);
     void ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount);
+    // Whether the fast path can run on the chain's streams: a writable first stream of contiguous
+    // samples that holds the whole block, so that running the sections one after the other in
+    // place reads every sample from the section before.
+    static bool CanRunFastChain(IAudioStreams& streams, int sampleCount);
+    // The samples of the pending steady sections, all at once; then none is pending.
+    void RunPendingSections(IAudioStreams& streams, int sampleCount);
     // Grows the oversampling and bypass buffers to what a block of this size needs with
     // oversampling, so that switching it on mid-stream allocates nothing.
     void PrepareBuffers(int sampleCount);
@@ -255,6 +271,14 @@ private:
     Quarn::Audio::DSP::CParamsValues limiterValues;
     Quarn::Audio::DSP::CParamsValues meterValues;
     Quarn::Audio::DSP::CParamsValues currentValues;
+
+    // The biquad section of every chain item (null for the compressors), and the sections whose
+    // samples are pending in the fast path, in chain order.
+    Quarn::Audio::DSP::Filters::CBiquadFilter* itemSections[eChainItemCount];
+    Quarn::Audio::DSP::Filters::CBiquadFilter* pendingSections[eChainItemCount];
+    int pendingSectionCount;
+    bool fastChain;
+    int fastChainItemCount;
 };
 
 }  // namespace PluginsFilters

@@ -134,6 +134,11 @@ const CBiquadRecord& CBiquadFilter::GetBiquad() const
     return biquad;
 }
 
+CBiquadRecord& CBiquadFilter::EditBiquad()
+{
+    return biquad;
+}
+
 void CBiquadFilter::ProcessIdle(int sampleCount)
 {
     if (sampleCount > 0)

@@ -56,6 +56,16 @@ public:
 
     // The section's current coefficients, history and inverse rate.
     const CBiquadRecord& GetBiquad() const;
+    // The same for callers that run the section themselves with ProcessSample(section, sample),
+    // such as the equalizer's chain, which runs several steady sections sample by sample at once.
+    // They move the history only.
+    CBiquadRecord& EditBiquad();
+
+    // One sample through a section: the difference equation of every biquad block, shared by
+    // the block loop and by callers that run sections themselves, so that both compute the same
+    // numbers. A result that is zero or subnormal in single precision is output and kept as 0; a
+    // NaN or infinite result restarts the section from silence.
+    static inline float ProcessSample(CBiquadRecord& section, float sample);
 
     // The highest angle a design uses: a section designed at or above half the sample rate has
     // its poles on or outside the unit circle, which the equalizer's frequency ranges reach at
@@ -80,9 +90,8 @@ protected:
     // True once a sample rate (not 0, not a NaN) is set; designs are ignored before.
     bool HasSampleRate() const;
 
-    // One sample through the section (see the .cpp for the rules on subnormal and non-finite
-    // results).
-    inline float ProcessSample(float sample);
+    // One sample through this filter's section.
+    float ProcessSample(float sample) { return ProcessSample(biquad, sample); }
 
     // Stores a design and marks the curves for refreshing. A design with a value that is not a
     // finite number is not stored: the section keeps its last good coefficients.
@@ -118,7 +127,7 @@ private:
     Containers::TPointersValueVector<Math::IFunction> curveValues;
 };
 
-inline float CBiquadFilter::ProcessSample(float sample)
+inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
 {
     const double x = sample;
     // Direct form I, summed in this order.

@@ -1,0 +1,199 @@
+// The equalizer's cases of the table: (a) the mono equalizer with both shelves and all five peaks
+// on, static; (b) with the non-linear stage at 50 % and the limiter on; (c) (b) with oversampling;
+// (d) (a) with every band's frequency and gain ramping in every block; (e) the stereo equalizer on
+// (a); and the oversampling switch going on and off, for its allocations.
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/AudioStreams.h"
+#include "Quarn/Audio/DSP/DynamicParamsVariations.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
+#include "Quarn/Audio/DSP/StereoFromMonoFilter.h"
+#include "bench/BenchSupport.h"
+#include "bench/EqualizerSettings.h"
+
+namespace QuarnBench {
+namespace {
+
+using namespace Quarn::Audio::DSP;
+using PluginsFilters::CTrilune;
+typedef TStereoFromMonoFilter<CTrilune> CStereoTrilune;
+
+enum ECase
+{
+    eStatic,
+    eNonLinearLimiter,
+    eOversampling,
+    eRamped,
+    eSwitching
+};
+
+std::vector<float> Settings(ECase which)
+{
+    std::vector<float> v = StaticSettings();
+    if (which == eNonLinearLimiter || which == eOversampling)
+    {
+        v[eNonLinear] = 50.0f;
+        v[eLimiter] = 1.0f;
+    }
+    if (which == eOversampling)
+        v[eOversample] = 1.0f;
+    return v;
+}
+
+// Host-like blocks of one or two channels: input streams over the noise, output streams over
+// buffers of their own.
+struct CBlock
+{
+    CBlock(int channels, int n) : buffers(channels, std::vector<float>(n)), inStreams(channels), outStreams(channels)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inStreams[c].buffer = const_cast<float*>(Noise(c));
+            inStreams[c].size = n;
+            outStreams[c].buffer = buffers[c].data();
+            outStreams[c].size = n;
+        }
+        inputs.reset(new CAudioStreams(channels, inStreams.data(), false));
+        outputs.reset(new CAudioStreams(channels, outStreams.data(), false));
+    }
+    std::vector<std::vector<float>> buffers;
+    std::vector<CAudioStream> inStreams;
+    std::vector<CAudioStream> outStreams;
+    std::unique_ptr<CAudioStreams> inputs;
+    std::unique_ptr<CAudioStreams> outputs;
+};
+
+// The parameter sets of every block, as the host adapter hands them: none while nothing moves;
+// for the ramped case the values at the block's start and their per-sample increments, every band
+// sweeping its frequency by a third of an octave and its gain by 6 dB up and down over 64 blocks;
+// for the switching case the whole values every block with "Oversample" toggled every 96 blocks.
+class CParameterFeed
+{
+public:
+    CParameterFeed(ECase which, int n) : which(which), n(n), base(Settings(which)), sets(2, eEqualizerParamCount) {}
+
+    const IParamsVariations* Next()
+    {
+        const int blockIndex = index++;
+        if (which == eRamped)
+        {
+            sets.SetCount(2);
+            sets.SetValuesCount(eEqualizerParamCount, false);
+            const int phase = blockIndex & 63;
+            const float direction = phase < 32 ? 1.0f : -1.0f;
+            const float position = phase < 32 ? float(phase) : float(64 - phase);
+            for (int p = 0; p < eEqualizerParamCount; ++p)
+            {
+                sets.Get(0).SetValue(p, base[p]);
+                sets.Get(1).SetValue(p, 0.0f);
+            }
+            const int freqs[7] = {eLowFreq, eHighFreq, BandParam(0, 1), BandParam(1, 1), BandParam(2, 1), BandParam(3, 1),
+                                  BandParam(4, 1)};
+            for (int f : freqs)
+            {
+                const float step = base[f] * 0.26f / 32.0f;
+                sets.Get(0).SetValue(f, base[f] + position * step);
+                sets.Get(1).SetValue(f, direction * step / float(n));
+                // The gain follows its frequency.
+                const float gainStep = 6.0f / 32.0f;
+                sets.Get(0).SetValue(f + 1, base[f + 1] + position * gainStep);
+                sets.Get(1).SetValue(f + 1, direction * gainStep / float(n));
+            }
+        }
+        else if (which == eSwitching)
+        {
+            sets.SetCount(1);
+            sets.SetValuesCount(eEqualizerParamCount, false);
+            for (int p = 0; p < eEqualizerParamCount; ++p)
+                sets.Get(0).SetValue(p, base[p]);
+            sets.Get(0).SetValue(eOversample, (blockIndex / 96) % 2 == 0 ? 0.0f : 1.0f);
+        }
+        else
+        {
+            sets.SetCount(0);
+        }
+        return &sets;
+    }
+
+private:
+    ECase which;
+    int n;
+    int index = 0;
+    std::vector<float> base;
+    CDynamicParamsVariations sets;
+};
+
+template <class TFilter>
+void Prepare(TFilter& filter, ECase which)
+{
+    const bool reset = true;
+    filter.Initialize(kSampleRate, reset);
+    const std::vector<float> v = Settings(which);
+    filter.SetInputParamValues(CParamsValues(int(v.size()), v.data()));
+}
+
+void SetFastChain(CTrilune& filter, bool enabled)
+{
+    filter.SetFastChain(enabled);
+}
+
+void SetFastChain(CStereoTrilune&, bool)
+{
+}
+
+template <class TFilter>
+void Equalizer(benchmark::State& state, ECase which, int channels, bool fastChain = true)
+{
+    const int n = int(state.range(0));
+    TFilter filter;
+    SetFastChain(filter, fastChain);
+    Prepare(filter, which);
+    CBlock block(channels, n);
+    CParameterFeed feed(which, n);
+    auto run = [&] {
+        const CProcessContext context{block.inputs.get(), block.outputs.get(), n, feed.Next(), 0};
+        filter.Process(context);
+    };
+    // Long enough for the bands switched on by the first values to have faded in (60 ms) and for
+    // the switching case to go through a whole cycle (on and off) before the count starts, and
+    // for every buffer to reach its size.
+    const int warmUp = which == eSwitching ? 200 : 8 + int(0.1 * kSampleRate) / n;
+    for (int i = 0; i < warmUp; ++i)
+        run();
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        run();
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, channels, AllocationCount() - before);
+}
+
+struct CRegistration
+{
+    CRegistration()
+    {
+        RegisterCase(20, "eq_a_static", "a. mono, shelves and 5 peaks, static",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eStatic, 1); });
+        RegisterCase(21, "eq_a_general", "a, fast path off (every item block by block)",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eStatic, 1, false); });
+        RegisterCase(22, "eq_b_nonlinear_limiter", "b. a + Non Linear 50 + limiter",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eNonLinearLimiter, 1); });
+        RegisterCase(23, "eq_c_oversampling", "c. b + oversampling",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eOversampling, 1); });
+        RegisterCase(24, "eq_d_ramped", "d. a + every band's frequency and gain ramping",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eRamped, 1); });
+        RegisterCase(25, "eq_e_stereo", "e. stereo equalizer on a (per channel-sample)",
+                     [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eStatic, 2); });
+        RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",
+                     [](benchmark::State& s) { Equalizer<CTrilune>(s, eSwitching, 1); });
+    }
+} registration;
+
+}  // namespace
+}  // namespace QuarnBench

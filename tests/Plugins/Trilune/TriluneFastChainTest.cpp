@@ -1,0 +1,325 @@
+// The chain's fast path against the general path: two equalizers, one of them with the fast path
+// off, get the same audio and the same parameter changes, and every output sample must be the
+// same to the bit.
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/AudioStreams.h"
+#include "Quarn/Audio/DSP/DynamicParamsVariations.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
+
+namespace PluginsFilters {
+namespace {
+
+using Quarn::Audio::DSP::CAudioStream;
+using Quarn::Audio::DSP::CAudioStreams;
+using Quarn::Audio::DSP::CDynamicParamsVariations;
+using Quarn::Audio::DSP::CParamsValues;
+using Quarn::Audio::DSP::CProcessContext;
+
+const double kRate = 48000.0;
+
+int BandParam(int band, int offset)
+{
+    return CTrilune::eBand1Active + 4 * (band - 1) + offset;
+}
+
+class CRandom
+{
+public:
+    explicit CRandom(std::uint32_t seed) : state(seed) {}
+    std::uint32_t Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int Below(int n) { return int(Next() % std::uint32_t(n)); }
+    float Uniform(float low, float high) { return low + (high - low) * float(Next()) / float(1u << 24); }
+
+private:
+    std::uint32_t state;
+};
+
+// Both shelves and all five peaks on, everything else off.
+std::vector<float> SevenSections()
+{
+    std::vector<float> v(CTrilune::eParamCount, 0.0f);
+    v[CTrilune::eCompDist] = 30.0f;
+    v[CTrilune::ePre] = -2.0f;
+    v[CTrilune::eLowActive] = 1.0f;
+    v[CTrilune::eLowFreq] = 90.0f;
+    v[CTrilune::eLowGain] = 4.0f;
+    v[CTrilune::eHighActive] = 1.0f;
+    v[CTrilune::eHighFreq] = 8000.0f;
+    v[CTrilune::eHighGain] = -3.0f;
+    for (int k = 1; k <= 5; ++k)
+    {
+        v[BandParam(k, 0)] = 1.0f;
+        v[BandParam(k, 1)] = 150.0f * float(1 << k);
+        v[BandParam(k, 2)] = 0.4f * float(k);
+        v[BandParam(k, 3)] = k % 2 == 0 ? 6.0f : -5.0f;
+    }
+    v[CTrilune::ePost] = 1.5f;
+    return v;
+}
+
+// One equalizer on the fast path and one on the general path, fed alike.
+class TriluneFastChainTest : public ::testing::Test
+{
+protected:
+    TriluneFastChainTest() : values(SevenSections()), sets(3, CTrilune::eParamCount)
+    {
+        general.SetFastChain(false);
+    }
+
+    void SetUp() override
+    {
+        const bool reset = true;
+        fast.Initialize(kRate, reset);
+        general.Initialize(kRate, reset);
+        ApplyWhole();
+    }
+
+    void ApplyWhole()
+    {
+        const CParamsValues whole(CTrilune::eParamCount, values.data());
+        fast.SetInputParamValues(whole);
+        general.SetInputParamValues(whole);
+    }
+
+    // Set 0 holds the values; sets 1 and 2 (when setCount says so) the given increments.
+    void SetSets(int setCount, const std::vector<float>& first = {}, const std::vector<float>& second = {})
+    {
+        sets.SetCount(setCount);
+        sets.SetValuesCount(CTrilune::eParamCount, false);
+        for (int p = 0; p < CTrilune::eParamCount; ++p)
+        {
+            if (setCount > 0)
+                sets.Get(0).SetValue(p, values[p]);
+            if (setCount > 1)
+                sets.Get(1).SetValue(p, first.empty() ? 0.0f : first[p]);
+            if (setCount > 2)
+                sets.Get(2).SetValue(p, second.empty() ? 0.0f : second[p]);
+        }
+    }
+
+    // One block of input through both equalizers (outputs with the given stride and length);
+    // returns whether every output sample is the same to the bit. variations null: no sets.
+    ::testing::AssertionResult Block(const std::vector<float>& input, bool withSets, int outStride = 1,
+                                     int outLength = -1)
+    {
+        const int n = int(input.size());
+        const int length = outLength < 0 ? n : outLength;
+        std::vector<float> outFast(size_t(length) * outStride + 1, 0.0f);
+        std::vector<float> outGeneral(outFast.size(), 0.0f);
+        Run(fast, input, outFast, outStride, length, withSets);
+        Run(general, input, outGeneral, outStride, length, withSets);
+        if (std::memcmp(outFast.data(), outGeneral.data(), outFast.size() * sizeof(float)) != 0)
+        {
+            for (size_t k = 0; k < outFast.size(); ++k)
+            {
+                std::uint32_t a, b;
+                std::memcpy(&a, &outFast[k], sizeof a);
+                std::memcpy(&b, &outGeneral[k], sizeof b);
+                if (a != b)
+                    return ::testing::AssertionFailure()
+                           << "sample " << k << " of " << n << ": fast " << outFast[k] << ", general " << outGeneral[k];
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void Run(CTrilune& eq, const std::vector<float>& input, std::vector<float>& output, int outStride, int length,
+             bool withSets)
+    {
+        const int n = int(input.size());
+        CAudioStream in;
+        in.buffer = const_cast<float*>(input.data());
+        in.size = n;
+        CAudioStream out;
+        out.buffer = output.data();
+        out.size = length * outStride;
+        out.stride = outStride;
+        CAudioStreams inputs(1, &in, false);
+        CAudioStreams outputs(1, &out, false);
+        const CProcessContext context = {&inputs, &outputs, n, withSets ? &sets : nullptr, 0};
+        eq.Process(context);
+    }
+
+    std::vector<float> Noise(CRandom& random, int n, float level = 0.5f)
+    {
+        std::vector<float> samples(n);
+        for (float& s : samples)
+            s = random.Uniform(-level, level);
+        return samples;
+    }
+
+    CTrilune fast;
+    CTrilune general;
+    std::vector<float> values;
+    CDynamicParamsVariations sets;
+};
+
+TEST_F(TriluneFastChainTest, SteadySectionsRunTogetherAndOnlyThey)
+{
+    CRandom random(7);
+    // Past any fade of the first values (60 ms, 2880 samples).
+    ASSERT_TRUE(Block(Noise(random, 4000), false));
+    ASSERT_TRUE(Block(Noise(random, 512), false));
+    EXPECT_EQ(7, fast.GetFastChainItemCount());
+    EXPECT_EQ(0, general.GetFastChainItemCount());
+
+    // A ramp on band 2's gain takes that peak out of the fast path for the block.
+    std::vector<float> ramp(CTrilune::eParamCount, 0.0f);
+    ramp[BandParam(2, 3)] = 0.01f;
+    SetSets(2, ramp);
+    ASSERT_TRUE(Block(Noise(random, 512), true));
+    EXPECT_EQ(6, fast.GetFastChainItemCount());
+
+    // Switching band 3 off fades it out over 60 ms: it stays out while the fade runs, and its
+    // compressor-free neighbours still run fast around it.
+    values[BandParam(3, 0)] = 0.0f;
+    SetSets(1);
+    ASSERT_TRUE(Block(Noise(random, 512), true));
+    EXPECT_EQ(6, fast.GetFastChainItemCount());
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Block(Noise(random, 512), false));
+    EXPECT_EQ(6, fast.GetFastChainItemCount()) << "a steadily bypassed band neither runs fast nor breaks the run";
+
+    // The non-linear stage puts a compressor after every active band: only single sections remain.
+    values[CTrilune::eNonLinear] = 40.0f;
+    ApplyWhole();
+    ASSERT_TRUE(Block(Noise(random, 512), false));
+    EXPECT_EQ(6, fast.GetFastChainItemCount());
+
+    // Oversampled, the chain runs on its own contiguous buffer at twice the length.
+    values[CTrilune::eNonLinear] = 0.0f;
+    values[CTrilune::eOversample] = 1.0f;
+    ApplyWhole();
+    ASSERT_TRUE(Block(Noise(random, 100), false));
+    EXPECT_EQ(6, fast.GetFastChainItemCount());
+}
+
+TEST_F(TriluneFastChainTest, OutputsThatAreNotOneContiguousBlockTakeTheGeneralPath)
+{
+    CRandom random(11);
+    ASSERT_TRUE(Block(Noise(random, 4000), false));
+    ASSERT_TRUE(Block(Noise(random, 64), false, 2));
+    EXPECT_EQ(0, fast.GetFastChainItemCount());
+    // An output shorter than the block: the sections past its end run on silence.
+    ASSERT_TRUE(Block(Noise(random, 64), false, 1, 40));
+    EXPECT_EQ(0, fast.GetFastChainItemCount());
+    ASSERT_TRUE(Block(Noise(random, 64), false));
+    EXPECT_EQ(7, fast.GetFastChainItemCount());
+    ASSERT_TRUE(Block({}, false));
+    EXPECT_EQ(0, fast.GetFastChainItemCount());
+}
+
+// A long random session: block sizes from 1 to 700 samples (and empty blocks), whole values,
+// switches from processing (fades of the bands, the limiter and the oversampling), ramps of
+// frequencies, gains and bandwidths with one and two sets of increments, and audio with silence,
+// tiny values, overloads, infinities and NaNs in it.
+TEST_F(TriluneFastChainTest, RandomSessionMatchesTheGeneralPathToTheBit)
+{
+    CRandom random(20261212);
+    const int switches[] = {CTrilune::eLowActive, CTrilune::eLowCut,       CTrilune::eHighActive,
+                            CTrilune::eHighCut,   BandParam(1, 0),         BandParam(2, 0),
+                            BandParam(3, 0),      BandParam(4, 0),         BandParam(5, 0),
+                            CTrilune::eLimiter,   CTrilune::eOversample};
+    const int continuous[] = {CTrilune::eLowFreq,  CTrilune::eLowGain,   CTrilune::eHighFreq,
+                              CTrilune::eHighGain, BandParam(1, 1),      BandParam(2, 3),
+                              BandParam(3, 1),     BandParam(3, 2),      BandParam(4, 3),
+                              BandParam(5, 1),     CTrilune::ePre,       CTrilune::ePost};
+    const int sizes[] = {1, 2, 3, 7, 31, 64, 100, 256, 512, 700, 0};
+
+    int fastItems = 0;
+    int blocksWithManyFastItems = 0;
+    for (int block = 0; block < 1500; ++block)
+    {
+        const int n = sizes[random.Below(int(sizeof sizes / sizeof sizes[0]))];
+        std::vector<float> input = Noise(random, n, random.Below(4) == 0 ? 1e-36f : 0.7f);
+        if (n > 0 && random.Below(40) == 0)
+        {
+            const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -3e38f, 1e-40f, 0.0f};
+            input[random.Below(n)] = specials[random.Below(5)];
+        }
+        if (n > 0 && random.Below(10) == 0)
+            std::fill(input.begin(), input.end(), 0.0f);
+
+        bool withSets = false;
+        switch (random.Below(8))
+        {
+        case 0:  // whole values, switches at once
+            values[switches[random.Below(11)]] = float(random.Below(2));
+            if (random.Below(3) == 0)
+                values[CTrilune::eNonLinear] = random.Below(2) == 0 ? 0.0f : 60.0f;
+            ApplyWhole();
+            break;
+        case 1:  // a switch from processing: fades
+            values[switches[random.Below(11)]] = float(random.Below(2));
+            SetSets(1);
+            withSets = true;
+            break;
+        case 2:
+        case 3:  // ramps
+        {
+            std::vector<float> first(CTrilune::eParamCount, 0.0f);
+            std::vector<float> second(CTrilune::eParamCount, 0.0f);
+            const int moving = 1 + random.Below(3);
+            for (int m = 0; m < moving; ++m)
+            {
+                const int p = continuous[random.Below(12)];
+                first[p] = random.Uniform(-1e-3f, 1e-3f) * (p == CTrilune::eLowFreq || p == CTrilune::eHighFreq ||
+                                                                    p == BandParam(1, 1) || p == BandParam(3, 1) ||
+                                                                    p == BandParam(5, 1)
+                                                                ? 100.0f
+                                                                : 1.0f);
+                second[p] = random.Below(2) == 0 ? 0.0f : first[p] * 1e-3f;
+            }
+            SetSets(random.Below(2) == 0 ? 2 : 3, first, second);
+            withSets = true;
+            break;
+        }
+        case 4:  // the values again, nothing moving
+            SetSets(1);
+            withSets = true;
+            break;
+        default:
+            break;
+        }
+        ASSERT_TRUE(Block(input, withSets)) << "block " << block;
+        fastItems += fast.GetFastChainItemCount();
+        if (fast.GetFastChainItemCount() >= 4)
+            ++blocksWithManyFastItems;
+    }
+    EXPECT_GT(fastItems, 1500);
+    EXPECT_GT(blocksWithManyFastItems, 100);
+}
+
+TEST_F(TriluneFastChainTest, CopiesKeepTheirSourcesPathAndMatchIt)
+{
+    CRandom random(3);
+    ASSERT_TRUE(Block(Noise(random, 4000), false));
+    CTrilune fastCopy(fast);
+    CTrilune generalCopy(general);
+    EXPECT_TRUE(fastCopy.IsFastChain());
+    EXPECT_FALSE(generalCopy.IsFastChain());
+    // The copies go on where their sources are, each on its own path.
+    const std::vector<float> input = Noise(random, 300);
+    std::vector<float> a(301), b(301);
+    Run(fastCopy, input, a, 1, 300, false);
+    Run(generalCopy, input, b, 1, 300, false);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    EXPECT_EQ(7, fastCopy.GetFastChainItemCount());
+}
+
+}  // namespace
+}  // namespace PluginsFilters
