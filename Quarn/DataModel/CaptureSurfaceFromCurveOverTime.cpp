@@ -7,40 +7,18 @@ namespace Quarn {
 namespace DataModel {
 namespace Objects {
 
-namespace {
-
-unsigned int PointsCount(double count, int maximum) {
-  if (!(count > 0.0))
-    return 0;
-  if (count > maximum)
-    return static_cast<unsigned int>(maximum);
-  return static_cast<unsigned int>(count);
-}
-
-float ElapsedSeconds(const System::CPreciseCPUWatch& clock) {
-  const double ms = static_cast<double>(clock.GetElapsedTicks()) * clock.GetNumer() /
-                    (static_cast<double>(clock.GetDenom()) * 1000000.0);
-  return static_cast<float>(ms * 0.001);
-}
-
-} // namespace
-
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCaptureCurveObject* source,
                                                                    System::ITimerProvider* timer,
                                                                    const System::IClock* clock)
-    : source(nullptr), timer(timer), timerCommand(nullptr), refreshTime(100.0f), running(true), clock(clock) {
+    : source(nullptr), timing(timer, clock, 100.0f) {
   if (source != nullptr)
     Connect(*source);
   SetRefreshTime(100);
   SetDuration(10000);
-  this->clock.Start();
+  timing.StartClock();
 }
 
-CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime() {
-  if (timer != nullptr)
-    timer->StopTimer(timerCommand, true);
-  delete timerCommand;
-}
+CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime() { timing.Stop(); }
 
 void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurveObject& curve) {
   Disconnect();
@@ -58,38 +36,32 @@ void CCaptureSurfaceFromCurveOverTime::Disconnect() {
 }
 
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int ms) {
-  refreshTime = ms < 1 ? 1.0f : static_cast<float>(ms);
-  if (timer != nullptr) {
-    timer->StopTimer(timerCommand, true);
-    delete timerCommand;
-    timerCommand =
-        new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick);
-    timer->StartTimer(static_cast<int>(refreshTime), timerCommand);
-  }
+  timing.Restart(this, &CCaptureSurfaceFromCurveOverTime::Tick, ms);
   const double ms1000 = static_cast<double>(static_cast<long long>(1000.0 * history.GetDuration()));
-  history.SetPointsCount(PointsCount(ms1000 / refreshTime, kMaxPointsCount));
+  history.SetPointsCount(COverTimeTimer::PointsCount(ms1000 / timing.GetRefreshTime(), kMaxPointsCount));
 }
 
-int CCaptureSurfaceFromCurveOverTime::GetRefreshTime() const { return static_cast<int>(refreshTime); }
+int CCaptureSurfaceFromCurveOverTime::GetRefreshTime() const { return static_cast<int>(timing.GetRefreshTime()); }
 
 void CCaptureSurfaceFromCurveOverTime::SetDuration(int ms) {
   if (ms < 0)
     ms = 0;
   const float seconds = static_cast<float>(ms * 0.001);
   history.SetDuration(seconds);
-  history.SetPointsCount(PointsCount(static_cast<double>(seconds) * 1000.0 / refreshTime, kMaxPointsCount));
+  const double count = static_cast<double>(seconds) * 1000.0 / timing.GetRefreshTime();
+  history.SetPointsCount(COverTimeTimer::PointsCount(count, kMaxPointsCount));
   info.SetXInfo(CParamInfo(eParamTypeFloat, -seconds, 0.0f, 0.0f, "time", "s"));
   valueChanged.Notify();
 }
 
-void CCaptureSurfaceFromCurveOverTime::SetPaused(bool paused) { running = !paused; }
+void CCaptureSurfaceFromCurveOverTime::SetPaused(bool paused) { timing.SetPaused(paused); }
 
-bool CCaptureSurfaceFromCurveOverTime::IsPaused() const { return !running; }
+bool CCaptureSurfaceFromCurveOverTime::IsPaused() const { return timing.IsPaused(); }
 
 void CCaptureSurfaceFromCurveOverTime::Tick() {
-  if (!running || source == nullptr)
+  if (timing.IsPaused() || source == nullptr)
     return;
-  history.AddCurve(ElapsedSeconds(clock), source->GetValue());
+  history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
   valueChanged.Notify();
 }
 

@@ -7,7 +7,7 @@
 #include "Quarn/DataModel/CaptureObject.h"
 #include "Quarn/DataModel/SurfaceInfo.h"
 #include "Quarn/Math/SweptCurvesFunction.h"
-#include "Quarn/System/PreciseCPUWatch.h"
+#include "Quarn/DataModel/OverTimeTimer.h"
 #include "Quarn/System/TimerProvider.h"
 
 namespace Quarn {
@@ -57,19 +57,13 @@ public:
   void Tick();
 
 private:
-  void ResizeHistory();
-
   IConstCaptureCurveObject* source;
-  System::ITimerProvider* timer;
-  Core::ICommand* timerCommand;
+  COverTimeTimer timing;
   mutable Core::CEventProvider valueChanged;
   mutable Core::CEventProvider captureBegin;
   mutable Core::CEventProvider captureEnd;
   Math::CSweptCurvesFunction history;
   CSurfaceInfo info;
-  float refreshTime;
-  bool running;
-  System::CPreciseCPUWatch clock;
 };
 
 } // namespace Objects

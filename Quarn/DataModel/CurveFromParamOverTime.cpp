@@ -6,41 +6,17 @@ namespace Quarn {
 namespace DataModel {
 namespace Objects {
 
-namespace {
-
-// A sample count within [0, maximum]; NaN and negative counts give 0.
-unsigned int PointsCount(double count, int maximum) {
-  if (!(count > 0.0))
-    return 0;
-  if (count > maximum)
-    return static_cast<unsigned int>(maximum);
-  return static_cast<unsigned int>(count);
-}
-
-// Seconds since the clock's start, as the recorders time their samples.
-float ElapsedSeconds(const System::CPreciseCPUWatch& clock) {
-  const double ms = static_cast<double>(clock.GetElapsedTicks()) * clock.GetNumer() /
-                    (static_cast<double>(clock.GetDenom()) * 1000000.0);
-  return static_cast<float>(ms * 0.001);
-}
-
-} // namespace
-
 CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParam* source, System::ITimerProvider* timer,
                                                  const System::IClock* clock)
-    : source(nullptr), timer(timer), timerCommand(nullptr), refreshTime(50.0f), running(true), clock(clock) {
+    : source(nullptr), timing(timer, clock, 50.0f) {
   if (source != nullptr)
     Connect(*source);
   SetRefreshTime(50);
   SetDuration(10000);
-  this->clock.Start();
+  timing.StartClock();
 }
 
-CCurveFromParamOverTime::~CCurveFromParamOverTime() {
-  if (timer != nullptr)
-    timer->StopTimer(timerCommand, true);
-  delete timerCommand;
-}
+CCurveFromParamOverTime::~CCurveFromParamOverTime() { timing.Stop(); }
 
 void CCurveFromParamOverTime::Connect(IConstCaptureParam& param) {
   source = nullptr;
@@ -56,36 +32,31 @@ void CCurveFromParamOverTime::Disconnect() {
 }
 
 void CCurveFromParamOverTime::SetRefreshTime(int ms) {
-  refreshTime = ms < 1 ? 1.0f : static_cast<float>(ms);
-  if (timer != nullptr) {
-    timer->StopTimer(timerCommand, true);
-    delete timerCommand;
-    timerCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
-    timer->StartTimer(static_cast<int>(refreshTime), timerCommand);
-  }
+  timing.Restart(this, &CCurveFromParamOverTime::Tick, ms);
   const double ms1000 = static_cast<double>(static_cast<long long>(1000.0 * history.GetDuration()));
-  history.SetPointsCount(PointsCount(ms1000 / refreshTime, kMaxPointsCount));
+  history.SetPointsCount(COverTimeTimer::PointsCount(ms1000 / timing.GetRefreshTime(), kMaxPointsCount));
 }
 
-int CCurveFromParamOverTime::GetRefreshTime() const { return static_cast<int>(refreshTime); }
+int CCurveFromParamOverTime::GetRefreshTime() const { return static_cast<int>(timing.GetRefreshTime()); }
 
 void CCurveFromParamOverTime::SetDuration(int ms) {
   if (ms < 0)
     ms = 0;
   const float seconds = static_cast<float>(ms * 0.001);
   history.SetDuration(seconds);
-  history.SetPointsCount(PointsCount(static_cast<double>(seconds) * 1000.0 / refreshTime, kMaxPointsCount));
+  const double count = static_cast<double>(seconds) * 1000.0 / timing.GetRefreshTime();
+  history.SetPointsCount(COverTimeTimer::PointsCount(count, kMaxPointsCount));
   info.SetXInfo(CParamInfo(eParamTypeFloat, -seconds, 0.0f, 0.0f, "time", "s"));
 }
 
-void CCurveFromParamOverTime::SetPaused(bool paused) { running = !paused; }
+void CCurveFromParamOverTime::SetPaused(bool paused) { timing.SetPaused(paused); }
 
-bool CCurveFromParamOverTime::IsPaused() const { return !running; }
+bool CCurveFromParamOverTime::IsPaused() const { return timing.IsPaused(); }
 
 void CCurveFromParamOverTime::Tick() {
-  if (!running || source == nullptr)
+  if (timing.IsPaused() || source == nullptr)
     return;
-  history.AddValue(ElapsedSeconds(clock), source->GetValue());
+  history.AddValue(timing.GetElapsedSeconds(), source->GetValue());
   valueChanged.Notify();
 }
 

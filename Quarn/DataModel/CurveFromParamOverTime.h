@@ -7,7 +7,7 @@
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/CurveInfo.h"
 #include "Quarn/Math/SweptValues.h"
-#include "Quarn/System/PreciseCPUWatch.h"
+#include "Quarn/DataModel/OverTimeTimer.h"
 #include "Quarn/System/TimerProvider.h"
 
 namespace Quarn {
@@ -61,19 +61,13 @@ public:
   void Tick();
 
 private:
-  void ResizeHistory();
-
   IConstCaptureParam* source;
-  System::ITimerProvider* timer;
-  Core::ICommand* timerCommand;
+  COverTimeTimer timing;
   mutable Core::CEventProvider valueChanged;
   mutable Core::CEventProvider captureBegin;
   mutable Core::CEventProvider captureEnd;
   Math::CSweptValues history;
   CCurveInfo info;
-  float refreshTime;
-  bool running;
-  System::CPreciseCPUWatch clock;
 };
 
 } // namespace Objects

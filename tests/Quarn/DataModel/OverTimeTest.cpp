@@ -10,6 +10,7 @@
 #include "Quarn/Math/ConstantFunction.h"
 #include "Quarn/Math/SweptCurvesFunction.h"
 #include "Quarn/Math/SweptValues.h"
+#include "Quarn/System/TimerSerializer.h"
 
 using Quarn::DataModel::Objects::CCaptureCurve;
 using Quarn::DataModel::Objects::CCaptureParam;
@@ -207,6 +208,24 @@ TEST_F(SurfaceOverTimeTest, PausedRecorderRecordsNothing) {
   EXPECT_EQ(0, changes.count);
   EXPECT_TRUE(recorder->IsPaused());
   EXPECT_FALSE(recorder->IsCaptured());
+}
+
+// The model's timer serializer deletes a released command but leaves the caller's pointer as it
+// was: a recorder must leave the deletion to the provider, on every restart and at the end.
+TEST(OverTimeOnSerializerTest, CommandsAreReleasedOnlyThroughTheProvider) {
+  CManualClock clock;
+  CManualTimerProvider underlying(clock);
+  Quarn::System::CTimerSerializer serializer(&underlying);
+  auto param = MakeParam(0, 1, 0.5f);
+  CCaptureCurve curve;
+  {
+    CCurveFromParamOverTime curveRecorder(param.get(), &serializer, &clock);
+    CCaptureSurfaceFromCurveOverTime surfaceRecorder(&curve, &serializer, &clock);
+    curveRecorder.SetRefreshTime(20);
+    surfaceRecorder.SetRefreshTime(20);
+    EXPECT_EQ(20, serializer.GetSharedPeriod());
+  }
+  EXPECT_EQ(-1, serializer.GetSharedPeriod());
 }
 
 } // namespace
