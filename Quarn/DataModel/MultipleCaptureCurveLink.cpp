@@ -25,6 +25,9 @@ void CMultipleCaptureCurveLink::SetOperation(const COperation& newOperation) {
 }
 
 void CMultipleCaptureCurveLink::Update(IConstCaptureCurveObject* changed) {
+  // With nothing to combine the targets keep their curves.
+  if (sources.empty())
+    return;
   operation->SetCount(static_cast<int>(sources.size()));
   int index = 0;
   for (const CItem& item : sources)

@@ -20,6 +20,9 @@ void CMultipleCaptureStringLink::SetSeparator(const char* text) {
 }
 
 void CMultipleCaptureStringLink::Update(IConstCaptureStringObject*) {
+  // With nothing to join the targets keep their texts.
+  if (sources.empty())
+    return;
   Core::CCharString text;
   bool firstText = true;
   for (const CItem& item : sources) {

@@ -303,6 +303,25 @@ TEST(MultiParamLinkEmptyTest, LinkWithoutSourcesWritesNothing) {
   EXPECT_FLOAT_EQ(0.5f, target->GetValue());
 }
 
+// With nothing to combine, curve and string targets keep what they hold as well.
+TEST(MultiLinkEmptyTest, CurveAndStringLinksWithoutSourcesWriteNothing) {
+  CCaptureCurve curveTarget;
+  curveTarget.SetValue(Quarn::Math::CConstantFunction(4.0f));
+  CMultipleCaptureCurveLink curveLink;
+  curveLink.AddTarget(&curveTarget);
+  curveLink.SetEnabled(true);
+  curveLink.SetOperation(Quarn::Math::CFunctionsProduct(0, 0));
+  EXPECT_FLOAT_EQ(4.0f, curveTarget.GetValue().GetValue(1.0f));
+
+  CCaptureString stringTarget;
+  stringTarget.SetValue("kept");
+  CMultipleCaptureStringLink stringLink;
+  stringLink.AddTarget(&stringTarget);
+  stringLink.SetEnabled(true);
+  stringLink.SetSeparator(", ");
+  EXPECT_STREQ("kept", stringTarget.GetValue());
+}
+
 TEST(MultiParamLinkTriggerOnModificationTest, WaitsForASourceChange) {
   auto a = MakeParam(0, 1, 0.5f);
   auto target = MakeParam(0, 1, 0);
