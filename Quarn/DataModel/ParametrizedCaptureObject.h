@@ -42,12 +42,16 @@ public:
   TParametrizedCaptureObject(const TParametrizedCaptureObject&) = delete;
   TParametrizedCaptureObject& operator=(const TParametrizedCaptureObject&) = delete;
 
-  // Unbinds every name; no event fires.
+  // Unbinds every name. A capture the object shows ends with it, so that whoever followed its
+  // begin (a link holding its own target captured) sees the end.
   void Disconnect() override {
     params.clear();
     curves.clear();
     surfaces.clear();
+    const bool wasCaptured = captureCount > 0;
     captureCount = 0;
+    if (wasCaptured)
+      this->captureEnd.Notify();
   }
 
   // Captured while any bound object is, as the capture events say.

@@ -104,15 +104,17 @@ TEST_F(FormulaParamTest, NameTheFormulaDoesNotUseBindsWithoutEvents) {
   formula.Disconnect();
 }
 
-TEST_F(FormulaParamTest, DisconnectDuringACaptureResetsSilently) {
+// Whoever followed the formula's capture begin must see its end when the formula lets go of
+// the captured object, or it would hold its own capture for ever.
+TEST_F(FormulaParamTest, DisconnectDuringACaptureEndsIt) {
   CaptureRecorder captures(formula);
   a->BeginCapture();
   formula.Disconnect();
-  EXPECT_EQ("b", captures.events);
+  EXPECT_EQ("be", captures.events);
   EXPECT_FALSE(formula.IsCaptured());
   a->EndCapture();
   a->SetValue(3);
-  EXPECT_EQ("b", captures.events);
+  EXPECT_EQ("be", captures.events);
   EXPECT_FLOAT_EQ(3.0f, formula.GetValue());
 }
 
