@@ -84,6 +84,27 @@ void CParamValueToText::SetSignificantDigits(int digits) {
   NotifyChanged();
 }
 
+bool CParamValueToText::SetSkinValueFormat(const char* part, const char* skinPath,
+                                           Core::IMessageLog* log) {
+  const bool valid = part != nullptr && *part != '\0' &&
+                     part[std::strspn(part, ".+- 0123456789")] == '\0';
+  if (!valid) {
+    if (log != nullptr) {
+      Core::CCharString message(skinPath);
+      message.Append(", '");
+      message.Append(part);
+      message.Append("' : Invalid value format. Using default.");
+      log->AddMessage(Core::IMessageLog::eWarning, message.GetCString());
+    }
+    return false;
+  }
+  Core::CCharString numberFormat("%");
+  numberFormat.Append(part);
+  numberFormat.Append("f");
+  SetValueFormat(numberFormat.GetCString());
+  return true;
+}
+
 const char* CParamValueToText::GetContent() const { return content.GetCString(); }
 
 const char* CParamValueToText::GetValueFormat() const { return format.GetCString(); }

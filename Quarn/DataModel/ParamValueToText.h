@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/MessageLog.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -41,6 +42,11 @@ public:
   void SetValueFormat(const char* format);
   void SetValueSuffix(bool valueSuffix);
   void SetSignificantDigits(int significantDigits);
+  // A skin's "value_format" attribute: the part of the number format between "%" and "f"
+  // (".1" gives "%.1f"). Taken only when it is not empty and made of ".+- 0123456789";
+  // otherwise the format stays as it is and a warning naming the skin file goes to the log
+  // (when there is one). Returns whether the part was taken.
+  bool SetSkinValueFormat(const char* part, const char* skinPath, Core::IMessageLog* log);
 
   const char* GetContent() const;
   const char* GetValueFormat() const;

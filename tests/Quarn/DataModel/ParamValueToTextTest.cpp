@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModelTestHelpers.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
 
 using Quarn::DataModel::Objects::CParamValueToText;
 using Quarn::DataModel::Objects::IParamValueToText;
@@ -208,6 +209,31 @@ TEST(ParamValueToTextEvents, SettersFireOnlyOnChange) {
   EXPECT_EQ(5, changes.count);
   conversion.SetContent(nullptr);
   EXPECT_EQ(5, changes.count);
+}
+
+TEST(ParamValueToTextSkin, ValueFormatIsTheMiddleOfTheNumberFormat) {
+  CParamValueToText conversion("%.2f", false, "{value}");
+  Quarn::CoreUtilities::CMemMessageLog log;
+  EXPECT_TRUE(conversion.SetSkinValueFormat(".1", "skin.xml", &log));
+  EXPECT_STREQ("%.1f", conversion.GetValueFormat());
+  EXPECT_TRUE(conversion.SetSkinValueFormat("+.1", "skin.xml", &log));
+  EXPECT_EQ("+2.5", TextOf(conversion, 2.5f));
+  EXPECT_TRUE(conversion.SetSkinValueFormat("- 08.3", "skin.xml", &log));
+  EXPECT_STREQ("%- 08.3f", conversion.GetValueFormat());
+  EXPECT_EQ(0, log.GetMessagesCount());
+
+  // Anything else keeps the format and warns with the skin file's path.
+  const char* refused[] = {"", nullptr, ".1e", "s", "%.1"};
+  for (const char* part : refused) {
+    EventCounter changes(conversion.GetChangedEvent());
+    EXPECT_FALSE(conversion.SetSkinValueFormat(part, "/skins/eq.xml", &log));
+    EXPECT_STREQ("%- 08.3f", conversion.GetValueFormat());
+    EXPECT_EQ(0, changes.count);
+  }
+  ASSERT_EQ(5, log.GetMessagesCount(Quarn::Core::IMessageLog::eWarning));
+  EXPECT_STREQ("/skins/eq.xml, '' : Invalid value format. Using default.", log.GetMessageText(0));
+  EXPECT_STREQ("/skins/eq.xml, '.1e' : Invalid value format. Using default.", log.GetMessageText(2));
+  EXPECT_FALSE(conversion.SetSkinValueFormat("x", "skin.xml", nullptr));
 }
 
 TEST(ParamValueToTextClone, CopiesSettingsButNotListeners) {
