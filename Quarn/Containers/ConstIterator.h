@@ -3,7 +3,7 @@
 namespace Quarn {
 namespace Containers {
 
-// Walks objects of a container; Current is defined only while not IsDone.
+// Walks objects of a container; Current is null once IsDone.
 template <class T>
 class IConstIterator {
 public:
@@ -30,7 +30,7 @@ public:
     if (current != list->end())
       ++current;
   }
-  T* Current() const override { return Converter::Convert(*current); }
+  T* Current() const override { return IsDone() ? nullptr : Converter::Convert(*current); }
 
 private:
   const List* list;

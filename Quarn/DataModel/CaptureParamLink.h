@@ -42,8 +42,8 @@ public:
 
   const Math::IFunction& GetResponseFunction() const { return *responseFunction.Get(); }
 
-  // The source value mapped into the target's range as the settings say; needs a target for
-  // the normalised mapping.
+  // The source value mapped into the target's range as the settings say; the normalised
+  // mapping needs both ends, the reversed one the target.
   float Map(float x) const;
 
 protected:

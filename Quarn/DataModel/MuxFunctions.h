@@ -8,7 +8,9 @@ namespace Quarn {
 namespace Core {
 
 // A plain observable value; SetValue stores and notifies only when the value differs (less or
-// greater, so a NaN never counts as a change).
+// greater, so a NaN never counts as a change). It stays beside the multi-links, its users, because
+// the value interfaces it implements belong to the data model, which the foundation must not
+// include.
 template <class T, class Provider = CEventProvider>
 class TValue : public virtual TIValue<T> {
 public:

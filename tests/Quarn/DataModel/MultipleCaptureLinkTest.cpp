@@ -75,6 +75,21 @@ TEST(MuxFunctionTest, NamesMatchExactly) {
   EXPECT_NE(nullptr, GetMuxFunction(">="));
 }
 
+TEST(ValuesIteratorTest, StartsAtItsEndAndReadsNothingThere) {
+  std::list<CFloat> list;
+  list.emplace_back(1.0f);
+  Quarn::Containers::TStdConstIterator<Quarn::Core::TIConstValue<float>, std::list<CFloat>, CFloatToValue> it(list);
+  EXPECT_TRUE(it.IsDone());
+  EXPECT_EQ(nullptr, it.Current());
+  it.First();
+  ASSERT_FALSE(it.IsDone());
+  EXPECT_FLOAT_EQ(1.0f, it.Current()->GetValue());
+  it.Next();
+  it.Next();
+  EXPECT_TRUE(it.IsDone());
+  EXPECT_EQ(nullptr, it.Current());
+}
+
 class MultiParamLinkTest : public ::testing::Test {
 protected:
   MultiParamLinkTest() {
