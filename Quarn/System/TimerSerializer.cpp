@@ -50,8 +50,14 @@ void CTimerSerializer::StopTimer(Core::ICommand*& command, bool release) {
     }
     it = next;
   }
-  if (release && command != nullptr)
-    delete command;
+  if (release && command != nullptr) {
+    // The caller's pointer is cleared, as every other timer provider does, so that it cannot
+    // be stopped or deleted a second time; it is cleared first because it may live inside the
+    // command being deleted.
+    Core::ICommand* released = command;
+    command = nullptr;
+    delete released;
+  }
 
   if (!HasClients()) {
     sharedPeriodMs = -1;

@@ -107,6 +107,7 @@ TEST_F(TimerSerializerFixture, StopWithReleaseLeavesNoEntryOfTheDeletedCommand) 
   serializer.StartTimer(10, doomed);
   serializer.StopTimer(doomed, true);
   EXPECT_EQ(1, deletions.load());
+  EXPECT_EQ(nullptr, doomed);
   // Only the other client is left; the duplicate entry would run a deleted command.
   EXPECT_EQ((Log{"other", "other"}), Ticks(2));
   EXPECT_EQ(0, released);
