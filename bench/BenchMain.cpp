@@ -65,6 +65,7 @@ namespace {
 
 const char* kTimeCounter = "t_per_sample";
 const char* kAllocCounter = "allocs";
+const char* kRatioCounter = "ratio";
 const int kBlocks[] = {64, 512, 4096};
 
 struct CCase
@@ -103,6 +104,7 @@ public:
     {
         double nsPerSample = -1.0;
         double allocations = 0.0;
+        double ratio = -1.0;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -114,6 +116,9 @@ public:
             CResult& result = results[run.run_name.function_name][run.run_name.args];
             auto time = run.counters.find(kTimeCounter);
             auto allocs = run.counters.find(kAllocCounter);
+            auto ratio = run.counters.find(kRatioCounter);
+            if (run.aggregate_name == "median" && ratio != run.counters.end())
+                result.ratio = ratio->second.value;
             if (run.aggregate_name == "min" && time != run.counters.end())
                 result.nsPerSample = time->second.value * 1e9;
             if (run.aggregate_name == "max" && allocs != run.counters.end())
@@ -135,16 +140,30 @@ double Figure(const CCollectingReporter& reporter, const std::string& key, int b
 }
 
 void PrintRatio(const CCollectingReporter& reporter, const char* text, const char* numerator,
-                const char* denominator, int block, double limit)
+                const char* denominator, const char* pair, int block, double limit)
 {
     const double a = Figure(reporter, numerator, block);
     const double b = Figure(reporter, denominator, block);
-    if (a < 0.0 || b <= 0.0)
+    double paired = -1.0;
+    auto c = reporter.results.find(pair);
+    if (c != reporter.results.end())
     {
-        std::printf("  %-58s not measured\n", text);
+        auto r = c->second.find(std::to_string(block));
+        if (r != c->second.end())
+            paired = r->second.ratio;
+    }
+    if ((a < 0.0 || b <= 0.0) && paired < 0.0)
+    {
+        std::printf("  %-44s not measured\n", text);
         return;
     }
-    std::printf("  %-58s %6.2f  (target <= %.2f: %s)\n", text, a / b, limit, a / b <= limit ? "met" : "NOT MET");
+    std::printf("  %-44s", text);
+    if (a >= 0.0 && b > 0.0)
+        std::printf("  table %5.2f", a / b);
+    if (paired >= 0.0)
+        std::printf("  paired %5.2f", paired);
+    const double figure = paired >= 0.0 ? paired : a / b;
+    std::printf("  (target <= %.2f: %s)\n", limit, figure <= limit ? "met" : "NOT MET");
 }
 
 void PrintTable(const CCollectingReporter& reporter)
@@ -176,8 +195,10 @@ void PrintTable(const CCollectingReporter& reporter)
         anyAllocation = anyAllocation || allocs > 0.0;
     }
     std::printf("\nTargets\n");
-    PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", 512, 1.3);
-    PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", 512, 2.0);
+    std::printf("(table: the rows above; paired: median of repetitions that run both kinds of block in turn)\n");
+    PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 512,
+               1.3);
+    PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", "pair_c_b", 512, 2.0);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
 }
 
@@ -201,6 +222,21 @@ void RegisterCase(int rank, const char* key, const char* label, std::function<vo
         ->ComputeStatistics("min", Min)
         ->ComputeStatistics("max", Max)
         ->ReportAggregatesOnly(true);
+}
+
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body)
+{
+    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+        ->Arg(512)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+}
+
+void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds)
+{
+    state.counters[kRatioCounter] = benchmark::Counter(denominatorSeconds > 0.0 ? numeratorSeconds / denominatorSeconds : -1.0);
 }
 
 void SetCounters(benchmark::State& state, int channels, std::size_t allocationCount)

@@ -22,6 +22,12 @@ std::size_t AllocationCount();
 // the summary table; label names the row.
 void RegisterCase(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);
 
+// Registers a paired measurement at 512 samples: body runs two kinds of block alternately, timing
+// each, and reports their ratio with SetRatio; alternating keeps both under the same conditions
+// of a shared machine.
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body);
+void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds);
+
 // Call after the timed loop: channels x block samples were processed per iteration, and
 // allocations is the count of heap allocations made inside the loop (steady state: must be 0).
 void SetCounters(benchmark::State& state, int channels, std::size_t allocations);

@@ -15,6 +15,7 @@
 #include "Quarn/Audio/DSP/StereoFromMonoFilter.h"
 #include "bench/BenchSupport.h"
 #include "bench/EqualizerSettings.h"
+#include "bench/References.h"
 
 namespace QuarnBench {
 namespace {
@@ -174,10 +175,121 @@ void Equalizer(benchmark::State& state, ECase which, int channels, bool fastChai
     SetCounters(state, channels, AllocationCount() - before);
 }
 
+// Blocks of one kind run in a row in a paired measurement: enough for each kind to run with its
+// code and data in the caches, as it does in the table's rows.
+const int kBurst = 8;
+
+// One kind of block of a paired measurement, timed on its own.
+class CTimedRunner
+{
+public:
+    template <class TRun>
+    void Run(TRun run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double seconds = 0.0;
+};
+
+// An equalizer ready to process blocks of one case.
+class CEqualizerRunner
+{
+public:
+    CEqualizerRunner(ECase which, int n) : block(1, n), feed(which, n), n(n)
+    {
+        Prepare(filter, which);
+        for (int i = 0; i < 8 + int(0.1 * kSampleRate) / n; ++i)
+            operator()();
+    }
+    void operator()()
+    {
+        const CProcessContext context{block.inputs.get(), block.outputs.get(), n, feed.Next(), 0};
+        filter.Process(context);
+    }
+
+private:
+    CTrilune filter;
+    CBlock block;
+    CParameterFeed feed;
+    int n;
+};
+
+// (a) against the interleaved reference, block for block.
+void PairStaticWithReference(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CEqualizerRunner equalizer(eStatic, n);
+    std::vector<CRefSection> sections = RefSections();
+    std::vector<float> out(n);
+    CTimedRunner eq, ref;
+    for (auto _ : state)
+    {
+        eq.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                equalizer();
+        });
+        ref.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                RefInterleaved(sections, Noise(0), out.data(), n);
+        });
+        benchmark::ClobberMemory();
+    }
+    SetRatio(state, eq.seconds, ref.seconds);
+}
+
+// (c) against (b), block for block.
+void PairOversampledWithPlain(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CEqualizerRunner plain(eNonLinearLimiter, n);
+    CEqualizerRunner oversampled(eOversampling, n);
+    CTimedRunner b, c;
+    for (auto _ : state)
+    {
+        b.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                plain();
+        });
+        c.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                oversampled();
+        });
+        benchmark::ClobberMemory();
+    }
+    SetRatio(state, c.seconds, b.seconds);
+}
+
+// The oversampling on its own: up to twice the rate and back down through the equalizer's pair
+// of half-band filters, per input sample.
+void HalfBandPair(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    PluginsFilters::COversamplingFilters filters(CTrilune::eMaxHalfBandSections);
+    filters.Design(CTrilune::eHalfBandType, false);
+    std::vector<float> high(2 * n);
+    std::vector<float> out(n);
+    auto run = [&] {
+        filters.GetUpsampling().Upsample(Noise(0), 1, high.data(), n);
+        filters.GetDownsampling().Downsample(high.data(), out.data(), 1, n);
+    };
+    for (int i = 0; i < 8; ++i)
+        run();
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        run();
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, 1, AllocationCount() - before);
+}
+
 struct CRegistration
 {
     CRegistration()
     {
+        RegisterCase(30, "halfband_pair", "half-band up and down (3 sections per path), alone", HalfBandPair);
         RegisterCase(20, "eq_a_static", "a. mono, shelves and 5 peaks, static",
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eStatic, 1); });
         RegisterCase(21, "eq_a_general", "a, fast path off (every item block by block)",
@@ -190,6 +302,8 @@ struct CRegistration
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eRamped, 1); });
         RegisterCase(25, "eq_e_stereo", "e. stereo equalizer on a (per channel-sample)",
                      [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eStatic, 2); });
+        RegisterPair("pair_a_ref", PairStaticWithReference);
+        RegisterPair("pair_c_b", PairOversampledWithPlain);
         RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eSwitching, 1); });
     }

@@ -1,6 +1,8 @@
 #include "Plugins/Trilune/HalfBandFilter.h"
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 
 namespace PluginsFilters {
 
@@ -114,17 +116,6 @@ void CHalfBandFilter::Design(unsigned type, bool steep)
     }
 }
 
-double CHalfBandFilter::Quantize(double value)
-{
-    const float single = float(value);
-    return (single < FLT_MIN && single > -FLT_MIN) ? 0.0 : double(single);
-}
-
-bool CHalfBandFilter::IsFinite(float sample)
-{
-    return sample <= FLT_MAX && sample >= -FLT_MAX;
-}
-
 double CHalfBandFilter::RunEvenPhase(CPath& path, double x)
 {
     CAllPassSection* section = path.sections.get();
@@ -178,10 +169,178 @@ float CHalfBandFilter::Downsample(float x0, float x1)
     return output;
 }
 
+// One phase of a path's sections with its histories in locals: coefficient, input and output
+// two high-rate steps back.
+template <int N>
+struct CPhaseState
+{
+    void Load(const CAllPassSection* sections, bool odd)
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            a[i] = sections[i].a;
+            x[i] = odd ? sections[i].x1 : sections[i].x2;
+            y[i] = odd ? sections[i].y1 : sections[i].y2;
+        }
+    }
+    void Store(CAllPassSection* sections, bool odd) const
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            (odd ? sections[i].x1 : sections[i].x2) = x[i];
+            (odd ? sections[i].y1 : sections[i].y2) = y[i];
+        }
+    }
+    void Clear()
+    {
+        for (int i = 0; i < N; ++i)
+            x[i] = y[i] = 0.0;
+    }
+    // The sections in order, each as CAllPassSection::ProcessEvenPhase (or ProcessOddPhase) does.
+    // The flush to 0 would sit in every section's recursion (a compare and a select after each
+    // step), so the sections first run without it; only when it would change a result, which
+    // tiny decaying values do and audio and exact silence do not, does the sample run again from
+    // the same histories with it.
+    double Run(double v)
+    {
+        double nextX[N];
+        double nextY[N];
+        bool flushes = false;
+        double in = v;
+#pragma GCC unroll 6
+        for (int i = 0; i < N; ++i)
+        {
+            const double out = a[i] * (in - y[i]) + x[i];
+            flushes = flushes | FlushChanges(out);
+            nextX[i] = in;
+            nextY[i] = out;
+            in = out;
+        }
+        if (__builtin_expect(flushes, 0))
+            return RunFlushing(v);
+#pragma GCC unroll 6
+        for (int i = 0; i < N; ++i)
+        {
+            x[i] = nextX[i];
+            y[i] = nextY[i];
+        }
+        return in;
+    }
+
+    double RunFlushing(double v)
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const double out = CAllPassSection::Flush(a[i] * (v - y[i]) + x[i]);
+            x[i] = v;
+            y[i] = out;
+            v = out;
+        }
+        return v;
+    }
+
+    // Whether CAllPassSection::Flush gives something else than y, bit for bit: for a magnitude
+    // below 2^-1021 (biased exponent 0 or 1) other than +0. Read from the bits, so that it holds
+    // whatever the denormal modes.
+    static bool FlushChanges(double y)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        return (bits & 0x7fffffffffffffffull) < 0x0020000000000000ull && bits != 0;
+    }
+
+    double a[N];
+    double x[N];
+    double y[N];
+};
+
+template <int N>
+__attribute__((optimize("no-tree-slp-vectorize"))) void CHalfBandFilter::UpsampleBlock(const float* input, int inputStride, float* output, int count)
+{
+    CPhaseState<N> even0, even1;
+    even0.Load(paths[0].sections.get(), false);
+    even1.Load(paths[1].sections.get(), false);
+    double lastDelay = delay;
+    bool cleared = false;
+    for (int k = 0; k < count; ++k)
+    {
+        // As Upsample(x, first, second).
+        const double x = input[long(k) * inputStride];
+        const double a = Quantize(even0.Run(x));
+        const double d = lastDelay;
+        lastDelay = Quantize(even1.Run(x));
+        float first = 2.0f * float(0.5 * (a + d));
+        const double d1 = lastDelay;
+        lastDelay = 0.0;
+        float second = 2.0f * float(0.5 * d1);
+        if (!IsFinite(first) || !IsFinite(second))
+        {
+            even0.Clear();
+            even1.Clear();
+            lastDelay = 0.0;
+            cleared = true;
+            first = second = 0.0f;
+        }
+        output[2 * long(k)] = first;
+        output[2 * long(k) + 1] = second;
+    }
+    // A restart cleared the other phase's histories too.
+    if (cleared)
+        Clear();
+    even0.Store(paths[0].sections.get(), false);
+    even1.Store(paths[1].sections.get(), false);
+    delay = lastDelay;
+}
+
+template <int N>
+__attribute__((optimize("no-tree-slp-vectorize"))) void CHalfBandFilter::DownsampleBlock(const float* input, float* output, int outputStride, int count)
+{
+    CPhaseState<N> even0, odd1;
+    even0.Load(paths[0].sections.get(), false);
+    odd1.Load(paths[1].sections.get(), true);
+    double lastDelay = delay;
+    bool cleared = false;
+    for (int k = 0; k < count; ++k)
+    {
+        // As Downsample(x0, x1).
+        const double c = Quantize(even0.Run(double(input[2 * long(k)])));
+        const double d = lastDelay;
+        lastDelay = Quantize(odd1.Run(double(input[2 * long(k) + 1])));
+        float out = float(0.5 * (c + d));
+        if (!IsFinite(out))
+        {
+            even0.Clear();
+            odd1.Clear();
+            lastDelay = 0.0;
+            cleared = true;
+            out = 0.0f;
+        }
+        output[long(k) * outputStride] = out;
+    }
+    if (cleared)
+        Clear();
+    even0.Store(paths[0].sections.get(), false);
+    odd1.Store(paths[1].sections.get(), true);
+    delay = lastDelay;
+}
+
 void CHalfBandFilter::Upsample(const float* input, int inputStride, float* output, int count)
 {
     if (input == nullptr || output == nullptr)
         return;
+    if (paths[0].count == paths[1].count)
+    {
+        switch (paths[0].count)
+        {
+        case 1: UpsampleBlock<1>(input, inputStride, output, count); return;
+        case 2: UpsampleBlock<2>(input, inputStride, output, count); return;
+        case 3: UpsampleBlock<3>(input, inputStride, output, count); return;
+        case 4: UpsampleBlock<4>(input, inputStride, output, count); return;
+        case 5: UpsampleBlock<5>(input, inputStride, output, count); return;
+        case 6: UpsampleBlock<6>(input, inputStride, output, count); return;
+        default: break;
+        }
+    }
     for (int k = 0; k < count; ++k)
         Upsample(input[long(k) * inputStride], output[2 * long(k)], output[2 * long(k) + 1]);
 }
@@ -190,6 +349,19 @@ void CHalfBandFilter::Downsample(const float* input, float* output, int outputSt
 {
     if (input == nullptr || output == nullptr)
         return;
+    if (paths[0].count == paths[1].count)
+    {
+        switch (paths[0].count)
+        {
+        case 1: DownsampleBlock<1>(input, output, outputStride, count); return;
+        case 2: DownsampleBlock<2>(input, output, outputStride, count); return;
+        case 3: DownsampleBlock<3>(input, output, outputStride, count); return;
+        case 4: DownsampleBlock<4>(input, output, outputStride, count); return;
+        case 5: DownsampleBlock<5>(input, output, outputStride, count); return;
+        case 6: DownsampleBlock<6>(input, output, outputStride, count); return;
+        default: break;
+        }
+    }
     for (int k = 0; k < count; ++k)
         output[long(k) * outputStride] = Downsample(input[2 * long(k)], input[2 * long(k) + 1]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 // The 2x oversampling of the equalizer: a polyphase IIR half-band low-pass made of two parallel
@@ -31,7 +33,9 @@ public:
 
     // Results below 2^-1021 (zero and denormals included) are kept as 0, so that silence decays
     // to exact zeros.
-    static double Flush(double y) { return (y < 0x1p-1021 && y > -0x1p-1021) ? 0.0 : y; }
+    // (One test on the magnitude: two tests on either side of 0 become a branch on the sign,
+    // which audio takes at random.)
+    static double Flush(double y) { return std::fabs(y) < 0x1p-1021 ? 0.0 : y; }
 
     // One high-rate step: y = a (x - y2) + x2, then the histories move on by one.
     double Process(double x)
@@ -112,13 +116,24 @@ private:
     };
 
     // Rounds to single precision; zero and denormals become 0.
-    static double Quantize(double value);
+    static double Quantize(double value)
+    {
+        const float single = float(value);
+        return std::fabs(single) < FLT_MIN ? 0.0 : double(single);
+    }
     // A result that is not a finite number would stay in the histories for good: the filter
     // restarts from silence.
-    static bool IsFinite(float sample);
+    static bool IsFinite(float sample) { return std::fabs(sample) <= FLT_MAX; }
 
     double RunEvenPhase(CPath& path, double x);
     double RunOddPhase(CPath& path, double x);
+
+    // The block conversions with N sections in each path: the same steps as the per-sample
+    // conversions, with the histories the steps use held in locals for the whole block.
+    template <int N>
+    void UpsampleBlock(const float* input, int inputStride, float* output, int count);
+    template <int N>
+    void DownsampleBlock(const float* input, float* output, int outputStride, int count);
 
     CPath paths[kPathCount];
     int capacity;

@@ -105,6 +105,7 @@ void RunSkewed(CBiquadRecord* sections, float* samples, int sampleCount)
         for (; t < sampleCount; ++t)
         {
             const float last = CBiquadFilter::ProcessSample(sections[K - 1], carry[K - 2]);
+#pragma GCC unroll 8
             for (int k = K - 2; k >= 1; --k)
                 carry[k] = CBiquadFilter::ProcessSample(sections[k], carry[k - 1]);
             carry[0] = CBiquadFilter::ProcessSample(sections[0], samples[t]);
