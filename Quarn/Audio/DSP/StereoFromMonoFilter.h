@@ -42,15 +42,7 @@ public:
     typedef Containers::TVectorMux<Core::IDirty> CChangeFlagsMux;
 
     TStereoFromMonoFilter()
-        : left(), right(), outputParamInfos(left.F::GetOutputParamInfos()),
-          outputStringInfos(left.F::GetOutputStringInfos()), outputCurveInfos(left.F::GetOutputCurveInfos()),
-          outputSurfaceInfos(left.F::GetOutputSurfaceInfos()),
-          outputParamValues(left.F::GetOutputParamValues(), right.F::GetOutputParamValues()),
-          outputStringValues(&left.F::GetOutputStringValues(), &right.F::GetOutputStringValues()),
-          outputCurveValues(&left.F::GetOutputCurveValues(), &right.F::GetOutputCurveValues()),
-          outputSurfaceValues(&left.F::GetOutputSurfaceValues(), &right.F::GetOutputSurfaceValues()),
-          outputCurveChangeFlags(&left.F::GetOutputCurveChangeFlags(), &right.F::GetOutputCurveChangeFlags()),
-          outputSurfaceChangeFlags(&left.F::GetOutputSurfaceChangeFlags(), &right.F::GetOutputSurfaceChangeFlags()),
+        : left(), right(), published(left, right),
           inputChannelCount(2 * GetInputChannelCount(left.F::GetProcessInfo())),
           outputChannelCount(2 * GetOutputChannelCount(left.F::GetProcessInfo())),
           processInfo(inputChannelCount, outputChannelCount), outputDataSync(&left, &right)
@@ -76,15 +68,7 @@ public:
     // Each channel keeps a copy of the source channel's state; descriptions and views are rebuilt
     // from the new channels.
     TStereoFromMonoFilter(const TStereoFromMonoFilter& source)
-        : IFilter(), left(source.left), right(source.right), outputParamInfos(left.F::GetOutputParamInfos()),
-          outputStringInfos(left.F::GetOutputStringInfos()), outputCurveInfos(left.F::GetOutputCurveInfos()),
-          outputSurfaceInfos(left.F::GetOutputSurfaceInfos()),
-          outputParamValues(left.F::GetOutputParamValues(), right.F::GetOutputParamValues()),
-          outputStringValues(&left.F::GetOutputStringValues(), &right.F::GetOutputStringValues()),
-          outputCurveValues(&left.F::GetOutputCurveValues(), &right.F::GetOutputCurveValues()),
-          outputSurfaceValues(&left.F::GetOutputSurfaceValues(), &right.F::GetOutputSurfaceValues()),
-          outputCurveChangeFlags(&left.F::GetOutputCurveChangeFlags(), &right.F::GetOutputCurveChangeFlags()),
-          outputSurfaceChangeFlags(&left.F::GetOutputSurfaceChangeFlags(), &right.F::GetOutputSurfaceChangeFlags()),
+        : IFilter(), left(source.left), right(source.right), published(left, right),
           inputChannelCount(source.inputChannelCount), outputChannelCount(source.outputChannelCount),
           processInfo(source.processInfo), outputDataSync(&left, &right)
     {
@@ -161,27 +145,27 @@ public:
         left.F::UpdateOutputs();
         right.F::UpdateOutputs();
         // A channel may hand out other value vectors once it has updated them.
-        outputParamValues.SetSources(left.F::GetOutputParamValues(), right.F::GetOutputParamValues());
-        outputCurveValues.Set(&left.F::GetOutputCurveValues(), &right.F::GetOutputCurveValues());
+        published.paramValues.SetSources(left.F::GetOutputParamValues(), right.F::GetOutputParamValues());
+        published.curveValues.Set(&left.F::GetOutputCurveValues(), &right.F::GetOutputCurveValues());
     }
 
-    IParamInfos& EditOutputParamInfos() override { return outputParamInfos; }
-    const IConstParamInfos& GetOutputParamInfos() const override { return outputParamInfos; }
-    const IConstParamsValues& GetOutputParamValues() const override { return outputParamValues; }
+    IParamInfos& EditOutputParamInfos() override { return published.paramInfos; }
+    const IConstParamInfos& GetOutputParamInfos() const override { return published.paramInfos; }
+    const IConstParamsValues& GetOutputParamValues() const override { return published.paramValues; }
 
-    IStringInfos& EditOutputStringInfos() override { return outputStringInfos; }
-    const IConstStringInfos& GetOutputStringInfos() const override { return outputStringInfos; }
-    const IConstStringValues& GetOutputStringValues() const override { return outputStringValues; }
+    IStringInfos& EditOutputStringInfos() override { return published.stringInfos; }
+    const IConstStringInfos& GetOutputStringInfos() const override { return published.stringInfos; }
+    const IConstStringValues& GetOutputStringValues() const override { return published.stringValues; }
 
-    ICurveInfos& EditOutputCurveInfos() override { return outputCurveInfos; }
-    const IConstCurveInfos& GetOutputCurveInfos() const override { return outputCurveInfos; }
-    const IConstCurveValues& GetOutputCurveValues() const override { return outputCurveValues; }
-    IChangeFlags& GetOutputCurveChangeFlags() override { return outputCurveChangeFlags; }
+    ICurveInfos& EditOutputCurveInfos() override { return published.curveInfos; }
+    const IConstCurveInfos& GetOutputCurveInfos() const override { return published.curveInfos; }
+    const IConstCurveValues& GetOutputCurveValues() const override { return published.curveValues; }
+    IChangeFlags& GetOutputCurveChangeFlags() override { return published.curveChangeFlags; }
 
-    ISurfaceInfos& EditOutputSurfaceInfos() override { return outputSurfaceInfos; }
-    const IConstSurfaceInfos& GetOutputSurfaceInfos() const override { return outputSurfaceInfos; }
-    const IConstSurfaceValues& GetOutputSurfaceValues() const override { return outputSurfaceValues; }
-    IChangeFlags& GetOutputSurfaceChangeFlags() override { return outputSurfaceChangeFlags; }
+    ISurfaceInfos& EditOutputSurfaceInfos() override { return published.surfaceInfos; }
+    const IConstSurfaceInfos& GetOutputSurfaceInfos() const override { return published.surfaceInfos; }
+    const IConstSurfaceValues& GetOutputSurfaceValues() const override { return published.surfaceValues; }
+    IChangeFlags& GetOutputSurfaceChangeFlags() override { return published.surfaceChangeFlags; }
 
     const ILegacyPresets& GetLegacyPresets() const override { return left.F::GetLegacyPresets(); }
 
@@ -192,23 +176,60 @@ public:
     const F& GetRightFilter() const { return right; }
 
 private:
-    // The channel's stream, or null when the wrapper has no such channel or the caller's vector
-    // is missing or holds fewer streams.
-    static IAudioStream* ChannelStream(const IAudioStreams* streams, int channelCount, int channel)
+    // What the wrapper publishes of its channels, left items first: the per-channel descriptions,
+    // copied from the left channel filter, and the views over both channels' own output vectors.
+    // Both constructors build it alike from their two channel filters.
+    struct CPublished
+    {
+        CPublished(F& left, F& right)
+            : paramInfos(left.F::GetOutputParamInfos()), stringInfos(left.F::GetOutputStringInfos()),
+              curveInfos(left.F::GetOutputCurveInfos()), surfaceInfos(left.F::GetOutputSurfaceInfos()),
+              paramValues(left.F::GetOutputParamValues(), right.F::GetOutputParamValues()),
+              stringValues(&left.F::GetOutputStringValues(), &right.F::GetOutputStringValues()),
+              curveValues(&left.F::GetOutputCurveValues(), &right.F::GetOutputCurveValues()),
+              surfaceValues(&left.F::GetOutputSurfaceValues(), &right.F::GetOutputSurfaceValues()),
+              curveChangeFlags(&left.F::GetOutputCurveChangeFlags(), &right.F::GetOutputCurveChangeFlags()),
+              surfaceChangeFlags(&left.F::GetOutputSurfaceChangeFlags(), &right.F::GetOutputSurfaceChangeFlags())
+        {
+        }
+
+        CParamInfos paramInfos;
+        CStringInfos stringInfos;
+        CCurveInfos curveInfos;
+        CSurfaceInfos surfaceInfos;
+        CConstParamsValuesMux paramValues;
+        CStringValuesMux stringValues;
+        Math::CConstFunctionValuesMux curveValues;
+        CSurfaceValuesMux surfaceValues;
+        CChangeFlagsMux curveChangeFlags;
+        CChangeFlagsMux surfaceChangeFlags;
+    };
+
+    // The channel's stream (read-only from an input vector, writable from an output vector), or
+    // null when the wrapper has no such channel or the caller's vector is missing or shorter.
+    template <class Streams>
+    static auto ChannelStream(Streams* streams, int channelCount, int channel) -> decltype(&streams->Get(0))
     {
         if (streams == nullptr || channel >= channelCount || channel >= streams->GetCount())
             return nullptr;
-        return const_cast<IAudioStream*>(&streams->Get(channel));
+        return &streams->Get(channel);
     }
 
-    // A missing stream vector stays missing, so that the channel skips its block as it would on
-    // its own; a missing stream gives the channel an empty vector.
+    // The caller's vector is read only when the wrapper has channels of its kind. A channel whose
+    // caller's vector is missing gets none either, and skips its block as it would on its own.
+    static bool IsWithheld(const IAudioStreams* streams, int channelCount)
+    {
+        return streams == nullptr && channelCount > 0;
+    }
+
     void ProcessChannel(F& filter, int channel, const CProcessContext& context)
     {
-        CAudioStreamToStreams input(ChannelStream(context.inputs, inputChannelCount, channel), false);
+        // The channel filter sees its input through a read-only vector.
+        CAudioStreamToStreams input(const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, channel)),
+                                    false);
         CAudioStreamToStreams output(ChannelStream(context.outputs, outputChannelCount, channel), false);
-        const CProcessContext channelContext = {context.inputs != nullptr ? &input : nullptr,
-                                                context.outputs != nullptr ? &output : nullptr,
+        const CProcessContext channelContext = {IsWithheld(context.inputs, inputChannelCount) ? nullptr : &input,
+                                                IsWithheld(context.outputs, outputChannelCount) ? nullptr : &output,
                                                 context.sampleCount, context.variations, context.reserved};
         filter.F::Process(channelContext);
     }
@@ -216,23 +237,15 @@ private:
     bool ProcessChannelTail(F& filter, int channel, const CProcessContext& context)
     {
         CAudioStreamToStreams output(ChannelStream(context.outputs, outputChannelCount, channel), false);
-        const CProcessContext channelContext = {context.inputs, context.outputs != nullptr ? &output : nullptr,
+        const CProcessContext channelContext = {context.inputs,
+                                                IsWithheld(context.outputs, outputChannelCount) ? nullptr : &output,
                                                 context.sampleCount, context.variations, context.reserved};
         return filter.F::ProcessTail(channelContext);
     }
 
     F left;
     F right;
-    CParamInfos outputParamInfos;
-    CStringInfos outputStringInfos;
-    CCurveInfos outputCurveInfos;
-    CSurfaceInfos outputSurfaceInfos;
-    CConstParamsValuesMux outputParamValues;
-    CStringValuesMux outputStringValues;
-    Math::CConstFunctionValuesMux outputCurveValues;
-    CSurfaceValuesMux outputSurfaceValues;
-    CChangeFlagsMux outputCurveChangeFlags;
-    CChangeFlagsMux outputSurfaceChangeFlags;
+    CPublished published;
     int inputChannelCount;
     int outputChannelCount;
     CProcessInfo processInfo;

@@ -551,6 +551,57 @@ TEST_F(StereoFromMonoFilterTest, WithoutChannelsOfItsOwnEveryChannelGetsEmptyVec
     EXPECT_EQ(1, filter.GetRightFilter().blocks);
     EXPECT_EQ(9.0f, out.At(0, 0));
     EXPECT_EQ(9.0f, out.At(1, 0));
+
+    // Nothing is read from the caller's vectors, so missing ones change nothing: every channel
+    // still gets its empty vectors and runs its block and its tail.
+    filter.Process(Context(nullptr, nullptr, 8));
+    EXPECT_EQ(2, filter.GetLeftFilter().blocks);
+    EXPECT_EQ(2, filter.GetRightFilter().blocks);
+    filter.GetRightFilter().SetTail(8);
+    EXPECT_TRUE(filter.ProcessTail(Context(nullptr, nullptr, 8)));
+}
+
+// A channel filter may hand out another value vector each time it has updated its outputs.
+TEST(StereoFromMonoOutputsTest, ValuesAreReadFromTheVectorsTheChannelsHandOutAfterAnUpdate)
+{
+    class CRotatingEcho : public CEchoFilter
+    {
+    public:
+        CRotatingEcho() : buffers{CParamsValues(2), CParamsValues(2), CParamsValues(2)}, current(0) {}
+        CRotatingEcho(const CRotatingEcho& source)
+            : CEchoFilter(source), buffers{source.buffers[0], source.buffers[1], source.buffers[2]},
+              current(source.current)
+        {
+        }
+        IFilter* Clone() const override { return new CRotatingEcho(*this); }
+        const IConstParamsValues& GetOutputParamValues() const override { return buffers[current]; }
+
+    protected:
+        void UpdateOutputParamValues() override
+        {
+            current = (current + 1) % 3;
+            buffers[current].SetValue(0, peak);
+            buffers[current].SetValue(1, float(blocks));
+            peak = 0.0f;
+        }
+
+    private:
+        CParamsValues buffers[3];
+        int current;
+    };
+
+    TStereoFromMonoFilter<CRotatingEcho> filter;
+    filter.Initialize(44100.0, true);
+    CTestStreams in(2, 4), out(2, 4);
+    in.Channel(0)[0] = 0.5f;
+    in.Channel(1)[0] = -0.25f;
+    filter.Process(Context(&in.Get(), &out.Get(), 4));
+    filter.UpdateOutputs();
+    const IConstParamsValues& values = filter.GetOutputParamValues();
+    EXPECT_EQ(0.5f, values.GetValue(0));
+    EXPECT_EQ(1.0f, values.GetValue(1));
+    EXPECT_EQ(0.25f, values.GetValue(2));
+    EXPECT_EQ(1.0f, values.GetValue(3));
 }
 
 TEST(StereoFromMonoAllocationTest, AudioPathAllocatesNothingAfterTheFirstBlock)
