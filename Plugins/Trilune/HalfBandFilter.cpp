@@ -176,6 +176,7 @@ struct CPhaseState
 {
     void Load(const CAllPassSection* sections, bool odd)
     {
+#pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
             a[i] = sections[i].a;
@@ -185,6 +186,7 @@ struct CPhaseState
     }
     void Store(CAllPassSection* sections, bool odd) const
     {
+#pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
             (odd ? sections[i].x1 : sections[i].x2) = x[i];
@@ -193,6 +195,7 @@ struct CPhaseState
     }
     void Clear()
     {
+#pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
             x[i] = y[i] = 0.0;
     }
@@ -229,6 +232,7 @@ struct CPhaseState
 
     double RunFlushing(double v)
     {
+#pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
             const double out = CAllPassSection::Flush(a[i] * (v - y[i]) + x[i]);
@@ -255,7 +259,7 @@ struct CPhaseState
 };
 
 template <int N>
-__attribute__((optimize("no-tree-slp-vectorize"))) void CHalfBandFilter::UpsampleBlock(const float* input, int inputStride, float* output, int count)
+void CHalfBandFilter::UpsampleBlock(const float* input, int inputStride, float* output, int count)
 {
     CPhaseState<N> even0, even1;
     even0.Load(paths[0].sections.get(), false);
@@ -293,7 +297,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void CHalfBandFilter::Upsampl
 }
 
 template <int N>
-__attribute__((optimize("no-tree-slp-vectorize"))) void CHalfBandFilter::DownsampleBlock(const float* input, float* output, int outputStride, int count)
+void CHalfBandFilter::DownsampleBlock(const float* input, float* output, int outputStride, int count)
 {
     CPhaseState<N> even0, odd1;
     even0.Load(paths[0].sections.get(), false);
