@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,15 +94,18 @@ TEST(StereoTriluneTest, PublishesEveryOutputAndCurvePerChannel)
         EXPECT_EQ(mono.GetOutputParamInfos().Get(i % 3).GetDefault(), outputs.Get(i).GetDefault());
     }
 
+    // Skins address the curves by these names.
     const IFilter::IConstCurveInfos& curves = stereo.GetOutputCurveInfos();
+    const char* const curveNames[] = {"Frequency Response (Gain)", "Frequency Response (Gain dB)",
+                                      "Low Frequency Response",    "High Frequency Response",
+                                      "Mid 1 Frequency Response",  "Mid 2 Frequency Response",
+                                      "Mid 3 Frequency Response",  "Mid 4 Frequency Response",
+                                      "Mid 5 Frequency Response"};
     ASSERT_EQ(18, curves.GetCount());
-    EXPECT_STREQ("Frequency Response (Gain) (L)", curves.Get(0).GetName());
-    EXPECT_STREQ("Frequency Response (Gain) (R)", curves.Get(9).GetName());
     for (int i = 0; i < 18; ++i)
     {
         SCOPED_TRACE(i);
-        const std::string monoName = mono.GetOutputCurveInfos().Get(i % 9).GetName();
-        EXPECT_EQ(monoName + (i < 9 ? " (L)" : " (R)"), curves.Get(i).GetName());
+        EXPECT_EQ(std::string(curveNames[i % 9]) + (i < 9 ? " (L)" : " (R)"), curves.Get(i).GetName());
         EXPECT_STREQ("Frequency", curves.Get(i).GetXInfo().GetName());
         EXPECT_STREQ("Gain", curves.Get(i).GetYInfo().GetName());
         EXPECT_EQ(mono.GetOutputCurveInfos().Get(i % 9).GetYInfo().GetMax(), curves.Get(i).GetYInfo().GetMax());
