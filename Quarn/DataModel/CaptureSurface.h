@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Quarn/Core/EventProvider.h"
-#include "Quarn/Core/OwnershipWithClone.h"
+#include "Quarn/DataModel/CaptureFunctionObject.h"
 #include "Quarn/DataModel/CaptureObject.h"
 #include "Quarn/DataModel/SurfaceInfo.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/LibraryFunctions.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -15,48 +15,19 @@ typedef TICaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo> ICaptur
 
 // A read-only observable surface. It always holds a function: without one it owns a clone of
 // the average f(x, y) = (x + y) * 0.5.
-class CConstCaptureSurface : public virtual TIConstCaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo> {
+class CConstCaptureSurface : public TConstCaptureFunctionObject<Math::IBinaryFunction, IConstSurfaceInfo,
+                                                                CSurfaceInfo, &Math::GetSharedAverage> {
 public:
   // A null function selects an owned clone of the average, whatever owned says.
-  explicit CConstCaptureSurface(const Math::IBinaryFunction* function = nullptr, bool owned = true);
-  ~CConstCaptureSurface() override;
-
-  CConstCaptureSurface(const CConstCaptureSurface&) = delete;
-  CConstCaptureSurface& operator=(const CConstCaptureSurface&) = delete;
-
-  Core::IEventProvider& GetValueChangedEvent() const override;
-  // Valid until the next SetValue or the destruction of the surface.
-  const Math::IBinaryFunction& GetValue() const override;
-  const IConstSurfaceInfo& GetInfo() const override;
-  IConstSurfaceInfo& GetInfo() override;
-  Core::IEventProvider& GetCaptureBeginEvent() const override;
-  Core::IEventProvider& GetCaptureEndEvent() const override;
-  bool IsCaptured() const override;
+  explicit CConstCaptureSurface(const Math::IBinaryFunction* function = nullptr, bool owned = true)
+      : TConstCaptureFunctionObject(function, owned) {}
 
   // Write access for the creator of the surface.
   CSurfaceInfo& GetSurfaceInfo() { return description; }
-
-protected:
-  CSurfaceInfo description;
-  Core::TOwnershipWithClone<const Math::IBinaryFunction> function;
-  mutable Core::CEventProvider valueChanged;
-  mutable Core::CEventProvider captureBegin;
-  mutable Core::CEventProvider captureEnd;
-  bool captured;
 };
 
 // The writable surface: SetValue keeps a private clone and fires on every call.
-class CCaptureSurface : public CConstCaptureSurface,
-                      public virtual TICaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo> {
-public:
-  CCaptureSurface();
-  ~CCaptureSurface() override;
-
-  // Clones before releasing the old function, so SetValue(GetValue()) is safe.
-  void SetValue(const Math::IBinaryFunction& value) override;
-  void BeginCapture() override;
-  void EndCapture() override;
-};
+typedef TCaptureFunctionObject<CConstCaptureSurface, Math::IBinaryFunction, IConstSurfaceInfo> CCaptureSurface;
 
 } // namespace Objects
 } // namespace DataModel
