@@ -315,6 +315,26 @@ TEST(ClearStreamsTest, ZeroesEachStreamOverItsOwnLength)
     EXPECT_EQ(0, dynamic.Get(0).GetSampleCount());
 }
 
+// Each stride clears exactly its own samples: a plain buffer from its offset on, one channel of an
+// interleaved buffer, a single repeated float; a negative -0.0 becomes +0.0 like any other value.
+TEST(ClearStreamsTest, ClearsOnlyTheStreamsOwnSamplesWhateverTheStride)
+{
+    std::vector<float> plain(9, 3.0f);
+    plain[4] = -0.0f;
+    std::vector<float> interleaved(10, 4.0f);
+    std::vector<float> single(3, 5.0f);
+    std::vector<float> negative(4, 6.0f);
+    CAudioStream records[4] = {View(plain.data(), 2, 6, 1), View(interleaved.data(), 1, 9, 2),
+                               View(single.data(), 1, 1, 0), View(negative.data(), 3, 4, -1)};
+    CAudioStreams streams(4, records, false);
+    ClearStreams(streams);
+    EXPECT_EQ((std::vector<float>{3, 3, 0, 0, 0, 0, 0, 0, 3}), plain);
+    EXPECT_FALSE(std::signbit(plain[4]));
+    EXPECT_EQ((std::vector<float>{4, 0, 4, 0, 4, 0, 4, 0, 4, 4}), interleaved);
+    EXPECT_EQ((std::vector<float>{5, 0, 5}), single);
+    EXPECT_EQ((std::vector<float>{6, 6, 6, 6}), negative);  // no samples: size / stride is negative
+}
+
 TEST(StreamOperationsTest, AllocateNothing)
 {
     CTestStreams a(2, 256, 1.0f);

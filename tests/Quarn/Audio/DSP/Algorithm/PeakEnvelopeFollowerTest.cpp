@@ -7,6 +7,7 @@
 
 #include "Quarn/Audio/DSP/Algorithm/MemPeakEnvelopeFollower.h"
 #include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
+#include "Quarn/Audio/DSP/GoldenSignal.h"
 
 namespace Quarn {
 namespace Audio {
@@ -145,6 +146,55 @@ TEST(PeakEnvelopeFollowerTest, RunawayCoefficientsRestartFromTheInput)
     follower.SetReleaseCoeff(kNaN);
     Feed(follower, 0.25f);
     EXPECT_EQ(0.25f, follower.GetEnvelope(0));
+}
+
+// The recorded envelopes, hold counters, clip flags and maxima of two followers over a signal with
+// every kind of sample, bit for bit, for ordinary and for broken coefficients.
+TEST(PeakEnvelopeFollowerTest, MatchesTheRecordedResultsBitForBit)
+{
+    struct CCase
+    {
+        float attack, release;
+        int hold;
+        std::uint64_t expected;
+    };
+    const CCase cases[] = {
+        {0.0f, 0.9995f, 0, 17349824578917960898ull},
+        {0.9f, 0.99f, 37, 12458145180316628912ull},
+        {0.5f, 0.0f, 3, 2261362008347582174ull},
+        {-0.7f, -0.5f, 0, 11022493290646957254ull},   // negative coefficients swing the envelope below 0
+        {0.0f, 3.0f, 1, 6349470628488752095ull},     // a runaway release
+    };
+    const std::vector<float> left = Testing::GoldenSignal(6000, 17u);
+    const std::vector<float> right = Testing::GoldenSignal(6000, 4242u);
+    for (const CCase& c : cases)
+    {
+        TMemPeakEnvelopeFollower<float> peak(2);
+        TPeakEnvelopeFollower<float> hold(2);
+        for (TPeakEnvelopeFollower<float>* f : {static_cast<TPeakEnvelopeFollower<float>*>(&peak), &hold})
+        {
+            f->SetAttackCoeff(c.attack);
+            f->SetReleaseCoeff(c.release);
+            f->SetHoldLength(c.hold);
+        }
+        Testing::CChecksum sum;
+        for (std::size_t k = 0; k < left.size(); ++k)
+        {
+            const float frame[2] = {left[k], right[k]};
+            peak.Process(frame);
+            hold.Process(peak.GetEnvelopes());
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                sum.Add(peak.GetEnvelope(ch));
+                sum.Add(peak.GetHoldCounter(ch));
+                sum.Add(peak.GetClipFlag(ch));
+                sum.Add(peak.GetMaximum(ch));
+                sum.Add(hold.GetEnvelope(ch));
+                sum.Add(hold.GetHoldCounter(ch));
+            }
+        }
+        EXPECT_EQ(c.expected, sum.Get()) << c.attack << " " << c.release << " " << c.hold;
+    }
 }
 
 TEST(PeakEnvelopeFollowerTest, CopiesAreIndependent)

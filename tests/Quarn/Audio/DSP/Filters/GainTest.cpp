@@ -8,6 +8,7 @@
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/Gain.h"
+#include "Quarn/Audio/DSP/GoldenSignal.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
 #include "Quarn/DataModel/CurveInfo.h"
 #include "Quarn/Math/Function.h"
@@ -289,6 +290,77 @@ TEST(GainTest, CopyHasItsOwnCurvesAndFlags)
     EXPECT_TRUE(copy->GetOutputCurveChangeFlags().Get(0).IsDirty());
     EXPECT_EQ(FromdB(6.0f), copy->GetOutputCurveValues().GetValue(0).GetValue(20.0f));
     EXPECT_STREQ("Gain", copy->GetInputParamInfos().Get(0).GetName());
+}
+
+// The recorded output of the gain over a signal with every kind of sample, in blocks of changing
+// size, bit for bit, with the gain reached after every block: static, ramped and second-order
+// ramped, in place, interleaved, and with streams shorter than the block.
+struct CGoldenGainCase
+{
+    const char* name;
+    std::vector<float> sets;  // one value per set; none for a static gain
+    bool inPlace;
+    int stride;   // of both streams
+    int shortBy;  // input and output hold this many samples fewer than the block
+    std::uint64_t expected;
+};
+
+std::uint64_t RunGoldenGain(const CGoldenGainCase& c)
+{
+    using DSP::Testing::CChecksum;
+    CGain gain;
+    gain.Initialize(48000.0, true);
+    const float initial[] = {4.5f};
+    gain.SetInputParamValues(CParamsValues(1, initial));
+    const std::vector<float> signal = DSP::Testing::GoldenSignal(9000, 0xabcdefu);
+    CChecksum sum;
+    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
+    int block = 0;
+    for (int start = 0; start < int(signal.size()); ++block)
+    {
+        int n = sizes[block % 8];
+        if (n > int(signal.size()) - start)
+            n = int(signal.size()) - start;
+        const int held = n > c.shortBy ? n - c.shortBy : 0;
+        std::vector<float> inBuffer(std::size_t(n) * c.stride + 1, 3.0f);
+        std::vector<float> outBuffer(std::size_t(n) * c.stride + 1, 7.0f);
+        for (int k = 0; k < n; ++k)
+            inBuffer[std::size_t(k) * c.stride] = signal[start + k];
+        CAudioStream inRecord, outRecord;
+        inRecord.buffer = inBuffer.data();
+        inRecord.size = held * c.stride;
+        inRecord.stride = c.stride;
+        outRecord = inRecord;
+        if (!c.inPlace)
+            outRecord.buffer = outBuffer.data();
+        CAudioStreamToStreams in(&inRecord, false), out(&outRecord, false);
+        std::vector<float> values = c.sets;
+        if (!values.empty())
+            values[0] += 0.25f * float(block % 7) - 1.0f;  // every block restarts from its own value
+        CDynamicParamsVariations variations = Sets(values);
+        gain.Process(Context(in, out, n, values.empty() ? nullptr : &variations));
+        sum.Add(inBuffer);
+        sum.Add(outBuffer);
+        sum.Add(gain.GetLinearGain());
+        start += n;
+    }
+    return sum.Get();
+}
+
+TEST(GainGoldenTest, MatchesTheRecordedOutputBitForBit)
+{
+    const CGoldenGainCase cases[] = {
+        {"static", {}, false, 1, 0, 14511778561862945624ull},
+        {"static in place", {}, true, 1, 0, 11286143683003374315ull},
+        {"static interleaved", {}, false, 2, 0, 15036167677392770504ull},
+        {"static short", {}, false, 1, 3, 3678043989982162281ull},
+        {"start value only", {-7.0f}, true, 1, 0, 10452020317632211030ull},
+        {"ramp", {2.0f, 0.003f}, false, 1, 0, 4043459931940257038ull},
+        {"ramp in place, short", {2.0f, -0.002f}, true, 1, 2, 15330480600303369268ull},
+        {"second order, interleaved", {-3.0f, 0.001f, 0.00001f}, false, 2, 0, 1573330230963995800ull},
+    };
+    for (const CGoldenGainCase& c : cases)
+        EXPECT_EQ(c.expected, RunGoldenGain(c)) << c.name;
 }
 
 TEST(GainTest, ProcessingAllocatesNothingForAnyBlockSize)

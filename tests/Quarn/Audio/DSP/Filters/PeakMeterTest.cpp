@@ -9,6 +9,7 @@
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
+#include "Quarn/Audio/DSP/GoldenSignal.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
 
 namespace Quarn {
@@ -359,6 +360,98 @@ TEST_F(PeakMeterTest, CloneCarriesTheWholeState)
     EXPECT_EQ(meter.GetTailLength(), copy.GetTailLength());
     Feed(copy, 0.0f, 44100);
     EXPECT_LT(Output(copy, 0), Output(meter, 0));
+}
+
+// The recorded results of the meter over a signal with every kind of sample, in blocks of changing
+// size: every published value, envelope, hold counter, clip flag and maximum after every block,
+// bit for bit. Holds faster versions of the block loop to exactly what it computed before.
+struct CGoldenMeterCase
+{
+    const char* name;
+    int channels;
+    int stride;          // 1: a buffer per channel; 2: two channels interleaved
+    int shortBy;         // the streams hold this many samples fewer than the block
+    bool triggers;       // set 0 of the variations every block, toggling both triggers
+    CMeterParams params;
+    std::uint64_t expected;
+};
+
+std::uint64_t RunGoldenMeter(const CGoldenMeterCase& c)
+{
+    using DSP::Testing::CChecksum;
+    using DSP::Testing::GoldenSignal;
+    CPeakMeter meter(CPeakMeter::CConfiguration(c.channels, -60.0f, 0.0f, 0.0f));
+    meter.Initialize(44100.0, true);
+    meter.SetInputParamValues(c.params.Get());
+    const int total = 12000;
+    std::vector<std::vector<float>> signal;
+    for (int ch = 0; ch < c.channels; ++ch)
+        signal.push_back(GoldenSignal(total, 0x1234567u + 977u * ch));
+    CDynamicParamsVariations sets(1, CPeakMeter::eParamCount);
+    CChecksum sum;
+    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
+    int block = 0;
+    for (int start = 0; start < total; ++block)
+    {
+        int n = sizes[block % 8];
+        if (n > total - start)
+            n = total - start;
+        const int held = n > c.shortBy ? n - c.shortBy : 0;
+        std::vector<float> buffer(std::size_t(c.channels) * (n + 1), 0.0f);
+        std::vector<CAudioStream> records(c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            for (int k = 0; k < n; ++k)
+                buffer[c.stride == 1 ? std::size_t(ch) * (n + 1) + k : std::size_t(k) * c.channels + ch] =
+                    signal[ch][start + k];
+            records[ch].buffer = buffer.data();
+            records[ch].offset = c.stride == 1 ? ch * (n + 1) : ch;
+            records[ch].size = held * c.stride;
+            records[ch].stride = c.stride;
+        }
+        CAudioStreams in(c.channels, records.data(), false);
+        CTestStreams none(0, n);
+        for (int v = 0; v < CPeakMeter::eParamCount; ++v)
+            sets.Get(0).SetValue(v, c.params.values[v]);
+        sets.Get(0).SetValue(CPeakMeter::eClipReset, float((block / 3) % 2));
+        sets.Get(0).SetValue(CPeakMeter::eMaxPeakReset, float((block / 5) % 2));
+        const CProcessContext context = {&in, &none.Get(), n, c.triggers ? &sets : nullptr, 0};
+        meter.Process(context);
+        meter.UpdateOutputs();
+        for (int i = 0; i < meter.GetOutputParamValues().GetCount(); ++i)
+            sum.Add(meter.GetOutputParamValues().GetValue(i));
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            sum.Add(meter.GetPeakFollower().GetEnvelope(ch));
+            sum.Add(meter.GetPeakFollower().GetHoldCounter(ch));
+            sum.Add(meter.GetPeakFollower().GetClipFlag(ch));
+            sum.Add(meter.GetPeakFollower().GetMaximum(ch));
+            sum.Add(meter.GetHoldFollower().GetEnvelope(ch));
+            sum.Add(meter.GetHoldFollower().GetHoldCounter(ch));
+        }
+        start += n;
+    }
+    return sum.Get();
+}
+
+TEST(PeakMeterGoldenTest, MatchesTheRecordedResultsBitForBit)
+{
+    const CMeterParams fast = CMeterParams()
+                                  .With(CPeakMeter::eAttack, 2.0f)
+                                  .With(CPeakMeter::eHold, 1.0f)
+                                  .With(CPeakMeter::eRelease, 1.0f)
+                                  .With(CPeakMeter::eMeterHold, 5.0f)
+                                  .With(CPeakMeter::eHoldResetSpeed, 60.0f);
+    const CGoldenMeterCase cases[] = {
+        {"defaults", 1, 1, 0, false, CMeterParams(), 10965515286855508047ull},
+        {"fast", 1, 1, 0, false, fast, 12029272118043785244ull},
+        {"interleaved pair, no fall", 2, 2, 0, false, CMeterParams(fast).With(CPeakMeter::eHoldResetSpeed, 0.0f), 10199498475248631388ull},
+        {"three channels", 3, 1, 0, true, fast, 8541877904070497224ull},
+        {"short streams", 1, 1, 5, false, fast, 11538556952374144396ull},
+        {"triggers every block", 1, 1, 0, true, CMeterParams().With(CPeakMeter::eRelease, 3.0f), 2005346842497074580ull},
+    };
+    for (const CGoldenMeterCase& c : cases)
+        EXPECT_EQ(c.expected, RunGoldenMeter(c)) << c.name;
 }
 
 TEST_F(PeakMeterTest, ProcessingAllocatesNothing)
