@@ -187,11 +187,13 @@ CTrilune::CTrilune(const CTrilune& source)
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
       pendingSectionCount(0), fastChain(source.fastChain), fastChainItemCount(0)
 {
+    // The vectors of peaks and compressors build their elements anew and assign them from the
+    // source's, so the compressors' detectors start from silence.
     Construct();
 
     // The copy goes on with its source's switches and values from its first block: the enables
     // are set before the managers learn the rate (so they switch without a fade), and every item
-    // gets its values again (the compressors' detectors are rebuilt from them).
+    // gets its values again (the compressors' detector coefficients follow them).
     ApplyEnables(currentValues);
     limiterBypass.SetBypass(currentValues.GetValue(eLimiter) < 0.5f);
     const double chainRate = oversampling ? 2.0 * sampleRate : sampleRate;
@@ -291,8 +293,8 @@ void CTrilune::Reset()
 {
     for (int i = 0; i < chain.GetSize(); ++i)
         chain[i].filter->Reset();
-    // Gives the oversampling buffer's memory back; the next block takes what it needs.
-    oversamplingStreams.GetElement(0).Assign(CDynamicAudioStream());
+    // The buffer keeps its memory: a reset between blocks must not make the next block allocate.
+    oversamplingStreams.GetElement(0).SetSampleCount(0);
 }
 
 void CTrilune::SetInputParamValues(const IConstParamsValues& values)
@@ -720,7 +722,16 @@ void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs,
     meter.Process(plainContext);
 
     if (setCount > 0)
+    {
         StoreCurrentValues(*variations, setCount, sampleCount);
+        // While fading out, the values to re-apply at the switch are where this block's ramps
+        // ended: a later block without parameter sets may complete the fade.
+        if (switchStep < 0.0f)
+        {
+            for (int i = 0; i < eParamCount; ++i)
+                pendingValues.SetValue(i, currentValues.GetValue(i));
+        }
+    }
 }
 
 void CTrilune::PrepareBuffers(int sampleCount)

@@ -120,7 +120,7 @@ public:
 
     IFilter* Clone() const override;
     const Quarn::DataModel::Objects::IConstProductInfo& GetProductInfo() const override;
-    // Releases the chain's memory (the oversampling buffer); the next block takes it again.
+    // Resets every chain filter and empties the oversampling buffer, which keeps its memory.
     void Reset() override;
     // Applies 35 values at once; a vector with fewer values is ignored. Oversampling switches at
     // once, without a fade.

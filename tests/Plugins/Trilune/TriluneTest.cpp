@@ -480,6 +480,35 @@ TEST_F(TriluneTest, EmptyBlocksNeitherMoveNorCompleteAFade)
     EXPECT_LT(eq.GetSwitchStep(), 0.0f);
 }
 
+// A fade-out that ends in a block without parameter sets re-applies the values where the last
+// ramp ended, not where it began.
+TEST_F(TriluneTest, SwitchReappliesTheValuesWhereTheLastRampEnded)
+{
+    Apply();
+    Settle(eq);
+    values.SetValue(CTrilune::eOversample, 1.0f);
+    Block(eq, std::vector<float>(64, 0.5f), true);
+    ASSERT_LT(eq.GetSwitchStep(), 0.0f);
+
+    const int n = 64;
+    CDynamicParamsVariations ramp(2, CTrilune::eParamCount);
+    for (int i = 0; i < CTrilune::eParamCount; ++i)
+    {
+        ramp.Get(0).SetValue(i, values.GetValue(i));
+        ramp.Get(1).SetValue(i, 0.0f);
+    }
+    ramp.Get(1).SetValue(CTrilune::ePost, -12.0f / n);
+    CTestStreams in(1, n, 0.5f), out(1, n);
+    const CProcessContext context = {&in.Get(), &out.Get(), n, &ramp, 0};
+    eq.Process(context);
+    ASSERT_FALSE(eq.IsOversampling());
+
+    Run(eq, std::vector<float>(int(kRate / 5), 0.5f), 512, false);
+    ASSERT_TRUE(eq.IsOversampling());
+    EXPECT_FLOAT_EQ(-12.0f, eq.GetCurrentValues().GetValue(CTrilune::ePost));
+    EXPECT_FLOAT_EQ(FromdB(-12.0f), eq.GetPostGain().GetLinearGain());
+}
+
 // Whole values switch at once; values asking for the present state during a fade-out turn it
 // back, so that the chain never lands in the state the values do not want.
 TEST_F(TriluneTest, WholeValuesDuringAFade)
@@ -680,14 +709,45 @@ TEST_F(TriluneTest, SilenceRunsTheTailThenIdles)
     EXPECT_EQ(0.0, eq.GetLowShelf().GetBiquad().y1);
 }
 
-TEST_F(TriluneTest, ResetReleasesAndProcessingResumes)
+// A reset between blocks keeps the buffers: the blocks after it allocate nothing.
+TEST_F(TriluneTest, ResetKeepsTheBuffersAndProcessingResumes)
 {
     values.SetValue(CTrilune::eOversample, 1.0f);
     Apply();
-    Run(eq, Sine(1024, 200.0, 0.5), 512, false);
+    const int n = 512;
+    CTestStreams in(1, n), out(1, n);
+    for (int k = 0; k < n; ++k)
+        in.Channel(0)[k] = float(0.5 * std::sin(0.03 * k));
+    const CProcessContext context = {&in.Get(), &out.Get(), n, nullptr, 0};
+    eq.Process(context);
+
+    Quarn::Testing::CAllocationCounter counter;
     eq.Reset();
-    const std::vector<float> out = Run(eq, Sine(2048, 200.0, 0.5), 512, false);
-    EXPECT_GT(std::fabs(out.back()) + std::fabs(out[out.size() - 20]), 0.0f);
+    for (int block = 0; block < 4; ++block)
+        eq.Process(context);
+    counter.Disarm();
+    EXPECT_EQ(0u, counter.GetCount());
+    EXPECT_GT(std::fabs(out.At(0, n - 1)) + std::fabs(out.At(0, n - 20)), 0.0f);
+}
+
+// The copy's compressors take their source's values, but their detectors start from silence.
+TEST_F(TriluneTest, CopiesStartTheirDetectorsFromSilence)
+{
+    values.SetValue(CTrilune::eLowActive, 1.0f);
+    values.SetValue(CTrilune::eNonLinear, 80.0f);
+    Apply();
+    Run(eq, Sine(2048, 300.0, 0.9), 512, false);
+    ASSERT_GT(eq.GetCompressor(0).GetDetector().GetEnvelopes()[0], 0.1f);
+
+    CTrilune copy(eq);
+    for (int i = 0; i < CTrilune::eCompressorCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0.0f, copy.GetCompressor(i).GetDetector().GetEnvelopes()[0]);
+        EXPECT_EQ(eq.GetCompressor(i).GetThreshold(), copy.GetCompressor(i).GetThreshold());
+        EXPECT_EQ(eq.GetCompressor(i).GetParamEntry(0, 0), copy.GetCompressor(i).GetParamEntry(0, 0));
+        EXPECT_EQ(4, copy.GetCompressor(i).GetControlRateShift());
+    }
 }
 
 // After the first block of a size nothing allocates: not the oversampling switch in either
