@@ -1,5 +1,6 @@
 #include "Quarn/Audio/DSP/AudioStreams.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Quarn {
@@ -294,8 +295,17 @@ void ClearStreams(IAudioStreams& streams)
             continue;
         const int stride = stream.GetStride();
         const int sampleCount = stream.GetSampleCount();
-        for (int k = 0; k < sampleCount; ++k)
-            samples[std::ptrdiff_t(k) * stride] = 0.0f;
+        if (sampleCount <= 0)
+            continue;
+        // Switched-off stages clear their scratch every block: a plain buffer in one go, a single
+        // repeated float once.
+        if (stride == 1)
+            std::fill(samples, samples + sampleCount, 0.0f);
+        else if (stride == 0)
+            samples[0] = 0.0f;
+        else
+            for (int k = 0; k < sampleCount; ++k)
+                samples[std::ptrdiff_t(k) * stride] = 0.0f;
     }
 }
 

@@ -102,41 +102,80 @@ public:
     bool GetClipFlag(int channel) const { return clipFlags[channel]; }
     void SetClipFlag(int channel, bool clipped) { clipFlags[channel] = clipped; }
 
-protected:
-    void ProcessChannel(int i, T input)
+    // What one step of a channel reads besides the channel's own values.
+    struct CSettings
+    {
+        T attackCoeff;
+        T releaseCoeff;
+        int holdLength;
+    };
+
+    // One channel's running values, for a caller that runs a whole block of a channel in locals
+    // (channels never influence each other) and stores them back afterwards.
+    struct CChannelState
+    {
+        T envelope;
+        int holdCounter;
+        bool clipped;
+    };
+
+    CSettings GetSettings() const { return CSettings{attackCoeff, releaseCoeff, holdLength}; }
+    CChannelState GetChannelState(int channel) const
+    {
+        return CChannelState{envelopes[channel], holdCounters[channel], clipFlags[channel]};
+    }
+    void SetChannelState(int channel, const CChannelState& state)
+    {
+        envelopes[channel] = state.envelope;
+        holdCounters[channel] = state.holdCounter;
+        clipFlags[channel] = state.clipped;
+    }
+
+    // One sample of one channel; Process runs exactly this for every channel.
+    static void Step(CChannelState& state, T input, const CSettings& settings)
     {
         T b = std::fabs(input);
-        if (!(b <= std::numeric_limits<T>::max()))
+        if (__builtin_expect(!(b <= std::numeric_limits<T>::max()), 0))
         {
             // A broken sample (NaN or infinite) carries no level the envelope could follow and
             // would poison it for good; an infinite one still counts as clipping.
             if (b > T(1))
-                clipFlags[i] = true;
+                state.clipped = true;
             b = 0;
         }
-        T e = envelopes[i];
+        T e = state.envelope;
         if (b > e)
         {
-            holdCounters[i] = 0;
-            e = (e - b) * attackCoeff + b;
+            state.holdCounter = 0;
+            e = (e - b) * settings.attackCoeff + b;
         }
-        else if (holdCounters[i] < holdLength)
+        else if (state.holdCounter < settings.holdLength)
         {
-            ++holdCounters[i];
+            ++state.holdCounter;
         }
         else
         {
-            e = (e - b) * releaseCoeff + b;
+            e = (e - b) * settings.releaseCoeff + b;
         }
-        if (b > T(1))
-            clipFlags[i] = true;
+        state.clipped = state.clipped | (b > T(1));
         // Coefficients set from outside could still drive the envelope beyond the float range;
         // it then restarts from the input instead of staying there.
-        if (!(e <= std::numeric_limits<T>::max()))
+        if (__builtin_expect(!(e <= std::numeric_limits<T>::max()), 0))
             e = b;
-        if (e > -std::numeric_limits<T>::min() && e < std::numeric_limits<T>::min())
+        // Zero or subnormal becomes 0. The magnitude test keeps the compiler from branching on
+        // the sign, and the hint keeps the rare flush a branch instead of a select in the
+        // envelope's dependency chain.
+        if (__builtin_expect(std::fabs(e) < std::numeric_limits<T>::min(), 0))
             e = 0;
-        envelopes[i] = e;
+        state.envelope = e;
+    }
+
+protected:
+    void ProcessChannel(int i, T input)
+    {
+        CChannelState state = GetChannelState(i);
+        Step(state, input, GetSettings());
+        SetChannelState(i, state);
     }
 
     typedef Core::TDynamicVector<int, Core::CStepGrowthStrategy, Core::TMemoryCopier> CInts;

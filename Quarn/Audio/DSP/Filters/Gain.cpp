@@ -1,8 +1,13 @@
 #include "Quarn/Audio/DSP/Filters/Gain.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
-#include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/DataModel/ParamValueToText.h"
@@ -133,6 +138,42 @@ void CGain::UpdateOutputCurves()
     phaseCurve.SetConstant(0.0f);
 }
 
+namespace {
+
+// How many of a block's samples a stream can take part in: none without samples, all of them for
+// a single repeated float (stride 0), else no more than the stream holds.
+int Reach(bool hasSamples, int stride, const IAudioStream& stream, int sampleCount)
+{
+    if (!hasSamples || sampleCount <= 0)
+        return 0;
+    if (stride == 0)
+        return sampleCount;
+    const int available = stream.GetSampleCount();
+    return available <= 0 ? 0 : (available < sampleCount ? available : sampleCount);
+}
+
+// out[k] = in[k] * gain over plain buffers, four samples per instruction. The same buffer works in
+// place; only an output starting less than four samples after its input (where a sample written
+// would be read again within the same four) goes one sample at a time, as the plain loop would.
+void ScaleContiguous(const float* in, float* out, int count, float gain)
+{
+    int k = 0;
+#if defined(__SSE__)
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(in);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(out);
+    if (!(to > from && to - from < 4 * sizeof(float)))
+    {
+        const __m128 g = _mm_set1_ps(gain);
+        for (; k + 4 <= count; k += 4)
+            _mm_storeu_ps(out + k, _mm_mul_ps(_mm_loadu_ps(in + k), g));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = in[k] * gain;
+}
+
+}  // namespace
+
 void CGain::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                          const IParamsVariations* variations)
 {
@@ -156,18 +197,59 @@ void CGain::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, in
 
     // Stream 0 only; never past either stream's end (a shorter input reads as silence, and the
     // ramp still runs the whole block so that the gain ends where the block says).
-    const Algorithm::CStreamReader input(inputs.Get(0));
-    Algorithm::CStreamWriter output(outputs.Get(0));
+    const IAudioStream& inStream = inputs.Get(0);
+    IAudioStream& outStream = outputs.Get(0);
+    const float* in = inStream.GetConstSamples();
+    const int inStride = inStream.GetStride();
+    float* out = outStream.GetSamples();
+    const int outStride = outStream.GetStride();
+    const int inReach = Reach(in != nullptr, inStride, inStream, sampleCount);
+    const int outReach = Reach(out != nullptr, outStride, outStream, sampleCount);
+    const int common = inReach < outReach ? inReach : outReach;
+
     float gain = gainState[0];
     float factor = gainState[1];
     const float factorFactor = gainState[2];
-    for (int k = 0; k < sampleCount; ++k)
+    if (setCount < 2)
     {
-        output.Set(k, input.Get(k) * gain);
-        if (setCount == 3)
-            factor = factor * factorFactor;
-        if (setCount >= 2)
+        if (inStride == 1 && outStride == 1)
+            ScaleContiguous(in, out, common, gain);
+        else
+            for (int k = 0; k < common; ++k)
+                out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
+        const float silence = 0.0f * gain;
+        for (int k = common; k < outReach; ++k)
+            out[std::ptrdiff_t(k) * outStride] = silence;
+    }
+    else
+    {
+        // Each sample's gain depends on the one before: one sample at a time.
+        int k = 0;
+        if (setCount == 2)
+        {
+            for (; k < common; ++k)
+            {
+                out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
+                gain = gain * factor;
+            }
+        }
+        else
+        {
+            for (; k < common; ++k)
+            {
+                out[std::ptrdiff_t(k) * outStride] = in[std::ptrdiff_t(k) * inStride] * gain;
+                factor = factor * factorFactor;
+                gain = gain * factor;
+            }
+        }
+        for (; k < sampleCount; ++k)
+        {
+            if (k < outReach)
+                out[std::ptrdiff_t(k) * outStride] = 0.0f * gain;
+            if (setCount == 3)
+                factor = factor * factorFactor;
             gain = gain * factor;
+        }
     }
 
     gainState[0] = FlushDenormal(gain);

@@ -1,6 +1,7 @@
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "Quarn/DataModel/EnumToText.h"
@@ -53,10 +54,6 @@ CPeakMeter::CPeakMeter(const CConfiguration& configuration)
       maximum(configuration.maximum), peakMaxMaximum(configuration.peakMaxMaximum),
       outputValues(eOutputsPerChannel * channelCount)
 {
-    frame.SetSize(channelCount);
-    readers.SetSize(channelCount);
-    for (int i = 0; i < channelCount; ++i)
-        frame[i] = 0.0f;
     SetInputParamInfos(eParamCount, InputParamInfos());
     BuildOutputParamInfos();
     // A meter read before it ever ran shows silence, not 0 dB.
@@ -65,13 +62,11 @@ CPeakMeter::CPeakMeter(const CConfiguration& configuration)
 
 CPeakMeter::CPeakMeter(const CPeakMeter& source)
     : IFilter(), CBaseCoreDSPFilter(source), channelCount(source.channelCount),
-      processInfo(source.processInfo), frame(source.frame), peakFollower(source.peakFollower),
+      processInfo(source.processInfo), peakFollower(source.peakFollower),
       holdFollower(source.holdFollower), lastClipReset(source.lastClipReset),
       lastMaxPeakReset(source.lastMaxPeakReset), minimum(source.minimum), maximum(source.maximum),
       peakMaxMaximum(source.peakMaxMaximum), outputValues(source.outputValues)
 {
-    // The readers only point into the streams of the block being processed.
-    readers.SetSize(channelCount);
 }
 
 CPeakMeter::~CPeakMeter()
@@ -270,15 +265,49 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
     if (channelCount == 0)
         return;
 
+    // Channels never influence each other, so each runs its whole block with its values in
+    // registers: the same steps in the same order per channel as sample by sample over all
+    // channels.
+    typedef Algorithm::TPeakEnvelopeFollower<float> CFollower;
+    const CFollower::CSettings peakSettings = peakFollower.GetSettings();
+    const CFollower::CSettings holdSettings = holdFollower.GetSettings();
     for (int c = 0; c < channelCount; ++c)
-        readers[c].Attach(inputs.Get(c));
-    float* samples = frame.GetData();
-    for (int i = 0; i < sampleCount; ++i)
     {
-        for (int c = 0; c < channelCount; ++c)
-            samples[c] = readers[c].Get(i);
-        peakFollower.Process(samples);
-        holdFollower.Process(peakFollower.GetEnvelopes());
+        // Never past the stream's end: a stream shorter than the block reads as silence beyond
+        // it, and a stride of 0 is one float every sample reads.
+        const IAudioStream& stream = inputs.Get(c);
+        const float* samples = stream.GetConstSamples();
+        const int stride = stream.GetStride();
+        int reach = samples == nullptr ? 0 : (stride == 0 ? sampleCount : stream.GetSampleCount());
+        if (reach > sampleCount)
+            reach = sampleCount;
+        if (reach < 0)
+            reach = 0;
+
+        CFollower::CChannelState peak = peakFollower.GetChannelState(c);
+        CFollower::CChannelState held = holdFollower.GetChannelState(c);
+        float maximum = peakFollower.GetMaximum(c);
+        auto step = [&](float sample) {
+            CFollower::Step(peak, sample, peakSettings);
+            if (peak.envelope > maximum)
+                maximum = peak.envelope;
+            CFollower::Step(held, peak.envelope, holdSettings);
+        };
+        if (stride == 1)
+        {
+            for (int i = 0; i < reach; ++i)
+                step(samples[i]);
+        }
+        else
+        {
+            for (int i = 0; i < reach; ++i)
+                step(samples[std::ptrdiff_t(i) * stride]);
+        }
+        for (int i = reach; i < sampleCount; ++i)
+            step(0.0f);
+        peakFollower.SetChannelState(c, peak);
+        holdFollower.SetChannelState(c, held);
+        peakFollower.SetMaximum(c, maximum);
     }
 }
 

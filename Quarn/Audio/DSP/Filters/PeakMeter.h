@@ -2,7 +2,6 @@
 
 #include "Quarn/Audio/DSP/Algorithm/MemPeakEnvelopeFollower.h"
 #include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
-#include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
 #include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
@@ -92,16 +91,11 @@ protected:
     void ResetState() override;
 
 private:
-    typedef Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> CFrame;
-
     void BuildOutputParamInfos();
     float ToDisplay(float level, float top) const;
 
     int channelCount;
     CProcessInfo processInfo;
-    // Per-channel scratch for one step, sized once by the constructor.
-    CFrame frame;
-    Core::TDynamicVector<Algorithm::CStreamReader> readers;
     Algorithm::TMemPeakEnvelopeFollower<float> peakFollower;
     Algorithm::TPeakEnvelopeFollower<float> holdFollower;
     bool lastClipReset;
