@@ -286,11 +286,11 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
 
         CFollower::CChannelState peak = peakFollower.GetChannelState(c);
         CFollower::CChannelState held = holdFollower.GetChannelState(c);
-        float maximum = peakFollower.GetMaximum(c);
+        float largest = peakFollower.GetMaximum(c);
         auto step = [&](float sample) {
             CFollower::Step(peak, sample, peakSettings);
-            if (peak.envelope > maximum)
-                maximum = peak.envelope;
+            if (peak.envelope > largest)
+                largest = peak.envelope;
             CFollower::Step(held, peak.envelope, holdSettings);
         };
         if (stride == 1)
@@ -307,7 +307,7 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
             step(0.0f);
         peakFollower.SetChannelState(c, peak);
         holdFollower.SetChannelState(c, held);
-        peakFollower.SetMaximum(c, maximum);
+        peakFollower.SetMaximum(c, largest);
     }
 }
 
