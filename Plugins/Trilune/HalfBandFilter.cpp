@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace PluginsFilters {
 
 namespace {
@@ -169,163 +171,267 @@ float CHalfBandFilter::Downsample(float x0, float x1)
     return output;
 }
 
-// One phase of a path's sections with its histories in locals: coefficient, input and output
-// two high-rate steps back.
+// The sections of both paths side by side, one path in each half of an SSE2 register (path 0 in
+// the low half): each half computes exactly what CAllPassSection::ProcessEvenPhase (or
+// ProcessOddPhase) computes for its path, on the phase it was loaded with, in half the
+// instructions. Held in locals for a whole block: coefficient, input and output two high-rate
+// steps back.
 template <int N>
-struct CPhaseState
+struct CPathPair
 {
-    void Load(const CAllPassSection* sections, bool odd)
+    void Load(const CAllPassSection* sections0, bool odd0, const CAllPassSection* sections1, bool odd1)
     {
 #pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
-            a[i] = sections[i].a;
-            x[i] = odd ? sections[i].x1 : sections[i].x2;
-            y[i] = odd ? sections[i].y1 : sections[i].y2;
+            const CAllPassSection& s0 = sections0[i];
+            const CAllPassSection& s1 = sections1[i];
+            a[i] = _mm_set_pd(s1.a, s0.a);
+            x[i] = _mm_set_pd(odd1 ? s1.x1 : s1.x2, odd0 ? s0.x1 : s0.x2);
+            y[i] = _mm_set_pd(odd1 ? s1.y1 : s1.y2, odd0 ? s0.y1 : s0.y2);
+            pending[i] = _mm_setzero_pd();
         }
     }
-    void Store(CAllPassSection* sections, bool odd) const
+    void Store(CAllPassSection* sections0, bool odd0, CAllPassSection* sections1, bool odd1) const
     {
 #pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
-            (odd ? sections[i].x1 : sections[i].x2) = x[i];
-            (odd ? sections[i].y1 : sections[i].y2) = y[i];
+            CAllPassSection& s0 = sections0[i];
+            CAllPassSection& s1 = sections1[i];
+            _mm_storel_pd(odd0 ? &s0.x1 : &s0.x2, x[i]);
+            _mm_storeh_pd(odd1 ? &s1.x1 : &s1.x2, x[i]);
+            _mm_storel_pd(odd0 ? &s0.y1 : &s0.y2, y[i]);
+            _mm_storeh_pd(odd1 ? &s1.y1 : &s1.y2, y[i]);
         }
     }
     void Clear()
     {
 #pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
-            x[i] = y[i] = 0.0;
+            x[i] = y[i] = _mm_setzero_pd();
     }
-    // The sections in order, each as CAllPassSection::ProcessEvenPhase (or ProcessOddPhase) does.
-    // The flush to 0 would sit in every section's recursion (a compare and a select after each
-    // step), so the sections first run without it; only when it would change a result, which
-    // tiny decaying values do and audio and exact silence do not, does the sample run again from
-    // the same histories with it.
-    double Run(double v)
+
+    // The mask of the halves whose magnitude is below 2^-1021, which CAllPassSection::Flush turns
+    // into +0: the same comparison, so it agrees with it whatever the denormal modes.
+    static __m128d FlushMask(__m128d v)
     {
-        double nextX[N];
-        double nextY[N];
-        bool flushes = false;
-        double in = v;
+        const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll)));
+        return _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
+    }
+
+    // One step of the skewed schedule, in which section i works on the sample that came in i
+    // steps before: its input is what section i - 1 gave on the step before (pending[i]), so
+    // the sections of one step do not wait for each other. Only the sections first..last work
+    // (all of them in Full steps); v is the new sample, for section 0. Returns the last section's
+    // result.
+    // The flush to 0 would sit in every section's recursion (a compare and a mask after each
+    // step), so the sections first run without it, only noting whether any result lies in its
+    // range; only then (which tiny decaying values and exact silence do, audio does not) are the
+    // results flushed. Where the flush leaves a result as it is, both give the same bits.
+    template <bool Full>
+    __m128d Step(__m128d v, int first, int last)
+    {
+        pending[0] = v;
+        __m128d out[N];
+        __m128d small = _mm_setzero_pd();
 #pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
-            const double out = a[i] * (in - y[i]) + x[i];
-            flushes = flushes | FlushChanges(out);
-            nextX[i] = in;
-            nextY[i] = out;
-            in = out;
+            out[i] = _mm_setzero_pd();
+            if (Full || (i >= first && i <= last))
+            {
+                out[i] = _mm_add_pd(_mm_mul_pd(a[i], _mm_sub_pd(pending[i], y[i])), x[i]);
+                small = _mm_or_pd(small, FlushMask(out[i]));
+            }
         }
-        if (__builtin_expect(flushes, 0))
-            return RunFlushing(v);
-#pragma GCC unroll 6
-        for (int i = 0; i < N; ++i)
+        if (__builtin_expect(_mm_movemask_pd(small) != 0, 0))
         {
-            x[i] = nextX[i];
-            y[i] = nextY[i];
-        }
-        return in;
-    }
-
-    double RunFlushing(double v)
-    {
 #pragma GCC unroll 6
-        for (int i = 0; i < N; ++i)
-        {
-            const double out = CAllPassSection::Flush(a[i] * (v - y[i]) + x[i]);
-            x[i] = v;
-            y[i] = out;
-            v = out;
+            for (int i = 0; i < N; ++i)
+            {
+                if (Full || (i >= first && i <= last))
+                    out[i] = _mm_andnot_pd(FlushMask(out[i]), out[i]);
+            }
         }
-        return v;
+#pragma GCC unroll 6
+        for (int i = N - 1; i >= 0; --i)
+        {
+            if (Full || (i >= first && i <= last))
+            {
+                x[i] = pending[i];
+                y[i] = out[i];
+                if (i + 1 < N)
+                    pending[i + 1] = out[i];
+            }
+        }
+        return (Full || last == N - 1) ? out[N - 1] : _mm_setzero_pd();
     }
 
-    // Whether CAllPassSection::Flush gives something else than y, bit for bit: for a magnitude
-    // below 2^-1021 (biased exponent 0 or 1) other than +0. Read from the bits, so that it holds
-    // whatever the denormal modes.
-    static bool FlushChanges(double y)
+    __m128d a[N];
+    __m128d x[N];
+    __m128d y[N];
+    __m128d pending[N];
+};
+
+// Quantize on both halves: rounded to single precision, zero and denormals as +0.
+inline __m128d QuantizeBoth(__m128d v)
+{
+    const __m128 single = _mm_cvtpd_ps(v);
+    const __m128 magnitude = _mm_and_ps(single, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    const __m128 tiny = _mm_cmplt_ps(magnitude, _mm_set1_ps(FLT_MIN));
+    return _mm_cvtps_pd(_mm_andnot_ps(tiny, single));
+}
+
+// Whether either of the two low singles is not a finite number (IsFinite on each).
+inline bool EitherNotFinite(__m128 v)
+{
+    const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    return (_mm_movemask_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX))) & 3) != 0;
+}
+
+// Runs count samples through the pair in the skewed schedule: steps.Load(k) gives sample k, and
+// steps.Emit(k, result) takes the paths' results for sample k, which come out N - 1 steps later.
+// When Emit answers false (the filter restarted from silence after sample k), the histories are
+// cleared and the schedule starts again with sample k + 1, so that no section has worked on a
+// later sample with the histories from before. Pair and steps are copied into locals for the
+// block, so that their values stay in registers.
+template <int N, class Steps>
+void RunSkewed(CPathPair<N>& pairState, Steps& stepsState, int count)
+{
+    CPathPair<N> pair = pairState;
+    Steps steps = stepsState;
+    int start = 0;
+    while (start < count)
     {
-        std::uint64_t bits;
-        std::memcpy(&bits, &y, sizeof bits);
-        return (bits & 0x7fffffffffffffffull) < 0x0020000000000000ull && bits != 0;
+        const int n = count - start;
+        int restart = -1;
+        // Filling: sections 0..t.
+        for (int t = 0; t < N - 1; ++t)
+        {
+            const __m128d v = t < n ? steps.Load(start + t) : _mm_setzero_pd();
+            pair.template Step<false>(v, t < n ? 0 : t - n + 1, t);
+        }
+        // Full steps.
+        for (int t = N - 1; t < n; ++t)
+        {
+            const __m128d r = pair.template Step<true>(steps.Load(start + t), 0, N - 1);
+            if (__builtin_expect(!steps.Emit(start + t - (N - 1), r), 0))
+            {
+                restart = start + t - (N - 1);
+                break;
+            }
+        }
+        // Draining: sections t - n + 1..N - 1.
+        for (int t = n > N - 1 ? n : N - 1; t < n + N - 1 && restart < 0; ++t)
+        {
+            const __m128d v = t < n ? steps.Load(start + t) : _mm_setzero_pd();
+            const __m128d r = pair.template Step<false>(v, t < n ? 0 : t - n + 1, N - 1);
+            if (!steps.Emit(start + t - (N - 1), r))
+                restart = start + t - (N - 1);
+        }
+        if (restart < 0)
+            break;
+        pair.Clear();
+        start = restart + 1;
+    }
+    pairState = pair;
+    stepsState = steps;
+}
+
+// The upsampling's samples and results for RunSkewed: both paths on the even phase, of the same
+// input.
+struct CUpsamplingSteps
+{
+    __m128d Load(int k) const { return _mm_set1_pd(double(input[long(k) * inputStride])); }
+
+    // As Upsample(x, first, second): (a, delay) = Q(path 0 (x), path 1 (x)); first =
+    // 2 s(0.5 (a + d)), second = 2 s(0.5 delay). The second's sum, delay + 0, is the delay itself:
+    // a quantised value is never -0. Answers whether the results were finite.
+    bool Emit(int k, __m128d result)
+    {
+        const __m128d sums = _mm_add_pd(QuantizeBoth(result), lastDelay);
+        __m128 pairOut = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(0.5), sums)));
+        // The stuffed zero's step empties the delay.
+        lastDelay = _mm_setzero_pd();
+        const bool finite = !EitherNotFinite(pairOut);
+        if (!finite)
+        {
+            cleared = true;
+            pairOut = _mm_setzero_ps();
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(output + 2 * long(k)), _mm_castps_si128(pairOut));
+        return finite;
     }
 
-    double a[N];
-    double x[N];
-    double y[N];
+    const float* input;
+    long inputStride;
+    float* output;
+    // The delay the next first output adds, in the low half.
+    __m128d lastDelay;
+    bool cleared;
+};
+
+// The downsampling's: path 0 on the even samples (even phase), path 1 on the odd ones (odd phase).
+struct CDownsamplingSteps
+{
+    __m128d Load(int k) const
+    {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(input + 2 * long(k)))));
+    }
+
+    // As Downsample(x0, x1): c = Q(path 0 (x0)), the new delay Q(path 1 (x1)); the output
+    // s(0.5 (c + d)) with the delay d from before. Answers whether the output was finite.
+    bool Emit(int k, __m128d result)
+    {
+        const __m128d q = QuantizeBoth(result);
+        const __m128d sum = _mm_add_sd(q, _mm_unpackhi_pd(lastDelay, lastDelay));
+        float out = _mm_cvtss_f32(_mm_cvtpd_ps(_mm_mul_sd(_mm_set_sd(0.5), sum)));
+        lastDelay = q;
+        const bool finite = std::fabs(out) <= FLT_MAX;
+        if (!finite)
+        {
+            lastDelay = _mm_setzero_pd();
+            cleared = true;
+            out = 0.0f;
+        }
+        output[long(k) * outputStride] = out;
+        return finite;
+    }
+
+    const float* input;
+    float* output;
+    long outputStride;
+    // The last delay, in the high half, where path 1's result arrives.
+    __m128d lastDelay;
+    bool cleared;
 };
 
 template <int N>
 void CHalfBandFilter::UpsampleBlock(const float* input, int inputStride, float* output, int count)
 {
-    CPhaseState<N> even0, even1;
-    even0.Load(paths[0].sections.get(), false);
-    even1.Load(paths[1].sections.get(), false);
-    double lastDelay = delay;
-    bool cleared = false;
-    for (int k = 0; k < count; ++k)
-    {
-        // As Upsample(x, first, second).
-        const double x = input[long(k) * inputStride];
-        const double a = Quantize(even0.Run(x));
-        const double d = lastDelay;
-        lastDelay = Quantize(even1.Run(x));
-        float first = 2.0f * float(0.5 * (a + d));
-        const double d1 = lastDelay;
-        lastDelay = 0.0;
-        float second = 2.0f * float(0.5 * d1);
-        if (!IsFinite(first) || !IsFinite(second))
-        {
-            even0.Clear();
-            even1.Clear();
-            lastDelay = 0.0;
-            cleared = true;
-            first = second = 0.0f;
-        }
-        output[2 * long(k)] = first;
-        output[2 * long(k) + 1] = second;
-    }
+    CPathPair<N> pair;
+    pair.Load(paths[0].sections.get(), false, paths[1].sections.get(), false);
+    CUpsamplingSteps steps = {input, inputStride, output, _mm_set_sd(delay), false};
+    RunSkewed(pair, steps, count);
     // A restart cleared the other phase's histories too.
-    if (cleared)
+    if (steps.cleared)
         Clear();
-    even0.Store(paths[0].sections.get(), false);
-    even1.Store(paths[1].sections.get(), false);
-    delay = lastDelay;
+    pair.Store(paths[0].sections.get(), false, paths[1].sections.get(), false);
+    delay = _mm_cvtsd_f64(steps.lastDelay);
 }
 
 template <int N>
 void CHalfBandFilter::DownsampleBlock(const float* input, float* output, int outputStride, int count)
 {
-    CPhaseState<N> even0, odd1;
-    even0.Load(paths[0].sections.get(), false);
-    odd1.Load(paths[1].sections.get(), true);
-    double lastDelay = delay;
-    bool cleared = false;
-    for (int k = 0; k < count; ++k)
-    {
-        // As Downsample(x0, x1).
-        const double c = Quantize(even0.Run(double(input[2 * long(k)])));
-        const double d = lastDelay;
-        lastDelay = Quantize(odd1.Run(double(input[2 * long(k) + 1])));
-        float out = float(0.5 * (c + d));
-        if (!IsFinite(out))
-        {
-            even0.Clear();
-            odd1.Clear();
-            lastDelay = 0.0;
-            cleared = true;
-            out = 0.0f;
-        }
-        output[long(k) * outputStride] = out;
-    }
-    if (cleared)
+    CPathPair<N> pair;
+    pair.Load(paths[0].sections.get(), false, paths[1].sections.get(), true);
+    CDownsamplingSteps steps = {input, output, outputStride, _mm_set_pd(delay, 0.0), false};
+    RunSkewed(pair, steps, count);
+    if (steps.cleared)
         Clear();
-    even0.Store(paths[0].sections.get(), false);
-    odd1.Store(paths[1].sections.get(), true);
-    delay = lastDelay;
+    pair.Store(paths[0].sections.get(), false, paths[1].sections.get(), true);
+    delay = _mm_cvtsd_f64(_mm_unpackhi_pd(steps.lastDelay, steps.lastDelay));
 }
 
 void CHalfBandFilter::Upsample(const float* input, int inputStride, float* output, int count)

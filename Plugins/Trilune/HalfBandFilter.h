@@ -129,7 +129,9 @@ private:
     double RunOddPhase(CPath& path, double x);
 
     // The block conversions with N sections in each path: the same steps as the per-sample
-    // conversions, with the histories the steps use held in locals for the whole block.
+    // conversions, with the histories the steps use held in locals for the whole block, both
+    // paths side by side in one register, and each section one sample behind the one before it,
+    // so that the sections' recursions run alongside each other.
     template <int N>
     void UpsampleBlock(const float* input, int inputStride, float* output, int count);
     template <int N>

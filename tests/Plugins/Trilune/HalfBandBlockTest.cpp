@@ -158,5 +158,27 @@ TEST(HalfBandBlockTest, NegativeZerosBecomePositiveZerosInTheHistories)
     ExpectSameState(downSingle, down);
 }
 
+// A filter that downsampled last holds a delay; the first upsampled sample adds it, in blocks as
+// sample by sample.
+TEST(HalfBandBlockTest, UpsamplingAfterDownsamplingStartsWithTheDelay)
+{
+    const std::vector<float> input = Signal();
+    CHalfBandFilter filter(6);
+    filter.Design(3, false);
+    std::vector<float> low(40), high(80);
+    filter.Downsample(input.data(), low.data(), 1, 40);
+    ASSERT_NE(0.0, filter.GetDelay());
+    CHalfBandFilter single(filter);
+    filter.Upsample(&input[100], 1, high.data(), 40);
+    for (int k = 0; k < 40; ++k)
+    {
+        float a, b;
+        single.Upsample(input[100 + k], a, b);
+        ASSERT_EQ(Bits(a), Bits(high[2 * k])) << k;
+        ASSERT_EQ(Bits(b), Bits(high[2 * k + 1])) << k;
+    }
+    ExpectSameState(single, filter);
+}
+
 }  // namespace
 }  // namespace PluginsFilters
