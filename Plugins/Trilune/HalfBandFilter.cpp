@@ -214,9 +214,10 @@ struct CPathPair
 
     // The mask of the halves whose magnitude is below 2^-1021, which CAllPassSection::Flush turns
     // into +0: the same comparison, so it agrees with it whatever the denormal modes.
+    static __m128d AbsMask() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll)); }
     static __m128d FlushMask(__m128d v)
     {
-        const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll)));
+        const __m128d magnitude = _mm_and_pd(v, AbsMask());
         return _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
     }
 
@@ -228,13 +229,19 @@ struct CPathPair
     // The flush to 0 would sit in every section's recursion (a compare and a mask after each
     // step), so the sections first run without it, only noting whether any result lies in its
     // range; only then (which tiny decaying values and exact silence do, audio does not) are the
-    // results flushed. Where the flush leaves a result as it is, both give the same bits.
+    // results flushed. Where the flush leaves a result as it is, both give the same bits. (The
+    // smallest magnitude is followed in 16-bit words rather than by a comparison per section: a
+    // NaN cannot hide a small value, and it takes one instruction less.)
     template <bool Full>
     __m128d Step(__m128d v, int first, int last)
     {
         pending[0] = v;
         __m128d out[N];
-        __m128d small = _mm_setzero_pd();
+        // The smallest magnitude's top 16 bits (sign 0, the exponent and 4 bits of the mantissa)
+        // in words 3 and 7: a magnitude is below 2^-1021 exactly when they are below 0x0020.
+        // Compared as integers so that it agrees with the flush whatever the denormal modes
+        // (a denormal has the top bits 0, and the flush's comparison takes it for small too).
+        __m128i smallest = _mm_set1_epi16(0x7fff);
 #pragma GCC unroll 6
         for (int i = 0; i < N; ++i)
         {
@@ -242,10 +249,12 @@ struct CPathPair
             if (Full || (i >= first && i <= last))
             {
                 out[i] = _mm_add_pd(_mm_mul_pd(a[i], _mm_sub_pd(pending[i], y[i])), x[i]);
-                small = _mm_or_pd(small, FlushMask(out[i]));
+                const __m128i magnitude = _mm_castpd_si128(_mm_and_pd(out[i], AbsMask()));
+                smallest = (Full && i == 0) ? magnitude : _mm_min_epi16(smallest, magnitude);
             }
         }
-        if (__builtin_expect(_mm_movemask_pd(small) != 0, 0))
+        const int small = _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_set1_epi16(0x0020), smallest)) & 0x8080;
+        if (__builtin_expect(small != 0, 0))
         {
 #pragma GCC unroll 6
             for (int i = 0; i < N; ++i)
