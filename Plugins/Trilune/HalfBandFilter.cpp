@@ -292,6 +292,16 @@ inline __m128d QuantizeBoth(__m128d v)
     return _mm_cvtps_pd(_mm_andnot_ps(tiny, single));
 }
 
+// QuantizeBoth on two results at once: q0 from r0, q1 from r1.
+inline void QuantizeFour(__m128d r0, __m128d r1, __m128d& q0, __m128d& q1)
+{
+    const __m128 singles = _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1));
+    const __m128 magnitude = _mm_and_ps(singles, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    const __m128 quantized = _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(FLT_MIN)), singles);
+    q0 = _mm_cvtps_pd(quantized);
+    q1 = _mm_cvtps_pd(_mm_movehl_ps(quantized, quantized));
+}
+
 // Whether either of the two low singles is not a finite number (IsFinite on each).
 inline bool EitherNotFinite(__m128 v)
 {
@@ -301,6 +311,8 @@ inline bool EitherNotFinite(__m128 v)
 
 // Runs count samples through the pair in the skewed schedule: steps.Load(k) gives sample k, and
 // steps.Emit(k, result) takes the paths' results for sample k, which come out N - 1 steps later.
+// steps.Emit2(k, r0, r1) takes those of samples k and k + 1 and answers -1, or 0 or 1 where Emit
+// would have answered false for sample k or k + 1 (it then wrote nothing after that sample).
 // When Emit answers false (the filter restarted from silence after sample k), the histories are
 // cleared and the schedule starts again with sample k + 1, so that no section has worked on a
 // later sample with the histories from before. Pair and steps are copied into locals for the
@@ -321,15 +333,24 @@ void RunSkewed(CPathPair<N>& pairState, Steps& stepsState, int count)
             const __m128d v = t < n ? steps.Load(start + t) : _mm_setzero_pd();
             pair.template Step<false>(v, t < n ? 0 : t - n + 1, t);
         }
-        // Full steps.
-        for (int t = N - 1; t < n; ++t)
+        // Full steps, two at a time: the results of two samples are converted together.
+        int t = N - 1;
+        for (; t + 1 < n; t += 2)
         {
-            const __m128d r = pair.template Step<true>(steps.Load(start + t), 0, N - 1);
-            if (__builtin_expect(!steps.Emit(start + t - (N - 1), r), 0))
+            const __m128d r0 = pair.template Step<true>(steps.Load(start + t), 0, N - 1);
+            const __m128d r1 = pair.template Step<true>(steps.Load(start + t + 1), 0, N - 1);
+            const int failed = steps.Emit2(start + t - (N - 1), r0, r1);
+            if (__builtin_expect(failed >= 0, 0))
             {
-                restart = start + t - (N - 1);
+                restart = start + t - (N - 1) + failed;
                 break;
             }
+        }
+        if (restart < 0 && t < n)
+        {
+            const __m128d r = pair.template Step<true>(steps.Load(start + t), 0, N - 1);
+            if (!steps.Emit(start + t - (N - 1), r))
+                restart = start + t - (N - 1);
         }
         // Draining: sections t - n + 1..N - 1.
         for (int t = n > N - 1 ? n : N - 1; t < n + N - 1 && restart < 0; ++t)
@@ -373,6 +394,34 @@ struct CUpsamplingSteps
         return finite;
     }
 
+    // Samples k and k + 1; after the first, the delay the first output adds is 0 and adding it
+    // would change nothing (a quantised value is never -0).
+    int Emit2(int k, __m128d r0, __m128d r1)
+    {
+        __m128d q0, q1;
+        QuantizeFour(r0, r1, q0, q1);
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128 singles = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(half, _mm_add_pd(q0, lastDelay))),
+                                             _mm_cvtpd_ps(_mm_mul_pd(half, q1)));
+        const __m128 outputs = _mm_mul_ps(_mm_set1_ps(2.0f), singles);
+        lastDelay = _mm_setzero_pd();
+        const __m128 magnitude = _mm_and_ps(outputs, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        const int notFinite = _mm_movemask_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+        if (__builtin_expect(notFinite == 0, 1))
+        {
+            _mm_storeu_ps(output + 2 * long(k), outputs);
+            return -1;
+        }
+        cleared = true;
+        if ((notFinite & 3) != 0)
+        {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(output + 2 * long(k)), _mm_setzero_si128());
+            return 0;
+        }
+        _mm_storeu_ps(output + 2 * long(k), _mm_movelh_ps(outputs, _mm_setzero_ps()));
+        return 1;
+    }
+
     const float* input;
     long inputStride;
     float* output;
@@ -406,6 +455,35 @@ struct CDownsamplingSteps
         }
         output[long(k) * outputStride] = out;
         return finite;
+    }
+
+    int Emit2(int k, __m128d r0, __m128d r1)
+    {
+        __m128d q0, q1;
+        QuantizeFour(r0, r1, q0, q1);
+        // (c of k, c of k + 1) + (the delay from before, the delay of k).
+        const __m128d sums = _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(lastDelay, q0));
+        const __m128 outputs = _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(0.5), sums));
+        float* out = output + long(k) * outputStride;
+        const __m128 magnitude = _mm_and_ps(outputs, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        const int notFinite = _mm_movemask_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX))) & 3;
+        if (__builtin_expect(notFinite == 0, 1))
+        {
+            out[0] = _mm_cvtss_f32(outputs);
+            out[outputStride] = _mm_cvtss_f32(_mm_shuffle_ps(outputs, outputs, 1));
+            lastDelay = q1;
+            return -1;
+        }
+        lastDelay = _mm_setzero_pd();
+        cleared = true;
+        if ((notFinite & 1) != 0)
+        {
+            out[0] = 0.0f;
+            return 0;
+        }
+        out[0] = _mm_cvtss_f32(outputs);
+        out[outputStride] = 0.0f;
+        return 1;
     }
 
     const float* input;

@@ -180,5 +180,51 @@ TEST(HalfBandBlockTest, UpsamplingAfterDownsamplingStartsWithTheDelay)
     ExpectSameState(single, filter);
 }
 
+// A NaN or an infinity at every position within the block's pairs of samples, into both
+// conversions: the restart clears the histories after the same sample, as sample by sample.
+TEST(HalfBandBlockTest, RestartsAtEveryPositionAsSampleBySample)
+{
+    const std::vector<float> noise = Signal();
+    for (int offset = 0; offset < 8; ++offset)
+    {
+        for (int blockSize : {5, 8, 64})
+        {
+            std::vector<float> input(noise.begin(), noise.begin() + 400);
+            input[100 + offset] = std::numeric_limits<float>::quiet_NaN();
+            input[251 + offset] = -std::numeric_limits<float>::infinity();
+            CHalfBandFilter up(6), down(6);
+            up.Design(3, offset % 2 != 0);
+            down.Design(3, offset % 2 != 0);
+            CHalfBandFilter upSingle(up), downSingle(down);
+            std::vector<float> high(800), low(200);
+            for (int start = 0; start < 400; start += blockSize)
+            {
+                const int length = start + blockSize < 400 ? blockSize : 400 - start;
+                up.Upsample(&input[start], 1, &high[2 * start], length);
+            }
+            // The raw samples as the high-rate signal, so that the downsampling sees them too.
+            for (int start = 0; start < 200; start += blockSize)
+            {
+                const int length = start + blockSize < 200 ? blockSize : 200 - start;
+                down.Downsample(&input[2 * start], &low[start], 1, length);
+            }
+            for (int k = 0; k < 400; ++k)
+            {
+                float a, b;
+                upSingle.Upsample(input[k], a, b);
+                ASSERT_EQ(Bits(a), Bits(high[2 * k])) << "offset " << offset << " block " << blockSize << " sample " << k;
+                ASSERT_EQ(Bits(b), Bits(high[2 * k + 1])) << "offset " << offset << " block " << blockSize << " sample " << k;
+            }
+            for (int k = 0; k < 200; ++k)
+            {
+                ASSERT_EQ(Bits(downSingle.Downsample(input[2 * k], input[2 * k + 1])), Bits(low[k]))
+                    << "offset " << offset << " block " << blockSize << " sample " << k;
+            }
+            ExpectSameState(upSingle, up);
+            ExpectSameState(downSingle, down);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace PluginsFilters
