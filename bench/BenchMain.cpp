@@ -139,8 +139,8 @@ double Figure(const CCollectingReporter& reporter, const std::string& key, int b
     return r == c->second.end() ? -1.0 : r->second.nsPerSample;
 }
 
-void PrintRatio(const CCollectingReporter& reporter, const char* text, const char* numerator,
-                const char* denominator, const char* pair, int block, double limit)
+void PrintRatio(const CCollectingReporter& reporter, const char* text, const char* numerator, const char* denominator,
+                const char* pair, int block, double limit)
 {
     const double a = Figure(reporter, numerator, block);
     const double b = Figure(reporter, denominator, block);
@@ -236,7 +236,8 @@ void RegisterPair(const char* key, std::function<void(benchmark::State&)> body)
 
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds)
 {
-    state.counters[kRatioCounter] = benchmark::Counter(denominatorSeconds > 0.0 ? numeratorSeconds / denominatorSeconds : -1.0);
+    state.counters[kRatioCounter] =
+        benchmark::Counter(denominatorSeconds > 0.0 ? numeratorSeconds / denominatorSeconds : -1.0);
 }
 
 void SetCounters(benchmark::State& state, int channels, std::size_t allocationCount)

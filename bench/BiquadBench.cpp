@@ -151,7 +151,8 @@ struct CRegistration
                      Reference<RefInterleaved>);
         RegisterCase(2, "ref_skewed", "reference: 7 DF-I sections skewed (section k on sample i-k)",
                      Reference<RefSkewed>);
-        RegisterCase(10, "peak_static", "one peak filter block, static", [](benchmark::State& s) { PeakBlock(s, false); });
+        RegisterCase(10, "peak_static", "one peak filter block, static",
+                     [](benchmark::State& s) { PeakBlock(s, false); });
         RegisterCase(11, "peak_ramped", "one peak filter block, frequency and gain ramping",
                      [](benchmark::State& s) { PeakBlock(s, true); });
         RegisterCase(12, "seven_blocks", "the 7 framework filter blocks one after another", SevenBlocks);

@@ -93,8 +93,8 @@ public:
                 sets.Get(0).SetValue(p, base[p]);
                 sets.Get(1).SetValue(p, 0.0f);
             }
-            const int freqs[7] = {eLowFreq, eHighFreq, BandParam(0, 1), BandParam(1, 1), BandParam(2, 1), BandParam(3, 1),
-                                  BandParam(4, 1)};
+            const int freqs[7] = {eLowFreq,        eHighFreq,       BandParam(0, 1), BandParam(1, 1),
+                                  BandParam(2, 1), BandParam(3, 1), BandParam(4, 1)};
             for (int f : freqs)
             {
                 const float step = base[f] * 0.26f / 32.0f;
@@ -143,9 +143,7 @@ void SetFastChain(CTrilune& filter, bool enabled)
     filter.SetFastChain(enabled);
 }
 
-void SetFastChain(CStereoTrilune&, bool)
-{
-}
+void SetFastChain(CStereoTrilune&, bool) {}
 
 template <class TFilter>
 void Equalizer(benchmark::State& state, ECase which, int channels, bool fastChain = true)

@@ -92,9 +92,7 @@ CHalfBandFilter& CHalfBandFilter::operator=(const CHalfBandFilter& source)
     return *this;
 }
 
-CHalfBandFilter::~CHalfBandFilter()
-{
-}
+CHalfBandFilter::~CHalfBandFilter() {}
 
 void CHalfBandFilter::Design(unsigned type, bool steep)
 {
@@ -214,7 +212,10 @@ struct CPathPair
 
     // The mask of the halves whose magnitude is below 2^-1021, which CAllPassSection::Flush turns
     // into +0: the same comparison, so it agrees with it whatever the denormal modes.
-    static __m128d AbsMask() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll)); }
+    static __m128d AbsMask()
+    {
+        return _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
+    }
     static __m128d FlushMask(__m128d v)
     {
         const __m128d magnitude = _mm_and_pd(v, AbsMask());
@@ -593,9 +594,7 @@ double CHalfBandFilter::GetDelay() const
     return delay;
 }
 
-COversamplingFilters::COversamplingFilters(int maxSections) : upsampling(maxSections), downsampling(maxSections)
-{
-}
+COversamplingFilters::COversamplingFilters(int maxSections) : upsampling(maxSections), downsampling(maxSections) {}
 
 void COversamplingFilters::Design(unsigned type, bool steep)
 {

@@ -75,7 +75,11 @@ public:
 class CHalfBandFilter
 {
 public:
-    enum { kPathCount = 2, kMaxType = 6 };
+    enum
+    {
+        kPathCount = 2,
+        kMaxType = 6
+    };
 
     // Both paths get maxSections sections (coefficients and histories 0), the delay 0; then the
     // type-4, non-steep design, capped by the capacity.

@@ -143,8 +143,7 @@ void RunSections(CBiquadFilter* const* filters, int count, float* samples, int s
 
 CTrilune::CTotalResponse::CTotalResponse(int room)
     : Quarn::Math::TFunctionsOperation<&Quarn::Math::FunctionsLibrary::Product>(room, 0)
-{
-}
+{}
 
 void CTrilune::CTotalResponse::SetEntryCount(int count)
 {
@@ -155,8 +154,8 @@ void CTrilune::CTotalResponse::SetEntryCount(int count)
 CTrilune::CTrilune()
     : chain(), peaks(eBandCount), compressors(eCompressorCount), limiter(1), limiterBypass(&bypassStreams),
       meter(CPeakMeter::CConfiguration(1, -60.0f, 0.0f, 0.0f)), scratch(), lowSource(&lowShelf),
-      lowSourceSwitched(true), highSource(&highShelf), highSourceSwitched(true), oversampling(false),
-      switchStep(0.0f), switchGain(1.0f), pendingValues(eParamCount), oversamplingFilters(eMaxHalfBandSections),
+      lowSourceSwitched(true), highSource(&highShelf), highSourceSwitched(true), oversampling(false), switchStep(0.0f),
+      switchGain(1.0f), pendingValues(eParamCount), oversamplingFilters(eMaxHalfBandSections),
       outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
@@ -577,16 +576,12 @@ void CTrilune::MapChainItemParams(int item, const IConstParamsValues& source, CD
 {
     switch (item)
     {
-    case eLowShelfItem:
-        MapLowShelfParams(source, target);
-        break;
+    case eLowShelfItem: MapLowShelfParams(source, target); break;
     case eHighPassItem:
         target.SetCount(1);
         target.SetValue(0, source.GetValue(eLowFreq));
         break;
-    case eHighShelfItem:
-        MapHighShelfParams(source, target);
-        break;
+    case eHighShelfItem: MapHighShelfParams(source, target); break;
     case eLowPassItem:
         target.SetCount(1);
         target.SetValue(0, source.GetValue(eHighFreq));
@@ -595,12 +590,8 @@ void CTrilune::MapChainItemParams(int item, const IConstParamsValues& source, CD
     case 5:
     case 7:
     case 9:
-    case 11:
-        MapPeakParams((item - eFirstPeakItem) / 2 + 1, source, target);
-        break;
-    default:
-        MapCompressorParams(source, target, setIndex);
-        break;
+    case 11: MapPeakParams((item - eFirstPeakItem) / 2 + 1, source, target); break;
+    default: MapCompressorParams(source, target, setIndex); break;
     }
 }
 
@@ -811,8 +802,7 @@ int CTrilune::GetFastChainItemCount() const
     return fastChainItemCount;
 }
 
-void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
-                            int setCount)
+void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount)
 {
     IAudioStreams* chainStreams = &streams;
     int chainCount = sampleCount;

@@ -145,7 +145,8 @@ const Quarn::Audio::DSP::CLegacyPreset& CTrilune::GetFlatPreset(const IConstPara
 {
     struct CFlat
     {
-        explicit CFlat(const IConstParamInfos& infos) : defaults(infos.GetCount()), preset(0, Fill(infos), "Flat", "") {}
+        explicit CFlat(const IConstParamInfos& infos) : defaults(infos.GetCount()), preset(0, Fill(infos), "Flat", "")
+        {}
 
         const Quarn::Audio::DSP::CParamsValues& Fill(const IConstParamInfos& infos)
         {

@@ -5,38 +5,50 @@
 #include "Quarn/Containers/ValueIterator.h"
 #include "Quarn/Core/CharString.h"
 
-namespace Quarn
-{
-namespace Containers
-{
+namespace Quarn {
+namespace Containers {
 
-namespace Private
+namespace Private {
+inline const char* KeyText(const Quarn::Core::CCharString& key)
 {
-inline const char* KeyText(const Quarn::Core::CCharString& key) { return key.GetCString(); }
+    return key.GetCString();
+}
 template <class K>
-inline const K& KeyText(const K& key) { return key; }
-} // namespace Private
+inline const K& KeyText(const K& key)
+{
+    return key;
+}
+}  // namespace Private
 
 // Value of a map element: its key (the text of a string key).
 template <class T>
 struct TStdPairFirstValueAccess
 {
-	template <class Pair>
-	static T Get(const Pair& element) { return Private::KeyText(element.first); }
+    template <class Pair>
+    static T Get(const Pair& element)
+    {
+        return Private::KeyText(element.first);
+    }
 };
 
 // Value of a map from texts to strings: the key text.
 struct CFirstAdapt
 {
-	template <class Pair>
-	static const char* Get(const Pair& element) { return element.first; }
+    template <class Pair>
+    static const char* Get(const Pair& element)
+    {
+        return element.first;
+    }
 };
 
 // Value of a map from texts to strings: the text of the mapped string.
 struct CSecondAdapt
 {
-	template <class Pair>
-	static const char* Get(const Pair& element) { return element.second.GetCString(); }
+    template <class Pair>
+    static const char* Get(const Pair& element)
+    {
+        return element.second.GetCString();
+    }
 };
 
 // Walks the elements of a standard hash map in bucket order (neither insertion order nor
@@ -46,55 +58,52 @@ template <class T, class Container, class Access>
 class TStdConstValueIterator : public virtual IConstValueIterator<T>
 {
 public:
-	explicit TStdConstValueIterator(const Container& container)
-		: container(&container), bucket(0), atEnd(true)
-	{
-	}
+    explicit TStdConstValueIterator(const Container& container) : container(&container), bucket(0), atEnd(true) {}
 
-	bool IsEnd() override { return atEnd; }
-	void GoToEnd() override { atEnd = true; }
+    bool IsEnd() override { return atEnd; }
+    void GoToEnd() override { atEnd = true; }
 
-	void First() override
-	{
-		atEnd = true;
-		FindFrom(0);
-	}
+    void First() override
+    {
+        atEnd = true;
+        FindFrom(0);
+    }
 
-	void Next() override
-	{
-		if (atEnd)
-			return;
-		++current;
-		if (current != container->end(bucket))
-			return;
-		atEnd = true;
-		FindFrom(bucket + 1);
-	}
+    void Next() override
+    {
+        if (atEnd)
+            return;
+        ++current;
+        if (current != container->end(bucket))
+            return;
+        atEnd = true;
+        FindFrom(bucket + 1);
+    }
 
-	T GetValue() override { return Access::Get(*current); }
+    T GetValue() override { return Access::Get(*current); }
 
 private:
-	// Positions on the first element of the first non-empty bucket at or after first.
-	void FindFrom(size_t first)
-	{
-		const size_t count = container->bucket_count();
-		for (size_t b = first; b < count; ++b)
-		{
-			if (container->bucket_size(b) > 0)
-			{
-				bucket = b;
-				current = container->begin(b);
-				atEnd = false;
-				return;
-			}
-		}
-	}
+    // Positions on the first element of the first non-empty bucket at or after first.
+    void FindFrom(size_t first)
+    {
+        const size_t count = container->bucket_count();
+        for (size_t b = first; b < count; ++b)
+        {
+            if (container->bucket_size(b) > 0)
+            {
+                bucket = b;
+                current = container->begin(b);
+                atEnd = false;
+                return;
+            }
+        }
+    }
 
-	const Container* container;
-	typename Container::const_local_iterator current;
-	size_t bucket;
-	bool atEnd;
+    const Container* container;
+    typename Container::const_local_iterator current;
+    size_t bucket;
+    bool atEnd;
 };
 
-} // namespace Containers
-} // namespace Quarn
+}  // namespace Containers
+}  // namespace Quarn

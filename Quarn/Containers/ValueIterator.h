@@ -1,9 +1,7 @@
 #pragma once
 
-namespace Quarn
-{
-namespace Containers
-{
+namespace Quarn {
+namespace Containers {
 
 // Walks the values of a container; created at its end, moved to the start with First.
 // GetValue is defined only when not at the end.
@@ -11,13 +9,13 @@ template <class T>
 class IConstValueIterator
 {
 public:
-	virtual bool IsEnd() = 0;
-	virtual void GoToEnd() = 0;
-	virtual void First() = 0;
-	virtual void Next() = 0;
-	virtual T GetValue() = 0;
-	virtual ~IConstValueIterator() {}
+    virtual bool IsEnd() = 0;
+    virtual void GoToEnd() = 0;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual T GetValue() = 0;
+    virtual ~IConstValueIterator() {}
 };
 
-} // namespace Containers
-} // namespace Quarn
+}  // namespace Containers
+}  // namespace Quarn

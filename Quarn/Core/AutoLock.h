@@ -6,18 +6,19 @@ namespace Quarn {
 namespace Core {
 
 // Holds a lock for the lifetime of a scope, also on the exceptional path.
-class CAutoLock {
+class CAutoLock
+{
 public:
-  explicit CAutoLock(ILock* lock) : lock(lock) { lock->Lock(); }
-  explicit CAutoLock(ILock& lock) : CAutoLock(&lock) {}
-  virtual ~CAutoLock() { lock->Unlock(); }
+    explicit CAutoLock(ILock* lock) : lock(lock) { lock->Lock(); }
+    explicit CAutoLock(ILock& lock) : CAutoLock(&lock) {}
+    virtual ~CAutoLock() { lock->Unlock(); }
 
-  CAutoLock(const CAutoLock&) = delete;
-  CAutoLock& operator=(const CAutoLock&) = delete;
+    CAutoLock(const CAutoLock&) = delete;
+    CAutoLock& operator=(const CAutoLock&) = delete;
 
 private:
-  ILock* lock;
+    ILock* lock;
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

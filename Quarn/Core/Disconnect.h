@@ -4,11 +4,12 @@ namespace Quarn {
 namespace Core {
 
 // Detaches an object from every object it follows; the object itself stays valid.
-class IDisconnect {
+class IDisconnect
+{
 public:
-  virtual void Disconnect() = 0;
-  virtual ~IDisconnect() {}
+    virtual void Disconnect() = 0;
+    virtual ~IDisconnect() {}
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

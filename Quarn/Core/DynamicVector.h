@@ -4,10 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-namespace Quarn
-{
-namespace Core
-{
+namespace Quarn {
+namespace Core {
 
 // Growth by a fixed step: the rule of every element vector. A vector asked for more than it
 // holds grows at least by the step; it gives memory back (when allowed) only once the request
@@ -15,20 +13,20 @@ namespace Core
 class CStepGrowthStrategy
 {
 public:
-	explicit CStepGrowthStrategy(int step = 1) : step(step) {}
+    explicit CStepGrowthStrategy(int step = 1) : step(step) {}
 
-	int GetNewCapacity(int capacity, int size) const
-	{
-		if (size > capacity)
-			return size > capacity + step ? size : capacity + step;
-		return size < capacity - step ? size : capacity;
-	}
+    int GetNewCapacity(int capacity, int size) const
+    {
+        if (size > capacity)
+            return size > capacity + step ? size : capacity + step;
+        return size < capacity - step ? size : capacity;
+    }
 
-	int GetStep() const { return step; }
-	void SetStep(int newStep) { step = newStep; }
+    int GetStep() const { return step; }
+    void SetStep(int newStep) { step = newStep; }
 
 private:
-	int step;
+    int step;
 };
 
 // Growth by half the capacity in multiples of 4 bytes: the rule of strings, which are appended
@@ -36,52 +34,52 @@ private:
 class CExpGrowthStrategy
 {
 public:
-	int GetNewCapacity(int capacity, int size) const
-	{
-		if (size > capacity)
-		{
-			// 64-bit arithmetic: 3c / 2 of a large capacity must not wrap.
-			int64_t target = (int64_t(capacity) * 3) / 2;
-			if (target < size)
-				target = size;
-			target = RoundUp4(target);
-			// Beyond int the growth is capped; the request itself is still met.
-			const int64_t largest = 0x7FFFFFFC;
-			if (target > largest)
-				target = size > largest ? size : largest;
-			return int(target);
-		}
-		if (size >= (int64_t(capacity) * 2) / 3)
-			return capacity;
-		return size == 0 ? 0 : int(RoundUp4(size));
-	}
+    int GetNewCapacity(int capacity, int size) const
+    {
+        if (size > capacity)
+        {
+            // 64-bit arithmetic: 3c / 2 of a large capacity must not wrap.
+            int64_t target = (int64_t(capacity) * 3) / 2;
+            if (target < size)
+                target = size;
+            target = RoundUp4(target);
+            // Beyond int the growth is capped; the request itself is still met.
+            const int64_t largest = 0x7FFFFFFC;
+            if (target > largest)
+                target = size > largest ? size : largest;
+            return int(target);
+        }
+        if (size >= (int64_t(capacity) * 2) / 3)
+            return capacity;
+        return size == 0 ? 0 : int(RoundUp4(size));
+    }
 
 private:
-	static int64_t RoundUp4(int64_t value) { return (value + 3) & ~int64_t(3); }
+    static int64_t RoundUp4(int64_t value) { return (value + 3) & ~int64_t(3); }
 };
 
 // Kept elements copied as raw memory: for plain element types only.
 template <class T>
 struct TMemoryCopier
 {
-	static_assert(std::is_trivially_copyable<T>::value, "TMemoryCopier copies raw memory");
+    static_assert(std::is_trivially_copyable<T>::value, "TMemoryCopier copies raw memory");
 
-	static void Copy(T* destination, const T* source, int count)
-	{
-		if (count > 0 && destination != nullptr && source != nullptr)
-			std::memcpy(destination, source, size_t(count) * sizeof(T));
-	}
+    static void Copy(T* destination, const T* source, int count)
+    {
+        if (count > 0 && destination != nullptr && source != nullptr)
+            std::memcpy(destination, source, size_t(count) * sizeof(T));
+    }
 };
 
 // Kept elements copied one by one, in index order, with the element's assignment.
 template <class T>
 struct TEqualOperatorCopier
 {
-	static void Copy(T* destination, const T* source, int count)
-	{
-		for (int i = 0; i < count; ++i)
-			destination[i] = source[i];
-	}
+    static void Copy(T* destination, const T* source, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            destination[i] = source[i];
+    }
 };
 
 // Growable array whose elements do not survive a reallocation: a new array of default
@@ -92,69 +90,68 @@ template <class T, class G = CStepGrowthStrategy>
 class TNCDynamicVector
 {
 public:
-	typedef T ElementType;
+    typedef T ElementType;
 
-	explicit TNCDynamicVector(int count = 0)
-		: data(nullptr), size(0), capacity(0), growthStrategy()
-	{
-		if (count > 0)
-		{
-			data = new T[count]();
-			size = capacity = count;
-		}
-	}
+    explicit TNCDynamicVector(int count = 0) : data(nullptr), size(0), capacity(0), growthStrategy()
+    {
+        if (count > 0)
+        {
+            data = new T[count]();
+            size = capacity = count;
+        }
+    }
 
-	TNCDynamicVector(const TNCDynamicVector&) = delete;
-	TNCDynamicVector& operator=(const TNCDynamicVector&) = delete;
+    TNCDynamicVector(const TNCDynamicVector&) = delete;
+    TNCDynamicVector& operator=(const TNCDynamicVector&) = delete;
 
-	virtual ~TNCDynamicVector() { Release(); }
+    virtual ~TNCDynamicVector() { Release(); }
 
-	// Sets the size; reallocates only when the capacity must grow, or may shrink and shrink is
-	// true. The old elements are not kept when the array is replaced.
-	virtual void SetSize(int newSize, bool shrink = false)
-	{
-		if (newSize < 0)
-			newSize = 0;
-		size = newSize;
-		const int newCapacity = growthStrategy.GetNewCapacity(capacity, newSize);
-		if (newCapacity > capacity || (newCapacity < capacity && shrink))
-			ReplaceArray(newCapacity);
-	}
+    // Sets the size; reallocates only when the capacity must grow, or may shrink and shrink is
+    // true. The old elements are not kept when the array is replaced.
+    virtual void SetSize(int newSize, bool shrink = false)
+    {
+        if (newSize < 0)
+            newSize = 0;
+        size = newSize;
+        const int newCapacity = growthStrategy.GetNewCapacity(capacity, newSize);
+        if (newCapacity > capacity || (newCapacity < capacity && shrink))
+            ReplaceArray(newCapacity);
+    }
 
-	int GetSize() const { return size; }
-	int GetCapacity() const { return capacity; }
-	T* GetData() { return data; }
-	const T* GetData() const { return data; }
-	T& operator[](int index) { return data[index]; }
-	const T& operator[](int index) const { return data[index]; }
-	G& GetGrowthStrategy() { return growthStrategy; }
-	const G& GetGrowthStrategy() const { return growthStrategy; }
+    int GetSize() const { return size; }
+    int GetCapacity() const { return capacity; }
+    T* GetData() { return data; }
+    const T* GetData() const { return data; }
+    T& operator[](int index) { return data[index]; }
+    const T& operator[](int index) const { return data[index]; }
+    G& GetGrowthStrategy() { return growthStrategy; }
+    const G& GetGrowthStrategy() const { return growthStrategy; }
 
 protected:
-	// Installs a new array of newCapacity default elements (none when 0) and returns the old
-	// one, which the caller destroys with array delete after taking what it keeps from it.
-	T* SwapInNewArray(int newCapacity)
-	{
-		T* old = data;
-		data = newCapacity > 0 ? new T[newCapacity]() : nullptr;
-		capacity = newCapacity > 0 ? newCapacity : 0;
-		return old;
-	}
+    // Installs a new array of newCapacity default elements (none when 0) and returns the old
+    // one, which the caller destroys with array delete after taking what it keeps from it.
+    T* SwapInNewArray(int newCapacity)
+    {
+        T* old = data;
+        data = newCapacity > 0 ? new T[newCapacity]() : nullptr;
+        capacity = newCapacity > 0 ? newCapacity : 0;
+        return old;
+    }
 
-	void ReplaceArray(int newCapacity) { delete[] SwapInNewArray(newCapacity); }
+    void ReplaceArray(int newCapacity) { delete[] SwapInNewArray(newCapacity); }
 
-	void Release()
-	{
-		delete[] data;
-		data = nullptr;
-		size = 0;
-		capacity = 0;
-	}
+    void Release()
+    {
+        delete[] data;
+        data = nullptr;
+        size = 0;
+        capacity = 0;
+    }
 
-	T* data;
-	int size;
-	int capacity;
-	G growthStrategy;
+    T* data;
+    int size;
+    int capacity;
+    G growthStrategy;
 };
 
 // Growable array that keeps its first min(old size, new capacity) elements through a
@@ -162,44 +159,44 @@ protected:
 template <class T, class G = CStepGrowthStrategy, template <class> class C = TEqualOperatorCopier>
 class TDynamicVector : public TNCDynamicVector<T, G>
 {
-	typedef TNCDynamicVector<T, G> Base;
+    typedef TNCDynamicVector<T, G> Base;
 
 public:
-	explicit TDynamicVector(int count = 0) : Base(count) {}
+    explicit TDynamicVector(int count = 0) : Base(count) {}
 
-	TDynamicVector(const TDynamicVector& other) : Base(other.size)
-	{
-		for (int i = 0; i < other.size; ++i)
-			this->data[i] = other.data[i];
-	}
+    TDynamicVector(const TDynamicVector& other) : Base(other.size)
+    {
+        for (int i = 0; i < other.size; ++i)
+            this->data[i] = other.data[i];
+    }
 
-	TDynamicVector& operator=(const TDynamicVector& other)
-	{
-		if (this != &other)
-		{
-			Base::SetSize(other.size, false);
-			for (int i = 0; i < other.size; ++i)
-				this->data[i] = other.data[i];
-		}
-		return *this;
-	}
+    TDynamicVector& operator=(const TDynamicVector& other)
+    {
+        if (this != &other)
+        {
+            Base::SetSize(other.size, false);
+            for (int i = 0; i < other.size; ++i)
+                this->data[i] = other.data[i];
+        }
+        return *this;
+    }
 
-	void SetSize(int newSize, bool shrink = false) override
-	{
-		if (newSize < 0)
-			newSize = 0;
-		const int oldSize = this->size;
-		this->size = newSize;
-		const int newCapacity = this->growthStrategy.GetNewCapacity(this->capacity, newSize);
-		if (newCapacity > this->capacity || (newCapacity < this->capacity && shrink))
-		{
-			T* old = this->SwapInNewArray(newCapacity);
-			if (old != nullptr)
-				C<T>::Copy(this->data, old, oldSize < newCapacity ? oldSize : newCapacity);
-			delete[] old;
-		}
-	}
+    void SetSize(int newSize, bool shrink = false) override
+    {
+        if (newSize < 0)
+            newSize = 0;
+        const int oldSize = this->size;
+        this->size = newSize;
+        const int newCapacity = this->growthStrategy.GetNewCapacity(this->capacity, newSize);
+        if (newCapacity > this->capacity || (newCapacity < this->capacity && shrink))
+        {
+            T* old = this->SwapInNewArray(newCapacity);
+            if (old != nullptr)
+                C<T>::Copy(this->data, old, oldSize < newCapacity ? oldSize : newCapacity);
+            delete[] old;
+        }
+    }
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

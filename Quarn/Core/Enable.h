@@ -6,17 +6,19 @@ namespace Core {
 class IEventProvider;
 
 // An enable switch whose changes are published on an event provider (fired after each change).
-class IConstEnable {
+class IConstEnable
+{
 public:
-  virtual bool IsEnabled() const = 0;
-  virtual IEventProvider& GetEnabledChangedEvent() const = 0;
-  virtual ~IConstEnable() {}
+    virtual bool IsEnabled() const = 0;
+    virtual IEventProvider& GetEnabledChangedEvent() const = 0;
+    virtual ~IConstEnable() {}
 };
 
-class IEnable : public virtual IConstEnable {
+class IEnable : public virtual IConstEnable
+{
 public:
-  virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

@@ -10,36 +10,40 @@ namespace Core {
 // The source side of a notification: interested objects register commands as listeners.
 // Providers never own their listeners; RemoveListener with deleteIt set deletes the command
 // and clears the caller's pointer.
-class IEventProvider {
+class IEventProvider
+{
 public:
-  virtual void AddListener(ICommand* listener) = 0;
-  virtual void AddListener(ICommand& listener) = 0;
-  virtual void RemoveListener(ICommand*& listener, bool deleteIt) = 0;
-  virtual void RemoveListener(ICommand* listener) = 0;
-  virtual ~IEventProvider() {}
+    virtual void AddListener(ICommand* listener) = 0;
+    virtual void AddListener(ICommand& listener) = 0;
+    virtual void RemoveListener(ICommand*& listener, bool deleteIt) = 0;
+    virtual void RemoveListener(ICommand* listener) = 0;
+    virtual ~IEventProvider() {}
 };
 
-class INotify {
+class INotify
+{
 public:
-  virtual void Notify() const = 0;
-  virtual ~INotify() {}
-};
-
-template <class A>
-class TIArgEventProvider {
-public:
-  virtual void AddListener(TIArgCommand<A>* listener) = 0;
-  virtual void AddListener(TIArgCommand<A>& listener) = 0;
-  virtual void RemoveListener(TIArgCommand<A>*& listener, bool deleteIt) = 0;
-  virtual void RemoveListener(TIArgCommand<A>* listener) = 0;
-  virtual ~TIArgEventProvider() {}
+    virtual void Notify() const = 0;
+    virtual ~INotify() {}
 };
 
 template <class A>
-class TIArgNotify {
+class TIArgEventProvider
+{
 public:
-  virtual void Notify(A argument) const = 0;
-  virtual ~TIArgNotify() {}
+    virtual void AddListener(TIArgCommand<A>* listener) = 0;
+    virtual void AddListener(TIArgCommand<A>& listener) = 0;
+    virtual void RemoveListener(TIArgCommand<A>*& listener, bool deleteIt) = 0;
+    virtual void RemoveListener(TIArgCommand<A>* listener) = 0;
+    virtual ~TIArgEventProvider() {}
+};
+
+template <class A>
+class TIArgNotify
+{
+public:
+    virtual void Notify(A argument) const = 0;
+    virtual ~TIArgNotify() {}
 };
 
 namespace Private {
@@ -53,132 +57,150 @@ namespace Private {
 // itself) is only marked: the walk that runs it unlinks it after the listener returns, and
 // meanwhile every walk treats it as gone.
 template <class L>
-class TListenerList {
+class TListenerList
+{
 public:
-  TListenerList() {}
-  TListenerList(const TListenerList&) = delete;
-  TListenerList& operator=(const TListenerList&) = delete;
+    TListenerList() {}
+    TListenerList(const TListenerList&) = delete;
+    TListenerList& operator=(const TListenerList&) = delete;
 
-  void Add(L* listener) {
-    if (listener != nullptr)
-      items.push_back(CItem{listener, false, false});
-  }
-
-  void Remove(L* listener) {
-    for (auto it = items.begin(); it != items.end();) {
-      if (it->listener != listener || it->removed) {
-        ++it;
-      } else if (it->busy) {
-        it->removed = true;
-        ++it;
-      } else {
-        it = items.erase(it);
-      }
+    void Add(L* listener)
+    {
+        if (listener != nullptr)
+            items.push_back(CItem{listener, false, false});
     }
-  }
 
-  void Remove(L*& listener, bool deleteIt) {
-    if (listener == nullptr)
-      return;
-    Remove(listener);
-    if (deleteIt) {
-      // The pointer may live in the object itself: cleared before the deletion.
-      auto* doomed = listener;
-      listener = nullptr;
-      delete doomed;
+    void Remove(L* listener)
+    {
+        for (auto it = items.begin(); it != items.end();)
+        {
+            if (it->listener != listener || it->removed)
+            {
+                ++it;
+            }
+            else if (it->busy)
+            {
+                it->removed = true;
+                ++it;
+            }
+            else
+            {
+                it = items.erase(it);
+            }
+        }
     }
-  }
 
-  template <class Run>
-  void Walk(const Run& run) {
-    for (auto it = items.begin(); it != items.end();) {
-      if (it->busy || it->removed) {
-        ++it;
-        continue;
-      }
-      it->busy = true;
-      run(it->listener);
-      it->busy = false;
-      if (it->removed)
-        it = items.erase(it);
-      else
-        ++it;
+    void Remove(L*& listener, bool deleteIt)
+    {
+        if (listener == nullptr)
+            return;
+        Remove(listener);
+        if (deleteIt)
+        {
+            // The pointer may live in the object itself: cleared before the deletion.
+            auto* doomed = listener;
+            listener = nullptr;
+            delete doomed;
+        }
     }
-  }
 
-  int GetCount() const {
-    int count = 0;
-    for (const CItem& item : items)
-      if (!item.removed)
-        ++count;
-    return count;
-  }
+    template <class Run>
+    void Walk(const Run& run)
+    {
+        for (auto it = items.begin(); it != items.end();)
+        {
+            if (it->busy || it->removed)
+            {
+                ++it;
+                continue;
+            }
+            it->busy = true;
+            run(it->listener);
+            it->busy = false;
+            if (it->removed)
+                it = items.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    int GetCount() const
+    {
+        int count = 0;
+        for (const CItem& item : items)
+            if (!item.removed)
+                ++count;
+        return count;
+    }
 
 private:
-  struct CItem {
-    L* listener;   // borrowed
-    bool busy;     // its listener is running
-    bool removed;  // removed while running; unlinked when the run ends
-  };
-  std::list<CItem> items;
+    struct CItem
+    {
+        L* listener;   // borrowed
+        bool busy;     // its listener is running
+        bool removed;  // removed while running; unlinked when the run ends
+    };
+    std::list<CItem> items;
 };
 
-} // namespace Private
+}  // namespace Private
 
 // Runs its listeners in registration order on Notify. No lock: all operations on one provider
 // come from one thread at a time.
-class CEventProvider : public virtual IEventProvider, public virtual INotify {
+class CEventProvider : public virtual IEventProvider, public virtual INotify
+{
 public:
-  CEventProvider() {}
-  // Frees the entries; listener commands are never deleted here.
-  ~CEventProvider() override {}
+    CEventProvider() {}
+    // Frees the entries; listener commands are never deleted here.
+    ~CEventProvider() override {}
 
-  CEventProvider(const CEventProvider&) = delete;
-  CEventProvider& operator=(const CEventProvider&) = delete;
+    CEventProvider(const CEventProvider&) = delete;
+    CEventProvider& operator=(const CEventProvider&) = delete;
 
-  // Appends; a command added twice runs twice per notification. A null command is ignored.
-  void AddListener(ICommand* listener) override { list.Add(listener); }
-  void AddListener(ICommand& listener) override { list.Add(&listener); }
-  // Removes every entry of the command; with deleteIt also deletes it (even when it was not
-  // registered) and clears the caller's pointer. A null pointer does nothing.
-  void RemoveListener(ICommand*& listener, bool deleteIt) override { list.Remove(listener, deleteIt); }
-  // Removes every entry of the command without deleting it.
-  void RemoveListener(ICommand* listener) override { list.Remove(listener); }
-  void Notify() const override {
-    list.Walk([](ICommand* listener) { listener->Execute(); });
-  }
+    // Appends; a command added twice runs twice per notification. A null command is ignored.
+    void AddListener(ICommand* listener) override { list.Add(listener); }
+    void AddListener(ICommand& listener) override { list.Add(&listener); }
+    // Removes every entry of the command; with deleteIt also deletes it (even when it was not
+    // registered) and clears the caller's pointer. A null pointer does nothing.
+    void RemoveListener(ICommand*& listener, bool deleteIt) override { list.Remove(listener, deleteIt); }
+    // Removes every entry of the command without deleting it.
+    void RemoveListener(ICommand* listener) override { list.Remove(listener); }
+    void Notify() const override
+    {
+        list.Walk([](ICommand* listener) { listener->Execute(); });
+    }
 
-  // Number of registered entries (duplicates counted).
-  int GetListenerCount() const { return list.GetCount(); }
+    // Number of registered entries (duplicates counted).
+    int GetListenerCount() const { return list.GetCount(); }
 
 private:
-  mutable Private::TListenerList<ICommand> list;
+    mutable Private::TListenerList<ICommand> list;
 };
 
 template <class A>
-class TArgEventProvider : public virtual TIArgEventProvider<A>, public virtual TIArgNotify<A> {
+class TArgEventProvider : public virtual TIArgEventProvider<A>, public virtual TIArgNotify<A>
+{
 public:
-  TArgEventProvider() {}
-  ~TArgEventProvider() override {}
+    TArgEventProvider() {}
+    ~TArgEventProvider() override {}
 
-  TArgEventProvider(const TArgEventProvider&) = delete;
-  TArgEventProvider& operator=(const TArgEventProvider&) = delete;
+    TArgEventProvider(const TArgEventProvider&) = delete;
+    TArgEventProvider& operator=(const TArgEventProvider&) = delete;
 
-  void AddListener(TIArgCommand<A>* listener) override { list.Add(listener); }
-  void AddListener(TIArgCommand<A>& listener) override { list.Add(&listener); }
-  void RemoveListener(TIArgCommand<A>*& listener, bool deleteIt) override {
-    list.Remove(listener, deleteIt);
-  }
-  void RemoveListener(TIArgCommand<A>* listener) override { list.Remove(listener); }
-  void Notify(A argument) const override {
-    list.Walk([&argument](TIArgCommand<A>* listener) { listener->Execute(argument); });
-  }
+    void AddListener(TIArgCommand<A>* listener) override { list.Add(listener); }
+    void AddListener(TIArgCommand<A>& listener) override { list.Add(&listener); }
+    void RemoveListener(TIArgCommand<A>*& listener, bool deleteIt) override { list.Remove(listener, deleteIt); }
+    void RemoveListener(TIArgCommand<A>* listener) override { list.Remove(listener); }
+    void Notify(A argument) const override
+    {
+        list.Walk([&argument](TIArgCommand<A>* listener) { listener->Execute(argument); });
+    }
 
-  int GetListenerCount() const { return list.GetCount(); }
+    int GetListenerCount() const { return list.GetCount(); }
 
 private:
-  mutable Private::TListenerList<TIArgCommand<A>> list;
+    mutable Private::TListenerList<TIArgCommand<A>> list;
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

@@ -3,12 +3,13 @@
 namespace Quarn {
 namespace Core {
 
-class ILock {
+class ILock
+{
 public:
-  virtual int Lock() = 0;
-  virtual int Unlock() = 0;
-  virtual ~ILock() {}
+    virtual int Lock() = 0;
+    virtual int Unlock() = 0;
+    virtual ~ILock() {}
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

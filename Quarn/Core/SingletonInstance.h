@@ -9,14 +9,16 @@ namespace Core {
 namespace Private {
 // T::CreateInstance() when T has one, else new T.
 template <class T, class = void>
-struct TSingletonCreator {
-  static T* Create() { return new T(); }
+struct TSingletonCreator
+{
+    static T* Create() { return new T(); }
 };
 template <class T>
-struct TSingletonCreator<T, decltype(void(T::CreateInstance()))> {
-  static T* Create() { return T::CreateInstance(); }
+struct TSingletonCreator<T, decltype(void(T::CreateInstance()))>
+{
+    static T* Create() { return T::CreateInstance(); }
 };
-} // namespace Private
+}  // namespace Private
 
 // A holder of the one process-wide instance of T: the instance is created when the first
 // holder asks for it and deleted when the last holder that asked is destroyed.
@@ -26,81 +28,91 @@ struct TSingletonCreator<T, decltype(void(T::CreateInstance()))> {
 // the same time. The instance is deleted outside that lock: deleting a worker loop joins its
 // thread, which may still be acquiring another holder.
 template <class T, class Lock>
-class TSingletonInstance {
+class TSingletonInstance
+{
 public:
-  TSingletonInstance() : acquired(false) {}
+    TSingletonInstance() : acquired(false) {}
 
-  virtual ~TSingletonInstance() {
-    T* toDelete = nullptr;
+    virtual ~TSingletonInstance()
     {
-      CShared& shared = Shared();
-      shared.lock.Lock();
-      if (acquired) {
-        acquired = false;
-        if (--shared.count == 0) {
-          toDelete = shared.instance;
-          shared.instance = nullptr;
+        T* toDelete = nullptr;
+        {
+            CShared& shared = Shared();
+            shared.lock.Lock();
+            if (acquired)
+            {
+                acquired = false;
+                if (--shared.count == 0)
+                {
+                    toDelete = shared.instance;
+                    shared.instance = nullptr;
+                }
+            }
+            shared.lock.Unlock();
         }
-      }
-      shared.lock.Unlock();
+        delete toDelete;
     }
-    delete toDelete;
-  }
 
-  TSingletonInstance(const TSingletonInstance&) = delete;
-  TSingletonInstance& operator=(const TSingletonInstance&) = delete;
+    TSingletonInstance(const TSingletonInstance&) = delete;
+    TSingletonInstance& operator=(const TSingletonInstance&) = delete;
 
-  // Acquires the instance on this holder's first call; returns the shared instance.
-  T* GetInstance() {
-    CShared& shared = Shared();
-    shared.lock.Lock();
-    if (!acquired) {
-      acquired = true;
-      if (shared.count++ == 0)
-        shared.instance = CreateInstance();
+    // Acquires the instance on this holder's first call; returns the shared instance.
+    T* GetInstance()
+    {
+        CShared& shared = Shared();
+        shared.lock.Lock();
+        if (!acquired)
+        {
+            acquired = true;
+            if (shared.count++ == 0)
+                shared.instance = CreateInstance();
+        }
+        T* instance = shared.instance;
+        shared.lock.Unlock();
+        return instance;
     }
-    T* instance = shared.instance;
-    shared.lock.Unlock();
-    return instance;
-  }
 
-  bool IsAcquired() const { return acquired; }
+    bool IsAcquired() const { return acquired; }
 
-  // The shared use count and instance (null while nobody holds it).
-  static int GetUseCount() {
-    CShared& shared = Shared();
-    shared.lock.Lock();
-    const int count = shared.count;
-    shared.lock.Unlock();
-    return count;
-  }
-  static T* PeekInstance() {
-    CShared& shared = Shared();
-    shared.lock.Lock();
-    T* instance = shared.instance;
-    shared.lock.Unlock();
-    return instance;
-  }
+    // The shared use count and instance (null while nobody holds it).
+    static int GetUseCount()
+    {
+        CShared& shared = Shared();
+        shared.lock.Lock();
+        const int count = shared.count;
+        shared.lock.Unlock();
+        return count;
+    }
+    static T* PeekInstance()
+    {
+        CShared& shared = Shared();
+        shared.lock.Lock();
+        T* instance = shared.instance;
+        shared.lock.Unlock();
+        return instance;
+    }
 
 protected:
-  virtual T* CreateInstance() { return Private::TSingletonCreator<T>::Create(); }
+    virtual T* CreateInstance() { return Private::TSingletonCreator<T>::Create(); }
 
 private:
-  struct CShared {
-    CShared() : count(0), instance(nullptr) {}
-    Lock lock;
-    int count;
-    T* instance;
-  };
+    struct CShared
+    {
+        CShared() : count(0), instance(nullptr) {}
+        Lock lock;
+        int count;
+        T* instance;
+    };
 
-  // Never destroyed: holders may be released during static destruction.
-  static CShared& Shared() {
-    static CShared* shared = new CShared();
-    return *shared;
-  }
+    // Never destroyed: holders may be released during static destruction.
+    static CShared& Shared()
+    {
+        static CShared* shared = new CShared();
+        return *shared;
+    }
 
-  bool acquired;
+    bool acquired;
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

@@ -5,11 +5,12 @@ namespace Core {
 
 // Something that can refresh itself from what it follows; listeners bind to it with
 // TCommand<IUpdate>.
-class IUpdate {
+class IUpdate
+{
 public:
-  virtual void Update() = 0;
-  virtual ~IUpdate() {}
+    virtual void Update() = 0;
+    virtual ~IUpdate() {}
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

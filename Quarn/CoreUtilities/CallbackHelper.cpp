@@ -4,15 +4,17 @@ namespace Quarn {
 namespace CoreUtilities {
 
 CCallbackHelper::CCallbackHelper(Core::IEventProvider* provider, Core::ICommand* listener)
-    : provider(provider), listener(listener) {
-  if (provider != nullptr)
-    provider->AddListener(listener);
+    : provider(provider), listener(listener)
+{
+    if (provider != nullptr)
+        provider->AddListener(listener);
 }
 
-CCallbackHelper::~CCallbackHelper() {
-  if (provider != nullptr)
-    provider->RemoveListener(listener);
+CCallbackHelper::~CCallbackHelper()
+{
+    if (provider != nullptr)
+        provider->RemoveListener(listener);
 }
 
-} // namespace CoreUtilities
-} // namespace Quarn
+}  // namespace CoreUtilities
+}  // namespace Quarn

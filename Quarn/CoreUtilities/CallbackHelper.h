@@ -8,21 +8,22 @@ namespace CoreUtilities {
 
 // A scoped registration of one listener: registers on construction, removes every entry of
 // the listener on destruction. Neither the provider nor the listener is owned.
-class CCallbackHelper {
+class CCallbackHelper
+{
 public:
-  CCallbackHelper(Core::IEventProvider* provider, Core::ICommand* listener);
-  virtual ~CCallbackHelper();
+    CCallbackHelper(Core::IEventProvider* provider, Core::ICommand* listener);
+    virtual ~CCallbackHelper();
 
-  CCallbackHelper(const CCallbackHelper&) = delete;
-  CCallbackHelper& operator=(const CCallbackHelper&) = delete;
+    CCallbackHelper(const CCallbackHelper&) = delete;
+    CCallbackHelper& operator=(const CCallbackHelper&) = delete;
 
-  Core::IEventProvider* GetProvider() const { return provider; }
-  Core::ICommand* GetListener() const { return listener; }
+    Core::IEventProvider* GetProvider() const { return provider; }
+    Core::ICommand* GetListener() const { return listener; }
 
 private:
-  Core::IEventProvider* provider;
-  Core::ICommand* listener;
+    Core::IEventProvider* provider;
+    Core::ICommand* listener;
 };
 
-} // namespace CoreUtilities
-} // namespace Quarn
+}  // namespace CoreUtilities
+}  // namespace Quarn

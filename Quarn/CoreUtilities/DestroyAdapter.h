@@ -8,19 +8,20 @@ namespace CoreUtilities {
 // An IDestroy that deletes the object it was given, so that an owner can drop objects of any
 // type through one interface.
 template <class T>
-class TDestroyAdapter : public virtual Core::IDestroy {
+class TDestroyAdapter : public virtual Core::IDestroy
+{
 public:
-  explicit TDestroyAdapter(T* object) : object(object) {}
-  ~TDestroyAdapter() override { delete object; }
+    explicit TDestroyAdapter(T* object) : object(object) {}
+    ~TDestroyAdapter() override { delete object; }
 
-  TDestroyAdapter(const TDestroyAdapter&) = delete;
-  TDestroyAdapter& operator=(const TDestroyAdapter&) = delete;
+    TDestroyAdapter(const TDestroyAdapter&) = delete;
+    TDestroyAdapter& operator=(const TDestroyAdapter&) = delete;
 
-  T* Get() const { return object; }
+    T* Get() const { return object; }
 
 private:
-  T* object;
+    T* object;
 };
 
-} // namespace CoreUtilities
-} // namespace Quarn
+}  // namespace CoreUtilities
+}  // namespace Quarn

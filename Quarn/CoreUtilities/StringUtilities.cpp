@@ -4,89 +4,95 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace Quarn
-{
-namespace CoreUtilities
-{
+namespace Quarn {
+namespace CoreUtilities {
 
-int SafeStrlen(const char* text) { return text != nullptr ? int(std::strlen(text)) : 0; }
+int SafeStrlen(const char* text)
+{
+    return text != nullptr ? int(std::strlen(text)) : 0;
+}
 
 bool StringsEqual(const char* a, const char* b)
 {
-	if (a != nullptr && b != nullptr)
-		return std::strcmp(a, b) == 0;
-	return a == nullptr && b == nullptr;
+    if (a != nullptr && b != nullptr)
+        return std::strcmp(a, b) == 0;
+    return a == nullptr && b == nullptr;
 }
 
-bool HasWildcard(const char* text) { return text != nullptr && std::strchr(text, '*') != nullptr; }
+bool HasWildcard(const char* text)
+{
+    return text != nullptr && std::strchr(text, '*') != nullptr;
+}
 
 int FindChar(const char* text, char c, int start)
 {
-	if (text == nullptr)
-		return -1;
-	const int length = int(std::strlen(text));
-	if (start < 0)
-		start = 0;
-	if (start > length)
-		return -1;
-	for (int i = start; i <= length; ++i)
-		if (text[i] == c)
-			return i;
-	return -1;
+    if (text == nullptr)
+        return -1;
+    const int length = int(std::strlen(text));
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        return -1;
+    for (int i = start; i <= length; ++i)
+        if (text[i] == c)
+            return i;
+    return -1;
 }
 
 int ReverseFindChar(const char* text, char c, int start)
 {
-	if (text == nullptr)
-		return -1;
-	const int length = int(std::strlen(text));
-	if (start <= 0 || start > length)
-		start = length;
-	for (int i = start; i >= 0; --i)
-		if (text[i] == c)
-			return i;
-	return -1;
+    if (text == nullptr)
+        return -1;
+    const int length = int(std::strlen(text));
+    if (start <= 0 || start > length)
+        start = length;
+    for (int i = start; i >= 0; --i)
+        if (text[i] == c)
+            return i;
+    return -1;
 }
 
 int FindFirstOf(const char* text, const char* set, int start)
 {
-	if (start < 0)
-		start = 0;
-	if (start >= SafeStrlen(text))
-		return -1;
-	return int(std::strcspn(text + start, set != nullptr ? set : ""));
+    if (start < 0)
+        start = 0;
+    if (start >= SafeStrlen(text))
+        return -1;
+    return int(std::strcspn(text + start, set != nullptr ? set : ""));
 }
 
 int ParseDouble(const char* text, double& value)
 {
-	if (text == nullptr)
-		return 0;
-	char* end = nullptr;
-	value = std::strtod(text, &end);
-	return int(end - text);
+    if (text == nullptr)
+        return 0;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return int(end - text);
 }
 
 int ParseInt(const char* text, int& value, int base)
 {
-	if (text == nullptr)
-		return 0;
-	char* end = nullptr;
-	const long parsed = std::strtol(text, &end, base);
-	// A long is wider than int here: out-of-range numbers stop at the int limits, as strtol
-	// of a 32-bit long would, instead of wrapping.
-	if (parsed > INT_MAX)
-		value = INT_MAX;
-	else if (parsed < INT_MIN)
-		value = INT_MIN;
-	else
-		value = int(parsed);
-	return int(end - text);
+    if (text == nullptr)
+        return 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, base);
+    // A long is wider than int here: out-of-range numbers stop at the int limits, as strtol
+    // of a 32-bit long would, instead of wrapping.
+    if (parsed > INT_MAX)
+        value = INT_MAX;
+    else if (parsed < INT_MIN)
+        value = INT_MIN;
+    else
+        value = int(parsed);
+    return int(end - text);
 }
 
-namespace
+namespace {
+inline char Fold(char c, bool caseSensitive)
 {
-inline char Fold(char c, bool caseSensitive) { return (!caseSensitive && c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-} // namespace
+    return (!caseSensitive && c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+}  // namespace
 
 // Matching character by character first, so that a '*' in the text is taken by a '*' of the
 // pattern as a plain character; a pattern '*' otherwise matches any run of characters. On a
@@ -94,40 +100,40 @@ inline char Fold(char c, bool caseSensitive) { return (!caseSensitive && c >= 'A
 // which finds every match (with '*' as the only wildcard, resuming at the last '*' suffices).
 bool MatchWildcard(const char* text, const char* pattern, bool caseSensitive, char terminator)
 {
-	if (text == nullptr)
-		text = "";
-	if (pattern == nullptr)
-		pattern = "";
-	auto ends = [terminator](char c) { return c == '\0' || c == terminator; };
+    if (text == nullptr)
+        text = "";
+    if (pattern == nullptr)
+        pattern = "";
+    auto ends = [terminator](char c) { return c == '\0' || c == terminator; };
 
-	int i = 0;
-	int j = 0;
-	int star = -1;     // pattern position after the last '*' met
-	int resume = 0;    // text position that '*' is to absorb next on a mismatch
-	while (!ends(text[i]))
-	{
-		if (!ends(pattern[j]) && Fold(text[i], caseSensitive) == Fold(pattern[j], caseSensitive))
-		{
-			++i;
-			++j;
-		}
-		else if (!ends(pattern[j]) && pattern[j] == '*')
-		{
-			star = ++j;
-			resume = i;
-		}
-		else if (star >= 0)
-		{
-			j = star;
-			i = ++resume;
-		}
-		else
-			return false;
-	}
-	while (!ends(pattern[j]) && pattern[j] == '*')
-		++j;
-	return ends(pattern[j]);
+    int i = 0;
+    int j = 0;
+    int star = -1;   // pattern position after the last '*' met
+    int resume = 0;  // text position that '*' is to absorb next on a mismatch
+    while (!ends(text[i]))
+    {
+        if (!ends(pattern[j]) && Fold(text[i], caseSensitive) == Fold(pattern[j], caseSensitive))
+        {
+            ++i;
+            ++j;
+        }
+        else if (!ends(pattern[j]) && pattern[j] == '*')
+        {
+            star = ++j;
+            resume = i;
+        }
+        else if (star >= 0)
+        {
+            j = star;
+            i = ++resume;
+        }
+        else
+            return false;
+    }
+    while (!ends(pattern[j]) && pattern[j] == '*')
+        ++j;
+    return ends(pattern[j]);
 }
 
-} // namespace CoreUtilities
-} // namespace Quarn
+}  // namespace CoreUtilities
+}  // namespace Quarn

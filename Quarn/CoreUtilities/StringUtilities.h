@@ -1,9 +1,7 @@
 #pragma once
 
-namespace Quarn
-{
-namespace CoreUtilities
-{
+namespace Quarn {
+namespace CoreUtilities {
 
 // Utilities on plain NUL-terminated texts; a null text is accepted everywhere.
 
@@ -27,5 +25,5 @@ int ParseInt(const char* text, int& value, int base);
 // ends at NUL or at terminator. Without caseSensitive, ASCII A-Z fold onto a-z.
 bool MatchWildcard(const char* text, const char* pattern, bool caseSensitive = true, char terminator = '\0');
 
-} // namespace CoreUtilities
-} // namespace Quarn
+}  // namespace CoreUtilities
+}  // namespace Quarn

@@ -5,10 +5,11 @@ namespace DataModel {
 namespace Objects {
 
 CCaptureCurveLink::CCaptureCurveLink(IConstCaptureCurveObject* source, ICaptureCurveObject* target)
-    : TCaptureObjectLink<IConstCaptureCurveObject, ICaptureCurveObject>(source, target) {}
+    : TCaptureObjectLink<IConstCaptureCurveObject, ICaptureCurveObject>(source, target)
+{}
 
 CCaptureCurveLink::~CCaptureCurveLink() {}
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -9,12 +9,13 @@ namespace Objects {
 
 // Copies the function of one curve into another (skin element CURVE_LINK); the target keeps
 // its own clone.
-class CCaptureCurveLink : public TCaptureObjectLink<IConstCaptureCurveObject, ICaptureCurveObject> {
+class CCaptureCurveLink : public TCaptureObjectLink<IConstCaptureCurveObject, ICaptureCurveObject>
+{
 public:
-  CCaptureCurveLink(IConstCaptureCurveObject* source = nullptr, ICaptureCurveObject* target = nullptr);
-  ~CCaptureCurveLink() override;
+    CCaptureCurveLink(IConstCaptureCurveObject* source = nullptr, ICaptureCurveObject* target = nullptr);
+    ~CCaptureCurveLink() override;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

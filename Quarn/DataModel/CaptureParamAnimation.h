@@ -23,70 +23,71 @@ class CCaptureParamAnimation : public virtual TICaptureObjectWrapper<float, ICon
                                public virtual Core::TIConnect<ICaptureParam>,
                                public virtual Core::IEnable,
                                public virtual IDisconnectAndPause,
-                               public virtual Core::IRefreshTime {
+                               public virtual Core::IRefreshTime
+{
 public:
-  // Everything runs on the timer provider's thread. A null clock means the system clock.
-  explicit CCaptureParamAnimation(System::ITimerProvider* timer, ICaptureParam* param = nullptr,
-                                  const System::IClock* clock = nullptr);
-  ~CCaptureParamAnimation() override;
+    // Everything runs on the timer provider's thread. A null clock means the system clock.
+    explicit CCaptureParamAnimation(System::ITimerProvider* timer, ICaptureParam* param = nullptr,
+                                    const System::IClock* clock = nullptr);
+    ~CCaptureParamAnimation() override;
 
-  CCaptureParamAnimation(const CCaptureParamAnimation&) = delete;
-  CCaptureParamAnimation& operator=(const CCaptureParamAnimation&) = delete;
+    CCaptureParamAnimation(const CCaptureParamAnimation&) = delete;
+    CCaptureParamAnimation& operator=(const CCaptureParamAnimation&) = delete;
 
-  // Ends a capture the animation carries to the parameter, then lets go of it; the animation
-  // keeps its value and description.
-  void Disconnect() override;
-  // Starts where the parameter stands, with a copy of its description.
-  void Connect(ICaptureParam& param) override;
+    // Ends a capture the animation carries to the parameter, then lets go of it; the animation
+    // keeps its value and description.
+    void Disconnect() override;
+    // Starts where the parameter stands, with a copy of its description.
+    void Connect(ICaptureParam& param) override;
 
-  const IConstParamInfo& GetInfo() const override;
-  IConstParamInfo& GetInfo() override;
-  float GetValue() const override;
-  // Ignores a NaN and the stored value; clamps to the description's range (maximum first).
-  void SetValue(float value) override;
-  void BeginCapture() override;
-  void EndCapture() override;
-  Core::IEventProvider& GetValueChangedEvent() const override;
-  Core::IEventProvider& GetCaptureBeginEvent() const override;
-  Core::IEventProvider& GetCaptureEndEvent() const override;
-  bool IsCaptured() const override;
+    const IConstParamInfo& GetInfo() const override;
+    IConstParamInfo& GetInfo() override;
+    float GetValue() const override;
+    // Ignores a NaN and the stored value; clamps to the description's range (maximum first).
+    void SetValue(float value) override;
+    void BeginCapture() override;
+    void EndCapture() override;
+    Core::IEventProvider& GetValueChangedEvent() const override;
+    Core::IEventProvider& GetCaptureBeginEvent() const override;
+    Core::IEventProvider& GetCaptureEndEvent() const override;
+    bool IsCaptured() const override;
 
-  void SetEnabled(bool enabled) override;
-  bool IsEnabled() const override;
-  Core::IEventProvider& GetEnabledChangedEvent() const override;
-  Core::IEventProvider& GetEnabledEvent() const { return enabledChanged; }
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override;
+    Core::IEventProvider& GetEnabledChangedEvent() const override;
+    Core::IEventProvider& GetEnabledEvent() const { return enabledChanged; }
 
-  void SetRefreshTime(int ms) override;
-  int GetRefreshTime() const override;
-  void Pause(bool paused) override;
+    void SetRefreshTime(int ms) override;
+    int GetRefreshTime() const override;
+    void Pause(bool paused) override;
 
-  // The length of a transition while enabled.
-  void SetDuration(int ms);
-  int GetDuration() const { return duration; }
+    // The length of a transition while enabled.
+    void SetDuration(int ms);
+    int GetDuration() const { return duration; }
 
-  ICaptureParam* GetConnected() const { return connected; }
-  const CCaptureParamTimeLink& GetTimeLink() const { return timeLink; }
+    ICaptureParam* GetConnected() const { return connected; }
+    const CCaptureParamTimeLink& GetTimeLink() const { return timeLink; }
 
 private:
-  void OnTargetValueChanged();
-  void OnTargetDescriptionChanged();
+    void OnTargetValueChanged();
+    void OnTargetDescriptionChanged();
 
-  float value;
-  bool captured;
-  bool enabled;
-  int duration;
-  mutable Core::CEventProvider valueChanged;
-  mutable Core::CEventProvider captureBegin;
-  mutable Core::CEventProvider captureEnd;
-  mutable Core::CEventProvider enabledChanged;
-  CCaptureParamTimeLink timeLink;
-  CParamInfo description;
-  Core::TCommand<CCaptureParamAnimation> targetValueListener;
-  Core::TCommand<CCaptureParamAnimation> targetDescriptionListener;
-  bool setting;
-  ICaptureParam* connected;
+    float value;
+    bool captured;
+    bool enabled;
+    int duration;
+    mutable Core::CEventProvider valueChanged;
+    mutable Core::CEventProvider captureBegin;
+    mutable Core::CEventProvider captureEnd;
+    mutable Core::CEventProvider enabledChanged;
+    CCaptureParamTimeLink timeLink;
+    CParamInfo description;
+    Core::TCommand<CCaptureParamAnimation> targetValueListener;
+    Core::TCommand<CCaptureParamAnimation> targetDescriptionListener;
+    bool setting;
+    ICaptureParam* connected;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

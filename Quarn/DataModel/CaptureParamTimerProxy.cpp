@@ -8,132 +8,174 @@ namespace {
 const std::memory_order relaxed = std::memory_order_relaxed;
 }
 
-CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(
-    TIConstCaptureObject<float, IConstParamInfo>& source, System::ITimerProvider& timerProvider)
-    : captured(false),
-      sourceCaptured(false),
-      dirty(false),
-      source(&source),
-      timerProvider(&timerProvider),
-      valueListener(new Core::TCommand<CConstCaptureParamTimerProxy>(
-          this, &CConstCaptureParamTimerProxy::OnSourceValueChanged)),
+CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(TIConstCaptureObject<float, IConstParamInfo>& source,
+                                                           System::ITimerProvider& timerProvider)
+    : captured(false), sourceCaptured(false), dirty(false), source(&source), timerProvider(&timerProvider),
+      valueListener(
+          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceValueChanged)),
       timerCommand(new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer)),
-      captureBeginListener(new Core::TCommand<CConstCaptureParamTimerProxy>(
-          this, &CConstCaptureParamTimerProxy::OnSourceCaptureBegin)),
-      captureEndListener(new Core::TCommand<CConstCaptureParamTimerProxy>(
-          this, &CConstCaptureParamTimerProxy::OnSourceCaptureEnd)),
-      active(true),
-      refreshTime(kDefaultRefreshTime) {
-  source.GetCaptureBeginEvent().AddListener(captureBeginListener);
-  source.GetCaptureEndEvent().AddListener(captureEndListener);
-  source.GetValueChangedEvent().AddListener(valueListener);
-  timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
-  // A source that is captured already shows as captured, without a begin event.
-  const bool sourceIsCaptured = source.IsCaptured();
-  captured.store(sourceIsCaptured, relaxed);
-  sourceCaptured.store(sourceIsCaptured, relaxed);
-  refreshTime = kDefaultRefreshTime;
+      captureBeginListener(
+          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceCaptureBegin)),
+      captureEndListener(
+          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceCaptureEnd)),
+      active(true), refreshTime(kDefaultRefreshTime)
+{
+    source.GetCaptureBeginEvent().AddListener(captureBeginListener);
+    source.GetCaptureEndEvent().AddListener(captureEndListener);
+    source.GetValueChangedEvent().AddListener(valueListener);
+    timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
+    // A source that is captured already shows as captured, without a begin event.
+    const bool sourceIsCaptured = source.IsCaptured();
+    captured.store(sourceIsCaptured, relaxed);
+    sourceCaptured.store(sourceIsCaptured, relaxed);
+    refreshTime = kDefaultRefreshTime;
 }
 
-CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy() {
-  source->GetCaptureBeginEvent().RemoveListener(captureBeginListener, true);
-  source->GetCaptureEndEvent().RemoveListener(captureEndListener, true);
-  source->GetValueChangedEvent().RemoveListener(valueListener, true);
-  timerProvider->StopTimer(timerCommand, true);
+CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
+{
+    source->GetCaptureBeginEvent().RemoveListener(captureBeginListener, true);
+    source->GetCaptureEndEvent().RemoveListener(captureEndListener, true);
+    source->GetValueChangedEvent().RemoveListener(valueListener, true);
+    timerProvider->StopTimer(timerCommand, true);
 }
 
-Core::IEventProvider& CConstCaptureParamTimerProxy::GetValueChangedEvent() const { return valueChanged; }
-
-float CConstCaptureParamTimerProxy::GetValue() const { return source->GetValue(); }
-
-const IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo() const {
-  const TIConstCaptureObject<float, IConstParamInfo>& constSource = *source;
-  return constSource.GetInfo();
+Core::IEventProvider& CConstCaptureParamTimerProxy::GetValueChangedEvent() const
+{
+    return valueChanged;
 }
 
-IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo() { return source->GetInfo(); }
-
-Core::IEventProvider& CConstCaptureParamTimerProxy::GetCaptureBeginEvent() const { return captureBegin; }
-
-Core::IEventProvider& CConstCaptureParamTimerProxy::GetCaptureEndEvent() const { return captureEnd; }
-
-bool CConstCaptureParamTimerProxy::IsCaptured() const { return captured.load(relaxed); }
-
-void CConstCaptureParamTimerProxy::SetRefreshTime(int ms) {
-  timerProvider->StopTimer(timerCommand, true);
-  timerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
-  timerProvider->StartTimer(ms, timerCommand);
-  refreshTime = ms;
+float CConstCaptureParamTimerProxy::GetValue() const
+{
+    return source->GetValue();
 }
 
-int CConstCaptureParamTimerProxy::GetRefreshTime() const { return refreshTime; }
-
-void CConstCaptureParamTimerProxy::Update() {
-  // exchange, so that a change arriving between the test and the clear is not lost.
-  if (dirty.exchange(false, std::memory_order_acq_rel))
-    valueChanged.Notify();
+const IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo() const
+{
+    const TIConstCaptureObject<float, IConstParamInfo>& constSource = *source;
+    return constSource.GetInfo();
 }
 
-void CConstCaptureParamTimerProxy::OnTimer() {
-  if (!active.load(relaxed))
-    return;
-  const bool wasCaptured = captured.load(relaxed);
-  const bool nowCaptured = sourceCaptured.load(std::memory_order_acquire);
-  captured.store(nowCaptured, relaxed);
-  if (wasCaptured == nowCaptured) {
+IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo()
+{
+    return source->GetInfo();
+}
+
+Core::IEventProvider& CConstCaptureParamTimerProxy::GetCaptureBeginEvent() const
+{
+    return captureBegin;
+}
+
+Core::IEventProvider& CConstCaptureParamTimerProxy::GetCaptureEndEvent() const
+{
+    return captureEnd;
+}
+
+bool CConstCaptureParamTimerProxy::IsCaptured() const
+{
+    return captured.load(relaxed);
+}
+
+void CConstCaptureParamTimerProxy::SetRefreshTime(int ms)
+{
+    timerProvider->StopTimer(timerCommand, true);
+    timerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
+    timerProvider->StartTimer(ms, timerCommand);
+    refreshTime = ms;
+}
+
+int CConstCaptureParamTimerProxy::GetRefreshTime() const
+{
+    return refreshTime;
+}
+
+void CConstCaptureParamTimerProxy::Update()
+{
+    // exchange, so that a change arriving between the test and the clear is not lost.
+    if (dirty.exchange(false, std::memory_order_acq_rel))
+        valueChanged.Notify();
+}
+
+void CConstCaptureParamTimerProxy::OnTimer()
+{
+    if (!active.load(relaxed))
+        return;
+    const bool wasCaptured = captured.load(relaxed);
+    const bool nowCaptured = sourceCaptured.load(std::memory_order_acquire);
+    captured.store(nowCaptured, relaxed);
+    if (wasCaptured == nowCaptured)
+    {
+        Update();
+        return;
+    }
+    if (nowCaptured)
+        captureBegin.Notify();
     Update();
-    return;
-  }
-  if (nowCaptured)
-    captureBegin.Notify();
-  Update();
-  if (!captured.load(relaxed))
-    captureEnd.Notify();
+    if (!captured.load(relaxed))
+        captureEnd.Notify();
 }
 
-void CConstCaptureParamTimerProxy::SetPaused(bool paused) { active.store(!paused, relaxed); }
+void CConstCaptureParamTimerProxy::SetPaused(bool paused)
+{
+    active.store(!paused, relaxed);
+}
 
-bool CConstCaptureParamTimerProxy::IsPaused() const { return !active.load(relaxed); }
+bool CConstCaptureParamTimerProxy::IsPaused() const
+{
+    return !active.load(relaxed);
+}
 
-void CConstCaptureParamTimerProxy::OnSourceCaptureBegin() { sourceCaptured.store(true, std::memory_order_release); }
+void CConstCaptureParamTimerProxy::OnSourceCaptureBegin()
+{
+    sourceCaptured.store(true, std::memory_order_release);
+}
 
-void CConstCaptureParamTimerProxy::OnSourceCaptureEnd() { sourceCaptured.store(false, std::memory_order_release); }
+void CConstCaptureParamTimerProxy::OnSourceCaptureEnd()
+{
+    sourceCaptured.store(false, std::memory_order_release);
+}
 
-void CConstCaptureParamTimerProxy::OnSourceValueChanged() { dirty.store(true, std::memory_order_release); }
+void CConstCaptureParamTimerProxy::OnSourceValueChanged()
+{
+    dirty.store(true, std::memory_order_release);
+}
 
 CCaptureParamTimerProxy::CCaptureParamTimerProxy(TICaptureObject<float, IConstParamInfo>& source,
                                                  System::ITimerProvider& timerProvider)
-    : CConstCaptureParamTimerProxy(source, timerProvider), writableSource(&source) {}
+    : CConstCaptureParamTimerProxy(source, timerProvider), writableSource(&source)
+{}
 
 CCaptureParamTimerProxy::~CCaptureParamTimerProxy() {}
 
-void CCaptureParamTimerProxy::BeginCapture() {
-  const bool wasCaptured = captured.exchange(true, relaxed);
-  writableSource->BeginCapture();
-  if (!wasCaptured)
-    captureBegin.Notify();
+void CCaptureParamTimerProxy::BeginCapture()
+{
+    const bool wasCaptured = captured.exchange(true, relaxed);
+    writableSource->BeginCapture();
+    if (!wasCaptured)
+        captureBegin.Notify();
 }
 
-void CCaptureParamTimerProxy::EndCapture() {
-  const bool wasCaptured = captured.exchange(false, relaxed);
-  writableSource->EndCapture();
-  if (wasCaptured)
-    captureEnd.Notify();
+void CCaptureParamTimerProxy::EndCapture()
+{
+    const bool wasCaptured = captured.exchange(false, relaxed);
+    writableSource->EndCapture();
+    if (wasCaptured)
+        captureEnd.Notify();
 }
 
-void CCaptureParamTimerProxy::SetValue(float value) {
-  const float previous = writableSource->GetValue();
-  const bool wasPending = dirty.exchange(false, std::memory_order_acq_rel);
-  writableSource->SetValue(value);
-  // The source's own change, caught by the listener during the call, is consumed here. It
-  // still counts: a source that clamps (a NaN, a value outside a range changed since) can
-  // change although the requested value equals the previous one, and the change would
-  // otherwise never be published.
-  const bool sourceChanged = dirty.exchange(false, std::memory_order_acq_rel);
-  if (previous < value || previous > value || wasPending || sourceChanged)
-    valueChanged.Notify();
+void CCaptureParamTimerProxy::SetValue(float value)
+{
+    const float previous = writableSource->GetValue();
+    const bool wasPending = dirty.exchange(false, std::memory_order_acq_rel);
+    writableSource->SetValue(value);
+    // The source's own change, caught by the listener during the call, is consumed here. It
+    // still counts: a source that clamps (a NaN, a value outside a range changed since) can
+    // change although the requested value equals the previous one, and the change would
+    // otherwise never be published.
+    const bool sourceChanged = dirty.exchange(false, std::memory_order_acq_rel);
+    if (previous < value || previous > value || wasPending || sourceChanged)
+        valueChanged.Notify();
 }
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -17,82 +17,85 @@ namespace Objects {
 // proxy's own events, at most one value-changed per period however many changes arrived.
 // Reads go straight to the source.
 class CConstCaptureParamTimerProxy
-    : public virtual TIConstCaptureObjectTimerProxy<TIConstCaptureObject<float, IConstParamInfo>> {
+    : public virtual TIConstCaptureObjectTimerProxy<TIConstCaptureObject<float, IConstParamInfo>>
+{
 public:
-  enum { kDefaultRefreshTime = 50 };
+    enum
+    {
+        kDefaultRefreshTime = 50
+    };
 
-  // The source and the timer provider must outlive the proxy. Starts the timer at 50 ms.
-  CConstCaptureParamTimerProxy(TIConstCaptureObject<float, IConstParamInfo>& source,
-                               System::ITimerProvider& timerProvider);
-  ~CConstCaptureParamTimerProxy() override;
+    // The source and the timer provider must outlive the proxy. Starts the timer at 50 ms.
+    CConstCaptureParamTimerProxy(TIConstCaptureObject<float, IConstParamInfo>& source,
+                                 System::ITimerProvider& timerProvider);
+    ~CConstCaptureParamTimerProxy() override;
 
-  CConstCaptureParamTimerProxy(const CConstCaptureParamTimerProxy&) = delete;
-  CConstCaptureParamTimerProxy& operator=(const CConstCaptureParamTimerProxy&) = delete;
+    CConstCaptureParamTimerProxy(const CConstCaptureParamTimerProxy&) = delete;
+    CConstCaptureParamTimerProxy& operator=(const CConstCaptureParamTimerProxy&) = delete;
 
-  Core::IEventProvider& GetValueChangedEvent() const override;
-  float GetValue() const override;
-  const IConstParamInfo& GetInfo() const override;
-  IConstParamInfo& GetInfo() override;
-  Core::IEventProvider& GetCaptureBeginEvent() const override;
-  Core::IEventProvider& GetCaptureEndEvent() const override;
-  // The capture state as last published by the timer.
-  bool IsCaptured() const override;
-  // Restarts the timer with the period, also when it is the current one.
-  void SetRefreshTime(int ms) override;
-  int GetRefreshTime() const override;
-  // Fires value-changed when a source change is pending.
-  void Update() override;
-  virtual void OnTimer();
+    Core::IEventProvider& GetValueChangedEvent() const override;
+    float GetValue() const override;
+    const IConstParamInfo& GetInfo() const override;
+    IConstParamInfo& GetInfo() override;
+    Core::IEventProvider& GetCaptureBeginEvent() const override;
+    Core::IEventProvider& GetCaptureEndEvent() const override;
+    // The capture state as last published by the timer.
+    bool IsCaptured() const override;
+    // Restarts the timer with the period, also when it is the current one.
+    void SetRefreshTime(int ms) override;
+    int GetRefreshTime() const override;
+    // Fires value-changed when a source change is pending.
+    void Update() override;
+    virtual void OnTimer();
 
-  // A paused proxy still records source events and publishes them on the first tick after.
-  void SetPaused(bool paused);
-  bool IsPaused() const;
+    // A paused proxy still records source events and publishes them on the first tick after.
+    void SetPaused(bool paused);
+    bool IsPaused() const;
 
 protected:
-  // Source-side listeners: one atomic store each, nothing else (they run on the audio thread).
-  void OnSourceCaptureBegin();
-  void OnSourceCaptureEnd();
-  void OnSourceValueChanged();
+    // Source-side listeners: one atomic store each, nothing else (they run on the audio thread).
+    void OnSourceCaptureBegin();
+    void OnSourceCaptureEnd();
+    void OnSourceValueChanged();
 
-  mutable Core::CEventProvider valueChanged;
-  mutable Core::CEventProvider captureBegin;
-  mutable Core::CEventProvider captureEnd;
-  std::atomic<bool> captured;
-  std::atomic<bool> sourceCaptured;
-  std::atomic<bool> dirty;
-  TIConstCaptureObject<float, IConstParamInfo>* source;
-  System::ITimerProvider* timerProvider;
-  Core::ICommand* valueListener;
-  Core::ICommand* timerCommand;
-  Core::ICommand* captureBeginListener;
-  Core::ICommand* captureEndListener;
-  std::atomic<bool> active;
-  int refreshTime;
+    mutable Core::CEventProvider valueChanged;
+    mutable Core::CEventProvider captureBegin;
+    mutable Core::CEventProvider captureEnd;
+    std::atomic<bool> captured;
+    std::atomic<bool> sourceCaptured;
+    std::atomic<bool> dirty;
+    TIConstCaptureObject<float, IConstParamInfo>* source;
+    System::ITimerProvider* timerProvider;
+    Core::ICommand* valueListener;
+    Core::ICommand* timerCommand;
+    Core::ICommand* captureBeginListener;
+    Core::ICommand* captureEndListener;
+    std::atomic<bool> active;
+    int refreshTime;
 };
 
 // The writable proxy: writes and captures reach the source at once on the caller's thread.
-class CCaptureParamTimerProxy
-    : public CConstCaptureParamTimerProxy,
-      public virtual TICaptureObjectTimerProxy<TIConstCaptureObject<float, IConstParamInfo>,
-                                               TICaptureObject<float, IConstParamInfo>> {
+class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy,
+                                public virtual TICaptureObjectTimerProxy<TIConstCaptureObject<float, IConstParamInfo>,
+                                                                         TICaptureObject<float, IConstParamInfo>>
+{
 public:
-  CCaptureParamTimerProxy(TICaptureObject<float, IConstParamInfo>& source,
-                          System::ITimerProvider& timerProvider);
-  ~CCaptureParamTimerProxy() override;
+    CCaptureParamTimerProxy(TICaptureObject<float, IConstParamInfo>& source, System::ITimerProvider& timerProvider);
+    ~CCaptureParamTimerProxy() override;
 
-  // The proxy's own flag is set before the source reports its capture, so the next tick
-  // does not publish the same begin or end again.
-  void BeginCapture() override;
-  void EndCapture() override;
-  // Fires value-changed when the source's previous value is less or greater than the new
-  // one, when a source change was pending, or when the source reported a change during the
-  // call; the source's own change is consumed.
-  void SetValue(float value) override;
+    // The proxy's own flag is set before the source reports its capture, so the next tick
+    // does not publish the same begin or end again.
+    void BeginCapture() override;
+    void EndCapture() override;
+    // Fires value-changed when the source's previous value is less or greater than the new
+    // one, when a source change was pending, or when the source reported a change during the
+    // call; the source's own change is consumed.
+    void SetValue(float value) override;
 
 private:
-  TICaptureObject<float, IConstParamInfo>* writableSource;
+    TICaptureObject<float, IConstParamInfo>* writableSource;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

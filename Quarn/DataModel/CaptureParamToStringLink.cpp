@@ -7,39 +7,44 @@ namespace Objects {
 CCaptureParamToStringLink::CCaptureParamToStringLink(IConstCaptureParam* source, ICaptureStringObject* target)
     : TBaseCaptureObjectLink<IConstCaptureParam, ICaptureStringObject>(source, target),
       formatter("%.1f", false, "{text_value} {unit}"),
-      formatterListener(this, &CCaptureParamToStringLink::OnFormatterChanged) {
-  // The base could not reach this class's OnSourceChanged while it was being built: a source
-  // given here is described now, before the listener joins, so construction writes nothing.
-  if (source != nullptr)
-    formatter.SetParamInfo(source->GetInfo());
-  formatter.GetChangedEvent().AddListener(&formatterListener);
+      formatterListener(this, &CCaptureParamToStringLink::OnFormatterChanged)
+{
+    // The base could not reach this class's OnSourceChanged while it was being built: a source
+    // given here is described now, before the listener joins, so construction writes nothing.
+    if (source != nullptr)
+        formatter.SetParamInfo(source->GetInfo());
+    formatter.GetChangedEvent().AddListener(&formatterListener);
 }
 
-CCaptureParamToStringLink::~CCaptureParamToStringLink() {
-  formatter.GetChangedEvent().RemoveListener(&formatterListener);
+CCaptureParamToStringLink::~CCaptureParamToStringLink()
+{
+    formatter.GetChangedEvent().RemoveListener(&formatterListener);
 }
 
-void CCaptureParamToStringLink::OnSourceChanged() {
-  if (source != nullptr)
-    formatter.SetParamInfo(source->GetInfo());
-  else
-    formatter.SetParamInfo(CParamInfo());
+void CCaptureParamToStringLink::OnSourceChanged()
+{
+    if (source != nullptr)
+        formatter.SetParamInfo(source->GetInfo());
+    else
+        formatter.SetParamInfo(CParamInfo());
 }
 
-void CCaptureParamToStringLink::OnFormatterChanged() {
-  if (!triggerOnModification)
-    Update();
+void CCaptureParamToStringLink::OnFormatterChanged()
+{
+    if (!triggerOnModification)
+        Update();
 }
 
-void CCaptureParamToStringLink::Update() {
-  if (source == nullptr || target == nullptr)
-    return;
-  char* text = nullptr;
-  formatter.ValueToText(source->GetValue(), text);
-  target->SetValue(text);
-  delete[] text;
+void CCaptureParamToStringLink::Update()
+{
+    if (source == nullptr || target == nullptr)
+        return;
+    char* text = nullptr;
+    formatter.ValueToText(source->GetValue(), text);
+    target->SetValue(text);
+    delete[] text;
 }
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -5,10 +5,11 @@ namespace DataModel {
 namespace Objects {
 
 CCaptureStringLink::CCaptureStringLink(IConstCaptureStringObject* source, ICaptureStringObject* target)
-    : TCaptureObjectLink<IConstCaptureStringObject, ICaptureStringObject>(source, target) {}
+    : TCaptureObjectLink<IConstCaptureStringObject, ICaptureStringObject>(source, target)
+{}
 
 CCaptureStringLink::~CCaptureStringLink() {}
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

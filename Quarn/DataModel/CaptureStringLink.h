@@ -9,12 +9,13 @@ namespace Objects {
 
 // Copies the text of one string into another (skin element STRING_LINK); the target stores its
 // own copy and reports a change only when the text differs.
-class CCaptureStringLink : public TCaptureObjectLink<IConstCaptureStringObject, ICaptureStringObject> {
+class CCaptureStringLink : public TCaptureObjectLink<IConstCaptureStringObject, ICaptureStringObject>
+{
 public:
-  CCaptureStringLink(IConstCaptureStringObject* source = nullptr, ICaptureStringObject* target = nullptr);
-  ~CCaptureStringLink() override;
+    CCaptureStringLink(IConstCaptureStringObject* source = nullptr, ICaptureStringObject* target = nullptr);
+    ~CCaptureStringLink() override;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -15,20 +15,22 @@ typedef TICaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo> ICaptur
 
 // A read-only observable surface. It always holds a function: without one it owns a clone of
 // the average f(x, y) = (x + y) * 0.5.
-class CConstCaptureSurface : public TConstCaptureFunctionObject<Math::IBinaryFunction, IConstSurfaceInfo,
-                                                                CSurfaceInfo, &Math::GetSharedAverage> {
+class CConstCaptureSurface : public TConstCaptureFunctionObject<Math::IBinaryFunction, IConstSurfaceInfo, CSurfaceInfo,
+                                                                &Math::GetSharedAverage>
+{
 public:
-  // A null function selects an owned clone of the average, whatever owned says.
-  explicit CConstCaptureSurface(const Math::IBinaryFunction* function = nullptr, bool owned = true)
-      : TConstCaptureFunctionObject(function, owned) {}
+    // A null function selects an owned clone of the average, whatever owned says.
+    explicit CConstCaptureSurface(const Math::IBinaryFunction* function = nullptr, bool owned = true)
+        : TConstCaptureFunctionObject(function, owned)
+    {}
 
-  // Write access for the creator of the surface.
-  CSurfaceInfo& GetSurfaceInfo() { return description; }
+    // Write access for the creator of the surface.
+    CSurfaceInfo& GetSurfaceInfo() { return description; }
 };
 
 // The writable surface: SetValue keeps a private clone and fires on every call.
 typedef TCaptureFunctionObject<CConstCaptureSurface, Math::IBinaryFunction, IConstSurfaceInfo> CCaptureSurface;
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

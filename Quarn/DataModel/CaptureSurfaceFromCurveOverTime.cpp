@@ -9,44 +9,52 @@ namespace Objects {
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCaptureCurveObject* source,
                                                                    System::ITimerProvider* timer,
                                                                    const System::IClock* clock)
-    : TOverTimeRecorder(timer, clock, 100.0f), source(nullptr) {
-  if (source != nullptr)
-    Connect(*source);
-  SetRefreshTime(100);
-  SetDuration(10000);
-  timing.StartClock();
+    : TOverTimeRecorder(timer, clock, 100.0f), source(nullptr)
+{
+    if (source != nullptr)
+        Connect(*source);
+    SetRefreshTime(100);
+    SetDuration(10000);
+    timing.StartClock();
 }
 
 // The tick stops while the whole recorder still stands.
-CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime() { timing.Stop(); }
-
-void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurveObject& curve) {
-  Disconnect();
-  source = &curve;
-  const IConstCurveInfo& curveInfo = curve.GetInfo();
-  history.SetDefaultValue(Math::CConstantFunction(curveInfo.GetYInfo().GetDefault()));
-  info.SetYInfo(curveInfo.GetXInfo());
-  info.SetZInfo(curveInfo.GetYInfo());
+CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
+{
+    timing.Stop();
 }
 
-void CCaptureSurfaceFromCurveOverTime::Disconnect() {
-  source = nullptr;
-  history.SetDefaultValue(Math::CConstantFunction(0.0f));
-  valueChanged.Notify();
+void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurveObject& curve)
+{
+    Disconnect();
+    source = &curve;
+    const IConstCurveInfo& curveInfo = curve.GetInfo();
+    history.SetDefaultValue(Math::CConstantFunction(curveInfo.GetYInfo().GetDefault()));
+    info.SetYInfo(curveInfo.GetXInfo());
+    info.SetZInfo(curveInfo.GetYInfo());
 }
 
-void CCaptureSurfaceFromCurveOverTime::SetDuration(int ms) {
-  TOverTimeRecorder::SetDuration(ms);
-  valueChanged.Notify();
+void CCaptureSurfaceFromCurveOverTime::Disconnect()
+{
+    source = nullptr;
+    history.SetDefaultValue(Math::CConstantFunction(0.0f));
+    valueChanged.Notify();
 }
 
-void CCaptureSurfaceFromCurveOverTime::Tick() {
-  if (timing.IsPaused() || source == nullptr)
-    return;
-  history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
-  valueChanged.Notify();
+void CCaptureSurfaceFromCurveOverTime::SetDuration(int ms)
+{
+    TOverTimeRecorder::SetDuration(ms);
+    valueChanged.Notify();
 }
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+void CCaptureSurfaceFromCurveOverTime::Tick()
+{
+    if (timing.IsPaused() || source == nullptr)
+        return;
+    history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
+    valueChanged.Notify();
+}
+
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -19,31 +19,32 @@ namespace Objects {
 // curve's own x axis, z the curve's value. Never captured.
 class CCaptureSurfaceFromCurveOverTime
     : public TOverTimeRecorder<CCaptureSurfaceFromCurveOverTime, Math::IBinaryFunction, IConstSurfaceInfo, CSurfaceInfo,
-                               Math::CSweptCurvesFunction> {
+                               Math::CSweptCurvesFunction>
+{
 public:
-  // The longest history kept, in curves: a skin asking for more gets this many.
-  static constexpr int kMaxPointsCount = 1 << 16;
+    // The longest history kept, in curves: a skin asking for more gets this many.
+    static constexpr int kMaxPointsCount = 1 << 16;
 
-  // Records every 100 ms for 10 s. Ticks run on the timer provider's thread; a null clock
-  // means the system clock.
-  CCaptureSurfaceFromCurveOverTime(IConstCaptureCurveObject* source, System::ITimerProvider* timer,
-                                   const System::IClock* clock = nullptr);
-  ~CCaptureSurfaceFromCurveOverTime() override;
+    // Records every 100 ms for 10 s. Ticks run on the timer provider's thread; a null clock
+    // means the system clock.
+    CCaptureSurfaceFromCurveOverTime(IConstCaptureCurveObject* source, System::ITimerProvider* timer,
+                                     const System::IClock* clock = nullptr);
+    ~CCaptureSurfaceFromCurveOverTime() override;
 
-  // Leaves the source; the history stays and reads the constant 0 curve where it has nothing.
-  void Disconnect() override;
+    // Leaves the source; the history stays and reads the constant 0 curve where it has nothing.
+    void Disconnect() override;
 
-  void Connect(IConstCaptureCurveObject& source);
-  // As for every recorder, then fires valueChanged: the surface's time axis has changed.
-  void SetDuration(int ms);
+    void Connect(IConstCaptureCurveObject& source);
+    // As for every recorder, then fires valueChanged: the surface's time axis has changed.
+    void SetDuration(int ms);
 
-  // The recording step, normally run by the timer.
-  void Tick();
+    // The recording step, normally run by the timer.
+    void Tick();
 
 private:
-  IConstCaptureCurveObject* source;
+    IConstCaptureCurveObject* source;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -18,30 +18,31 @@ namespace Objects {
 // element CURVE_FROM_PARAM_OVER_TIME): x is the time in seconds from minus the duration to 0
 // (the newest sample), y the parameter's value. Never captured.
 class CCurveFromParamOverTime : public TOverTimeRecorder<CCurveFromParamOverTime, Math::IFunction, IConstCurveInfo,
-                                                         CCurveInfo, Math::CSweptValues> {
+                                                         CCurveInfo, Math::CSweptValues>
+{
 public:
-  // The longest history kept, in samples: a skin asking for more gets this many.
-  static constexpr int kMaxPointsCount = 1 << 20;
+    // The longest history kept, in samples: a skin asking for more gets this many.
+    static constexpr int kMaxPointsCount = 1 << 20;
 
-  // Records every 50 ms for 10 s. Ticks run on the timer provider's thread; a null clock means
-  // the system clock.
-  CCurveFromParamOverTime(IConstCaptureParam* source, System::ITimerProvider* timer,
-                          const System::IClock* clock = nullptr);
-  ~CCurveFromParamOverTime() override;
+    // Records every 50 ms for 10 s. Ticks run on the timer provider's thread; a null clock means
+    // the system clock.
+    CCurveFromParamOverTime(IConstCaptureParam* source, System::ITimerProvider* timer,
+                            const System::IClock* clock = nullptr);
+    ~CCurveFromParamOverTime() override;
 
-  // Leaves the source; the history stays and reads 0 where it has nothing. No event.
-  void Disconnect() override;
+    // Leaves the source; the history stays and reads 0 where it has nothing. No event.
+    void Disconnect() override;
 
-  // Moves to another parameter without clearing the history. No event.
-  void Connect(IConstCaptureParam& source);
+    // Moves to another parameter without clearing the history. No event.
+    void Connect(IConstCaptureParam& source);
 
-  // The recording step, normally run by the timer.
-  void Tick();
+    // The recording step, normally run by the timer.
+    void Tick();
 
 private:
-  IConstCaptureParam* source;
+    IConstCaptureParam* source;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -7,29 +7,31 @@ namespace Quarn {
 namespace Core {
 
 // An enabled flag with its changed event; enabled at construction.
-class CEnable : public virtual IEnable {
+class CEnable : public virtual IEnable
+{
 public:
-  CEnable() : enabled(true) {}
-  ~CEnable() override {}
+    CEnable() : enabled(true) {}
+    ~CEnable() override {}
 
-  CEnable(const CEnable&) = delete;
-  CEnable& operator=(const CEnable&) = delete;
+    CEnable(const CEnable&) = delete;
+    CEnable& operator=(const CEnable&) = delete;
 
-  bool IsEnabled() const override { return enabled; }
-  IEventProvider& GetEnabledChangedEvent() const override { return enabledChanged; }
-  IEventProvider& GetEnabledEvent() const { return enabledChanged; }
-  // Fires only when the flag really changes.
-  void SetEnabled(bool value) override {
-    if (value == enabled)
-      return;
-    enabled = value;
-    enabledChanged.Notify();
-  }
+    bool IsEnabled() const override { return enabled; }
+    IEventProvider& GetEnabledChangedEvent() const override { return enabledChanged; }
+    IEventProvider& GetEnabledEvent() const { return enabledChanged; }
+    // Fires only when the flag really changes.
+    void SetEnabled(bool value) override
+    {
+        if (value == enabled)
+            return;
+        enabled = value;
+        enabledChanged.Notify();
+    }
 
 private:
-  bool enabled;
-  mutable CEventProvider enabledChanged;
+    bool enabled;
+    mutable CEventProvider enabledChanged;
 };
 
-} // namespace Core
-} // namespace Quarn
+}  // namespace Core
+}  // namespace Quarn

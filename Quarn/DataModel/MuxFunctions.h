@@ -12,29 +12,31 @@ namespace Core {
 // the value interfaces it implements belong to the data model, which the foundation must not
 // include.
 template <class T, class Provider = CEventProvider>
-class TValue : public virtual TIValue<T> {
+class TValue : public virtual TIValue<T>
+{
 public:
-  explicit TValue(T value = T()) : value(value) {}
-  ~TValue() override {}
+    explicit TValue(T value = T()) : value(value) {}
+    ~TValue() override {}
 
-  TValue(const TValue&) = delete;
-  TValue& operator=(const TValue&) = delete;
+    TValue(const TValue&) = delete;
+    TValue& operator=(const TValue&) = delete;
 
-  IEventProvider& GetValueChangedEvent() const override { return valueChanged; }
-  T GetValue() const override { return value; }
-  void SetValue(T newValue) override {
-    if (!(newValue < value || value < newValue))
-      return;
-    value = newValue;
-    valueChanged.Notify();
-  }
+    IEventProvider& GetValueChangedEvent() const override { return valueChanged; }
+    T GetValue() const override { return value; }
+    void SetValue(T newValue) override
+    {
+        if (!(newValue < value || value < newValue))
+            return;
+        value = newValue;
+        valueChanged.Notify();
+    }
 
 private:
-  T value;
-  mutable Provider valueChanged;
+    T value;
+    mutable Provider valueChanged;
 };
 
-} // namespace Core
+}  // namespace Core
 
 namespace DataModel {
 namespace Objects {
@@ -63,6 +65,6 @@ float MuxEqual(IConstValuesIterator& values);
 // "-mean", "<", "<=", ">", ">=", "="; exact match); null for any other text or null.
 MuxFunction GetMuxFunction(const char* name);
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -5,32 +5,39 @@ namespace DataModel {
 namespace Objects {
 
 COverTimeTimer::COverTimeTimer(System::ITimerProvider* timer, const System::IClock* clock, float refreshTime)
-    : timer(timer), command(nullptr), refreshTime(refreshTime), running(true), clock(clock) {}
+    : timer(timer), command(nullptr), refreshTime(refreshTime), running(true), clock(clock)
+{}
 
-COverTimeTimer::~COverTimeTimer() { Stop(); }
-
-void COverTimeTimer::Stop() {
-  if (timer == nullptr || command == nullptr)
-    return;
-  Core::ICommand* released = command;
-  command = nullptr;
-  timer->StopTimer(released, true);
+COverTimeTimer::~COverTimeTimer()
+{
+    Stop();
 }
 
-float COverTimeTimer::GetElapsedSeconds() const {
-  const double ms = static_cast<double>(clock.GetElapsedTicks()) * clock.GetNumer() /
-                    (static_cast<double>(clock.GetDenom()) * 1000000.0);
-  return static_cast<float>(ms * 0.001);
+void COverTimeTimer::Stop()
+{
+    if (timer == nullptr || command == nullptr)
+        return;
+    Core::ICommand* released = command;
+    command = nullptr;
+    timer->StopTimer(released, true);
 }
 
-unsigned int COverTimeTimer::PointsCount(double count, int maximum) {
-  if (!(count > 0.0))
-    return 0;
-  if (count > maximum)
-    return static_cast<unsigned int>(maximum);
-  return static_cast<unsigned int>(count);
+float COverTimeTimer::GetElapsedSeconds() const
+{
+    const double ms = static_cast<double>(clock.GetElapsedTicks()) * clock.GetNumer() /
+                      (static_cast<double>(clock.GetDenom()) * 1000000.0);
+    return static_cast<float>(ms * 0.001);
 }
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+unsigned int COverTimeTimer::PointsCount(double count, int maximum)
+{
+    if (!(count > 0.0))
+        return 0;
+    if (count > maximum)
+        return static_cast<unsigned int>(maximum);
+    return static_cast<unsigned int>(count);
+}
+
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

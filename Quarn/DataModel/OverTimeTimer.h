@@ -14,53 +14,55 @@ namespace Objects {
 
 // The timing that the recorders over time share: the tick command they keep started with the
 // timer provider, its period, whether they record, and the clock that times their samples.
-class COverTimeTimer {
+class COverTimeTimer
+{
 public:
-  // A null clock means the system clock; without a timer provider nothing ticks.
-  COverTimeTimer(System::ITimerProvider* timer, const System::IClock* clock, float refreshTime);
-  // Stops the tick command through the provider.
-  ~COverTimeTimer();
+    // A null clock means the system clock; without a timer provider nothing ticks.
+    COverTimeTimer(System::ITimerProvider* timer, const System::IClock* clock, float refreshTime);
+    // Stops the tick command through the provider.
+    ~COverTimeTimer();
 
-  COverTimeTimer(const COverTimeTimer&) = delete;
-  COverTimeTimer& operator=(const COverTimeTimer&) = delete;
+    COverTimeTimer(const COverTimeTimer&) = delete;
+    COverTimeTimer& operator=(const COverTimeTimer&) = delete;
 
-  // Sets the period (below 1 ms, 1 ms) and replaces the tick command by a new one calling
-  // owner's tick at that period.
-  template <class Owner>
-  void Restart(Owner* owner, void (Owner::*tick)(), int ms) {
-    refreshTime = ms < 1 ? 1.0f : static_cast<float>(ms);
-    Stop();
-    if (timer == nullptr)
-      return;
-    command = new Core::TCommand<Owner>(owner, tick);
-    timer->StartTimer(static_cast<int>(refreshTime), command);
-  }
+    // Sets the period (below 1 ms, 1 ms) and replaces the tick command by a new one calling
+    // owner's tick at that period.
+    template <class Owner>
+    void Restart(Owner* owner, void (Owner::*tick)(), int ms)
+    {
+        refreshTime = ms < 1 ? 1.0f : static_cast<float>(ms);
+        Stop();
+        if (timer == nullptr)
+            return;
+        command = new Core::TCommand<Owner>(owner, tick);
+        timer->StartTimer(static_cast<int>(refreshTime), command);
+    }
 
-  // Stops the tick command and has the provider delete it; the provider may leave the pointer
-  // it was handed as it was, so it is never deleted here.
-  void Stop();
+    // Stops the tick command and has the provider delete it; the provider may leave the pointer
+    // it was handed as it was, so it is never deleted here.
+    void Stop();
 
-  float GetRefreshTime() const { return refreshTime; }
+    float GetRefreshTime() const { return refreshTime; }
 
-  void SetPaused(bool paused) { running = !paused; }
-  bool IsPaused() const { return !running; }
+    void SetPaused(bool paused) { running = !paused; }
+    bool IsPaused() const { return !running; }
 
-  // Starts the clock; it runs for the recorder's whole life.
-  void StartClock() { clock.Start(); }
-  // Seconds since the clock started, the time of a sample.
-  float GetElapsedSeconds() const;
+    // Starts the clock; it runs for the recorder's whole life.
+    void StartClock() { clock.Start(); }
+    // Seconds since the clock started, the time of a sample.
+    float GetElapsedSeconds() const;
 
-  // A history length within [0, maximum]: the integer part of count, 0 for NaN or below.
-  static unsigned int PointsCount(double count, int maximum);
+    // A history length within [0, maximum]: the integer part of count, 0 for NaN or below.
+    static unsigned int PointsCount(double count, int maximum);
 
 private:
-  System::ITimerProvider* timer;
-  Core::ICommand* command;
-  float refreshTime;
-  bool running;
-  System::CPreciseCPUWatch clock;
+    System::ITimerProvider* timer;
+    Core::ICommand* command;
+    float refreshTime;
+    bool running;
+    System::CPreciseCPUWatch clock;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -10,29 +10,28 @@ namespace Objects {
 // A number conversion that also knows the description of its parameter, so that its template
 // can show "{unit}", "{name}", "{comment}", "{min}", "{max}", "{default}" and
 // "{text_value}" (the description's own text of the value) besides "{value}".
-class CParamDataToText : public CParamValueToText {
+class CParamDataToText : public CParamValueToText
+{
 public:
-  CParamDataToText(const char* format = "%.2f", bool valueSuffix = false,
-                   const char* content = "{value}");
-  // A full copy, description included (Clone is the one that leaves the description empty).
-  CParamDataToText(const CParamDataToText& other);
-  ~CParamDataToText() override;
+    CParamDataToText(const char* format = "%.2f", bool valueSuffix = false, const char* content = "{value}");
+    // A full copy, description included (Clone is the one that leaves the description empty).
+    CParamDataToText(const CParamDataToText& other);
+    ~CParamDataToText() override;
 
-  // Takes a copy of the description and fires the changed event, on every call.
-  void SetParamInfo(const IConstParamInfo& info);
-  const IConstParamInfo& GetParamInfo() const;
+    // Takes a copy of the description and fires the changed event, on every call.
+    void SetParamInfo(const IConstParamInfo& info);
+    const IConstParamInfo& GetParamInfo() const;
 
-  // Same number settings and template; the description starts empty until the owner sets it.
-  IParamValueToText* Clone() const override;
+    // Same number settings and template; the description starts empty until the owner sets it.
+    IParamValueToText* Clone() const override;
 
 protected:
-  bool ReplacePlaceholder(const char* placeholder, int length, float value,
-                          Core::CCharString& out) const override;
+    bool ReplacePlaceholder(const char* placeholder, int length, float value, Core::CCharString& out) const override;
 
 private:
-  CParamInfo info;
+    CParamInfo info;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -10,23 +10,24 @@ namespace Objects {
 
 // The list of enumeration texts of a parameter ("Off;On") as an observable string: every
 // stored list is rebuilt into the conversion and installed on the description.
-class CParamTextEnumValueBuilderString : public CCaptureString {
+class CParamTextEnumValueBuilderString : public CCaptureString
+{
 public:
-  // Installs nothing until the first text is stored. The description must stop using the
-  // lent conversion (be destroyed or given another) no later than the builder goes.
-  explicit CParamTextEnumValueBuilderString(IParamInfo* paramInfo);
-  ~CParamTextEnumValueBuilderString() override;
+    // Installs nothing until the first text is stored. The description must stop using the
+    // lent conversion (be destroyed or given another) no later than the builder goes.
+    explicit CParamTextEnumValueBuilderString(IParamInfo* paramInfo);
+    ~CParamTextEnumValueBuilderString() override;
 
-  const CEnumToText& GetEnumToText() const { return enumToText; }
+    const CEnumToText& GetEnumToText() const { return enumToText; }
 
 protected:
-  void StoreValue(const char* text) override;
+    void StoreValue(const char* text) override;
 
 private:
-  CEnumToText enumToText;
-  IParamInfo* paramInfo;
+    CEnumToText enumToText;
+    IParamInfo* paramInfo;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

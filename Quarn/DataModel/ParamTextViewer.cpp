@@ -11,130 +11,181 @@ namespace Controls {
 using Objects::IConstParamInfo;
 
 CBaseParamTextViewer::CBaseParamTextViewer(TIConstCaptureObject<float, IConstParamInfo>& newParam)
-    : formatter("%.1f", false, "{text_value} {unit}"),
-      param(nullptr),
-      valueListener(this, &Core::IUpdate::Update),
+    : formatter("%.1f", false, "{text_value} {unit}"), param(nullptr), valueListener(this, &Core::IUpdate::Update),
       beginListener(this, &CBaseParamTextViewer::OnCaptureBegin),
-      endListener(this, &CBaseParamTextViewer::OnCaptureEnd),
-      infoListener(this, &CBaseParamTextViewer::OnInfoChanged) {
-  SetParam(newParam);
-  // The kind is looked at only here: whole-number kinds print without decimals.
-  const int type = param->GetInfo().GetType();
-  if (type == Objects::eParamTypeBoolean || type == Objects::eParamTypeInteger ||
-      type == Objects::eParamTypeTrigger)
-    formatter.SetValueFormat("%.0f");
-  // From now on any change of the template or the number settings re-formats the text.
-  formatter.GetChangedEvent().AddListener(&valueListener);
+      endListener(this, &CBaseParamTextViewer::OnCaptureEnd), infoListener(this, &CBaseParamTextViewer::OnInfoChanged)
+{
+    SetParam(newParam);
+    // The kind is looked at only here: whole-number kinds print without decimals.
+    const int type = param->GetInfo().GetType();
+    if (type == Objects::eParamTypeBoolean || type == Objects::eParamTypeInteger || type == Objects::eParamTypeTrigger)
+        formatter.SetValueFormat("%.0f");
+    // From now on any change of the template or the number settings re-formats the text.
+    formatter.GetChangedEvent().AddListener(&valueListener);
 }
 
-CBaseParamTextViewer::~CBaseParamTextViewer() {
-  LeaveParam();
-  formatter.GetChangedEvent().RemoveListener(&valueListener);
+CBaseParamTextViewer::~CBaseParamTextViewer()
+{
+    LeaveParam();
+    formatter.GetChangedEvent().RemoveListener(&valueListener);
 }
 
-Core::IEventProvider& CBaseParamTextViewer::GetValueChangedEvent() const { return textChanged; }
+Core::IEventProvider& CBaseParamTextViewer::GetValueChangedEvent() const
+{
+    return textChanged;
+}
 
-const char* CBaseParamTextViewer::GetValue() const { return text.GetCString(); }
+const char* CBaseParamTextViewer::GetValue() const
+{
+    return text.GetCString();
+}
 
-TIConstCaptureObject<float, IConstParamInfo>& CBaseParamTextViewer::GetParam() const { return *param; }
+TIConstCaptureObject<float, IConstParamInfo>& CBaseParamTextViewer::GetParam() const
+{
+    return *param;
+}
 
-Core::IEventProvider& CBaseParamTextViewer::GetCaptureBeginEvent() const { return captureBegin; }
+Core::IEventProvider& CBaseParamTextViewer::GetCaptureBeginEvent() const
+{
+    return captureBegin;
+}
 
-Core::IEventProvider& CBaseParamTextViewer::GetCaptureEndEvent() const { return captureEnd; }
+Core::IEventProvider& CBaseParamTextViewer::GetCaptureEndEvent() const
+{
+    return captureEnd;
+}
 
-bool CBaseParamTextViewer::IsCaptured() const { return param->IsCaptured(); }
+bool CBaseParamTextViewer::IsCaptured() const
+{
+    return param->IsCaptured();
+}
 
-void CBaseParamTextViewer::Update() {
-  char* formatted = nullptr;
-  formatter.ValueToText(param->GetValue(), formatted);
-  if (text != formatted) {
-    text = formatted;
+void CBaseParamTextViewer::Update()
+{
+    char* formatted = nullptr;
+    formatter.ValueToText(param->GetValue(), formatted);
+    if (text != formatted)
+    {
+        text = formatted;
+        textChanged.Notify();
+    }
+    delete[] formatted;
+}
+
+void CBaseParamTextViewer::SetParam(TIConstCaptureObject<float, IConstParamInfo>& newParam)
+{
+    LeaveParam();
+    param = &newParam;
+    JoinParam();
+    formatter.SetParamInfo(param->GetInfo());
+    Update();
+}
+
+void CBaseParamTextViewer::StoreText(const char* newText)
+{
+    text = newText;
+}
+
+void CBaseParamTextViewer::NotifyTextChanged()
+{
     textChanged.Notify();
-  }
-  delete[] formatted;
 }
 
-void CBaseParamTextViewer::SetParam(TIConstCaptureObject<float, IConstParamInfo>& newParam) {
-  LeaveParam();
-  param = &newParam;
-  JoinParam();
-  formatter.SetParamInfo(param->GetInfo());
-  Update();
+void CBaseParamTextViewer::OnCaptureBegin()
+{
+    captureBegin.Notify();
 }
 
-void CBaseParamTextViewer::StoreText(const char* newText) { text = newText; }
-
-void CBaseParamTextViewer::NotifyTextChanged() { textChanged.Notify(); }
-
-void CBaseParamTextViewer::OnCaptureBegin() { captureBegin.Notify(); }
-
-void CBaseParamTextViewer::OnCaptureEnd() { captureEnd.Notify(); }
-
-void CBaseParamTextViewer::OnInfoChanged() {
-  formatter.SetParamInfo(param->GetInfo());
-  Update();
+void CBaseParamTextViewer::OnCaptureEnd()
+{
+    captureEnd.Notify();
 }
 
-void CBaseParamTextViewer::JoinParam() {
-  param->GetValueChangedEvent().AddListener(&valueListener);
-  param->GetCaptureBeginEvent().AddListener(&beginListener);
-  param->GetCaptureEndEvent().AddListener(&endListener);
-  param->GetInfo().GetChangedEvent().AddListener(&infoListener);
+void CBaseParamTextViewer::OnInfoChanged()
+{
+    formatter.SetParamInfo(param->GetInfo());
+    Update();
 }
 
-void CBaseParamTextViewer::LeaveParam() {
-  if (param == nullptr)
-    return;
-  param->GetValueChangedEvent().RemoveListener(&valueListener);
-  param->GetCaptureBeginEvent().RemoveListener(&beginListener);
-  param->GetCaptureEndEvent().RemoveListener(&endListener);
-  param->GetInfo().GetChangedEvent().RemoveListener(&infoListener);
+void CBaseParamTextViewer::JoinParam()
+{
+    param->GetValueChangedEvent().AddListener(&valueListener);
+    param->GetCaptureBeginEvent().AddListener(&beginListener);
+    param->GetCaptureEndEvent().AddListener(&endListener);
+    param->GetInfo().GetChangedEvent().AddListener(&infoListener);
+}
+
+void CBaseParamTextViewer::LeaveParam()
+{
+    if (param == nullptr)
+        return;
+    param->GetValueChangedEvent().RemoveListener(&valueListener);
+    param->GetCaptureBeginEvent().RemoveListener(&beginListener);
+    param->GetCaptureEndEvent().RemoveListener(&endListener);
+    param->GetInfo().GetChangedEvent().RemoveListener(&infoListener);
 }
 
 CParamTextViewer::CParamTextViewer(TIConstCaptureObject<float, IConstParamInfo>& newParam)
-    : CBaseParamTextViewer(newParam) {}
+    : CBaseParamTextViewer(newParam)
+{}
 
 CParamTextViewer::~CParamTextViewer() {}
 
-void CParamTextViewer::Connect(TIConstCaptureObject<float, IConstParamInfo>& newParam) { SetParam(newParam); }
+void CParamTextViewer::Connect(TIConstCaptureObject<float, IConstParamInfo>& newParam)
+{
+    SetParam(newParam);
+}
 
 CParamTextControl::CParamTextControl(TICaptureObject<float, IConstParamInfo>& newParam)
-    : CBaseParamTextViewer(newParam), editableParam(&newParam) {}
+    : CBaseParamTextViewer(newParam), editableParam(&newParam)
+{}
 
 CParamTextControl::~CParamTextControl() {}
 
-void CParamTextControl::Connect(TICaptureObject<float, IConstParamInfo>& newParam) {
-  editableParam = &newParam;
-  SetParam(newParam);
+void CParamTextControl::Connect(TICaptureObject<float, IConstParamInfo>& newParam)
+{
+    editableParam = &newParam;
+    SetParam(newParam);
 }
 
-void CParamTextControl::BeginCapture() { editableParam->BeginCapture(); }
-
-void CParamTextControl::SetValue(const char* typed) {
-  double number = 0.0;
-  const int read = CoreUtilities::ParseDouble(typed, number);
-  // What was typed shows until it is replaced by the formatted value below.
-  StoreText(typed);
-  // A typed "nan" is no number: it would reach the parameter unclamped.
-  if (read > 0 && !std::isnan(number)) {
-    float value = static_cast<float>(number);
-    const IConstParamInfo& info = editableParam->GetInfo();
-    const float min = info.GetMin();
-    const float max = info.GetMax();
-    if (min > value)
-      value = min;
-    if (max < value)
-      value = max;
-    editableParam->SetValue(value);
-  }
-  NotifyTextChanged();
-  Update();
+void CParamTextControl::BeginCapture()
+{
+    editableParam->BeginCapture();
 }
 
-void CParamTextControl::EndCapture() { editableParam->EndCapture(); }
+void CParamTextControl::SetValue(const char* typed)
+{
+    double number = 0.0;
+    const int read = CoreUtilities::ParseDouble(typed, number);
+    // What was typed shows until it is replaced by the formatted value below.
+    StoreText(typed);
+    // A typed "nan" is no number: it would reach the parameter unclamped.
+    if (read > 0 && !std::isnan(number))
+    {
+        float value = static_cast<float>(number);
+        const IConstParamInfo& info = editableParam->GetInfo();
+        const float min = info.GetMin();
+        const float max = info.GetMax();
+        if (min > value)
+            value = min;
+        if (max < value)
+            value = max;
+        editableParam->SetValue(value);
+    }
+    NotifyTextChanged();
+    Update();
+}
 
-TICaptureObject<float, IConstParamInfo>& CParamTextControl::GetEditableParam() const { return *editableParam; }
+void CParamTextControl::EndCapture()
+{
+    editableParam->EndCapture();
+}
 
-} // namespace Controls
-} // namespace DataModel
-} // namespace Quarn
+TICaptureObject<float, IConstParamInfo>& CParamTextControl::GetEditableParam() const
+{
+    return *editableParam;
+}
+
+}  // namespace Controls
+}  // namespace DataModel
+}  // namespace Quarn

@@ -9,21 +9,22 @@ namespace DataModel {
 namespace Objects {
 
 // Response curves that bend the travel of a control or the transfer of a link.
-enum EParamValueCurve {
-  eParamValueCurveLog3 = 0,
-  eParamValueCurveLog2 = 1,
-  eParamValueCurveLog1 = 2,
-  eParamValueCurveLog0 = 3,  // named, behaves as linear
-  eParamValueCurveSquareRoot = 4,
-  eParamValueCurveLog = 5,
-  eParamValueCurveLinear = 6,
-  eParamValueCurveExp = 7,
-  eParamValueCurveSquare = 8,
-  eParamValueCurveExp0 = 9,  // named, behaves as linear
-  eParamValueCurveExp1 = 10,
-  eParamValueCurveExp2 = 11,
-  eParamValueCurveExp3 = 12,
-  eParamValueCurveCount = 13
+enum EParamValueCurve
+{
+    eParamValueCurveLog3 = 0,
+    eParamValueCurveLog2 = 1,
+    eParamValueCurveLog1 = 2,
+    eParamValueCurveLog0 = 3,  // named, behaves as linear
+    eParamValueCurveSquareRoot = 4,
+    eParamValueCurveLog = 5,
+    eParamValueCurveLinear = 6,
+    eParamValueCurveExp = 7,
+    eParamValueCurveSquare = 8,
+    eParamValueCurveExp0 = 9,  // named, behaves as linear
+    eParamValueCurveExp1 = 10,
+    eParamValueCurveExp2 = 11,
+    eParamValueCurveExp3 = 12,
+    eParamValueCurveCount = 13
 };
 
 // Names stored in settings ("Log3" .. "Exp3") and names shown to the user ("Fast 5" ..
@@ -42,9 +43,8 @@ EParamValueCurve GetParamValueCurveFromKeyword(const char* keyword);
 
 // first maps a normalized position to a normalized value, second maps it back. Both are shared
 // library singletons: never delete them. A value outside 0..12 gives the identity pair.
-void GetParamValueCurveFunctions(EParamValueCurve curve, Math::IFunction*& first,
-                                 Math::IFunction*& second);
+void GetParamValueCurveFunctions(EParamValueCurve curve, Math::IFunction*& first, Math::IFunction*& second);
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

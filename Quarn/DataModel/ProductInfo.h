@@ -9,39 +9,41 @@ namespace Quarn {
 namespace DataModel {
 namespace Objects {
 
-class IConstProductInfo : public virtual IConstObjectInfo {
+class IConstProductInfo : public virtual IConstObjectInfo
+{
 public:
-  virtual const char* GetVersion() const = 0;
-  virtual const char* GetCopyright() const = 0;
+    virtual const char* GetVersion() const = 0;
+    virtual const char* GetCopyright() const = 0;
 };
 
 // A product's or a DSP block's description. It has no setters; its changed event is there for
 // the interface and never fires.
-class CProductInfo : public virtual IConstProductInfo {
+class CProductInfo : public virtual IConstProductInfo
+{
 public:
-  // Null texts stay null.
-  CProductInfo(const char* name = nullptr, const char* version = nullptr,
-               const char* copyright = nullptr, const char* comment = nullptr);
-  CProductInfo(const IConstProductInfo& other);
-  CProductInfo(const CProductInfo& other);
-  ~CProductInfo() override;
+    // Null texts stay null.
+    CProductInfo(const char* name = nullptr, const char* version = nullptr, const char* copyright = nullptr,
+                 const char* comment = nullptr);
+    CProductInfo(const IConstProductInfo& other);
+    CProductInfo(const CProductInfo& other);
+    ~CProductInfo() override;
 
-  const char* GetName() const override;
-  const char* GetComment() const override;
-  Core::IEventProvider& GetChangedEvent() const override;
-  const char* GetVersion() const override;
-  const char* GetCopyright() const override;
+    const char* GetName() const override;
+    const char* GetComment() const override;
+    Core::IEventProvider& GetChangedEvent() const override;
+    const char* GetVersion() const override;
+    const char* GetCopyright() const override;
 
 private:
-  CProductInfo& operator=(const CProductInfo&) = delete;
+    CProductInfo& operator=(const CProductInfo&) = delete;
 
-  std::unique_ptr<char[]> name;
-  std::unique_ptr<char[]> version;
-  std::unique_ptr<char[]> copyright;
-  std::unique_ptr<char[]> comment;
-  mutable Core::CEventProvider changed;
+    std::unique_ptr<char[]> name;
+    std::unique_ptr<char[]> version;
+    std::unique_ptr<char[]> copyright;
+    std::unique_ptr<char[]> comment;
+    mutable Core::CEventProvider changed;
 };
 
-} // namespace Objects
-} // namespace DataModel
-} // namespace Quarn
+}  // namespace Objects
+}  // namespace DataModel
+}  // namespace Quarn

@@ -6,24 +6,25 @@ namespace Quarn {
 namespace Math {
 
 // A flat surface: the same value for every (x, y).
-class CConstantBinaryFunction : public virtual IBinaryFunction {
+class CConstantBinaryFunction : public virtual IBinaryFunction
+{
 public:
-  explicit CConstantBinaryFunction(float value = 0.0f) : value(value) {}
+    explicit CConstantBinaryFunction(float value = 0.0f) : value(value) {}
 
-  static const char* GetClassTypeId();
+    static const char* GetClassTypeId();
 
-  void SetConstant(float newValue) { value = newValue; }
-  float GetConstant() const { return value; }
+    void SetConstant(float newValue) { value = newValue; }
+    float GetConstant() const { return value; }
 
-  bool Serialize(Serialization::IWriteDataStream& stream) const override;
-  bool DeSerialize(const Serialization::IReadDataStream& stream) override;
-  const char* GetTypeId() const override { return GetClassTypeId(); }
-  float GetValue(float, float) const override { return value; }
-  IBinaryFunction* Clone() const override { return new CConstantBinaryFunction(value); }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+    const char* GetTypeId() const override { return GetClassTypeId(); }
+    float GetValue(float, float) const override { return value; }
+    IBinaryFunction* Clone() const override { return new CConstantBinaryFunction(value); }
 
 private:
-  float value;
+    float value;
 };
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

@@ -6,24 +6,25 @@ namespace Quarn {
 namespace Math {
 
 // A flat curve: the same value for every x.
-class CConstantFunction : public virtual IFunction {
+class CConstantFunction : public virtual IFunction
+{
 public:
-  explicit CConstantFunction(float value = 0.0f) : value(value) {}
+    explicit CConstantFunction(float value = 0.0f) : value(value) {}
 
-  static const char* GetClassTypeId();
+    static const char* GetClassTypeId();
 
-  void SetConstant(float newValue) { value = newValue; }
-  float GetConstant() const { return value; }
+    void SetConstant(float newValue) { value = newValue; }
+    float GetConstant() const { return value; }
 
-  bool Serialize(Serialization::IWriteDataStream& stream) const override;
-  bool DeSerialize(const Serialization::IReadDataStream& stream) override;
-  const char* GetTypeId() const override { return GetClassTypeId(); }
-  float GetValue(float) const override { return value; }
-  IFunction* Clone() const override { return new CConstantFunction(value); }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+    const char* GetTypeId() const override { return GetClassTypeId(); }
+    float GetValue(float) const override { return value; }
+    IFunction* Clone() const override { return new CConstantFunction(value); }
 
 private:
-  float value;
+    float value;
 };
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

@@ -18,97 +18,124 @@ const char kBinaryFunctionKey[] = "binaryFunction";
 
 // Holds object as given, or the shared fallback (borrowed) in place of null.
 template <class I>
-void HoldOrFallBack(Core::TOwnershipWithClone<I>& holder, I* object, bool owned, I* sharedFallback) {
-  if (object != nullptr)
-    holder.Set(object, owned);
-  else
-    holder.Set(sharedFallback, false);
+void HoldOrFallBack(Core::TOwnershipWithClone<I>& holder, I* object, bool owned, I* sharedFallback)
+{
+    if (object != nullptr)
+        holder.Set(object, owned);
+    else
+        holder.Set(sharedFallback, false);
 }
 
 // Reads the member under name into holder, owned; on failure the holder borrows the fallback.
 template <class I>
-bool ReadInto(Core::TOwnershipWithClone<I>& holder, const Serialization::IReadDataStream& stream,
-              const char* name, I* sharedFallback) {
-  I* read = ReadFunctionMember<I>(stream, name);
-  HoldOrFallBack(holder, read, true, sharedFallback);
-  return read != nullptr;
+bool ReadInto(Core::TOwnershipWithClone<I>& holder, const Serialization::IReadDataStream& stream, const char* name,
+              I* sharedFallback)
+{
+    I* read = ReadFunctionMember<I>(stream, name);
+    HoldOrFallBack(holder, read, true, sharedFallback);
+    return read != nullptr;
 }
-} // namespace
+}  // namespace
 
 // CFunctionProxy
 
-const char* CFunctionProxy::GetClassTypeId() { return kFunctionProxyTypeId; }
-
-CFunctionProxy::CFunctionProxy(IFunction* function, int owned) {
-  HoldOrFallBack<IFunction>(value, function, owned == 1, GetSharedIdentity());
+const char* CFunctionProxy::GetClassTypeId()
+{
+    return kFunctionProxyTypeId;
 }
 
-void CFunctionProxy::SetFunction(IFunction* function, int owned) {
-  HoldOrFallBack<IFunction>(value, function, owned == 1, GetSharedIdentity());
+CFunctionProxy::CFunctionProxy(IFunction* function, int owned)
+{
+    HoldOrFallBack<IFunction>(value, function, owned == 1, GetSharedIdentity());
 }
 
-bool CFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const {
-  return WriteFunctionMember(stream, kValueKey, value.Get());
+void CFunctionProxy::SetFunction(IFunction* function, int owned)
+{
+    HoldOrFallBack<IFunction>(value, function, owned == 1, GetSharedIdentity());
 }
 
-bool CFunctionProxy::DeSerialize(const Serialization::IReadDataStream& stream) {
-  return ReadInto<IFunction>(value, stream, kValueKey, GetSharedIdentity());
+bool CFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    return WriteFunctionMember(stream, kValueKey, value.Get());
 }
 
-IFunction* CFunctionProxy::Clone() const { return new CFunctionProxy(value.Get()->Clone(), 1); }
+bool CFunctionProxy::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    return ReadInto<IFunction>(value, stream, kValueKey, GetSharedIdentity());
+}
+
+IFunction* CFunctionProxy::Clone() const
+{
+    return new CFunctionProxy(value.Get()->Clone(), 1);
+}
 
 // CBinaryFunctionProxy
 
-const char* CBinaryFunctionProxy::GetClassTypeId() { return kBinaryFunctionProxyTypeId; }
-
-CBinaryFunctionProxy::CBinaryFunctionProxy(IBinaryFunction* function, int owned) {
-  HoldOrFallBack<IBinaryFunction>(value, function, owned == 1, GetSharedAverage());
+const char* CBinaryFunctionProxy::GetClassTypeId()
+{
+    return kBinaryFunctionProxyTypeId;
 }
 
-void CBinaryFunctionProxy::SetFunction(IBinaryFunction* function, int owned) {
-  HoldOrFallBack<IBinaryFunction>(value, function, owned == 1, GetSharedAverage());
+CBinaryFunctionProxy::CBinaryFunctionProxy(IBinaryFunction* function, int owned)
+{
+    HoldOrFallBack<IBinaryFunction>(value, function, owned == 1, GetSharedAverage());
 }
 
-bool CBinaryFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const {
-  return WriteFunctionMember(stream, kValueKey, value.Get());
+void CBinaryFunctionProxy::SetFunction(IBinaryFunction* function, int owned)
+{
+    HoldOrFallBack<IBinaryFunction>(value, function, owned == 1, GetSharedAverage());
 }
 
-bool CBinaryFunctionProxy::DeSerialize(const Serialization::IReadDataStream& stream) {
-  return ReadInto<IBinaryFunction>(value, stream, kValueKey, GetSharedAverage());
+bool CBinaryFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    return WriteFunctionMember(stream, kValueKey, value.Get());
 }
 
-IBinaryFunction* CBinaryFunctionProxy::Clone() const {
-  return new CBinaryFunctionProxy(value.Get()->Clone(), 1);
+bool CBinaryFunctionProxy::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    return ReadInto<IBinaryFunction>(value, stream, kValueKey, GetSharedAverage());
+}
+
+IBinaryFunction* CBinaryFunctionProxy::Clone() const
+{
+    return new CBinaryFunctionProxy(value.Get()->Clone(), 1);
 }
 
 // CBinaryFunctionComposition
 
-const char* CBinaryFunctionComposition::GetClassTypeId() { return kBinaryFunctionCompositionTypeId; }
+const char* CBinaryFunctionComposition::GetClassTypeId()
+{
+    return kBinaryFunctionCompositionTypeId;
+}
 
 CBinaryFunctionComposition::CBinaryFunctionComposition()
-    : function(GetSharedIdentity(), false), binaryFunction(GetSharedAverage(), false) {}
+    : function(GetSharedIdentity(), false), binaryFunction(GetSharedAverage(), false)
+{}
 
-CBinaryFunctionComposition::CBinaryFunctionComposition(IFunction* function, IBinaryFunction* binaryFunction,
-                                                       int owned) {
-  HoldOrFallBack<IFunction>(this->function, function, owned == 1, GetSharedIdentity());
-  HoldOrFallBack<IBinaryFunction>(this->binaryFunction, binaryFunction, owned == 1, GetSharedAverage());
+CBinaryFunctionComposition::CBinaryFunctionComposition(IFunction* function, IBinaryFunction* binaryFunction, int owned)
+{
+    HoldOrFallBack<IFunction>(this->function, function, owned == 1, GetSharedIdentity());
+    HoldOrFallBack<IBinaryFunction>(this->binaryFunction, binaryFunction, owned == 1, GetSharedAverage());
 }
 
-bool CBinaryFunctionComposition::Serialize(Serialization::IWriteDataStream& stream) const {
-  const bool functionWritten = WriteFunctionMember(stream, kFunctionKey, function.Get());
-  const bool binaryWritten = WriteFunctionMember(stream, kBinaryFunctionKey, binaryFunction.Get());
-  return functionWritten && binaryWritten;
+bool CBinaryFunctionComposition::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    const bool functionWritten = WriteFunctionMember(stream, kFunctionKey, function.Get());
+    const bool binaryWritten = WriteFunctionMember(stream, kBinaryFunctionKey, binaryFunction.Get());
+    return functionWritten && binaryWritten;
 }
 
-bool CBinaryFunctionComposition::DeSerialize(const Serialization::IReadDataStream& stream) {
-  const bool functionRead = ReadInto<IFunction>(function, stream, kFunctionKey, GetSharedIdentity());
-  const bool binaryRead = ReadInto<IBinaryFunction>(binaryFunction, stream, kBinaryFunctionKey, GetSharedAverage());
-  return functionRead && binaryRead;
+bool CBinaryFunctionComposition::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    const bool functionRead = ReadInto<IFunction>(function, stream, kFunctionKey, GetSharedIdentity());
+    const bool binaryRead = ReadInto<IBinaryFunction>(binaryFunction, stream, kBinaryFunctionKey, GetSharedAverage());
+    return functionRead && binaryRead;
 }
 
-IBinaryFunction* CBinaryFunctionComposition::Clone() const {
-  return new CBinaryFunctionComposition(function.Get()->Clone(), binaryFunction.Get()->Clone(), 1);
+IBinaryFunction* CBinaryFunctionComposition::Clone() const
+{
+    return new CBinaryFunctionComposition(function.Get()->Clone(), binaryFunction.Get()->Clone(), 1);
 }
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

@@ -5,15 +5,19 @@ namespace Math {
 
 namespace {
 const char kTypeId[] = "{C6B18AB7-10C4-46c3-975E-91255060ECA9}";
-} // namespace
+}  // namespace
 
-const char* CFunctionsComposition::GetClassTypeId() { return kTypeId; }
-
-CFunctionsComposition* CFunctionsComposition::Clone() const {
-  CFunctionsComposition* copy = new CFunctionsComposition(0, 1);
-  CloneEntriesInto(*copy);
-  return copy;
+const char* CFunctionsComposition::GetClassTypeId()
+{
+    return kTypeId;
 }
 
-} // namespace Math
-} // namespace Quarn
+CFunctionsComposition* CFunctionsComposition::Clone() const
+{
+    CFunctionsComposition* copy = new CFunctionsComposition(0, 1);
+    CloneEntriesInto(*copy);
+    return copy;
+}
+
+}  // namespace Math
+}  // namespace Quarn

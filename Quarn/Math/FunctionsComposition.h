@@ -7,27 +7,30 @@ namespace Math {
 
 // A curve that applies its entries one after the other, entry 0 first: entries (f, g) give
 // g(f(x)). Null entries are skipped; no entries give x.
-class CFunctionsComposition : public TNFunctionsAggregate<IFunction> {
+class CFunctionsComposition : public TNFunctionsAggregate<IFunction>
+{
 public:
-  explicit CFunctionsComposition(int count = 0, int owned = 0) : TNFunctionsAggregate<IFunction>(count, owned) {}
+    explicit CFunctionsComposition(int count = 0, int owned = 0) : TNFunctionsAggregate<IFunction>(count, owned) {}
 
-  static const char* GetClassTypeId();
+    static const char* GetClassTypeId();
 
-  const char* GetTypeId() const override { return GetClassTypeId(); }
+    const char* GetTypeId() const override { return GetClassTypeId(); }
 
-  float GetValue(float x) const override {
-    float value = x;
-    const int count = functions.GetSize();
-    for (int i = 0; i < count; ++i) {
-      if (functions[i] != nullptr)
-        value = functions[i]->GetValue(value);
+    float GetValue(float x) const override
+    {
+        float value = x;
+        const int count = functions.GetSize();
+        for (int i = 0; i < count; ++i)
+        {
+            if (functions[i] != nullptr)
+                value = functions[i]->GetValue(value);
+        }
+        return value;
     }
-    return value;
-  }
 
-  // A copy that owns clones of the entries.
-  CFunctionsComposition* Clone() const override;
+    // A copy that owns clones of the entries.
+    CFunctionsComposition* Clone() const override;
 };
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

@@ -9,22 +9,22 @@ namespace FunctionsLibrary {
 
 // One argument.
 float Identity(float x);
-float Negate(float x);      // flips the sign bit: 0 gives -0
+float Negate(float x);  // flips the sign bit: 0 gives -0
 float Square(float x);
 float SquareRoot(float x);  // 0 for x <= 0; NaN stays NaN
 float Exp(float x);
 float Log(float x);
-float NormLog(float x);     // bends [0, 1] onto itself, base 2
-float NormLog1(float x);    // base 11
-float NormLog2(float x);    // base 101
-float NormLog3(float x);    // base 1001
-float NormExp(float x);     // inverse of NormLog
+float NormLog(float x);   // bends [0, 1] onto itself, base 2
+float NormLog1(float x);  // base 11
+float NormLog2(float x);  // base 101
+float NormLog3(float x);  // base 1001
+float NormExp(float x);   // inverse of NormLog
 float NormExp1(float x);
 float NormExp2(float x);
 float NormExp3(float x);
-float TodB(float x);        // 20 log10(x), computed in double, rounded once
+float TodB(float x);  // 20 log10(x), computed in double, rounded once
 float FromdB(float x);
-float Not(float x);         // 1 for 0 (either sign) and NaN, else 0
+float Not(float x);  // 1 for 0 (either sign) and NaN, else 0
 float Cos(float x);
 float Sin(float x);
 float Tan(float x);
@@ -33,8 +33,8 @@ float Sinh(float x);
 float Tanh(float x);
 float Floor(float x);
 float Ceil(float x);
-float Round(float x);       // halves away from zero; out of range or NaN gives -2147483648
-float Abs(float x);         // clears the sign bit
+float Round(float x);  // halves away from zero; out of range or NaN gives -2147483648
+float Abs(float x);    // clears the sign bit
 
 // Two arguments; x is always the first.
 float Average(float x, float y);

@@ -14,16 +14,18 @@ struct TFunctionTypeId;
 template <float (*F)(float, float)>
 struct TBinaryFunctionTypeId;
 
-#define QUARN_MATH_FUNCTION_TYPE_ID(function, id)                                                  \
-  template <>                                                                                      \
-  struct TFunctionTypeId<&FunctionsLibrary::function> {                                            \
-    static constexpr char value[] = id;                                                               \
-  };
-#define QUARN_MATH_BINARY_FUNCTION_TYPE_ID(function, id)                                           \
-  template <>                                                                                      \
-  struct TBinaryFunctionTypeId<&FunctionsLibrary::function> {                                      \
-    static constexpr char value[] = id;                                                               \
-  };
+#define QUARN_MATH_FUNCTION_TYPE_ID(function, id)                                                                      \
+    template <>                                                                                                        \
+    struct TFunctionTypeId<&FunctionsLibrary::function>                                                                \
+    {                                                                                                                  \
+        static constexpr char value[] = id;                                                                            \
+    };
+#define QUARN_MATH_BINARY_FUNCTION_TYPE_ID(function, id)                                                               \
+    template <>                                                                                                        \
+    struct TBinaryFunctionTypeId<&FunctionsLibrary::function>                                                          \
+    {                                                                                                                  \
+        static constexpr char value[] = id;                                                                            \
+    };
 
 QUARN_MATH_FUNCTION_TYPE_ID(Identity, "{83A9F6B1-2360-44f2-9EA2-C0A75A47A554}")
 QUARN_MATH_FUNCTION_TYPE_ID(Negate, "{69196412-EAD8-45aa-B0F6-BD128B2E5E8E}")
@@ -80,47 +82,55 @@ QUARN_MATH_BINARY_FUNCTION_TYPE_ID(Y, "{5B8476AC-CC3B-4cd5-9F3B-3AB71CE7E2D0}")
 // A library function of one argument as a curve object. It has no state besides its class, so
 // it persists as its class identifier alone and evaluates without allocating or locking.
 template <float (*F)(float)>
-class TFunction : public virtual IFunction {
+class TFunction : public virtual IFunction
+{
 public:
-  static const char* GetClassTypeId() { return TFunctionTypeId<F>::value; }
+    static const char* GetClassTypeId() { return TFunctionTypeId<F>::value; }
 
-  // The shared instance, built on first use (from any thread) and alive until unload. Users
-  // clone it or keep a plain pointer to it; nobody deletes it.
-  static TFunction* GetInstance() {
-    static TFunction instance;
-    return &instance;
-  }
+    // The shared instance, built on first use (from any thread) and alive until unload. Users
+    // clone it or keep a plain pointer to it; nobody deletes it.
+    static TFunction* GetInstance()
+    {
+        static TFunction instance;
+        return &instance;
+    }
 
-  bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-  const char* GetTypeId() const override { return GetClassTypeId(); }
-  float GetValue(float x) const override { return F(x); }
-  IFunction* Clone() const override { return new TFunction(); }
+    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return GetClassTypeId(); }
+    float GetValue(float x) const override { return F(x); }
+    IFunction* Clone() const override { return new TFunction(); }
 };
 
 // A library function of two arguments as a surface object; the first argument is passed first.
 template <float (*F)(float, float)>
-class TBinaryFunction : public virtual IBinaryFunction {
+class TBinaryFunction : public virtual IBinaryFunction
+{
 public:
-  static const char* GetClassTypeId() { return TBinaryFunctionTypeId<F>::value; }
+    static const char* GetClassTypeId() { return TBinaryFunctionTypeId<F>::value; }
 
-  static TBinaryFunction* GetInstance() {
-    static TBinaryFunction instance;
-    return &instance;
-  }
+    static TBinaryFunction* GetInstance()
+    {
+        static TBinaryFunction instance;
+        return &instance;
+    }
 
-  bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-  const char* GetTypeId() const override { return GetClassTypeId(); }
-  float GetValue(float x, float y) const override { return F(x, y); }
-  IBinaryFunction* Clone() const override { return new TBinaryFunction(); }
+    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return GetClassTypeId(); }
+    float GetValue(float x, float y) const override { return F(x, y); }
+    IBinaryFunction* Clone() const override { return new TBinaryFunction(); }
 };
 
 // The shared objects that the composites use as defaults and fallbacks.
-inline IFunction* GetSharedIdentity() { return TFunction<&FunctionsLibrary::Identity>::GetInstance(); }
-inline IBinaryFunction* GetSharedAverage() {
-  return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
+inline IFunction* GetSharedIdentity()
+{
+    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
+}
+inline IBinaryFunction* GetSharedAverage()
+{
+    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
 }
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

@@ -15,98 +15,108 @@ namespace Math {
 // Stored as the object "functions": the count under "itemCount", then one run-time typed member
 // per entry under "item0", "item1", ... (a null entry as "isNull" true).
 template <class I>
-class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount {
+class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount
+{
 public:
-  typedef Core::TDynamicVector<const I*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FunctionsVector;
+    typedef Core::TDynamicVector<const I*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FunctionsVector;
 
-  ~TNFunctionsAggregate() override { DeleteEntries(0); }
+    ~TNFunctionsAggregate() override { DeleteEntries(0); }
 
-  TNFunctionsAggregate(const TNFunctionsAggregate&) = delete;
-  TNFunctionsAggregate& operator=(const TNFunctionsAggregate&) = delete;
+    TNFunctionsAggregate(const TNFunctionsAggregate&) = delete;
+    TNFunctionsAggregate& operator=(const TNFunctionsAggregate&) = delete;
 
-  int GetCount() const override { return functions.GetSize(); }
+    int GetCount() const override { return functions.GetSize(); }
 
-  // Changes the number of entries: entries from count on are released (deleted when owned),
-  // entries added are null.
-  void SetCount(int count) override {
-    if (count < 0)
-      count = 0;
-    const int oldCount = functions.GetSize();
-    if (count == oldCount)
-      return;
-    DeleteEntries(count);
-    functions.SetSize(count, true);
-    for (int i = oldCount; i < count; ++i)
-      functions[i] = nullptr;
-  }
+    // Changes the number of entries: entries from count on are released (deleted when owned),
+    // entries added are null.
+    void SetCount(int count) override
+    {
+        if (count < 0)
+            count = 0;
+        const int oldCount = functions.GetSize();
+        if (count == oldCount)
+            return;
+        DeleteEntries(count);
+        functions.SetSize(count, true);
+        for (int i = oldCount; i < count; ++i)
+            functions[i] = nullptr;
+    }
 
-  // Releases the entry at index and stores function there (owned when the aggregate owns its
-  // entries). An index outside the list stores nothing; the function then stays the caller's.
-  void SetFunction(int index, const I* function) {
-    if (index < 0 || index >= functions.GetSize())
-      return;
-    if (functions[index] == function)
-      return;
-    if (owned == 1)
-      delete functions[index];
-    functions[index] = function;
-  }
+    // Releases the entry at index and stores function there (owned when the aggregate owns its
+    // entries). An index outside the list stores nothing; the function then stays the caller's.
+    void SetFunction(int index, const I* function)
+    {
+        if (index < 0 || index >= functions.GetSize())
+            return;
+        if (functions[index] == function)
+            return;
+        if (owned == 1)
+            delete functions[index];
+        functions[index] = function;
+    }
 
-  // The entry at index (may be null), or null outside the list.
-  const I* GetFunction(int index) const {
-    if (index < 0 || index >= functions.GetSize())
-      return nullptr;
-    return functions[index];
-  }
+    // The entry at index (may be null), or null outside the list.
+    const I* GetFunction(int index) const
+    {
+        if (index < 0 || index >= functions.GetSize())
+            return nullptr;
+        return functions[index];
+    }
 
-  int GetOwned() const { return owned; }
+    int GetOwned() const { return owned; }
 
-  bool Serialize(Serialization::IWriteDataStream& stream) const override {
-    const TFunctionListWriter<FunctionsVector> writer(functions, kItemPrefix);
-    return stream.WriteObject(kFunctionsKey, writer);
-  }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        const TFunctionListWriter<FunctionsVector> writer(functions, kItemPrefix);
+        return stream.WriteObject(kFunctionsKey, writer);
+    }
 
-  // Replaces the entries by the stored list, owned. When the list cannot be read completely,
-  // nothing read is kept and the aggregate is left empty.
-  bool DeSerialize(const Serialization::IReadDataStream& stream) override {
-    DeleteEntries(0);
-    functions.SetSize(0, true);
-    owned = 1;
-    TFunctionListReader<I> reader(kItemPrefix);
-    return stream.ReadObject(kFunctionsKey, reader) && reader.HandOver(functions);
-  }
+    // Replaces the entries by the stored list, owned. When the list cannot be read completely,
+    // nothing read is kept and the aggregate is left empty.
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override
+    {
+        DeleteEntries(0);
+        functions.SetSize(0, true);
+        owned = 1;
+        TFunctionListReader<I> reader(kItemPrefix);
+        return stream.ReadObject(kFunctionsKey, reader) && reader.HandOver(functions);
+    }
 
 protected:
-  TNFunctionsAggregate(int count, int owned) : functions(count > 0 ? count : 0), owned(owned) {
-    for (int i = 0; i < functions.GetSize(); ++i)
-      functions[i] = nullptr;
-  }
+    TNFunctionsAggregate(int count, int owned) : functions(count > 0 ? count : 0), owned(owned)
+    {
+        for (int i = 0; i < functions.GetSize(); ++i)
+            functions[i] = nullptr;
+    }
 
-  // Fills copy with clones of the entries (null stays null); the copy owns them.
-  void CloneEntriesInto(TNFunctionsAggregate& copy) const {
-    copy.DeleteEntries(0);
-    copy.functions.SetSize(functions.GetSize(), true);
-    copy.owned = 1;
-    for (int i = 0; i < functions.GetSize(); ++i)
-      copy.functions[i] = functions[i] != nullptr ? functions[i]->Clone() : nullptr;
-  }
+    // Fills copy with clones of the entries (null stays null); the copy owns them.
+    void CloneEntriesInto(TNFunctionsAggregate& copy) const
+    {
+        copy.DeleteEntries(0);
+        copy.functions.SetSize(functions.GetSize(), true);
+        copy.owned = 1;
+        for (int i = 0; i < functions.GetSize(); ++i)
+            copy.functions[i] = functions[i] != nullptr ? functions[i]->Clone() : nullptr;
+    }
 
-  FunctionsVector functions;
-  int owned;
+    FunctionsVector functions;
+    int owned;
 
 private:
-  static constexpr const char* kFunctionsKey = "functions";
-  static constexpr const char* kItemPrefix = "item";
+    static constexpr const char* kFunctionsKey = "functions";
+    static constexpr const char* kItemPrefix = "item";
 
-  // Deletes (when owned) and clears every entry from index first on.
-  void DeleteEntries(int first) {
-    for (int i = first; i < functions.GetSize(); ++i) {
-      if (owned == 1)
-        delete functions[i];
-      functions[i] = nullptr;
+    // Deletes (when owned) and clears every entry from index first on.
+    void DeleteEntries(int first)
+    {
+        for (int i = first; i < functions.GetSize(); ++i)
+        {
+            if (owned == 1)
+                delete functions[i];
+            functions[i] = nullptr;
+        }
     }
-  }
 };
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

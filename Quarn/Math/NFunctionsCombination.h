@@ -15,85 +15,95 @@ namespace Math {
 // that cannot rebuild a member (a stored null member included) takes the fallback, so every
 // combination evaluates, writes and clones.
 template <class I>
-class TNFunctionsCombination : public virtual I {
+class TNFunctionsCombination : public virtual I
+{
 public:
-  ~TNFunctionsCombination() override { ReleaseMembers(); }
+    ~TNFunctionsCombination() override { ReleaseMembers(); }
 
-  TNFunctionsCombination(const TNFunctionsCombination&) = delete;
-  TNFunctionsCombination& operator=(const TNFunctionsCombination&) = delete;
+    TNFunctionsCombination(const TNFunctionsCombination&) = delete;
+    TNFunctionsCombination& operator=(const TNFunctionsCombination&) = delete;
 
-  // A new default operand that the caller owns: the stand-in for an operand that cannot be read.
-  virtual I* CreateDefaultOperand() const = 0;
+    // A new default operand that the caller owns: the stand-in for an operand that cannot be read.
+    virtual I* CreateDefaultOperand() const = 0;
 
-  const I* GetFunc1() const { return func1; }
-  const I* GetFunc2() const { return func2; }
-  const IBinaryFunction* GetCombineFunction() const { return combineFunction; }
-  int GetOwned() const { return owned; }
+    const I* GetFunc1() const { return func1; }
+    const I* GetFunc2() const { return func2; }
+    const IBinaryFunction* GetCombineFunction() const { return combineFunction; }
+    int GetOwned() const { return owned; }
 
-  // Writes "func1", "func2" and "combineFunction", all three always.
-  bool Serialize(Serialization::IWriteDataStream& stream) const override {
-    const bool first = WriteFunctionMember(stream, "func1", func1);
-    const bool second = WriteFunctionMember(stream, "func2", func2);
-    const bool combiner = WriteFunctionMember(stream, "combineFunction", combineFunction);
-    return first && second && combiner;
-  }
-
-  // Replaces the three members by what is read, or by the fallbacks; afterwards the combination
-  // owns all three. True only when all three were read.
-  bool DeSerialize(const Serialization::IReadDataStream& stream) override {
-    ReleaseMembers();
-    bool result = true;
-    func1 = ReadFunctionMember<I>(stream, "func1");
-    if (func1 == nullptr) {
-      func1 = CreateDefaultOperand();
-      result = false;
+    // Writes "func1", "func2" and "combineFunction", all three always.
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        const bool first = WriteFunctionMember(stream, "func1", func1);
+        const bool second = WriteFunctionMember(stream, "func2", func2);
+        const bool combiner = WriteFunctionMember(stream, "combineFunction", combineFunction);
+        return first && second && combiner;
     }
-    func2 = ReadFunctionMember<I>(stream, "func2");
-    if (func2 == nullptr) {
-      func2 = CreateDefaultOperand();
-      result = false;
+
+    // Replaces the three members by what is read, or by the fallbacks; afterwards the combination
+    // owns all three. True only when all three were read.
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override
+    {
+        ReleaseMembers();
+        bool result = true;
+        func1 = ReadFunctionMember<I>(stream, "func1");
+        if (func1 == nullptr)
+        {
+            func1 = CreateDefaultOperand();
+            result = false;
+        }
+        func2 = ReadFunctionMember<I>(stream, "func2");
+        if (func2 == nullptr)
+        {
+            func2 = CreateDefaultOperand();
+            result = false;
+        }
+        combineFunction = ReadFunctionMember<IBinaryFunction>(stream, "combineFunction");
+        if (combineFunction == nullptr)
+        {
+            combineFunction = GetSharedAverage()->Clone();
+            result = false;
+        }
+        owned = 1;
+        return result;
     }
-    combineFunction = ReadFunctionMember<IBinaryFunction>(stream, "combineFunction");
-    if (combineFunction == nullptr) {
-      combineFunction = GetSharedAverage()->Clone();
-      result = false;
-    }
-    owned = 1;
-    return result;
-  }
 
 protected:
-  TNFunctionsCombination(I* func1, I* func2, IBinaryFunction* combineFunction, int owned)
-      : func1(func1), func2(func2), combineFunction(combineFunction), owned(owned) {}
+    TNFunctionsCombination(I* func1, I* func2, IBinaryFunction* combineFunction, int owned)
+        : func1(func1), func2(func2), combineFunction(combineFunction), owned(owned)
+    {}
 
-  // Puts a default in place of every missing member: a new one when the combination owns its
-  // members, a shared one (never deleted) when it borrows them. Called by the concrete
-  // constructors, where CreateDefaultOperand reaches the concrete class.
-  void CompleteMembers(I* sharedDefaultOperand) {
-    if (func1 == nullptr)
-      func1 = owned == 1 ? CreateDefaultOperand() : sharedDefaultOperand;
-    if (func2 == nullptr)
-      func2 = owned == 1 ? CreateDefaultOperand() : sharedDefaultOperand;
-    if (combineFunction == nullptr)
-      combineFunction = owned == 1 ? GetSharedAverage()->Clone() : GetSharedAverage();
-  }
-
-  void ReleaseMembers() {
-    if (owned == 1) {
-      delete func1;
-      delete func2;
-      delete combineFunction;
+    // Puts a default in place of every missing member: a new one when the combination owns its
+    // members, a shared one (never deleted) when it borrows them. Called by the concrete
+    // constructors, where CreateDefaultOperand reaches the concrete class.
+    void CompleteMembers(I* sharedDefaultOperand)
+    {
+        if (func1 == nullptr)
+            func1 = owned == 1 ? CreateDefaultOperand() : sharedDefaultOperand;
+        if (func2 == nullptr)
+            func2 = owned == 1 ? CreateDefaultOperand() : sharedDefaultOperand;
+        if (combineFunction == nullptr)
+            combineFunction = owned == 1 ? GetSharedAverage()->Clone() : GetSharedAverage();
     }
-    func1 = nullptr;
-    func2 = nullptr;
-    combineFunction = nullptr;
-  }
 
-  I* func1;
-  I* func2;
-  IBinaryFunction* combineFunction;
-  int owned;
+    void ReleaseMembers()
+    {
+        if (owned == 1)
+        {
+            delete func1;
+            delete func2;
+            delete combineFunction;
+        }
+        func1 = nullptr;
+        func2 = nullptr;
+        combineFunction = nullptr;
+    }
+
+    I* func1;
+    I* func2;
+    IBinaryFunction* combineFunction;
+    int owned;
 };
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

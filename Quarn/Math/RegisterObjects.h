@@ -13,5 +13,5 @@ namespace Math {
 // registration; calling it again registers nothing new.
 void RegisterObjects(Runtime::CObjectsFactory& registry);
 
-} // namespace Math
-} // namespace Quarn
+}  // namespace Math
+}  // namespace Quarn

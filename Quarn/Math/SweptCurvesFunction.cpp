@@ -10,129 +10,146 @@ namespace {
 const char kTypeId[] = "{D4E5AB2C-72BD-446e-BC18-BA7745DCA94A}";
 const int kVersion = 1;
 const char kValuePrefix[] = "value";
-} // namespace
+}  // namespace
 
-const char* CSweptCurvesFunction::GetClassTypeId() { return kTypeId; }
+const char* CSweptCurvesFunction::GetClassTypeId()
+{
+    return kTypeId;
+}
 
 CSweptCurvesFunction::CSweptCurvesFunction() : defaultValue(new CConstantFunction(0.0f)) {}
 
-CSweptCurvesFunction::~CSweptCurvesFunction() {
-  ClearCurves();
-  delete defaultValue;
-}
-
-void CSweptCurvesFunction::ClearCurves() {
-  DeleteCurves();
-  ring.Clear();
-}
-
-void CSweptCurvesFunction::DeleteCurves() {
-  for (int i = 0; i < values.GetSize(); ++i) {
-    delete values[i];
-    values[i] = nullptr;
-  }
-  values.SetSize(0, true);
-}
-
-void CSweptCurvesFunction::SetPointsCount(unsigned int count) {
-  ClearCurves();
-  const int capacity = ring.Restart(count);
-  values.SetSize(capacity, true);
-  for (int i = 0; i < capacity; ++i)
-    values[i] = nullptr;
-}
-
-void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve) {
-  // Cloned first: the curve given may be the default itself.
-  IFunction* copy = curve.Clone();
-  delete defaultValue;
-  defaultValue = copy;
-}
-
-bool CSweptCurvesFunction::AddCurve(float time, const IFunction& curve) {
-  if (ring.GetCapacity() == 0)
-    return false;
-  // Cloned before the ring changes: the curve given may be one the ring holds.
-  IFunction* copy = curve.Clone();
-  int slot = 0;
-  if (!ring.Add(time, slot)) {
-    delete copy;
-    return false;
-  }
-  delete values[slot];
-  values[slot] = copy;
-  return true;
-}
-
-float CSweptCurvesFunction::CurveValue(int slot, float y) const {
-  // A recorded slot can only be empty in a damaged stored state; it answers like the default.
-  const IFunction* curve = values[slot];
-  return curve != nullptr ? curve->GetValue(y) : defaultValue->GetValue(y);
-}
-
-float CSweptCurvesFunction::GetValue(float x, float y) const {
-  int a = 0;
-  int b = 0;
-  float f = 0.0f;
-  switch (ring.Locate(x, a, b, f)) {
-  case CSweptRing::eNewest:
-    return CurveValue(ring.GetNewestSlot(), y);
-  case CSweptRing::eInterpolate: {
-    const float va = CurveValue(a, y);
-    const float vb = CurveValue(b, y);
-    return (vb - va) * f + va;
-  }
-  case CSweptRing::eDefault:
-    break;
-  }
-  return defaultValue->GetValue(y);
-}
-
-IBinaryFunction* CSweptCurvesFunction::Clone() const {
-  CSweptCurvesFunction* copy = new CSweptCurvesFunction();
-  copy->SetDefaultValue(*defaultValue);
-  copy->values.SetSize(values.GetSize(), true);
-  for (int i = 0; i < values.GetSize(); ++i)
-    copy->values[i] = values[i] != nullptr ? values[i]->Clone() : nullptr;
-  copy->ring = ring;
-  return copy;
-}
-
-bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) const {
-  bool result = stream.WriteInt("version", kVersion);
-  const TFunctionListWriter<CurveRing> valuesWriter(values, kValuePrefix);
-  result = stream.WriteObject("values", valuesWriter) && result;
-  result = ring.Serialize(stream) && result;
-  result = WriteFunctionMember(stream, "defaultValue", defaultValue) && result;
-  return result;
-}
-
-bool CSweptCurvesFunction::DeSerialize(const Serialization::IReadDataStream& stream) {
-  ClearCurves();
-  delete defaultValue;
-  defaultValue = nullptr;
-
-  // The version is read for completeness; nothing depends on it, and it does not count.
-  int version = 0;
-  stream.ReadInt("version", version);
-  TFunctionListReader<IFunction> valuesReader(kValuePrefix);
-  bool result = stream.ReadObject("values", valuesReader) && valuesReader.HandOver(values);
-  result = ring.DeSerialize(stream) && result;
-  // A default stored as null is a successful read that leaves no curve.
-  bool defaultRead = false;
-  defaultValue = ReadFunctionMember<IFunction>(stream, "defaultValue", &defaultRead);
-  result = defaultRead && result;
-  if (defaultValue == nullptr)
-    defaultValue = new CConstantFunction(0.0f);
-
-  if (!ring.CheckRead(values.GetSize())) {
-    DeleteCurves();
+CSweptCurvesFunction::~CSweptCurvesFunction()
+{
+    ClearCurves();
     delete defaultValue;
-    defaultValue = new CConstantFunction(0.0f);
-    return false;
-  }
-  return result;
 }
 
-} // namespace Math
-} // namespace Quarn
+void CSweptCurvesFunction::ClearCurves()
+{
+    DeleteCurves();
+    ring.Clear();
+}
+
+void CSweptCurvesFunction::DeleteCurves()
+{
+    for (int i = 0; i < values.GetSize(); ++i)
+    {
+        delete values[i];
+        values[i] = nullptr;
+    }
+    values.SetSize(0, true);
+}
+
+void CSweptCurvesFunction::SetPointsCount(unsigned int count)
+{
+    ClearCurves();
+    const int capacity = ring.Restart(count);
+    values.SetSize(capacity, true);
+    for (int i = 0; i < capacity; ++i)
+        values[i] = nullptr;
+}
+
+void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve)
+{
+    // Cloned first: the curve given may be the default itself.
+    IFunction* copy = curve.Clone();
+    delete defaultValue;
+    defaultValue = copy;
+}
+
+bool CSweptCurvesFunction::AddCurve(float time, const IFunction& curve)
+{
+    if (ring.GetCapacity() == 0)
+        return false;
+    // Cloned before the ring changes: the curve given may be one the ring holds.
+    IFunction* copy = curve.Clone();
+    int slot = 0;
+    if (!ring.Add(time, slot))
+    {
+        delete copy;
+        return false;
+    }
+    delete values[slot];
+    values[slot] = copy;
+    return true;
+}
+
+float CSweptCurvesFunction::CurveValue(int slot, float y) const
+{
+    // A recorded slot can only be empty in a damaged stored state; it answers like the default.
+    const IFunction* curve = values[slot];
+    return curve != nullptr ? curve->GetValue(y) : defaultValue->GetValue(y);
+}
+
+float CSweptCurvesFunction::GetValue(float x, float y) const
+{
+    int a = 0;
+    int b = 0;
+    float f = 0.0f;
+    switch (ring.Locate(x, a, b, f))
+    {
+    case CSweptRing::eNewest: return CurveValue(ring.GetNewestSlot(), y);
+    case CSweptRing::eInterpolate:
+    {
+        const float va = CurveValue(a, y);
+        const float vb = CurveValue(b, y);
+        return (vb - va) * f + va;
+    }
+    case CSweptRing::eDefault: break;
+    }
+    return defaultValue->GetValue(y);
+}
+
+IBinaryFunction* CSweptCurvesFunction::Clone() const
+{
+    CSweptCurvesFunction* copy = new CSweptCurvesFunction();
+    copy->SetDefaultValue(*defaultValue);
+    copy->values.SetSize(values.GetSize(), true);
+    for (int i = 0; i < values.GetSize(); ++i)
+        copy->values[i] = values[i] != nullptr ? values[i]->Clone() : nullptr;
+    copy->ring = ring;
+    return copy;
+}
+
+bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    bool result = stream.WriteInt("version", kVersion);
+    const TFunctionListWriter<CurveRing> valuesWriter(values, kValuePrefix);
+    result = stream.WriteObject("values", valuesWriter) && result;
+    result = ring.Serialize(stream) && result;
+    result = WriteFunctionMember(stream, "defaultValue", defaultValue) && result;
+    return result;
+}
+
+bool CSweptCurvesFunction::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    ClearCurves();
+    delete defaultValue;
+    defaultValue = nullptr;
+
+    // The version is read for completeness; nothing depends on it, and it does not count.
+    int version = 0;
+    stream.ReadInt("version", version);
+    TFunctionListReader<IFunction> valuesReader(kValuePrefix);
+    bool result = stream.ReadObject("values", valuesReader) && valuesReader.HandOver(values);
+    result = ring.DeSerialize(stream) && result;
+    // A default stored as null is a successful read that leaves no curve.
+    bool defaultRead = false;
+    defaultValue = ReadFunctionMember<IFunction>(stream, "defaultValue", &defaultRead);
+    result = defaultRead && result;
+    if (defaultValue == nullptr)
+        defaultValue = new CConstantFunction(0.0f);
+
+    if (!ring.CheckRead(values.GetSize()))
+    {
+        DeleteCurves();
+        delete defaultValue;
+        defaultValue = new CConstantFunction(0.0f);
+        return false;
+    }
+    return result;
+}
+
+}  // namespace Math
+}  // namespace Quarn

@@ -2,54 +2,60 @@
 
 #include "Quarn/Core/Ownership.h"
 
-namespace Quarn
-{
-namespace Runtime
-{
+namespace Quarn {
+namespace Runtime {
 
-namespace
-{
+namespace {
 const size_t kInitialBuckets = 193;
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
-} // namespace
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+}  // namespace
 
-CDynamicObject::CDynamicObject() { holders.reserve(kInitialBuckets); }
+CDynamicObject::CDynamicObject()
+{
+    holders.reserve(kInitialBuckets);
+}
 
 CDynamicObject::~CDynamicObject()
 {
-	for (auto& entry : holders)
-		delete entry.second;
-	holders.clear();
+    for (auto& entry : holders)
+        delete entry.second;
+    holders.clear();
 }
 
 bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
 {
-	const bool inserted = holders.emplace(OrEmpty(interfaceId), holder).second;
-	// The first publication wins; the refused holder (and an object it owns) must not leak.
-	if (!inserted)
-		delete holder;
-	return inserted;
+    const bool inserted = holders.emplace(OrEmpty(interfaceId), holder).second;
+    // The first publication wins; the refused holder (and an object it owns) must not leak.
+    if (!inserted)
+        delete holder;
+    return inserted;
 }
 
-const IRTTypeInfo& CDynamicObject::GetTypeInfo() const { return TTypeInfo<CDynamicObject>::Instance(); }
+const IRTTypeInfo& CDynamicObject::GetTypeInfo() const
+{
+    return TTypeInfo<CDynamicObject>::Instance();
+}
 
 const void* CDynamicObject::GetInterface(const char* interfaceId) const
 {
-	const auto found = holders.find(OrEmpty(interfaceId));
-	if (found == holders.end() || found->second == nullptr)
-		return nullptr;
-	const Core::IVoid* holder = found->second;
-	return holder->GetVoid();
+    const auto found = holders.find(OrEmpty(interfaceId));
+    if (found == holders.end() || found->second == nullptr)
+        return nullptr;
+    const Core::IVoid* holder = found->second;
+    return holder->GetVoid();
 }
 
 void* CDynamicObject::GetInterface(const char* interfaceId)
 {
-	const auto found = holders.find(OrEmpty(interfaceId));
-	if (found == holders.end() || found->second == nullptr)
-		return nullptr;
-	return found->second->GetVoid();
+    const auto found = holders.find(OrEmpty(interfaceId));
+    if (found == holders.end() || found->second == nullptr)
+        return nullptr;
+    return found->second->GetVoid();
 }
 
-} // namespace Runtime
-} // namespace Quarn
+}  // namespace Runtime
+}  // namespace Quarn

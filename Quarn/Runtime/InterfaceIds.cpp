@@ -1,11 +1,8 @@
 #include "Quarn/Runtime/InterfaceIds.h"
 
-namespace Quarn
-{
-namespace Runtime
-{
-namespace InterfaceIds
-{
+namespace Quarn {
+namespace Runtime {
+namespace InterfaceIds {
 
 const char* const IConstant = "{EAD44198-7EE3-4880-BC12-476597EF40AA}";
 const char* const IFunction = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
@@ -26,6 +23,6 @@ const char* const IValueChangedEventProvider = "{DC3A7CEB-F679-4717-9E05-43AA308
 const char* const IConstCollection = "{678763D0-382C-4946-A1B9-5F13ACD72127}";
 const char* const ICollection = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
 
-} // namespace InterfaceIds
-} // namespace Runtime
-} // namespace Quarn
+}  // namespace InterfaceIds
+}  // namespace Runtime
+}  // namespace Quarn

@@ -1,14 +1,11 @@
 #pragma once
 
-namespace Quarn
-{
-namespace Runtime
-{
+namespace Quarn {
+namespace Runtime {
 
 // Identifiers of the interfaces that objects are created as or published under. They are stored
 // in saved state and compared as exact texts, letter case included.
-namespace InterfaceIds
-{
+namespace InterfaceIds {
 
 // Interfaces of the function objects, through which stored functions are rebuilt.
 extern const char* const IConstant;
@@ -33,7 +30,7 @@ extern const char* const IValueChangedEventProvider;
 extern const char* const IConstCollection;
 extern const char* const ICollection;
 
-} // namespace InterfaceIds
+}  // namespace InterfaceIds
 
-} // namespace Runtime
-} // namespace Quarn
+}  // namespace Runtime
+}  // namespace Quarn

@@ -1,9 +1,7 @@
 #pragma once
 
-namespace Quarn
-{
-namespace Runtime
-{
+namespace Quarn {
+namespace Runtime {
 
 class CObjectsFactory;
 
@@ -13,5 +11,5 @@ class CObjectsFactory;
 // calling it again registers nothing new.
 void RegisterObjects(CObjectsFactory& registry);
 
-} // namespace Runtime
-} // namespace Quarn
+}  // namespace Runtime
+}  // namespace Quarn

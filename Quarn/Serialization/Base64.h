@@ -1,9 +1,7 @@
 #pragma once
 
-namespace Quarn
-{
-namespace Serialization
-{
+namespace Quarn {
+namespace Serialization {
 
 // Standard base64 (RFC 4648) without line breaks. Returns a new[] NUL-terminated text.
 char* Base64Encode(const void* data, int size);
@@ -14,5 +12,5 @@ char* Base64Encode(const void* data, int size);
 // encoded piecewise and joined decode as a whole.
 char* Base64Decode(const char* text, int& size);
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

@@ -6,15 +6,12 @@
 #include "Quarn/Serialization/HistoryManager.h"
 #include "Quarn/Serialization/Serializable.h"
 
-namespace Quarn
-{
-namespace Core
-{
+namespace Quarn {
+namespace Core {
 class CEventProvider;
 }
 
-namespace Serialization
-{
+namespace Serialization {
 
 class CIncrementalMemDataObject;
 
@@ -25,40 +22,40 @@ class CIncrementalMemDataObject;
 class CIncrementalHistoryManager : public virtual IHistoryManager
 {
 public:
-	// An empty history without limit; target may be null (then every operation does nothing).
-	explicit CIncrementalHistoryManager(ISerializable* target);
-	~CIncrementalHistoryManager() override;
+    // An empty history without limit; target may be null (then every operation does nothing).
+    explicit CIncrementalHistoryManager(ISerializable* target);
+    ~CIncrementalHistoryManager() override;
 
-	CIncrementalHistoryManager(const CIncrementalHistoryManager&) = delete;
-	CIncrementalHistoryManager& operator=(const CIncrementalHistoryManager&) = delete;
+    CIncrementalHistoryManager(const CIncrementalHistoryManager&) = delete;
+    CIncrementalHistoryManager& operator=(const CIncrementalHistoryManager&) = delete;
 
-	// Largest number of snapshots kept; -1 means no limit.
-	void SetMaxCount(int maxCount);
-	int GetMaxCount() const { return maxCount; }
-	// Number of snapshots kept.
-	int GetCount() const { return count; }
+    // Largest number of snapshots kept; -1 means no limit.
+    void SetMaxCount(int maxCount);
+    int GetMaxCount() const { return maxCount; }
+    // Number of snapshots kept.
+    int GetCount() const { return count; }
 
-	bool CanRedo() const override;
-	bool CanUndo() const override;
-	void Redo() override;
-	void Undo() override;
-	void Store() override;
-	void Update() override;
-	void Clear() override;
-	Core::IEventProvider& GetRedoStateEvent() override;
-	Core::IEventProvider& GetUndoStateEvent() override;
+    bool CanRedo() const override;
+    bool CanUndo() const override;
+    void Redo() override;
+    void Undo() override;
+    void Store() override;
+    void Update() override;
+    void Clear() override;
+    Core::IEventProvider& GetRedoStateEvent() override;
+    Core::IEventProvider& GetUndoStateEvent() override;
 
 private:
-	typedef std::list<std::unique_ptr<CIncrementalMemDataObject>> Snapshots;
+    typedef std::list<std::unique_ptr<CIncrementalMemDataObject>> Snapshots;
 
-	Snapshots snapshots;
-	Snapshots::iterator current;
-	ISerializable* target;
-	std::unique_ptr<Core::CEventProvider> undoStateEvent;
-	std::unique_ptr<Core::CEventProvider> redoStateEvent;
-	int count;
-	int maxCount;
+    Snapshots snapshots;
+    Snapshots::iterator current;
+    ISerializable* target;
+    std::unique_ptr<Core::CEventProvider> undoStateEvent;
+    std::unique_ptr<Core::CEventProvider> redoStateEvent;
+    int count;
+    int maxCount;
 };
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

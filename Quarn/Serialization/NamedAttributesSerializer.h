@@ -2,15 +2,12 @@
 
 #include "Quarn/Serialization/Serializable.h"
 
-namespace Quarn
-{
-namespace Containers
-{
+namespace Quarn {
+namespace Containers {
 class CNamedAttributes;
 }
 
-namespace Serialization
-{
+namespace Serialization {
 
 // Writes an attribute set as "count" and one object per attribute under its bare index ("0",
 // "1", ...), each holding "name" and "value". Every attribute is written even after a failure;
@@ -18,12 +15,12 @@ namespace Serialization
 class CNamedAttributesSerializer : public virtual ISerialize
 {
 public:
-	explicit CNamedAttributesSerializer(const Containers::CNamedAttributes* attributes) : attributes(attributes) {}
+    explicit CNamedAttributesSerializer(const Containers::CNamedAttributes* attributes) : attributes(attributes) {}
 
-	bool Serialize(IWriteDataStream& stream) const override;
+    bool Serialize(IWriteDataStream& stream) const override;
 
 private:
-	const Containers::CNamedAttributes* attributes;
+    const Containers::CNamedAttributes* attributes;
 };
 
 // Replaces the attributes of a set by those stored as above. A missing "count" leaves the set
@@ -33,30 +30,29 @@ private:
 class CNamedAttributesDeSerializer : public virtual IDeSerialize
 {
 public:
-	explicit CNamedAttributesDeSerializer(Containers::CNamedAttributes* attributes) : attributes(attributes) {}
+    explicit CNamedAttributesDeSerializer(Containers::CNamedAttributes* attributes) : attributes(attributes) {}
 
-	bool DeSerialize(const IReadDataStream& stream) override;
+    bool DeSerialize(const IReadDataStream& stream) override;
 
 private:
-	Containers::CNamedAttributes* attributes;
+    Containers::CNamedAttributes* attributes;
 };
 
 // Both of the above over one attribute set.
 class CSerializableNamedAttributes : public virtual ISerializable
 {
 public:
-	explicit CSerializableNamedAttributes(Containers::CNamedAttributes* attributes)
-		: serializer(attributes), deSerializer(attributes)
-	{
-	}
+    explicit CSerializableNamedAttributes(Containers::CNamedAttributes* attributes)
+        : serializer(attributes), deSerializer(attributes)
+    {}
 
-	bool Serialize(IWriteDataStream& stream) const override { return serializer.Serialize(stream); }
-	bool DeSerialize(const IReadDataStream& stream) override { return deSerializer.DeSerialize(stream); }
+    bool Serialize(IWriteDataStream& stream) const override { return serializer.Serialize(stream); }
+    bool DeSerialize(const IReadDataStream& stream) override { return deSerializer.DeSerialize(stream); }
 
 private:
-	CNamedAttributesSerializer serializer;
-	CNamedAttributesDeSerializer deSerializer;
+    CNamedAttributesSerializer serializer;
+    CNamedAttributesDeSerializer deSerializer;
 };
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

@@ -4,10 +4,8 @@
 
 #include "Quarn/Serialization/Serializable.h"
 
-namespace Quarn
-{
-namespace Serialization
-{
+namespace Quarn {
+namespace Serialization {
 
 // Stored counts above this are taken as damaged data: no state of the system comes near it,
 // and honouring it would mean a huge allocation or an endless series of failing reads.
@@ -25,7 +23,10 @@ std::string MakeItemKey(const char* prefix, int index);
 std::string MakeCountKey(const char* prefix);
 
 // Whether a count read back from a stream can be honoured: not negative and not absurdly large.
-inline bool IsValidCount(int count) { return count >= 0 && count <= kMaxItemCount; }
+inline bool IsValidCount(int count)
+{
+    return count >= 0 && count <= kMaxItemCount;
+}
 
 // Whether the stream holds an object value of that name (read without looking at its content).
 bool HasObjectValue(const IReadDataStream& stream, const char* name);
@@ -38,16 +39,16 @@ bool HasFloatValue(const IReadDataStream& stream, const char* name);
 class CNestingGuard
 {
 public:
-	CNestingGuard();
-	~CNestingGuard();
+    CNestingGuard();
+    ~CNestingGuard();
 
-	CNestingGuard(const CNestingGuard&) = delete;
-	CNestingGuard& operator=(const CNestingGuard&) = delete;
+    CNestingGuard(const CNestingGuard&) = delete;
+    CNestingGuard& operator=(const CNestingGuard&) = delete;
 
-	bool IsTooDeep() const;
-	// The current nesting of the calling thread.
-	static int GetDepth();
+    bool IsTooDeep() const;
+    // The current nesting of the calling thread.
+    static int GetDepth();
 };
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

@@ -4,10 +4,8 @@
 #include "Quarn/Serialization/Serializable.h"
 #include "Quarn/Serialization/SerializationUtils.h"
 
-namespace Quarn
-{
-namespace Serialization
-{
+namespace Quarn {
+namespace Serialization {
 
 // Writes a member held through an interface: "isNull", then the class identifier under "type"
 // and the member's own values under "content", so that TRuntimeDeSerializer can rebuild an
@@ -15,15 +13,15 @@ namespace Serialization
 class CTypeSerializer : public virtual ISerialize
 {
 public:
-	explicit CTypeSerializer(const ITypeSerializable* member = nullptr) : member(member) {}
+    explicit CTypeSerializer(const ITypeSerializable* member = nullptr) : member(member) {}
 
-	bool Serialize(IWriteDataStream& stream) const override;
+    bool Serialize(IWriteDataStream& stream) const override;
 
-	const ITypeSerializable* GetMember() const { return member; }
-	void SetMember(const ITypeSerializable* newMember) { member = newMember; }
+    const ITypeSerializable* GetMember() const { return member; }
+    void SetMember(const ITypeSerializable* newMember) { member = newMember; }
 
 private:
-	const ITypeSerializable* member;
+    const ITypeSerializable* member;
 };
 
 // Rebuilds a member written by CTypeSerializer: creates an object of the stored class as I
@@ -33,51 +31,51 @@ template <class I>
 class TRuntimeDeSerializer : public virtual IDeSerialize
 {
 public:
-	TRuntimeDeSerializer() : result(nullptr) {}
+    TRuntimeDeSerializer() : result(nullptr) {}
 
-	bool DeSerialize(const IReadDataStream& stream) override
-	{
-		result = nullptr;
-		bool isNull = false;
-		if (!stream.ReadBool("isNull", isNull))
-			return false;
-		if (isNull)
-			return true;
-		CNestingGuard guard;
-		if (guard.IsTooDeep())
-			return false;
-		char* type = nullptr;
-		if (!stream.ReadString("type", type))
-			return false;
-		I* created = Runtime::CreateObject<I>(type);
-		if (created == nullptr)
-		{
-			delete[] type;
-			return false;
-		}
-		IDeSerialize& target = *created;
-		const bool ok = stream.ReadObject("content", target);
-		if (ok)
-			result = created;
-		else
-			delete created;
-		delete[] type;
-		return ok;
-	}
+    bool DeSerialize(const IReadDataStream& stream) override
+    {
+        result = nullptr;
+        bool isNull = false;
+        if (!stream.ReadBool("isNull", isNull))
+            return false;
+        if (isNull)
+            return true;
+        CNestingGuard guard;
+        if (guard.IsTooDeep())
+            return false;
+        char* type = nullptr;
+        if (!stream.ReadString("type", type))
+            return false;
+        I* created = Runtime::CreateObject<I>(type);
+        if (created == nullptr)
+        {
+            delete[] type;
+            return false;
+        }
+        IDeSerialize& target = *created;
+        const bool ok = stream.ReadObject("content", target);
+        if (ok)
+            result = created;
+        else
+            delete created;
+        delete[] type;
+        return ok;
+    }
 
-	// The object read (null before reading, after a failure and for a stored null member).
-	I* GetResult() const { return result; }
-	// Hands the result over and forgets it.
-	I* Detach()
-	{
-		I* detached = result;
-		result = nullptr;
-		return detached;
-	}
+    // The object read (null before reading, after a failure and for a stored null member).
+    I* GetResult() const { return result; }
+    // Hands the result over and forgets it.
+    I* Detach()
+    {
+        I* detached = result;
+        result = nullptr;
+        return detached;
+    }
 
 private:
-	I* result;
+    I* result;
 };
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

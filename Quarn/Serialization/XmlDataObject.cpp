@@ -12,13 +12,10 @@
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
 
-namespace Quarn
-{
-namespace Serialization
-{
+namespace Quarn {
+namespace Serialization {
 
-namespace
-{
+namespace {
 
 const char typeObject[] = "OBJECT";
 const char typeData[] = "DATA";
@@ -41,65 +38,65 @@ const char escapePrefix[] = "_-";
 
 void KeepWhiteSpace()
 {
-	// Text values must read back exactly as written. The switch is process-wide in TinyXML.
-	static const bool once = (TiXmlBase::SetCondenseWhiteSpace(false), true);
-	(void)once;
+    // Text values must read back exactly as written. The switch is process-wide in TinyXML.
+    static const bool once = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+    (void)once;
 }
 
 bool IsNameStart(unsigned char c)
 {
-	// Bytes of multi-byte UTF-8 characters count as letters, as TinyXML reads them.
-	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    // Bytes of multi-byte UTF-8 characters count as letters, as TinyXML reads them.
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
 
 bool IsNameCharacter(unsigned char c)
 {
-	return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
 std::string XmlName(const char* name)
 {
-	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-	bool verbatim = IsNameStart(bytes[0]) && strncmp(name, escapePrefix, sizeof(escapePrefix) - 1) != 0;
-	for (const unsigned char* p = bytes; verbatim && *p != 0; ++p)
-		verbatim = IsNameCharacter(*p);
-	if (verbatim)
-		return name;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
+    bool verbatim = IsNameStart(bytes[0]) && strncmp(name, escapePrefix, sizeof(escapePrefix) - 1) != 0;
+    for (const unsigned char* p = bytes; verbatim && *p != 0; ++p)
+        verbatim = IsNameCharacter(*p);
+    if (verbatim)
+        return name;
 
-	static const char hexDigits[] = "0123456789ABCDEF";
-	std::string escaped = escapePrefix;
-	for (const unsigned char* p = bytes; *p != 0; ++p)
-	{
-		escaped += hexDigits[*p >> 4];
-		escaped += hexDigits[*p & 15];
-	}
-	return escaped;
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string escaped = escapePrefix;
+    for (const unsigned char* p = bytes; *p != 0; ++p)
+    {
+        escaped += hexDigits[*p >> 4];
+        escaped += hexDigits[*p & 15];
+    }
+    return escaped;
 }
 
 char* CopyText(const char* text, size_t length)
 {
-	char* copy = new char[length + 1];
-	memcpy(copy, text, length);
-	copy[length] = '\0';
-	return copy;
+    char* copy = new char[length + 1];
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
 }
 
 char* CopyText(const char* text)
 {
-	return CopyText(text, strlen(text));
+    return CopyText(text, strlen(text));
 }
 
 template <typename T>
 bool FormatValue(const T& value, std::streamsize precision, std::string& text)
 {
-	std::ostringstream stream;
-	stream.imbue(std::locale::classic());
-	stream.precision(precision);
-	stream << value;
-	if (stream.fail())
-		return false;
-	text = stream.str();
-	return true;
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(precision);
+    stream << value;
+    if (stream.fail())
+        return false;
+    text = stream.str();
+    return true;
 }
 
 // A missing text fails the read. Otherwise the destination changes only when the text starts
@@ -107,31 +104,31 @@ bool FormatValue(const T& value, std::streamsize precision, std::string& text)
 template <typename T>
 bool ParseValue(const char* text, T& value)
 {
-	if (text == nullptr)
-		return false;
-	std::istringstream stream(text);
-	stream.imbue(std::locale::classic());
-	T parsed;
-	if (stream >> parsed)
-		value = parsed;
-	return true;
+    if (text == nullptr)
+        return false;
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    T parsed;
+    if (stream >> parsed)
+        value = parsed;
+    return true;
 }
 
 bool StartsWith(const char* text, size_t length, size_t at, const char* prefix)
 {
-	const size_t count = strlen(prefix);
-	return at + count <= length && memcmp(text + at, prefix, count) == 0;
+    const size_t count = strlen(prefix);
+    return at + count <= length && memcmp(text + at, prefix, count) == 0;
 }
 
 size_t SkipPast(const char* text, size_t length, size_t from, const char* end)
 {
-	const size_t count = strlen(end);
-	for (size_t i = from; i + count <= length; ++i)
-	{
-		if (memcmp(text + i, end, count) == 0)
-			return i + count;
-	}
-	return length;
+    const size_t count = strlen(end);
+    for (size_t i = from; i + count <= length; ++i)
+    {
+        if (memcmp(text + i, end, count) == 0)
+            return i + count;
+    }
+    return length;
 }
 
 // Walks the markup of a text as TinyXML reads it (quoted attribute values, comments, CDATA
@@ -140,295 +137,290 @@ size_t SkipPast(const char* text, size_t length, size_t from, const char* end)
 // length when it does not end; with stopAfterFirstElement nothing after it is looked at.
 bool ScanMarkup(const char* text, size_t length, bool stopAfterFirstElement, size_t& firstElementEnd)
 {
-	firstElementEnd = length;
-	bool firstElementEnded = false;
-	int depth = 0;
-	size_t i = 0;
-	while (i < length)
-	{
-		if (text[i] != '<')
-		{
-			++i;
-			continue;
-		}
-		if (StartsWith(text, length, i, "<!--"))
-			i = SkipPast(text, length, i + 4, "-->");
-		else if (StartsWith(text, length, i, "<![CDATA["))
-			i = SkipPast(text, length, i + 9, "]]>");
-		else if (StartsWith(text, length, i, "<?") || StartsWith(text, length, i, "<!"))
-			i = SkipPast(text, length, i + 2, ">");
-		else if (StartsWith(text, length, i, "</"))
-		{
-			i = SkipPast(text, length, i + 2, ">");
-			if (depth > 0 && --depth == 0 && !firstElementEnded)
-			{
-				firstElementEnded = true;
-				firstElementEnd = i;
-			}
-		}
-		else
-		{
-			char quote = 0;
-			bool selfClosing = false;
-			size_t j = i + 1;
-			for (; j < length; ++j)
-			{
-				const char c = text[j];
-				if (quote != 0)
-				{
-					if (c == quote)
-						quote = 0;
-				}
-				else if (c == '"' || c == '\'')
-					quote = c;
-				else if (c == '>')
-				{
-					selfClosing = text[j - 1] == '/';
-					break;
-				}
-			}
-			i = j + 1;
-			if (!selfClosing && ++depth > maxNestingDepth)
-				return false;
-			if (selfClosing && depth == 0 && !firstElementEnded)
-			{
-				firstElementEnded = true;
-				firstElementEnd = i;
-			}
-		}
-		if (firstElementEnded && stopAfterFirstElement)
-			break;
-	}
-	if (firstElementEnd > length)
-		firstElementEnd = length;
-	return true;
+    firstElementEnd = length;
+    bool firstElementEnded = false;
+    int depth = 0;
+    size_t i = 0;
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (StartsWith(text, length, i, "<!--"))
+            i = SkipPast(text, length, i + 4, "-->");
+        else if (StartsWith(text, length, i, "<![CDATA["))
+            i = SkipPast(text, length, i + 9, "]]>");
+        else if (StartsWith(text, length, i, "<?") || StartsWith(text, length, i, "<!"))
+            i = SkipPast(text, length, i + 2, ">");
+        else if (StartsWith(text, length, i, "</"))
+        {
+            i = SkipPast(text, length, i + 2, ">");
+            if (depth > 0 && --depth == 0 && !firstElementEnded)
+            {
+                firstElementEnded = true;
+                firstElementEnd = i;
+            }
+        }
+        else
+        {
+            char quote = 0;
+            bool selfClosing = false;
+            size_t j = i + 1;
+            for (; j < length; ++j)
+            {
+                const char c = text[j];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                {
+                    selfClosing = text[j - 1] == '/';
+                    break;
+                }
+            }
+            i = j + 1;
+            if (!selfClosing && ++depth > maxNestingDepth)
+                return false;
+            if (selfClosing && depth == 0 && !firstElementEnded)
+            {
+                firstElementEnded = true;
+                firstElementEnd = i;
+            }
+        }
+        if (firstElementEnded && stopAfterFirstElement)
+            break;
+    }
+    if (firstElementEnd > length)
+        firstElementEnd = length;
+    return true;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CXmlBaseDataObject
 
-CXmlBaseDataObject::CXmlBaseDataObject(TiXmlElement* element, int layout)
-	: element(element), layout(layout)
-{
-}
+CXmlBaseDataObject::CXmlBaseDataObject(TiXmlElement* element, int layout) : element(element), layout(layout) {}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
 TiXmlElement* CXmlBaseDataObject::FindValueElement(const char* name) const
 {
-	if (element == nullptr || name == nullptr)
-		return nullptr;
-	if (layout == XmlLayoutTypedElements)
-	{
-		// The type element's name is not checked: a value can be read as any kind.
-		for (TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-			child = child->NextSiblingElement())
-		{
-			const char* valueName = child->Attribute(nameAttribute);
-			if (valueName != nullptr && strcmp(valueName, name) == 0)
-				return child;
-		}
-		return nullptr;
-	}
-	const std::string xmlName = XmlName(name);
-	for (TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-		child = child->NextSiblingElement())
-	{
-		if (child->ValueStr() == xmlName)
-			return child;
-	}
-	return nullptr;
+    if (element == nullptr || name == nullptr)
+        return nullptr;
+    if (layout == XmlLayoutTypedElements)
+    {
+        // The type element's name is not checked: a value can be read as any kind.
+        for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        {
+            const char* valueName = child->Attribute(nameAttribute);
+            if (valueName != nullptr && strcmp(valueName, name) == 0)
+                return child;
+        }
+        return nullptr;
+    }
+    const std::string xmlName = XmlName(name);
+    for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    {
+        if (child->ValueStr() == xmlName)
+            return child;
+    }
+    return nullptr;
 }
 
 const char* CXmlBaseDataObject::GetValueText(const char* name) const
 {
-	if (element == nullptr || name == nullptr)
-		return nullptr;
-	if (layout == XmlLayoutAttributes)
-		return element->Attribute(XmlName(name).c_str());
-	const TiXmlElement* child = FindValueElement(name);
-	return child != nullptr ? child->GetText() : nullptr;
+    if (element == nullptr || name == nullptr)
+        return nullptr;
+    if (layout == XmlLayoutAttributes)
+        return element->Attribute(XmlName(name).c_str());
+    const TiXmlElement* child = FindValueElement(name);
+    return child != nullptr ? child->GetText() : nullptr;
 }
 
 bool CXmlBaseDataObject::HasValue(const char* name) const
 {
-	if (element == nullptr || name == nullptr)
-		return false;
-	if (layout == XmlLayoutAttributes && element->Attribute(XmlName(name).c_str()) != nullptr)
-		return true;
-	return FindValueElement(name) != nullptr;
+    if (element == nullptr || name == nullptr)
+        return false;
+    if (layout == XmlLayoutAttributes && element->Attribute(XmlName(name).c_str()) != nullptr)
+        return true;
+    return FindValueElement(name) != nullptr;
 }
 
 bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
 {
-	return ParseValue(GetValueText(name), value);
+    return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
 {
-	return ParseValue(GetValueText(name), value);
+    return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
 {
-	return ParseValue(GetValueText(name), value);
+    return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
 {
-	return ParseValue(GetValueText(name), value);
+    return ParseValue(GetValueText(name), value);
 }
 
 bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
 {
-	if (!HasValue(name))
-		return false;
-	const char* text = GetValueText(name);
-	value = CopyText(text != nullptr ? text : "");
-	return true;
+    if (!HasValue(name))
+        return false;
+    const char* text = GetValueText(name);
+    value = CopyText(text != nullptr ? text : "");
+    return true;
 }
 
 bool CXmlBaseDataObject::ReadData(const char* name, void*& data, int& size) const
 {
-	if (!HasValue(name))
-		return false;
-	// An element without text holds zero bytes: that is how an empty block looks once the
-	// document has been printed and parsed again.
-	const char* text = GetValueText(name);
-	int decodedSize = 0;
-	char* decoded = Base64Decode(text != nullptr ? text : "", decodedSize);
-	if (decoded == nullptr)
-		return false;
-	data = decoded;
-	size = decodedSize;
-	return true;
+    if (!HasValue(name))
+        return false;
+    // An element without text holds zero bytes: that is how an empty block looks once the
+    // document has been printed and parsed again.
+    const char* text = GetValueText(name);
+    int decodedSize = 0;
+    char* decoded = Base64Decode(text != nullptr ? text : "", decodedSize);
+    if (decoded == nullptr)
+        return false;
+    data = decoded;
+    size = decodedSize;
+    return true;
 }
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
 {
-	TiXmlElement* child = FindValueElement(name);
-	if (child == nullptr)
-		return false;
-	CXmlBaseDataObject nested(child, layout);
-	return object.DeSerialize(nested);
+    TiXmlElement* child = FindValueElement(name);
+    if (child == nullptr)
+        return false;
+    CXmlBaseDataObject nested(child, layout);
+    return object.DeSerialize(nested);
 }
 
 bool CXmlBaseDataObject::WritePlain(const char* name, const char* typeName, const char* text)
 {
-	if (element == nullptr || name == nullptr)
-		return false;
-	RemoveValue(name);
-	if (layout == XmlLayoutAttributes)
-	{
-		element->SetAttribute(XmlName(name).c_str(), text);
-		return true;
-	}
-	TiXmlElement* child;
-	if (layout == XmlLayoutTypedElements)
-	{
-		child = new TiXmlElement(typeName);
-		child->SetAttribute(nameAttribute, name);
-	}
-	else
-	{
-		child = new TiXmlElement(XmlName(name).c_str());
-	}
-	// The text node exists even for an empty text, so the value prints as <n></n>.
-	child->LinkEndChild(new TiXmlText(text));
-	element->LinkEndChild(child);
-	return true;
+    if (element == nullptr || name == nullptr)
+        return false;
+    RemoveValue(name);
+    if (layout == XmlLayoutAttributes)
+    {
+        element->SetAttribute(XmlName(name).c_str(), text);
+        return true;
+    }
+    TiXmlElement* child;
+    if (layout == XmlLayoutTypedElements)
+    {
+        child = new TiXmlElement(typeName);
+        child->SetAttribute(nameAttribute, name);
+    }
+    else
+    {
+        child = new TiXmlElement(XmlName(name).c_str());
+    }
+    // The text node exists even for an empty text, so the value prints as <n></n>.
+    child->LinkEndChild(new TiXmlText(text));
+    element->LinkEndChild(child);
+    return true;
 }
 
 bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
 {
-	return WritePlain(name, typeBool, value ? "1" : "0");
+    return WritePlain(name, typeBool, value ? "1" : "0");
 }
 
 bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
 {
-	std::string text;
-	if (element == nullptr || !FormatValue(value, 6, text))
-		return false;
-	return WritePlain(name, typeInteger, text.c_str());
+    std::string text;
+    if (element == nullptr || !FormatValue(value, 6, text))
+        return false;
+    return WritePlain(name, typeInteger, text.c_str());
 }
 
 bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
 {
-	std::string text;
-	if (element == nullptr || !FormatValue(static_cast<double>(value), 11, text))
-		return false;
-	return WritePlain(name, typeFloat, text.c_str());
+    std::string text;
+    if (element == nullptr || !FormatValue(static_cast<double>(value), 11, text))
+        return false;
+    return WritePlain(name, typeFloat, text.c_str());
 }
 
 bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
 {
-	std::string text;
-	if (element == nullptr || !FormatValue(value, 20, text))
-		return false;
-	return WritePlain(name, typeDouble, text.c_str());
+    std::string text;
+    if (element == nullptr || !FormatValue(value, 20, text))
+        return false;
+    return WritePlain(name, typeDouble, text.c_str());
 }
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
 {
-	// A null text is written as the empty string.
-	return WritePlain(name, typeString, value != nullptr ? value : "");
+    // A null text is written as the empty string.
+    return WritePlain(name, typeString, value != nullptr ? value : "");
 }
 
 bool CXmlBaseDataObject::WriteData(const char* name, const void* data, int size)
 {
-	if (element == nullptr || name == nullptr)
-		return false;
-	std::unique_ptr<char[]> text(Base64Encode(data, size));
-	return WritePlain(name, typeData, text.get());
+    if (element == nullptr || name == nullptr)
+        return false;
+    std::unique_ptr<char[]> text(Base64Encode(data, size));
+    return WritePlain(name, typeData, text.get());
 }
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-	if (element == nullptr || name == nullptr)
-		return false;
-	RemoveValue(name);
-	TiXmlElement* child;
-	if (layout == XmlLayoutTypedElements)
-	{
-		child = new TiXmlElement(typeObject);
-		child->SetAttribute(nameAttribute, name);
-	}
-	else
-	{
-		child = new TiXmlElement(XmlName(name).c_str());
-	}
-	element->LinkEndChild(child);
-	CXmlBaseDataObject nested(child, layout);
-	return object.Serialize(nested);
+    if (element == nullptr || name == nullptr)
+        return false;
+    RemoveValue(name);
+    TiXmlElement* child;
+    if (layout == XmlLayoutTypedElements)
+    {
+        child = new TiXmlElement(typeObject);
+        child->SetAttribute(nameAttribute, name);
+    }
+    else
+    {
+        child = new TiXmlElement(XmlName(name).c_str());
+    }
+    element->LinkEndChild(child);
+    CXmlBaseDataObject nested(child, layout);
+    return object.Serialize(nested);
 }
 
 bool CXmlBaseDataObject::RemoveValue(const char* name)
 {
-	if (element == nullptr || name == nullptr)
-		return false;
-	if (layout == XmlLayoutAttributes)
-		element->RemoveAttribute(XmlName(name).c_str());
-	TiXmlElement* child = FindValueElement(name);
-	if (child != nullptr)
-		element->RemoveChild(child);
-	return true;
+    if (element == nullptr || name == nullptr)
+        return false;
+    if (layout == XmlLayoutAttributes)
+        element->RemoveAttribute(XmlName(name).c_str());
+    TiXmlElement* child = FindValueElement(name);
+    if (child != nullptr)
+        element->RemoveChild(child);
+    return true;
 }
 
 void CXmlBaseDataObject::Clear()
 {
-	if (element == nullptr)
-		return;
-	element->Clear();
-	if (layout == XmlLayoutAttributes)
-	{
-		while (const TiXmlAttribute* attribute = element->FirstAttribute())
-		{
-			const std::string attributeName = attribute->NameTStr();
-			element->RemoveAttribute(attributeName.c_str());
-		}
-	}
+    if (element == nullptr)
+        return;
+    element->Clear();
+    if (layout == XmlLayoutAttributes)
+    {
+        while (const TiXmlAttribute* attribute = element->FirstAttribute())
+        {
+            const std::string attributeName = attribute->NameTStr();
+            element->RemoveAttribute(attributeName.c_str());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,9 +428,9 @@ void CXmlBaseDataObject::Clear()
 
 CXmlDocHolder::CXmlDocHolder(const char* rootName) : document(new TiXmlDocument())
 {
-	KeepWhiteSpace();
-	document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-	document->LinkEndChild(new TiXmlElement(XmlName(rootName != nullptr ? rootName : "").c_str()));
+    KeepWhiteSpace();
+    document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    document->LinkEndChild(new TiXmlElement(XmlName(rootName != nullptr ? rootName : "").c_str()));
 }
 
 CXmlDocHolder::~CXmlDocHolder() = default;
@@ -447,108 +439,108 @@ CXmlDocHolder::~CXmlDocHolder() = default;
 // CXmlDataObject
 
 CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
-	: CXmlDocHolder(rootName), CXmlBaseDataObject(nullptr, layout)
+    : CXmlDocHolder(rootName), CXmlBaseDataObject(nullptr, layout)
 {
-	element = document->RootElement();
+    element = document->RootElement();
 }
 
 CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::AdoptParsedDocument(bool parsed)
 {
-	element = parsed && !document->Error() ? document->FirstChildElement() : nullptr;
-	if (element == nullptr)
-	{
-		// Nothing of a document that did not parse stays reachable or printable.
-		document.reset(new TiXmlDocument());
-		return false;
-	}
-	return true;
+    element = parsed && !document->Error() ? document->FirstChildElement() : nullptr;
+    if (element == nullptr)
+    {
+        // Nothing of a document that did not parse stays reachable or printable.
+        document.reset(new TiXmlDocument());
+        return false;
+    }
+    return true;
 }
 
 bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
 {
-	element = nullptr;
-	document.reset(new TiXmlDocument());
-	if (data == nullptr || length < 0)
-		return AdoptParsedDocument(false);
+    element = nullptr;
+    document.reset(new TiXmlDocument());
+    if (data == nullptr || length < 0)
+        return AdoptParsedDocument(false);
 
-	// Only the declaration and the first element are read, as the host's chunk may carry
-	// anything after its text. TinyXML's own stream input would stop there too, but it
-	// aborts or never returns on some malformed texts, so the end is found here and the
-	// text up to it is parsed as a whole. A NUL ends the text.
-	const void* nul = memchr(data, '\0', static_cast<size_t>(length));
-	const size_t usable = nul != nullptr
-		? static_cast<size_t>(static_cast<const char*>(nul) - data) : static_cast<size_t>(length);
-	size_t end = 0;
-	if (!ScanMarkup(data, usable, true, end))
-		return AdoptParsedDocument(false);
-	const std::string text(data, end);
-	document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-	return AdoptParsedDocument(true);
+    // Only the declaration and the first element are read, as the host's chunk may carry
+    // anything after its text. TinyXML's own stream input would stop there too, but it
+    // aborts or never returns on some malformed texts, so the end is found here and the
+    // text up to it is parsed as a whole. A NUL ends the text.
+    const void* nul = memchr(data, '\0', static_cast<size_t>(length));
+    const size_t usable =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : static_cast<size_t>(length);
+    size_t end = 0;
+    if (!ScanMarkup(data, usable, true, end))
+        return AdoptParsedDocument(false);
+    const std::string text(data, end);
+    document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return AdoptParsedDocument(true);
 }
 
 bool CXmlDataObject::LoadFromFile(const char* path)
 {
-	element = nullptr;
-	document.reset(new TiXmlDocument());
-	if (path == nullptr)
-		return AdoptParsedDocument(false);
-	std::ifstream file(path, std::ios::binary);
-	if (!file)
-		return AdoptParsedDocument(false);
-	const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-	if (file.bad())
-		return AdoptParsedDocument(false);
+    element = nullptr;
+    document.reset(new TiXmlDocument());
+    if (path == nullptr)
+        return AdoptParsedDocument(false);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return AdoptParsedDocument(false);
+    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return AdoptParsedDocument(false);
 
-	// Line ends become "\n" as TinyXML's own file loading makes them.
-	std::string text;
-	text.reserve(raw.size());
-	for (size_t i = 0; i < raw.size(); ++i)
-	{
-		if (raw[i] == '\r')
-		{
-			text += '\n';
-			if (i + 1 < raw.size() && raw[i + 1] == '\n')
-				++i;
-		}
-		else
-			text += raw[i];
-	}
-	size_t end = 0;
-	if (text.empty() || !ScanMarkup(text.data(), text.size(), false, end))
-		return AdoptParsedDocument(false);
-	// Parsing detects the encoding and honours a UTF-8 byte-order mark.
-	document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-	return AdoptParsedDocument(true);
+    // Line ends become "\n" as TinyXML's own file loading makes them.
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] == '\r')
+        {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        }
+        else
+            text += raw[i];
+    }
+    size_t end = 0;
+    if (text.empty() || !ScanMarkup(text.data(), text.size(), false, end))
+        return AdoptParsedDocument(false);
+    // Parsing detects the encoding and honours a UTF-8 byte-order mark.
+    document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return AdoptParsedDocument(true);
 }
 
 bool CXmlDataObject::SaveToString(char*& text)
 {
-	// After a failed load there is no document to print.
-	if (element == nullptr)
-		return false;
-	// Compact form; only the nodes up to and including the document element are printed.
-	TiXmlPrinter printer;
-	printer.SetStreamPrinting();
-	for (const TiXmlNode* node = document->FirstChild(); node != nullptr; node = node->NextSibling())
-	{
-		node->Accept(&printer);
-		if (node->ToElement() != nullptr)
-			break;
-	}
-	text = CopyText(printer.CStr(), printer.Size());
-	return true;
+    // After a failed load there is no document to print.
+    if (element == nullptr)
+        return false;
+    // Compact form; only the nodes up to and including the document element are printed.
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    for (const TiXmlNode* node = document->FirstChild(); node != nullptr; node = node->NextSibling())
+    {
+        node->Accept(&printer);
+        if (node->ToElement() != nullptr)
+            break;
+    }
+    text = CopyText(printer.CStr(), printer.Size());
+    return true;
 }
 
 bool CXmlDataObject::SaveToFile(const char* path)
 {
-	// After a failed load there is no document, and an existing file is not overwritten
-	// with an empty one.
-	if (path == nullptr || element == nullptr)
-		return false;
-	return document->SaveFile(path);
+    // After a failed load there is no document, and an existing file is not overwritten
+    // with an empty one.
+    if (path == nullptr || element == nullptr)
+        return false;
+    return document->SaveFile(path);
 }
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

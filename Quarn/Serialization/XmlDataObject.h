@@ -7,10 +7,8 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-namespace Quarn
-{
-namespace Serialization
-{
+namespace Quarn {
+namespace Serialization {
 
 // The XML shapes of the values of a data object:
 // 0: one element per value, named after the value (<n>text</n>);
@@ -20,9 +18,9 @@ namespace Serialization
 // (see the source), so whatever is written loads back.
 enum EXmlLayout
 {
-	XmlLayoutElements = 0,
-	XmlLayoutTypedElements = 1,
-	XmlLayoutAttributes = 2
+    XmlLayoutElements = 0,
+    XmlLayoutTypedElements = 1,
+    XmlLayoutAttributes = 2
 };
 
 // The stream operations over one XML element whose children (or attributes) hold the values.
@@ -31,45 +29,45 @@ enum EXmlLayout
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
-	CXmlBaseDataObject(TiXmlElement* element, int layout);
-	~CXmlBaseDataObject() override;
+    CXmlBaseDataObject(TiXmlElement* element, int layout);
+    ~CXmlBaseDataObject() override;
 
-	bool ReadBool(const char* name, bool& value) const override;
-	bool ReadInt(const char* name, int& value) const override;
-	bool ReadFloat(const char* name, float& value) const override;
-	bool ReadDouble(const char* name, double& value) const override;
-	bool ReadString(const char* name, char*& value) const override;
-	bool ReadData(const char* name, void*& data, int& size) const override;
-	bool ReadObject(const char* name, IDeSerialize& object) const override;
+    bool ReadBool(const char* name, bool& value) const override;
+    bool ReadInt(const char* name, int& value) const override;
+    bool ReadFloat(const char* name, float& value) const override;
+    bool ReadDouble(const char* name, double& value) const override;
+    bool ReadString(const char* name, char*& value) const override;
+    bool ReadData(const char* name, void*& data, int& size) const override;
+    bool ReadObject(const char* name, IDeSerialize& object) const override;
 
-	bool HasValue(const char* name) const override;
+    bool HasValue(const char* name) const override;
 
-	bool WriteBool(const char* name, const bool& value) override;
-	bool WriteInt(const char* name, const int& value) override;
-	bool WriteFloat(const char* name, const float& value) override;
-	bool WriteDouble(const char* name, const double& value) override;
-	bool WriteString(const char* name, const char* value) override;
-	bool WriteData(const char* name, const void* data, int size) override;
-	bool WriteObject(const char* name, const ISerialize& object) override;
+    bool WriteBool(const char* name, const bool& value) override;
+    bool WriteInt(const char* name, const int& value) override;
+    bool WriteFloat(const char* name, const float& value) override;
+    bool WriteDouble(const char* name, const double& value) override;
+    bool WriteString(const char* name, const char* value) override;
+    bool WriteData(const char* name, const void* data, int size) override;
+    bool WriteObject(const char* name, const ISerialize& object) override;
 
-	bool RemoveValue(const char* name) override;
-	void Clear() override;
+    bool RemoveValue(const char* name) override;
+    void Clear() override;
 
-	int GetLayout() const { return layout; }
+    int GetLayout() const { return layout; }
 
 protected:
-	TiXmlElement* element;
-	int layout;
+    TiXmlElement* element;
+    int layout;
 
 private:
-	CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
-	CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
+    CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
+    CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 
-	TiXmlElement* FindValueElement(const char* name) const;
-	// The value text of a name, or null when the value is missing or has no text.
-	const char* GetValueText(const char* name) const;
-	// Places a plain value's text in the shape of the layout; typeName is the layout-1 element.
-	bool WritePlain(const char* name, const char* typeName, const char* text);
+    TiXmlElement* FindValueElement(const char* name) const;
+    // The value text of a name, or null when the value is missing or has no text.
+    const char* GetValueText(const char* name) const;
+    // Places a plain value's text in the shape of the layout; typeName is the layout-1 element.
+    bool WritePlain(const char* name, const char* typeName, const char* text);
 };
 
 // Owns the document of a data object; a base of it so that the document exists before the
@@ -77,10 +75,10 @@ private:
 class CXmlDocHolder
 {
 protected:
-	explicit CXmlDocHolder(const char* rootName);
-	~CXmlDocHolder();
+    explicit CXmlDocHolder(const char* rootName);
+    ~CXmlDocHolder();
 
-	std::unique_ptr<TiXmlDocument> document;
+    std::unique_ptr<TiXmlDocument> document;
 };
 
 // An XML document used as a data stream: printed as a compact string or an indented file and
@@ -89,23 +87,23 @@ protected:
 class CXmlDataObject : private CXmlDocHolder, public CXmlBaseDataObject
 {
 public:
-	CXmlDataObject(const char* rootName, int layout);
-	~CXmlDataObject() override;
+    CXmlDataObject(const char* rootName, int layout);
+    ~CXmlDataObject() override;
 
-	// Replaces the document by the one parsed from length characters. On failure the data
-	// object is left without a document element.
-	bool LoadFromBuffer(const char* data, int length);
-	bool LoadFromFile(const char* path);
-	// Compact form; text is a new[] NUL-terminated string for the caller to delete[].
-	// Both saves fail, touching nothing, while a failed load has left no document.
-	bool SaveToString(char*& text);
-	// Indented form, one top-level node per line.
-	bool SaveToFile(const char* path);
+    // Replaces the document by the one parsed from length characters. On failure the data
+    // object is left without a document element.
+    bool LoadFromBuffer(const char* data, int length);
+    bool LoadFromFile(const char* path);
+    // Compact form; text is a new[] NUL-terminated string for the caller to delete[].
+    // Both saves fail, touching nothing, while a failed load has left no document.
+    bool SaveToString(char*& text);
+    // Indented form, one top-level node per line.
+    bool SaveToFile(const char* path);
 
 private:
-	// Takes the first element of a freshly parsed document, or empties the document.
-	bool AdoptParsedDocument(bool parsed);
+    // Takes the first element of a freshly parsed document, or empties the document.
+    bool AdoptParsedDocument(bool parsed);
 };
 
-} // namespace Serialization
-} // namespace Quarn
+}  // namespace Serialization
+}  // namespace Quarn

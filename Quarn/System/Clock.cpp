@@ -7,24 +7,30 @@
 namespace Quarn {
 namespace System {
 
-uint64_t CSystemClock::GetTicks() const {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
+uint64_t CSystemClock::GetTicks() const
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
 }
 
-void CSystemClock::GetTimebase(uint32_t& numer, uint32_t& denom) const {
-  numer = 1;
-  denom = 1;
+void CSystemClock::GetTimebase(uint32_t& numer, uint32_t& denom) const
+{
+    numer = 1;
+    denom = 1;
 }
 
-bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs, uint64_t) { return event.Wait(timeoutMs); }
-
-IClock& CSystemClock::Get() {
-  // Never destroyed: loops and watches may still read it during static destruction.
-  static CSystemClock* clock = new CSystemClock();
-  return *clock;
+bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs, uint64_t)
+{
+    return event.Wait(timeoutMs);
 }
 
-} // namespace System
-} // namespace Quarn
+IClock& CSystemClock::Get()
+{
+    // Never destroyed: loops and watches may still read it during static destruction.
+    static CSystemClock* clock = new CSystemClock();
+    return *clock;
+}
+
+}  // namespace System
+}  // namespace Quarn

@@ -9,21 +9,22 @@ namespace System {
 
 // A recursive mutex: the thread that holds it may lock it again and releases it after as many
 // unlocks.
-class CCriticalSection : public virtual Core::ILock {
+class CCriticalSection : public virtual Core::ILock
+{
 public:
-  CCriticalSection();
-  ~CCriticalSection() override;
+    CCriticalSection();
+    ~CCriticalSection() override;
 
-  CCriticalSection(const CCriticalSection&) = delete;
-  CCriticalSection& operator=(const CCriticalSection&) = delete;
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
 
-  // Return the POSIX result (0 on success); callers ignore it.
-  int Lock() override;
-  int Unlock() override;
+    // Return the POSIX result (0 on success); callers ignore it.
+    int Lock() override;
+    int Unlock() override;
 
 private:
-  pthread_mutex_t mutex;
+    pthread_mutex_t mutex;
 };
 
-} // namespace System
-} // namespace Quarn
+}  // namespace System
+}  // namespace Quarn

@@ -13,378 +13,429 @@ CMessageLoop::CMessageLoop(IClock* clock)
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
       waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr),
-      finishedTicks(0) {
-  this->clock->GetTimebase(numer, denom);
-  if (numer == 0)
-    numer = 1;
-  if (denom == 0)
-    denom = 1;
+      finishedTicks(0)
+{
+    this->clock->GetTimebase(numer, denom);
+    if (numer == 0)
+        numer = 1;
+    if (denom == 0)
+        denom = 1;
 }
 
-CMessageLoop::~CMessageLoop() {
-  if (started.load())
-    StopThread();
-  JoinFinishedThread();
-  Clear();
+CMessageLoop::~CMessageLoop()
+{
+    if (started.load())
+        StopThread();
+    JoinFinishedThread();
+    Clear();
 }
 
-bool CMessageLoop::IsLoopThread() const {
-  return hasLoopThreadId.load() && pthread_equal(loopThreadId.load(), pthread_self()) != 0;
+bool CMessageLoop::IsLoopThread() const
+{
+    return hasLoopThreadId.load() && pthread_equal(loopThreadId.load(), pthread_self()) != 0;
 }
 
-void CMessageLoop::JoinFinishedThread() {
-  // A loop stopped from its own thread was not joined then.
-  if (thread.HasThread() && !IsLoopThread())
-    thread.Join(-1);
+void CMessageLoop::JoinFinishedThread()
+{
+    // A loop stopped from its own thread was not joined then.
+    if (thread.HasThread() && !IsLoopThread())
+        thread.Join(-1);
 }
 
-bool CMessageLoop::StartThread() {
-  if (started.load())
-    return true;
-  JoinFinishedThread();
-  {
-    Core::CAutoLock guard(queueLock);
-    running.store(true);
-  }
-  startedEvent.Reset();
-  // The first pass looks at the queue and the timers before waiting: the wake-up of commands
-  // left queued by the last stop may have been taken by that stop.
-  wakeEvent.Set();
-  if (thread.Start() != 0) {
+bool CMessageLoop::StartThread()
+{
+    if (started.load())
+        return true;
+    JoinFinishedThread();
     {
-      Core::CAutoLock guard(queueLock);
-      running.store(false);
+        Core::CAutoLock guard(queueLock);
+        running.store(true);
     }
-    ReleaseInvokeWaiters();
-    return false;
-  }
-  startedEvent.Wait(-1);
-  return true;
-}
-
-void CMessageLoop::StopThread() {
-  if (!started.load())
-    return;
-  {
-    Core::CAutoLock guard(queueLock);
-    running.store(false);
-  }
-  wakeEvent.Set();
-  if (!IsLoopThread())
-    thread.Join(-1);
-}
-
-bool CMessageLoop::Invoke(Core::ICommand* command, bool owned) {
-  if (command == nullptr)
-    return false;
-  if (IsLoopThread()) {
-    Core::TOwnership<Core::ICommand> holder(command, owned);
-    command->Execute();
-    return true;
-  }
-  CInvokeWait wait;
-  bool queued = false;
-  {
-    Core::CAutoLock guard(queueLock);
-    if (running.load()) {
-      // Served before commands posted earlier.
-      queue.push_front(new CQueuedCommand(command, owned, &wait));
-      queued = true;
-    }
-  }
-  if (!queued) {
-    // Nobody would ever run it: release it unrun and report the failure.
-    Core::TOwnership<Core::ICommand> discard(command, owned);
-    return false;
-  }
-  wakeEvent.Set();
-  wait.done.Wait(-1);
-  return wait.ran;
-}
-
-bool CMessageLoop::Post(Core::ICommand* command, bool owned) {
-  if (command == nullptr)
-    return false;
-  {
-    Core::CAutoLock guard(queueLock);
-    queue.push_back(new CQueuedCommand(command, owned, nullptr));
-  }
-  wakeEvent.Set();
-  return true;
-}
-
-uint64_t CMessageLoop::PeriodToTicks(int periodMs) const {
-  if (periodMs <= 0)
-    return 0;
-  return static_cast<uint64_t>(static_cast<double>(periodMs) * 1000000.0 * denom / numer);
-}
-
-void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command) {
-  if (command == nullptr)
-    return;
-  CTimerRecord* fresh = new CTimerRecord(clock);
-  fresh->periodTicks = PeriodToTicks(periodMs);
-  fresh->command = command;
-  {
-    Core::CAutoLock guard(timerLock);
-    const uint64_t now = clock->GetTicks();
-    auto found = timers.find(command);
-    if (found != timers.end()) {
-      CTimerRecord* record = found->second;
-      record->periodTicks = fresh->periodTicks;
-      record->watch.StartAt(now);
-      if (record->due) {
-        dueTimers.remove(record);
-        record->due = false;
-      }
-    } else {
-      fresh->watch.StartAt(now);
-      timers.emplace(command, fresh);
-      fresh = nullptr;
-    }
-  }
-  delete fresh;
-  wakeEvent.Set();
-}
-
-void CMessageLoop::StopTimer(Core::ICommand*& command, bool release) {
-  CTimerRecord* deleteNow = nullptr;
-  bool waitForTick = false;
-  uint64_t finishedBefore = 0;
-  {
-    Core::CAutoLock guard(timerLock);
-    auto found = timers.find(command);
-    if (found != timers.end()) {
-      CTimerRecord* record = found->second;
-      timers.erase(found);
-      if (record->due) {
-        dueTimers.remove(record);
-        record->due = false;
-      }
-      if (record == runningRecord) {
-        // Its command runs now: the loop deletes the record when the command returns.
-        record->stopped = true;
-        waitForTick = !IsLoopThread();
-        finishedBefore = finishedTicks.load();
-      } else {
-        deleteNow = record;
-      }
-    }
-  }
-  delete deleteNow;
-  if (waitForTick)
-    WaitForTickEnd(finishedBefore);
-  if (release) {
-    // The pointer may live in the object itself: cleared before the deletion.
-    auto* doomed = command;
-    command = nullptr;
-    delete doomed;
-  }
-}
-
-int CMessageLoop::GetTimerCount() const {
-  Core::CAutoLock guard(timerLock);
-  return static_cast<int>(timers.size());
-}
-
-int CMessageLoop::GetQueuedCount() const {
-  Core::CAutoLock guard(queueLock);
-  return static_cast<int>(queue.size());
-}
-
-void CMessageLoop::Finish(CQueuedCommand* entry, bool ran) {
-  CInvokeWait* completion = entry->completion;
-  // The command is released before the caller is woken, so that an owned command is gone
-  // when Invoke returns.
-  delete entry;
-  if (completion != nullptr) {
-    completion->ran = ran;
-    completion->done.Set();
-  }
-}
-
-void CMessageLoop::ReleaseInvokeWaiters() {
-  std::list<CQueuedCommand*> waiters;
-  {
-    Core::CAutoLock guard(queueLock);
-    for (auto it = queue.begin(); it != queue.end();) {
-      if ((*it)->completion != nullptr) {
-        waiters.push_back(*it);
-        it = queue.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (CQueuedCommand* entry : waiters)
-    Finish(entry, false);
-}
-
-void CMessageLoop::Clear() {
-  std::list<CQueuedCommand*> entries;
-  {
-    Core::CAutoLock guard(queueLock);
-    entries.swap(queue);
-  }
-  for (CQueuedCommand* entry : entries)
-    Finish(entry, false);
-
-  std::list<CTimerRecord*> records;
-  bool waitForTick = false;
-  uint64_t finishedBefore = 0;
-  {
-    Core::CAutoLock guard(timerLock);
-    for (auto& entry : timers) {
-      CTimerRecord* record = entry.second;
-      if (record == runningRecord) {
-        record->stopped = true;
-        waitForTick = !IsLoopThread();
-        finishedBefore = finishedTicks.load();
-      } else {
-        records.push_back(record);
-      }
-    }
-    timers.clear();
-    for (CTimerRecord* record : dueTimers)
-      record->due = false;
-    dueTimers.clear();
-  }
-  for (CTimerRecord* record : records)
-    delete record;
-  if (waitForTick)
-    WaitForTickEnd(finishedBefore);
-}
-
-void CMessageLoop::WaitForTickEnd(uint64_t finishedBefore) {
-  std::unique_lock<std::mutex> guard(tickMutex);
-  tickFinished.wait(guard, [&] { return finishedTicks.load() != finishedBefore; });
-}
-
-void CMessageLoop::Run() {
-  loopThreadId.store(pthread_self());
-  hasLoopThreadId.store(true);
-  started.store(true);
-  startedEvent.Set();
-
-  for (;;) {
-    clock->Wait(wakeEvent, waitTimeoutMs, waitSinceTicks);
-    bool stop = false;
-    for (;;) {
-      if (!running.load()) {
-        stop = true;
-        break;
-      }
-      const bool ranQueued = RunQueuedCommand();
-      if (RunDueTimer())
-        continue;
-      if (!ranQueued)
-        break;
-    }
-    if (stop || !running.load())
-      break;
-    ComputeNextWait();
-  }
-
-  // Nobody will serve a caller still waiting in Invoke: release it with false.
-  ReleaseInvokeWaiters();
-  hasLoopThreadId.store(false);
-  started.store(false);
-}
-
-bool CMessageLoop::RunQueuedCommand() {
-  CQueuedCommand* entry = nullptr;
-  {
-    Core::CAutoLock guard(queueLock);
-    if (queue.empty())
-      return false;
-    entry = queue.front();
-    queue.pop_front();
-  }
-  if (entry->command.Get() != nullptr)
-    entry->command.Get()->Execute();
-  Finish(entry, true);
-  return true;
-}
-
-bool CMessageLoop::RunDueTimer() {
-  CTimerRecord* record = nullptr;
-  Core::ICommand* command = nullptr;
-  {
-    Core::CAutoLock guard(timerLock);
-    if (dueTimers.empty())
-      return false;
-    record = dueTimers.front();
-    dueTimers.pop_front();
-    record->due = false;
-    record->watch.StartAt(clock->GetTicks());
-    command = record->command;
-    runningRecord = record;
-  }
-  command->Execute();
-
-  bool stopped = false;
-  {
-    Core::CAutoLock guard(timerLock);
-    runningRecord = nullptr;
-    stopped = record->stopped;
-    ++finishedTicks;
-  }
-  {
-    // Pairs with the predicate check in WaitForTickEnd, so that no wake-up is lost.
-    std::lock_guard<std::mutex> guard(tickMutex);
-  }
-  tickFinished.notify_all();
-  if (stopped)
-    delete record;
-  return true;
-}
-
-void CMessageLoop::ComputeNextWait() {
-  CPreciseCPUWatch scan(clock);
-  const uint64_t scanStart = clock->GetTicks();
-  scan.StartAt(scanStart);
-  bool any = false;
-  int64_t deadline = INT64_MAX;
-  {
-    Core::CAutoLock guard(timerLock);
-    for (auto& entry : timers) {
-      CTimerRecord* record = entry.second;
-      any = true;
-      const int64_t elapsed = static_cast<int64_t>(record->watch.GetElapsedTicks());
-      int64_t remaining = static_cast<int64_t>(record->periodTicks) - elapsed;
-      if (remaining <= 0) {
-        if (!record->due) {
-          // Shows no elapsed time while it waits to run.
-          record->watch.Freeze(clock->GetTicks());
-          dueTimers.push_back(record);
-          record->due = true;
+    startedEvent.Reset();
+    // The first pass looks at the queue and the timers before waiting: the wake-up of commands
+    // left queued by the last stop may have been taken by that stop.
+    wakeEvent.Set();
+    if (thread.Start() != 0)
+    {
+        {
+            Core::CAutoLock guard(queueLock);
+            running.store(false);
         }
-        remaining = 0;
-      }
-      const int64_t candidate = remaining + static_cast<int64_t>(scan.GetElapsedTicks());
-      if (candidate < deadline)
-        deadline = candidate;
+        ReleaseInvokeWaiters();
+        return false;
     }
-    if (!dueTimers.empty())
-      deadline = 0;
-  }
-  const uint64_t scanElapsed = scan.GetElapsedTicks();
-  waitSinceTicks = scanStart + scanElapsed;
-  if (!any) {
-    waitTimeoutMs = -1;
-    return;
-  }
-  int64_t waitTicks = deadline - static_cast<int64_t>(scanElapsed);
-  if (waitTicks < 0)
-    waitTicks = 0;
-  const double ms = static_cast<double>(waitTicks) * numer / (1000000.0 * denom);
-  if (ms < 1.0)
-    waitTimeoutMs = 0;
-  else if (ms >= static_cast<double>(INT_MAX))
-    waitTimeoutMs = INT_MAX;
-  else
-    waitTimeoutMs = static_cast<int>(ms);
+    startedEvent.Wait(-1);
+    return true;
 }
 
-} // namespace System
-} // namespace Quarn
+void CMessageLoop::StopThread()
+{
+    if (!started.load())
+        return;
+    {
+        Core::CAutoLock guard(queueLock);
+        running.store(false);
+    }
+    wakeEvent.Set();
+    if (!IsLoopThread())
+        thread.Join(-1);
+}
+
+bool CMessageLoop::Invoke(Core::ICommand* command, bool owned)
+{
+    if (command == nullptr)
+        return false;
+    if (IsLoopThread())
+    {
+        Core::TOwnership<Core::ICommand> holder(command, owned);
+        command->Execute();
+        return true;
+    }
+    CInvokeWait wait;
+    bool queued = false;
+    {
+        Core::CAutoLock guard(queueLock);
+        if (running.load())
+        {
+            // Served before commands posted earlier.
+            queue.push_front(new CQueuedCommand(command, owned, &wait));
+            queued = true;
+        }
+    }
+    if (!queued)
+    {
+        // Nobody would ever run it: release it unrun and report the failure.
+        Core::TOwnership<Core::ICommand> discard(command, owned);
+        return false;
+    }
+    wakeEvent.Set();
+    wait.done.Wait(-1);
+    return wait.ran;
+}
+
+bool CMessageLoop::Post(Core::ICommand* command, bool owned)
+{
+    if (command == nullptr)
+        return false;
+    {
+        Core::CAutoLock guard(queueLock);
+        queue.push_back(new CQueuedCommand(command, owned, nullptr));
+    }
+    wakeEvent.Set();
+    return true;
+}
+
+uint64_t CMessageLoop::PeriodToTicks(int periodMs) const
+{
+    if (periodMs <= 0)
+        return 0;
+    return static_cast<uint64_t>(static_cast<double>(periodMs) * 1000000.0 * denom / numer);
+}
+
+void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
+{
+    if (command == nullptr)
+        return;
+    CTimerRecord* fresh = new CTimerRecord(clock);
+    fresh->periodTicks = PeriodToTicks(periodMs);
+    fresh->command = command;
+    {
+        Core::CAutoLock guard(timerLock);
+        const uint64_t now = clock->GetTicks();
+        auto found = timers.find(command);
+        if (found != timers.end())
+        {
+            CTimerRecord* record = found->second;
+            record->periodTicks = fresh->periodTicks;
+            record->watch.StartAt(now);
+            if (record->due)
+            {
+                dueTimers.remove(record);
+                record->due = false;
+            }
+        }
+        else
+        {
+            fresh->watch.StartAt(now);
+            timers.emplace(command, fresh);
+            fresh = nullptr;
+        }
+    }
+    delete fresh;
+    wakeEvent.Set();
+}
+
+void CMessageLoop::StopTimer(Core::ICommand*& command, bool release)
+{
+    CTimerRecord* deleteNow = nullptr;
+    bool waitForTick = false;
+    uint64_t finishedBefore = 0;
+    {
+        Core::CAutoLock guard(timerLock);
+        auto found = timers.find(command);
+        if (found != timers.end())
+        {
+            CTimerRecord* record = found->second;
+            timers.erase(found);
+            if (record->due)
+            {
+                dueTimers.remove(record);
+                record->due = false;
+            }
+            if (record == runningRecord)
+            {
+                // Its command runs now: the loop deletes the record when the command returns.
+                record->stopped = true;
+                waitForTick = !IsLoopThread();
+                finishedBefore = finishedTicks.load();
+            }
+            else
+            {
+                deleteNow = record;
+            }
+        }
+    }
+    delete deleteNow;
+    if (waitForTick)
+        WaitForTickEnd(finishedBefore);
+    if (release)
+    {
+        // The pointer may live in the object itself: cleared before the deletion.
+        auto* doomed = command;
+        command = nullptr;
+        delete doomed;
+    }
+}
+
+int CMessageLoop::GetTimerCount() const
+{
+    Core::CAutoLock guard(timerLock);
+    return static_cast<int>(timers.size());
+}
+
+int CMessageLoop::GetQueuedCount() const
+{
+    Core::CAutoLock guard(queueLock);
+    return static_cast<int>(queue.size());
+}
+
+void CMessageLoop::Finish(CQueuedCommand* entry, bool ran)
+{
+    CInvokeWait* completion = entry->completion;
+    // The command is released before the caller is woken, so that an owned command is gone
+    // when Invoke returns.
+    delete entry;
+    if (completion != nullptr)
+    {
+        completion->ran = ran;
+        completion->done.Set();
+    }
+}
+
+void CMessageLoop::ReleaseInvokeWaiters()
+{
+    std::list<CQueuedCommand*> waiters;
+    {
+        Core::CAutoLock guard(queueLock);
+        for (auto it = queue.begin(); it != queue.end();)
+        {
+            if ((*it)->completion != nullptr)
+            {
+                waiters.push_back(*it);
+                it = queue.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    for (CQueuedCommand* entry : waiters)
+        Finish(entry, false);
+}
+
+void CMessageLoop::Clear()
+{
+    std::list<CQueuedCommand*> entries;
+    {
+        Core::CAutoLock guard(queueLock);
+        entries.swap(queue);
+    }
+    for (CQueuedCommand* entry : entries)
+        Finish(entry, false);
+
+    std::list<CTimerRecord*> records;
+    bool waitForTick = false;
+    uint64_t finishedBefore = 0;
+    {
+        Core::CAutoLock guard(timerLock);
+        for (auto& entry : timers)
+        {
+            CTimerRecord* record = entry.second;
+            if (record == runningRecord)
+            {
+                record->stopped = true;
+                waitForTick = !IsLoopThread();
+                finishedBefore = finishedTicks.load();
+            }
+            else
+            {
+                records.push_back(record);
+            }
+        }
+        timers.clear();
+        for (CTimerRecord* record : dueTimers)
+            record->due = false;
+        dueTimers.clear();
+    }
+    for (CTimerRecord* record : records)
+        delete record;
+    if (waitForTick)
+        WaitForTickEnd(finishedBefore);
+}
+
+void CMessageLoop::WaitForTickEnd(uint64_t finishedBefore)
+{
+    std::unique_lock<std::mutex> guard(tickMutex);
+    tickFinished.wait(guard, [&] { return finishedTicks.load() != finishedBefore; });
+}
+
+void CMessageLoop::Run()
+{
+    loopThreadId.store(pthread_self());
+    hasLoopThreadId.store(true);
+    started.store(true);
+    startedEvent.Set();
+
+    for (;;)
+    {
+        clock->Wait(wakeEvent, waitTimeoutMs, waitSinceTicks);
+        bool stop = false;
+        for (;;)
+        {
+            if (!running.load())
+            {
+                stop = true;
+                break;
+            }
+            const bool ranQueued = RunQueuedCommand();
+            if (RunDueTimer())
+                continue;
+            if (!ranQueued)
+                break;
+        }
+        if (stop || !running.load())
+            break;
+        ComputeNextWait();
+    }
+
+    // Nobody will serve a caller still waiting in Invoke: release it with false.
+    ReleaseInvokeWaiters();
+    hasLoopThreadId.store(false);
+    started.store(false);
+}
+
+bool CMessageLoop::RunQueuedCommand()
+{
+    CQueuedCommand* entry = nullptr;
+    {
+        Core::CAutoLock guard(queueLock);
+        if (queue.empty())
+            return false;
+        entry = queue.front();
+        queue.pop_front();
+    }
+    if (entry->command.Get() != nullptr)
+        entry->command.Get()->Execute();
+    Finish(entry, true);
+    return true;
+}
+
+bool CMessageLoop::RunDueTimer()
+{
+    CTimerRecord* record = nullptr;
+    Core::ICommand* command = nullptr;
+    {
+        Core::CAutoLock guard(timerLock);
+        if (dueTimers.empty())
+            return false;
+        record = dueTimers.front();
+        dueTimers.pop_front();
+        record->due = false;
+        record->watch.StartAt(clock->GetTicks());
+        command = record->command;
+        runningRecord = record;
+    }
+    command->Execute();
+
+    bool stopped = false;
+    {
+        Core::CAutoLock guard(timerLock);
+        runningRecord = nullptr;
+        stopped = record->stopped;
+        ++finishedTicks;
+    }
+    {
+        // Pairs with the predicate check in WaitForTickEnd, so that no wake-up is lost.
+        std::lock_guard<std::mutex> guard(tickMutex);
+    }
+    tickFinished.notify_all();
+    if (stopped)
+        delete record;
+    return true;
+}
+
+void CMessageLoop::ComputeNextWait()
+{
+    CPreciseCPUWatch scan(clock);
+    const uint64_t scanStart = clock->GetTicks();
+    scan.StartAt(scanStart);
+    bool any = false;
+    int64_t deadline = INT64_MAX;
+    {
+        Core::CAutoLock guard(timerLock);
+        for (auto& entry : timers)
+        {
+            CTimerRecord* record = entry.second;
+            any = true;
+            const int64_t elapsed = static_cast<int64_t>(record->watch.GetElapsedTicks());
+            int64_t remaining = static_cast<int64_t>(record->periodTicks) - elapsed;
+            if (remaining <= 0)
+            {
+                if (!record->due)
+                {
+                    // Shows no elapsed time while it waits to run.
+                    record->watch.Freeze(clock->GetTicks());
+                    dueTimers.push_back(record);
+                    record->due = true;
+                }
+                remaining = 0;
+            }
+            const int64_t candidate = remaining + static_cast<int64_t>(scan.GetElapsedTicks());
+            if (candidate < deadline)
+                deadline = candidate;
+        }
+        if (!dueTimers.empty())
+            deadline = 0;
+    }
+    const uint64_t scanElapsed = scan.GetElapsedTicks();
+    waitSinceTicks = scanStart + scanElapsed;
+    if (!any)
+    {
+        waitTimeoutMs = -1;
+        return;
+    }
+    int64_t waitTicks = deadline - static_cast<int64_t>(scanElapsed);
+    if (waitTicks < 0)
+        waitTicks = 0;
+    const double ms = static_cast<double>(waitTicks) * numer / (1000000.0 * denom);
+    if (ms < 1.0)
+        waitTimeoutMs = 0;
+    else if (ms >= static_cast<double>(INT_MAX))
+        waitTimeoutMs = INT_MAX;
+    else
+        waitTimeoutMs = static_cast<int>(ms);
+}
+
+}  // namespace System
+}  // namespace Quarn

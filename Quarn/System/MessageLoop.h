@@ -26,114 +26,121 @@ namespace System {
 // (Invoke) or later (Post), and timer commands are called periodically on it. A timer first
 // runs one period after StartTimer; each later period counts from the moment its command last
 // started to run (no catch-up).
-class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider {
+class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
+{
 public:
-  // The clock times the timers and the waits; null means the system clock.
-  explicit CMessageLoop(IClock* clock = nullptr);
-  // Stops and joins the thread, then releases every queued command unrun (a caller waiting in
-  // Invoke is released with false) and every timer record; timer commands are not deleted.
-  ~CMessageLoop() override;
+    // The clock times the timers and the waits; null means the system clock.
+    explicit CMessageLoop(IClock* clock = nullptr);
+    // Stops and joins the thread, then releases every queued command unrun (a caller waiting in
+    // Invoke is released with false) and every timer record; timer commands are not deleted.
+    ~CMessageLoop() override;
 
-  CMessageLoop(const CMessageLoop&) = delete;
-  CMessageLoop& operator=(const CMessageLoop&) = delete;
+    CMessageLoop(const CMessageLoop&) = delete;
+    CMessageLoop& operator=(const CMessageLoop&) = delete;
 
-  // Starts the thread and waits until it runs. False when the thread could not be created;
-  // the loop then stays stopped (posted commands stay queued, Invoke reports failure).
-  bool StartThread();
-  // Ends the loop after the command that runs now; joins the thread unless called on it.
-  void StopThread();
-  bool IsStarted() const { return started.load(); }
-  // Whether the loop should keep going (false once a stop was asked for).
-  bool IsRunning() const { return running.load(); }
-  bool IsLoopThread() const;
+    // Starts the thread and waits until it runs. False when the thread could not be created;
+    // the loop then stays stopped (posted commands stay queued, Invoke reports failure).
+    bool StartThread();
+    // Ends the loop after the command that runs now; joins the thread unless called on it.
+    void StopThread();
+    bool IsStarted() const { return started.load(); }
+    // Whether the loop should keep going (false once a stop was asked for).
+    bool IsRunning() const { return running.load(); }
+    bool IsLoopThread() const;
 
-  // Runs the command on the loop thread and waits for it (inline when called on the loop
-  // thread). When the loop is not running, or stops, is cleared or is destroyed before the
-  // command ran, the caller is released with false and the command is released unrun.
-  bool Invoke(Core::ICommand* command, bool owned) override;
-  // Queues the command at the end; it runs on the loop thread, after a later StartThread when
-  // the loop is stopped now. False only for a null command.
-  bool Post(Core::ICommand* command, bool owned) override;
+    // Runs the command on the loop thread and waits for it (inline when called on the loop
+    // thread). When the loop is not running, or stops, is cleared or is destroyed before the
+    // command ran, the caller is released with false and the command is released unrun.
+    bool Invoke(Core::ICommand* command, bool owned) override;
+    // Queues the command at the end; it runs on the loop thread, after a later StartThread when
+    // the loop is stopped now. False only for a null command.
+    bool Post(Core::ICommand* command, bool owned) override;
 
-  // A command that already has a timer gets the new period and restarts its timing.
-  void StartTimer(int periodMs, Core::ICommand* command) override;
-  // After it returns the command is not called again: from another thread it waits until a
-  // running tick of the command has finished. A command may stop its own timer from its tick.
-  // With release set, deletes the command (also when it had no timer) and clears the pointer.
-  void StopTimer(Core::ICommand*& command, bool release) override;
+    // A command that already has a timer gets the new period and restarts its timing.
+    void StartTimer(int periodMs, Core::ICommand* command) override;
+    // After it returns the command is not called again: from another thread it waits until a
+    // running tick of the command has finished. A command may stop its own timer from its tick.
+    // With release set, deletes the command (also when it had no timer) and clears the pointer.
+    void StopTimer(Core::ICommand*& command, bool release) override;
 
-  // The loop's timer serializer (10 ms granularity), whose ticks run on the loop thread. Its
-  // clients must be started and stopped on the loop thread.
-  CTimerSerializer* GetTimerProvider() { return &serializer; }
+    // The loop's timer serializer (10 ms granularity), whose ticks run on the loop thread. Its
+    // clients must be started and stopped on the loop thread.
+    CTimerSerializer* GetTimerProvider() { return &serializer; }
 
-  // Releases every queued command unrun and every timer record.
-  void Clear();
+    // Releases every queued command unrun and every timer record.
+    void Clear();
 
-  // Number of commands with a timer, and of queued commands.
-  int GetTimerCount() const;
-  int GetQueuedCount() const;
+    // Number of commands with a timer, and of queued commands.
+    int GetTimerCount() const;
+    int GetQueuedCount() const;
 
 private:
-  struct CInvokeWait {
-    CInvokeWait() : done(false), ran(false) {}
-    CEvent done;
-    bool ran;
-  };
+    struct CInvokeWait
+    {
+        CInvokeWait() : done(false), ran(false) {}
+        CEvent done;
+        bool ran;
+    };
 
-  struct CQueuedCommand {
-    CQueuedCommand(Core::ICommand* command, bool owned, CInvokeWait* completion)
-        : command(command, owned), completion(completion) {}
-    Core::TOwnership<Core::ICommand> command;
-    CInvokeWait* completion;  // null for posted commands
-  };
+    struct CQueuedCommand
+    {
+        CQueuedCommand(Core::ICommand* command, bool owned, CInvokeWait* completion)
+            : command(command, owned), completion(completion)
+        {}
+        Core::TOwnership<Core::ICommand> command;
+        CInvokeWait* completion;  // null for posted commands
+    };
 
-  struct CTimerRecord {
-    explicit CTimerRecord(const IClock* clock) : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false) {}
-    CPreciseCPUWatch watch;
-    uint64_t periodTicks;
-    Core::ICommand* command;  // borrowed
-    bool due;      // waits in dueTimers
-    bool stopped;  // stopped while its command runs; deleted by the loop afterwards
-  };
+    struct CTimerRecord
+    {
+        explicit CTimerRecord(const IClock* clock)
+            : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false)
+        {}
+        CPreciseCPUWatch watch;
+        uint64_t periodTicks;
+        Core::ICommand* command;  // borrowed
+        bool due;                 // waits in dueTimers
+        bool stopped;             // stopped while its command runs; deleted by the loop afterwards
+    };
 
-  void Run();
-  bool RunQueuedCommand();
-  bool RunDueTimer();
-  void ComputeNextWait();
-  uint64_t PeriodToTicks(int periodMs) const;
-  static void Finish(CQueuedCommand* entry, bool ran);
-  void ReleaseInvokeWaiters();
-  void JoinFinishedThread();
-  void WaitForTickEnd(uint64_t finishedBefore);
+    void Run();
+    bool RunQueuedCommand();
+    bool RunDueTimer();
+    void ComputeNextWait();
+    uint64_t PeriodToTicks(int periodMs) const;
+    static void Finish(CQueuedCommand* entry, bool ran);
+    void ReleaseInvokeWaiters();
+    void JoinFinishedThread();
+    void WaitForTickEnd(uint64_t finishedBefore);
 
-  mutable CCriticalSection queueLock;
-  std::list<CQueuedCommand*> queue;
-  std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
-  std::list<CTimerRecord*> dueTimers;
-  mutable CCriticalSection timerLock;
-  std::atomic<bool> running;
-  std::atomic<bool> started;
-  CWaitableEvent wakeEvent;
-  // Set by the thread body when it starts; reset by StartThread, not when the loop ends, so
-  // that StartThread also returns for a loop that stops at once.
-  CEvent startedEvent;
-  IClock* clock;
-  uint32_t numer;
-  uint32_t denom;
-  CCommandThread thread;
-  int waitTimeoutMs;
-  uint64_t waitSinceTicks;  // when waitTimeoutMs was computed
-  CTimerSerializer serializer;
-  std::atomic<bool> hasLoopThreadId;
-  std::atomic<pthread_t> loopThreadId;
-  // The record whose command runs now, and the count of finished ticks (both changed under
-  // timerLock): StopTimer from another thread waits on tickFinished until the count moves on.
-  // No lock is held while waiting or while a command runs.
-  CTimerRecord* runningRecord;
-  std::atomic<uint64_t> finishedTicks;
-  std::mutex tickMutex;
-  std::condition_variable tickFinished;
+    mutable CCriticalSection queueLock;
+    std::list<CQueuedCommand*> queue;
+    std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
+    std::list<CTimerRecord*> dueTimers;
+    mutable CCriticalSection timerLock;
+    std::atomic<bool> running;
+    std::atomic<bool> started;
+    CWaitableEvent wakeEvent;
+    // Set by the thread body when it starts; reset by StartThread, not when the loop ends, so
+    // that StartThread also returns for a loop that stops at once.
+    CEvent startedEvent;
+    IClock* clock;
+    uint32_t numer;
+    uint32_t denom;
+    CCommandThread thread;
+    int waitTimeoutMs;
+    uint64_t waitSinceTicks;  // when waitTimeoutMs was computed
+    CTimerSerializer serializer;
+    std::atomic<bool> hasLoopThreadId;
+    std::atomic<pthread_t> loopThreadId;
+    // The record whose command runs now, and the count of finished ticks (both changed under
+    // timerLock): StopTimer from another thread waits on tickFinished until the count moves on.
+    // No lock is held while waiting or while a command runs.
+    CTimerRecord* runningRecord;
+    std::atomic<uint64_t> finishedTicks;
+    std::mutex tickMutex;
+    std::condition_variable tickFinished;
 };
 
-} // namespace System
-} // namespace Quarn
+}  // namespace System
+}  // namespace Quarn

@@ -3,11 +3,12 @@
 namespace Quarn {
 namespace System {
 
-CMessageLoopThread* CMessageLoopThread::CreateInstance() {
-  CMessageLoopThread* loop = new CMessageLoopThread();
-  loop->StartThread();
-  return loop;
+CMessageLoopThread* CMessageLoopThread::CreateInstance()
+{
+    CMessageLoopThread* loop = new CMessageLoopThread();
+    loop->StartThread();
+    return loop;
 }
 
-} // namespace System
-} // namespace Quarn
+}  // namespace System
+}  // namespace Quarn

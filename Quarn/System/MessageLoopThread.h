@@ -7,14 +7,15 @@ namespace System {
 
 // The process-wide worker loop shared by the plug-in models through
 // Core::TSingletonInstance<CMessageLoopThread, CCriticalSection>.
-class CMessageLoopThread : public CMessageLoop {
+class CMessageLoopThread : public CMessageLoop
+{
 public:
-  explicit CMessageLoopThread(IClock* clock = nullptr) : CMessageLoop(clock) {}
+    explicit CMessageLoopThread(IClock* clock = nullptr) : CMessageLoop(clock) {}
 
-  // Constructs a loop and starts its thread, waiting until it runs. When the thread cannot be
-  // created the loop is returned stopped: posted commands wait, Invoke reports failure.
-  static CMessageLoopThread* CreateInstance();
+    // Constructs a loop and starts its thread, waiting until it runs. When the thread cannot be
+    // created the loop is returned stopped: posted commands wait, Invoke reports failure.
+    static CMessageLoopThread* CreateInstance();
 };
 
-} // namespace System
-} // namespace Quarn
+}  // namespace System
+}  // namespace Quarn

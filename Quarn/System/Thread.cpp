@@ -6,60 +6,79 @@ namespace Quarn {
 namespace System {
 
 CThread::CThread(Callback callback, void* userData, bool startNow)
-    : handle(), hasThread(false), userData(userData), callback(callback) {
-  if (startNow)
-    Start();
+    : handle(), hasThread(false), userData(userData), callback(callback)
+{
+    if (startNow)
+        Start();
 }
 
-CThread::~CThread() { callback = nullptr; }
-
-int CThread::Start() {
-  std::lock_guard<std::mutex> guard(startLock);
-  if (hasThread.load())
-    return EBUSY;
-  const int result = pthread_create(&handle, nullptr, &CThread::ThreadMain, this);
-  if (result == 0)
-    hasThread.store(true);
-  return result;
+CThread::~CThread()
+{
+    callback = nullptr;
 }
 
-int CThread::Cancel() {
-  if (!hasThread.load())
-    return ESRCH;
-  return pthread_cancel(handle);
+int CThread::Start()
+{
+    std::lock_guard<std::mutex> guard(startLock);
+    if (hasThread.load())
+        return EBUSY;
+    const int result = pthread_create(&handle, nullptr, &CThread::ThreadMain, this);
+    if (result == 0)
+        hasThread.store(true);
+    return result;
 }
 
-bool CThread::IsCurrentThread() const {
-  return hasThread.load() && pthread_equal(handle, pthread_self()) != 0;
+int CThread::Cancel()
+{
+    if (!hasThread.load())
+        return ESRCH;
+    return pthread_cancel(handle);
 }
 
-int CThread::Join(int timeoutMs) {
-  if (timeoutMs != -1)
-    return ETIMEDOUT;
-  if (!hasThread.load())
-    return ESRCH;
-  const int result = pthread_join(handle, nullptr);
-  if (result == 0)
-    hasThread.store(false);
-  return result;
+bool CThread::IsCurrentThread() const
+{
+    return hasThread.load() && pthread_equal(handle, pthread_self()) != 0;
 }
 
-bool CThread::IsSameThread(ThreadId a, ThreadId b) { return pthread_equal(a, b) != 0; }
-
-int CThread::JoinThread(ThreadId id) { return pthread_join(id, nullptr); }
-
-CThread::ThreadId CThread::GetCurrentThreadId() { return pthread_self(); }
-
-void* CThread::ThreadMain(void* arg) {
-  CThread* thread = static_cast<CThread*>(arg);
-  if (thread != nullptr) {
-    // Waits until Start has stored the handle.
-    std::lock_guard<std::mutex> started(thread->startLock);
-  }
-  if (thread != nullptr && thread->callback != nullptr)
-    thread->callback(thread->userData);
-  return nullptr;
+int CThread::Join(int timeoutMs)
+{
+    if (timeoutMs != -1)
+        return ETIMEDOUT;
+    if (!hasThread.load())
+        return ESRCH;
+    const int result = pthread_join(handle, nullptr);
+    if (result == 0)
+        hasThread.store(false);
+    return result;
 }
 
-} // namespace System
-} // namespace Quarn
+bool CThread::IsSameThread(ThreadId a, ThreadId b)
+{
+    return pthread_equal(a, b) != 0;
+}
+
+int CThread::JoinThread(ThreadId id)
+{
+    return pthread_join(id, nullptr);
+}
+
+CThread::ThreadId CThread::GetCurrentThreadId()
+{
+    return pthread_self();
+}
+
+void* CThread::ThreadMain(void* arg)
+{
+    CThread* thread = static_cast<CThread*>(arg);
+    if (thread != nullptr)
+    {
+        // Waits until Start has stored the handle.
+        std::lock_guard<std::mutex> started(thread->startLock);
+    }
+    if (thread != nullptr && thread->callback != nullptr)
+        thread->callback(thread->userData);
+    return nullptr;
+}
+
+}  // namespace System
+}  // namespace Quarn

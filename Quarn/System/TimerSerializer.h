@@ -16,61 +16,61 @@ namespace System {
 //
 // No lock: StartTimer, StopTimer, SetEnabled and the ticks all come from the thread of the
 // underlying provider.
-class CTimerSerializer : private virtual Core::ICommand,
-                         public virtual ITimerProvider,
-                         public virtual Core::IEnable {
+class CTimerSerializer : private virtual Core::ICommand, public virtual ITimerProvider, public virtual Core::IEnable
+{
 public:
-  explicit CTimerSerializer(ITimerProvider* underlying);
-  // Frees the client entries; neither stops the underlying timer nor deletes client commands.
-  ~CTimerSerializer() override;
+    explicit CTimerSerializer(ITimerProvider* underlying);
+    // Frees the client entries; neither stops the underlying timer nor deletes client commands.
+    ~CTimerSerializer() override;
 
-  CTimerSerializer(const CTimerSerializer&) = delete;
-  CTimerSerializer& operator=(const CTimerSerializer&) = delete;
+    CTimerSerializer(const CTimerSerializer&) = delete;
+    CTimerSerializer& operator=(const CTimerSerializer&) = delete;
 
-  // Appends a client entry (a command started twice has two entries).
-  void StartTimer(int periodMs, Core::ICommand* command) override;
-  // Removes the first entry of the command. With release set the command is deleted and, since
-  // no entry may outlive it, every other entry of it is removed as well; the caller's pointer
-  // is left unchanged.
-  void StopTimer(Core::ICommand*& command, bool release) override;
+    // Appends a client entry (a command started twice has two entries).
+    void StartTimer(int periodMs, Core::ICommand* command) override;
+    // Removes the first entry of the command. With release set the command is deleted and, since
+    // no entry may outlive it, every other entry of it is removed as well; the caller's pointer
+    // is left unchanged.
+    void StopTimer(Core::ICommand*& command, bool release) override;
 
-  void SetEnabled(bool enabled) override;
-  bool IsEnabled() const override;
-  Core::IEventProvider& GetEnabledChangedEvent() const override;
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override;
+    Core::IEventProvider& GetEnabledChangedEvent() const override;
 
-  // Restarts the counting of every client.
-  void ResetCounters();
-  // Moves the underlying timer to another provider; enabled afterwards.
-  void SetTimerProvider(ITimerProvider* provider);
+    // Restarts the counting of every client.
+    void ResetCounters();
+    // Moves the underlying timer to another provider; enabled afterwards.
+    void SetTimerProvider(ITimerProvider* provider);
 
-  // The underlying period, -1 while there are no clients.
-  int GetSharedPeriod() const { return sharedPeriodMs; }
-  // The client period that StartTimer makes of a requested period.
-  static int RoundPeriod(int periodMs);
+    // The underlying period, -1 while there are no clients.
+    int GetSharedPeriod() const { return sharedPeriodMs; }
+    // The client period that StartTimer makes of a requested period.
+    static int RoundPeriod(int periodMs);
 
 private:
-  struct CClient {
-    Core::ICommand* command;  // borrowed
-    int elapsedMs;
-    int periodMs;
-    bool removed;  // stopped during a tick; unlinked when the tick walk ends
-  };
+    struct CClient
+    {
+        Core::ICommand* command;  // borrowed
+        int elapsedMs;
+        int periodMs;
+        bool removed;  // stopped during a tick; unlinked when the tick walk ends
+    };
 
-  // The underlying tick.
-  void Execute() override;
+    // The underlying tick.
+    void Execute() override;
 
-  void RemoveEntry(std::list<CClient>::iterator entry);
-  bool HasClients() const;
-  void UpdateSharedPeriod(int newPeriod);
-  void PurgeRemoved();
+    void RemoveEntry(std::list<CClient>::iterator entry);
+    bool HasClients() const;
+    void UpdateSharedPeriod(int newPeriod);
+    void PurgeRemoved();
 
-  std::list<CClient> clients;
-  int sharedPeriodMs;
-  ITimerProvider* underlying;
-  bool enabled;
-  mutable Core::CEventProvider enabledChanged;
-  int tickDepth;
+    std::list<CClient> clients;
+    int sharedPeriodMs;
+    ITimerProvider* underlying;
+    bool enabled;
+    mutable Core::CEventProvider enabledChanged;
+    int tickDepth;
 };
 
-} // namespace System
-} // namespace Quarn
+}  // namespace System
+}  // namespace Quarn

@@ -4,15 +4,12 @@ namespace Quarn {
 namespace Audio {
 namespace DSP {
 
-CAudioStream::CAudioStream() : buffer(nullptr), offset(0), size(0), stride(1), owned(false)
-{
-}
+CAudioStream::CAudioStream() : buffer(nullptr), offset(0), size(0), stride(1), owned(false) {}
 
 CAudioStream::CAudioStream(const CAudioStream& source)
     : IAudioStream(), buffer(source.buffer), offset(source.offset), size(source.size), stride(source.stride),
       owned(false)
-{
-}
+{}
 
 CAudioStream& CAudioStream::operator=(const CAudioStream& source)
 {

@@ -126,8 +126,7 @@ float RampChannel(const IAudioStream& inputStream, IAudioStream& output, int sam
 
 CAudioStreams::CAudioStreams(int count, CAudioStream* streams, bool owned)
     : streams(streams), owned(owned), count(streams != nullptr && count > 0 ? count : 0)
-{
-}
+{}
 
 CAudioStreams::~CAudioStreams()
 {
@@ -155,8 +154,7 @@ IAudioStream& CAudioStreams::Get(int index)
 
 CAudioStreamToStreams::CAudioStreamToStreams(IAudioStream* stream, bool owned)
     : stream(stream), owned(owned), count(stream != nullptr ? 1 : 0)
-{
-}
+{}
 
 CAudioStreamToStreams::~CAudioStreamToStreams()
 {
@@ -182,9 +180,7 @@ IAudioStream& CAudioStreamToStreams::Get(int)
 
 // CEmptyStream and CEmptyStreams
 
-CEmptyStream::CEmptyStream(int sampleCount) : zero(0.0f), sampleCount(sampleCount)
-{
-}
+CEmptyStream::CEmptyStream(int sampleCount) : zero(0.0f), sampleCount(sampleCount) {}
 
 const float* CEmptyStream::GetConstSamples() const
 {
@@ -208,8 +204,7 @@ int CEmptyStream::GetStride() const
 
 CEmptyStreams::CEmptyStreams(int channelCount, int sampleCount)
     : channelCount(channelCount > 0 ? channelCount : 0), stream(sampleCount)
-{
-}
+{}
 
 int CEmptyStreams::GetCount() const
 {
@@ -254,8 +249,8 @@ void CopyStreams(const IAudioStreams& inputs, IAudioStreams& outputs, int sample
         CopyStream(inputs.Get(i), outputs.Get(i), sampleCount);
 }
 
-bool CrossfadeStreams(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& outputs,
-                      int sampleCount, float& gain, float step)
+bool CrossfadeStreams(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& outputs, int sampleCount,
+                      float& gain, float step)
 {
     const int count = Min(Min(first.GetCount(), second.GetCount()), outputs.GetCount());
     const float startGain = gain;

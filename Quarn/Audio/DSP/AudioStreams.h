@@ -100,12 +100,12 @@ void CopyStreams(const IAudioStreams& inputs, IAudioStreams& outputs, int sample
 // outputs = first + (second - first) * g, with g starting at gain for every channel and moving
 // by step per sample, clamped to [0, 1]. gain receives the value reached at the end of the last
 // channel. Returns true while the fade has reached neither 0 nor 1.
-bool CrossfadeStreams(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& outputs,
-                      int sampleCount, float& gain, float step);
+bool CrossfadeStreams(const IAudioStreams& first, const IAudioStreams& second, IAudioStreams& outputs, int sampleCount,
+                      float& gain, float step);
 
 // outputs = inputs * g with the same ramp as CrossfadeStreams; may work in place.
-bool CopyStreamsWithGainRamp(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                             float& gain, float step);
+bool CopyStreamsWithGainRamp(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount, float& gain,
+                             float step);
 
 // Zeroes every writable stream over its own sample count.
 void ClearStreams(IAudioStreams& streams);

@@ -64,17 +64,14 @@ CChangeFlags& EmptyChangeFlags()
 
 }  // namespace
 
-CBaseCoreDSPFilter::CBaseCoreDSPFilter() : sampleRate(0.0), tailLength(0), latency(0), tailCounter(0)
-{
-}
+CBaseCoreDSPFilter::CBaseCoreDSPFilter() : sampleRate(0.0), tailLength(0), latency(0), tailCounter(0) {}
 
 CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& source)
     : IFilter(), sampleRate(source.sampleRate), tailLength(source.tailLength), latency(source.latency),
       inputParamInfos(source.inputParamInfos), outputParamInfos(source.outputParamInfos),
       outputStringInfos(source.outputStringInfos), outputCurveInfos(source.outputCurveInfos),
       outputSurfaceInfos(source.outputSurfaceInfos), tailCounter(source.tailCounter)
-{
-}
+{}
 
 CBaseCoreDSPFilter& CBaseCoreDSPFilter::operator=(const CBaseCoreDSPFilter& source)
 {
@@ -93,9 +90,7 @@ CBaseCoreDSPFilter& CBaseCoreDSPFilter::operator=(const CBaseCoreDSPFilter& sour
     return *this;
 }
 
-CBaseCoreDSPFilter::~CBaseCoreDSPFilter()
-{
-}
+CBaseCoreDSPFilter::~CBaseCoreDSPFilter() {}
 
 void CBaseCoreDSPFilter::Initialize(double newSampleRate, const bool& reset)
 {
@@ -116,9 +111,7 @@ void CBaseCoreDSPFilter::Initialize(double newSampleRate, const bool& reset)
     UpdateOutputs();
 }
 
-void CBaseCoreDSPFilter::Reset()
-{
-}
+void CBaseCoreDSPFilter::Reset() {}
 
 IFilter::IParamInfos& CBaseCoreDSPFilter::EditInputParamInfos()
 {
@@ -130,9 +123,7 @@ const IFilter::IConstParamInfos& CBaseCoreDSPFilter::GetInputParamInfos() const
     return inputParamInfos;
 }
 
-void CBaseCoreDSPFilter::SetInputParamValues(const IConstParamsValues&)
-{
-}
+void CBaseCoreDSPFilter::SetInputParamValues(const IConstParamsValues&) {}
 
 int CBaseCoreDSPFilter::GetTailLength() const
 {
@@ -288,33 +279,19 @@ int64_t CBaseCoreDSPFilter::GetTailCounter() const
     return tailCounter;
 }
 
-void CBaseCoreDSPFilter::ProcessIdle(int)
-{
-}
+void CBaseCoreDSPFilter::ProcessIdle(int) {}
 
-void CBaseCoreDSPFilter::UpdateOutputParamValues()
-{
-}
+void CBaseCoreDSPFilter::UpdateOutputParamValues() {}
 
-void CBaseCoreDSPFilter::UpdateOutputCurves()
-{
-}
+void CBaseCoreDSPFilter::UpdateOutputCurves() {}
 
-void CBaseCoreDSPFilter::OnSampleRateChanged(const bool&)
-{
-}
+void CBaseCoreDSPFilter::OnSampleRateChanged(const bool&) {}
 
-void CBaseCoreDSPFilter::ResetState()
-{
-}
+void CBaseCoreDSPFilter::ResetState() {}
 
-void CBaseCoreDSPFilter::PostProcess(const CProcessContext&)
-{
-}
+void CBaseCoreDSPFilter::PostProcess(const CProcessContext&) {}
 
-void CBaseCoreDSPFilter::ProcessBlock(const IAudioStreams&, IAudioStreams&, int, const IParamsVariations*)
-{
-}
+void CBaseCoreDSPFilter::ProcessBlock(const IAudioStreams&, IAudioStreams&, int, const IParamsVariations*) {}
 
 void CBaseCoreDSPFilter::SetInputParamInfos(const IConstParamInfos& infos)
 {

@@ -8,9 +8,7 @@ namespace Quarn {
 namespace Audio {
 namespace DSP {
 
-CDynamicAudioStream::CDynamicAudioStream() : data(nullptr), count(0), capacity(0)
-{
-}
+CDynamicAudioStream::CDynamicAudioStream() : data(nullptr), count(0), capacity(0) {}
 
 CDynamicAudioStream::CDynamicAudioStream(const CDynamicAudioStream& source)
     : IAudioStream(), data(nullptr), count(0), capacity(0)

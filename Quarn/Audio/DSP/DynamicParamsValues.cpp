@@ -8,8 +8,7 @@ namespace Quarn {
 namespace Audio {
 namespace DSP {
 
-CDynamicParamsValues::CDynamicParamsValues(int count, const float* source)
-    : values(nullptr), count(0), capacity(0)
+CDynamicParamsValues::CDynamicParamsValues(int count, const float* source) : values(nullptr), count(0), capacity(0)
 {
     if (count > 0)
     {

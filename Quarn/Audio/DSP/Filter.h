@@ -11,7 +11,7 @@ class IDirty;
 namespace Math {
 class IFunction;
 class IBinaryFunction;
-}
+}  // namespace Math
 namespace DataModel {
 namespace Objects {
 class IConstParamInfo;

@@ -16,14 +16,10 @@ const double kFadeStepNumerator = 999.999952502551;
 }  // namespace
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams* intermediateStreams)
-    : intermediateStreams(intermediateStreams), sampleRate(0.0), fading(false), gain(0.0f), step(0.0f),
-      active(true)
-{
-}
+    : intermediateStreams(intermediateStreams), sampleRate(0.0), fading(false), gain(0.0f), step(0.0f), active(true)
+{}
 
-CFilterBypassManagerBase::~CFilterBypassManagerBase()
-{
-}
+CFilterBypassManagerBase::~CFilterBypassManagerBase() {}
 
 void CFilterBypassManagerBase::SetSampleRate(double newSampleRate)
 {
@@ -136,8 +132,8 @@ bool CFilterBypassManagerBase::ProcessTail(IFilter& filter, const CProcessContex
     if (fading)
     {
         ResizeIntermediateStreams(filter, sampleCount);
-        const CProcessContext filterContext = {context.inputs, intermediateStreams, sampleCount,
-                                               context.variations, context.reserved};
+        const CProcessContext filterContext = {context.inputs, intermediateStreams, sampleCount, context.variations,
+                                               context.reserved};
         producedTail = filter.ProcessTail(filterContext);
         // The dry side of the fade is silence.
         fading = CrossfadeStreams(silence, *intermediateStreams, out, sampleCount, gain, step);
@@ -146,8 +142,8 @@ bool CFilterBypassManagerBase::ProcessTail(IFilter& filter, const CProcessContex
     {
         CopyStreams(silence, out, sampleCount);
         ResizeIntermediateStreams(filter, sampleCount);
-        const CProcessContext filterContext = {context.inputs, intermediateStreams, sampleCount,
-                                               context.variations, context.reserved};
+        const CProcessContext filterContext = {context.inputs, intermediateStreams, sampleCount, context.variations,
+                                               context.reserved};
         producedTail = filter.ProcessTail(filterContext);
     }
     return producedTail;
@@ -178,13 +174,9 @@ double CFilterBypassManagerBase::GetSampleRate() const
     return sampleRate;
 }
 
-CFilterBypassManager::CFilterBypassManager() : CFilterBypassManagerBase(&ownStreams), ownStreams()
-{
-}
+CFilterBypassManager::CFilterBypassManager() : CFilterBypassManagerBase(&ownStreams), ownStreams() {}
 
-CFilterBypassManager::~CFilterBypassManager()
-{
-}
+CFilterBypassManager::~CFilterBypassManager() {}
 
 }  // namespace DSP
 }  // namespace Audio

@@ -22,14 +22,12 @@ char* CopyText(const char* text)
 
 CLegacyPreset::CLegacyPreset(int kind, const IConstParamsValues& values, const char* name, const char* comment)
     : kind(kind), name(CopyText(name)), comment(CopyText(comment)), values(values)
-{
-}
+{}
 
 CLegacyPreset::CLegacyPreset(const CLegacyPreset& source)
     : ILegacyPreset(), kind(source.kind), name(CopyText(source.name)), comment(CopyText(source.comment)),
       values(source.GetValues())
-{
-}
+{}
 
 CLegacyPreset::~CLegacyPreset()
 {

@@ -24,7 +24,11 @@ public:
 class CLegacyPreset : public ILegacyPreset
 {
 public:
-    enum { eKindValues = 0, eKindRandom = 1 };
+    enum
+    {
+        eKindValues = 0,
+        eKindRandom = 1
+    };
 
     // Copies the values and each non-null text; a null text stays null.
     CLegacyPreset(int kind, const IConstParamsValues& values, const char* name, const char* comment);

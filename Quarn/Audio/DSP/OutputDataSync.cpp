@@ -10,9 +10,7 @@ namespace DSP {
 
 // COutputDataSync
 
-COutputDataSync::COutputDataSync() : counter(0), period(0), refreshRate(0.0), sampleRate(0.0)
-{
-}
+COutputDataSync::COutputDataSync() : counter(0), period(0), refreshRate(0.0), sampleRate(0.0) {}
 
 namespace {
 
@@ -104,9 +102,7 @@ IOutputDataSync* SyncOf(IFilter* filter)
 
 }  // namespace
 
-COutputDataSyncMux::COutputDataSyncMux(IFilter* left, IFilter* right) : left(left), right(right)
-{
-}
+COutputDataSyncMux::COutputDataSyncMux(IFilter* left, IFilter* right) : left(left), right(right) {}
 
 bool COutputDataSyncMux::IsDue() const
 {

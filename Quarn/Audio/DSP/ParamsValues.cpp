@@ -4,8 +4,7 @@ namespace Quarn {
 namespace Audio {
 namespace DSP {
 
-CParamsValues::CParamsValues(int count, const float* source)
-    : values(nullptr), count(count > 0 ? count : 0)
+CParamsValues::CParamsValues(int count, const float* source) : values(nullptr), count(count > 0 ? count : 0)
 {
     if (this->count > 0)
     {
@@ -75,8 +74,7 @@ void CParamsValues::SetValue(int index, float value)
 
 CConstParamsValuesMux::CConstParamsValuesMux(const IConstParamsValues& first, const IConstParamsValues& second)
     : first(&first), second(&second)
-{
-}
+{}
 
 void CConstParamsValuesMux::SetSources(const IConstParamsValues& newFirst, const IConstParamsValues& newSecond)
 {

@@ -11,8 +11,8 @@ namespace DSP {
 class CProcessContext
 {
 public:
-    const IAudioStreams* inputs;          // may be null
-    IAudioStreams* outputs;               // may be null
+    const IAudioStreams* inputs;  // may be null
+    IAudioStreams* outputs;       // may be null
     int sampleCount;
     const IParamsVariations* variations;  // may be null; 0 sets means no parameter change
     int reserved;                         // 0 from every producer, passed on unchanged

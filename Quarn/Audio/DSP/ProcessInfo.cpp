@@ -4,14 +4,9 @@ namespace Quarn {
 namespace Audio {
 namespace DSP {
 
-CInputInfo::CInputInfo(const char* name, const char* comment) : DataModel::CObjectInfo(name, comment)
-{
-}
+CInputInfo::CInputInfo(const char* name, const char* comment) : DataModel::CObjectInfo(name, comment) {}
 
-CInputInfo::CInputInfo(const CInputInfo& source)
-    : DataModel::CObjectInfo(source)
-{
-}
+CInputInfo::CInputInfo(const CInputInfo& source) : DataModel::CObjectInfo(source) {}
 
 CInputInfo& CInputInfo::operator=(const CInputInfo& source)
 {
@@ -20,18 +15,11 @@ CInputInfo& CInputInfo::operator=(const CInputInfo& source)
     return *this;
 }
 
-CInputInfo::~CInputInfo()
-{
-}
+CInputInfo::~CInputInfo() {}
 
-COutputInfo::COutputInfo(const char* name, const char* comment) : DataModel::CObjectInfo(name, comment)
-{
-}
+COutputInfo::COutputInfo(const char* name, const char* comment) : DataModel::CObjectInfo(name, comment) {}
 
-COutputInfo::COutputInfo(const COutputInfo& source)
-    : DataModel::CObjectInfo(source)
-{
-}
+COutputInfo::COutputInfo(const COutputInfo& source) : DataModel::CObjectInfo(source) {}
 
 COutputInfo& COutputInfo::operator=(const COutputInfo& source)
 {
@@ -40,9 +28,7 @@ COutputInfo& COutputInfo::operator=(const COutputInfo& source)
     return *this;
 }
 
-COutputInfo::~COutputInfo()
-{
-}
+COutputInfo::~COutputInfo() {}
 
 CProcessInfo::CProcessInfo(int inputCount, int outputCount, const CInputInfo* inputDescriptions,
                            const COutputInfo* outputDescriptions)
@@ -62,8 +48,7 @@ CProcessInfo::CProcessInfo(int inputCount, int outputCount, const CInputInfo* in
 
 CProcessInfo::CProcessInfo(const CProcessInfo& source)
     : IProcessInfo(), inputInfos(source.inputInfos), outputInfos(source.outputInfos)
-{
-}
+{}
 
 CProcessInfo::CProcessInfo(const IProcessInfo& source)
     : inputInfos(source.GetInputInfos().GetCount()), outputInfos(source.GetOutputInfos().GetCount())
@@ -84,9 +69,7 @@ CProcessInfo& CProcessInfo::operator=(const CProcessInfo& source)
     return *this;
 }
 
-CProcessInfo::~CProcessInfo()
-{
-}
+CProcessInfo::~CProcessInfo() {}
 
 const Containers::IVector<IInputInfo>& CProcessInfo::GetInputInfos() const
 {

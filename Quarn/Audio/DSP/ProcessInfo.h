@@ -13,13 +13,11 @@ namespace DSP {
 
 // Marks a description as that of an input channel.
 class IInputInfo : public virtual DataModel::IConstObjectInfo
-{
-};
+{};
 
 // Marks a description as that of an output channel.
 class IOutputInfo : public virtual DataModel::IConstObjectInfo
-{
-};
+{};
 
 // An input channel description; named "In" by default, without a comment.
 class CInputInfo : public DataModel::CObjectInfo, public virtual IInputInfo

@@ -35,8 +35,7 @@ public:
     typedef TMonoToStereoInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> CParamInfos;
     typedef TMonoToStereoInfo<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> CStringInfos;
     typedef TMonoToStereoInfo<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> CCurveInfos;
-    typedef TMonoToStereoInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>
-        CSurfaceInfos;
+    typedef TMonoToStereoInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> CSurfaceInfos;
     typedef Containers::TConstValueVectorMux<const char*> CStringValuesMux;
     typedef Containers::TConstValueVectorMux<const Math::IBinaryFunction&> CSurfaceValuesMux;
     typedef Containers::TVectorMux<Core::IDirty> CChangeFlagsMux;
@@ -71,17 +70,13 @@ public:
         : IFilter(), left(source.left), right(source.right), published(left, right),
           inputChannelCount(source.inputChannelCount), outputChannelCount(source.outputChannelCount),
           processInfo(source.processInfo), outputDataSync(&left, &right)
-    {
-    }
+    {}
 
     TStereoFromMonoFilter& operator=(const TStereoFromMonoFilter&) = delete;
     ~TStereoFromMonoFilter() override {}
 
     IFilter* Clone() const override { return new TStereoFromMonoFilter(*this); }
-    const DataModel::Objects::IConstProductInfo& GetProductInfo() const override
-    {
-        return left.F::GetProductInfo();
-    }
+    const DataModel::Objects::IConstProductInfo& GetProductInfo() const override { return left.F::GetProductInfo(); }
 
     void Initialize(double sampleRate, const bool& reset) override
     {
@@ -190,8 +185,7 @@ private:
               surfaceValues(&left.F::GetOutputSurfaceValues(), &right.F::GetOutputSurfaceValues()),
               curveChangeFlags(&left.F::GetOutputCurveChangeFlags(), &right.F::GetOutputCurveChangeFlags()),
               surfaceChangeFlags(&left.F::GetOutputSurfaceChangeFlags(), &right.F::GetOutputSurfaceChangeFlags())
-        {
-        }
+        {}
 
         CParamInfos paramInfos;
         CStringInfos stringInfos;
@@ -225,8 +219,8 @@ private:
     void ProcessChannel(F& filter, int channel, const CProcessContext& context)
     {
         // The channel filter sees its input through a read-only vector.
-        CAudioStreamToStreams input(const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, channel)),
-                                    false);
+        CAudioStreamToStreams input(
+            const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, channel)), false);
         CAudioStreamToStreams output(ChannelStream(context.outputs, outputChannelCount, channel), false);
         const CProcessContext channelContext = {IsWithheld(context.inputs, inputChannelCount) ? nullptr : &input,
                                                 IsWithheld(context.outputs, outputChannelCount) ? nullptr : &output,

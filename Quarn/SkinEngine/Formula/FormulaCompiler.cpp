@@ -13,62 +13,81 @@ namespace {
 
 // Parses the text and walks the tree; the recogniser is freed before returning, after the walk.
 template <class I, class Builder>
-I* Compile(const char* formula, Builder& builder) {
-  if (formula == nullptr) return nullptr;
-  CFormulaSyntaxTree tree(formula);
-  if (!tree.Succeeded()) return nullptr;
-  return builder.Build(tree.GetRoot());
+I* Compile(const char* formula, Builder& builder)
+{
+    if (formula == nullptr)
+        return nullptr;
+    CFormulaSyntaxTree tree(formula);
+    if (!tree.Succeeded())
+        return nullptr;
+    return builder.Build(tree.GetRoot());
 }
 
 template <class I, class Builder, class... VariableNames>
-Math::TIParametrizedFunction<I>* CompileParametrized(const char* formula, VariableNames... names) {
-  try {
-    auto target = std::make_unique<Math::TParametrizedFunction<I>>();
-    Builder builder(target.get(), names...);
-    I* tree = Compile<I>(formula, builder);
-    if (tree == nullptr) return nullptr;
-    target->SetFunction(tree);
-    return target.release();
-  } catch (...) {
-    // Out of memory while parsing or building: what was built is gone with the target.
-    return nullptr;
-  }
+Math::TIParametrizedFunction<I>* CompileParametrized(const char* formula, VariableNames... names)
+{
+    try
+    {
+        auto target = std::make_unique<Math::TParametrizedFunction<I>>();
+        Builder builder(target.get(), names...);
+        I* tree = Compile<I>(formula, builder);
+        if (tree == nullptr)
+            return nullptr;
+        target->SetFunction(tree);
+        return target.release();
+    }
+    catch (...)
+    {
+        // Out of memory while parsing or building: what was built is gone with the target.
+        return nullptr;
+    }
 }
 
-} // namespace
+}  // namespace
 
-Math::IConstant* CompileFormulaConstant(const char* formula) {
-  try {
-    CConstantFormulaBuilder builder;
-    return Compile<Math::IConstant>(formula, builder);
-  } catch (...) {
-    return nullptr;
-  }
+Math::IConstant* CompileFormulaConstant(const char* formula)
+{
+    try
+    {
+        CConstantFormulaBuilder builder;
+        return Compile<Math::IConstant>(formula, builder);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-Math::IFunction* CompileFormulaFunction(const char* formula, const char* variable) {
-  try {
-    CFunctionFormulaBuilder builder(variable);
-    return Compile<Math::IFunction>(formula, builder);
-  } catch (...) {
-    return nullptr;
-  }
+Math::IFunction* CompileFormulaFunction(const char* formula, const char* variable)
+{
+    try
+    {
+        CFunctionFormulaBuilder builder(variable);
+        return Compile<Math::IFunction>(formula, builder);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-Math::TIParametrizedFunction<Math::IConstant>* CompileFormulaParametrizedConstant(const char* formula) {
-  return CompileParametrized<Math::IConstant, TParametrizedFunctionFormulaBuilder<Math::IConstant>>(formula);
+Math::TIParametrizedFunction<Math::IConstant>* CompileFormulaParametrizedConstant(const char* formula)
+{
+    return CompileParametrized<Math::IConstant, TParametrizedFunctionFormulaBuilder<Math::IConstant>>(formula);
 }
 
 Math::TIParametrizedFunction<Math::IFunction>* CompileFormulaParametrizedFunction(const char* formula,
-                                                                                   const char* variable) {
-  return CompileParametrized<Math::IFunction, CParametrizedFunctionFormulaBuilder>(formula, variable);
+                                                                                  const char* variable)
+{
+    return CompileParametrized<Math::IFunction, CParametrizedFunctionFormulaBuilder>(formula, variable);
 }
 
-Math::TIParametrizedFunction<Math::IBinaryFunction>* CompileFormulaParametrizedBinaryFunction(
-    const char* formula, const char* xVariable, const char* yVariable) {
-  return CompileParametrized<Math::IBinaryFunction, CParametrizedBinaryFunctionFormulaBuilder>(formula, xVariable,
-                                                                                              yVariable);
+Math::TIParametrizedFunction<Math::IBinaryFunction>*
+CompileFormulaParametrizedBinaryFunction(const char* formula, const char* xVariable, const char* yVariable)
+{
+    return CompileParametrized<Math::IBinaryFunction, CParametrizedBinaryFunctionFormulaBuilder>(formula, xVariable,
+                                                                                                 yVariable);
 }
 
-} // namespace SkinEngine
-} // namespace Quarn
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -23,9 +23,9 @@ Math::IFunction* CompileFormulaFunction(const char* formula, const char* variabl
 // unknown calls of one argument named curves and of two arguments named surfaces.
 Math::TIParametrizedFunction<Math::IConstant>* CompileFormulaParametrizedConstant(const char* formula);
 Math::TIParametrizedFunction<Math::IFunction>* CompileFormulaParametrizedFunction(const char* formula,
-                                                                                   const char* variable);
-Math::TIParametrizedFunction<Math::IBinaryFunction>* CompileFormulaParametrizedBinaryFunction(
-    const char* formula, const char* xVariable, const char* yVariable);
+                                                                                  const char* variable);
+Math::TIParametrizedFunction<Math::IBinaryFunction>*
+CompileFormulaParametrizedBinaryFunction(const char* formula, const char* xVariable, const char* yVariable);
 
-} // namespace SkinEngine
-} // namespace Quarn
+}  // namespace SkinEngine
+}  // namespace Quarn

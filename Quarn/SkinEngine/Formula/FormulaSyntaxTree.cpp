@@ -82,240 +82,287 @@ static_assert(kExpectedTokenTypes[29] == T__33);
 
 namespace Quarn::SkinEngine {
 
-const char* const kFormulaTokenNames[34] = {
-    "<invalid>", "<EOR>",     "<DOWN>",         "<UP>",          "PARAM",    "NEGATE",  "STRING",
-    "OR",        "AND",       "EQUALS",         "NOTEQUALS",     "LTH",      "LTEQ",    "GT",
-    "GTEQ",      "PLUS",      "MINUS",          "MULT",          "DIV",      "MOD",     "POW",
-    "NOT",       "INTEGER",   "FLOAT",          "DATETIME",      "BOOLEAN",  "IDENT",   "EscapeSequence",
-    "UnicodeEscape", "HexDigit", "WS",          "T__31",         "T__32",    "T__33"};
-
+const char* const kFormulaTokenNames[34] = {"<invalid>",     "<EOR>",    "<DOWN>",    "<UP>",
+                                            "PARAM",         "NEGATE",   "STRING",    "OR",
+                                            "AND",           "EQUALS",   "NOTEQUALS", "LTH",
+                                            "LTEQ",          "GT",       "GTEQ",      "PLUS",
+                                            "MINUS",         "MULT",     "DIV",       "MOD",
+                                            "POW",           "NOT",      "INTEGER",   "FLOAT",
+                                            "DATETIME",      "BOOLEAN",  "IDENT",     "EscapeSequence",
+                                            "UnicodeEscape", "HexDigit", "WS",        "T__31",
+                                            "T__32",         "T__33"};
 
 namespace {
 
 // The runtime keeps the names as non-const byte pointers; it only reads them.
 pANTLR3_UINT8 runtimeTokenNames[34];
 
-pANTLR3_UINT8* RuntimeTokenNames() {
-  static const bool filled = [] {
-    for (int i = 0; i < 34; ++i) {
-      runtimeTokenNames[i] = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(kFormulaTokenNames[i]));
+pANTLR3_UINT8* RuntimeTokenNames()
+{
+    static const bool filled = [] {
+        for (int i = 0; i < 34; ++i)
+        {
+            runtimeTokenNames[i] = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(kFormulaTokenNames[i]));
+        }
+        return true;
+    }();
+    (void)filled;
+    return runtimeTokenNames;
+}
+
+std::string DescribeChar(ANTLR3_UCHAR c)
+{
+    if (c == ANTLR3_CHARSTREAM_EOF)
+        return "end of input";
+    char buffer[32];
+    if (c >= 32 && c < 127 && c != '\'')
+    {
+        std::snprintf(buffer, sizeof buffer, "'%c'", static_cast<char>(c));
     }
-    return true;
-  }();
-  (void)filled;
-  return runtimeTokenNames;
+    else
+    {
+        std::snprintf(buffer, sizeof buffer, "character 0x%02X", static_cast<unsigned>(c) & 0xFFu);
+    }
+    return buffer;
 }
 
-std::string DescribeChar(ANTLR3_UCHAR c) {
-  if (c == ANTLR3_CHARSTREAM_EOF) return "end of input";
-  char buffer[32];
-  if (c >= 32 && c < 127 && c != '\'') {
-    std::snprintf(buffer, sizeof buffer, "'%c'", static_cast<char>(c));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "character 0x%02X", static_cast<unsigned>(c) & 0xFFu);
-  }
-  return buffer;
+std::string TokenName(ANTLR3_UINT32 type)
+{
+    if (type == ANTLR3_TOKEN_EOF)
+        return "end of input";
+    if (type < 34)
+        return kFormulaTokenNames[type];
+    return "token " + std::to_string(type);
 }
 
-std::string TokenName(ANTLR3_UINT32 type) {
-  if (type == ANTLR3_TOKEN_EOF) return "end of input";
-  if (type < 34) return kFormulaTokenNames[type];
-  return "token " + std::to_string(type);
-}
-
-std::string DescribeToken(pANTLR3_COMMON_TOKEN token) {
-  if (token == nullptr) return "unknown token";
-  const ANTLR3_UINT32 type = token->getType(token);
-  if (type == ANTLR3_TOKEN_EOF) return "end of input";
-  std::string result = TokenName(type);
-  pANTLR3_STRING text = token->getText(token);
-  if (text != nullptr && text->chars != nullptr) {
-    result += " '";
-    result += reinterpret_cast<const char*>(text->chars);
-    result += "'";
-  }
-  return result;
+std::string DescribeToken(pANTLR3_COMMON_TOKEN token)
+{
+    if (token == nullptr)
+        return "unknown token";
+    const ANTLR3_UINT32 type = token->getType(token);
+    if (type == ANTLR3_TOKEN_EOF)
+        return "end of input";
+    std::string result = TokenName(type);
+    pANTLR3_STRING text = token->getText(token);
+    if (text != nullptr && text->chars != nullptr)
+    {
+        result += " '";
+        result += reinterpret_cast<const char*>(text->chars);
+        result += "'";
+    }
+    return result;
 }
 
 // Reports name the formula they come from; a very long one is cut so that one bad skin value
 // cannot flood the output.
-std::string Position(const char* source, ANTLR3_UINT32 line, ANTLR3_INT32 offset) {
-  constexpr size_t kMaxShownSource = 120;
-  std::string shown = source != nullptr ? source : "";
-  if (shown.size() > kMaxShownSource) shown = shown.substr(0, kMaxShownSource) + "...";
-  return "\"" + shown + "\"(" + std::to_string(line) + ":" + std::to_string(offset) + ")";
+std::string Position(const char* source, ANTLR3_UINT32 line, ANTLR3_INT32 offset)
+{
+    constexpr size_t kMaxShownSource = 120;
+    std::string shown = source != nullptr ? source : "";
+    if (shown.size() > kMaxShownSource)
+        shown = shown.substr(0, kMaxShownSource) + "...";
+    return "\"" + shown + "\"(" + std::to_string(line) + ":" + std::to_string(offset) + ")";
 }
 
 // Replaces the runtime's error display of the lexer: same facts (source, line, offset, offending
 // character), but also kept by the parse that raised them.
-void DisplayLexerError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*) {
-  try {
-    auto* owner = static_cast<CFormulaSyntaxTree*>(recognizer->state->userp);
-    pANTLR3_EXCEPTION ex = recognizer->state->exception;
-    if (owner == nullptr || ex == nullptr) return;
-    auto* lexer = static_cast<pANTLR3_LEXER>(recognizer->super);
-    const char* source = lexer != nullptr && lexer->input != nullptr && lexer->input->fileName != nullptr
-                             ? reinterpret_cast<const char*>(lexer->input->fileName->chars)
-                             : nullptr;
-    // The 8-bit stream marks positions with pointers into the text.
-    long long offset = -1;
-    if (lexer != nullptr && lexer->input != nullptr && lexer->input->data != nullptr) {
-      offset = static_cast<long long>(reinterpret_cast<const char*>(ex->index) -
-                                      static_cast<const char*>(lexer->input->data));
+void DisplayLexerError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
+{
+    try
+    {
+        auto* owner = static_cast<CFormulaSyntaxTree*>(recognizer->state->userp);
+        pANTLR3_EXCEPTION ex = recognizer->state->exception;
+        if (owner == nullptr || ex == nullptr)
+            return;
+        auto* lexer = static_cast<pANTLR3_LEXER>(recognizer->super);
+        const char* source = lexer != nullptr && lexer->input != nullptr && lexer->input->fileName != nullptr
+                                 ? reinterpret_cast<const char*>(lexer->input->fileName->chars)
+                                 : nullptr;
+        // The 8-bit stream marks positions with pointers into the text.
+        long long offset = -1;
+        if (lexer != nullptr && lexer->input != nullptr && lexer->input->data != nullptr)
+        {
+            offset = static_cast<long long>(reinterpret_cast<const char*>(ex->index) -
+                                            static_cast<const char*>(lexer->input->data));
+        }
+        owner->AddLexicalError(Position(source, ex->line, ex->charPositionInLine) + " : lexical error at offset " +
+                               std::to_string(offset) + ", near " + DescribeChar(ex->c));
     }
-    owner->AddLexicalError(Position(source, ex->line, ex->charPositionInLine) + " : lexical error at offset " +
-                           std::to_string(offset) + ", near " + DescribeChar(ex->c));
-  } catch (...) {
-    // Reporting must never unwind through the recogniser's C code.
-  }
+    catch (...)
+    {
+        // Reporting must never unwind through the recogniser's C code.
+    }
 }
 
-void DisplayParserError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*) {
-  try {
-    auto* owner = static_cast<CFormulaSyntaxTree*>(recognizer->state->userp);
-    pANTLR3_EXCEPTION ex = recognizer->state->exception;
-    if (owner == nullptr || ex == nullptr) return;
-    auto* token = static_cast<pANTLR3_COMMON_TOKEN>(ex->token);
-    const char* source =
-        ex->streamName != nullptr ? reinterpret_cast<const char*>(ex->streamName->chars) : nullptr;
-    std::string message = Position(source, token != nullptr ? token->getLine(token) : 0,
-                                   token != nullptr ? token->getCharPositionInLine(token) : 0) +
-                          " : syntax error at " + DescribeToken(token);
-    switch (ex->type) {
-      case ANTLR3_UNWANTED_TOKEN_EXCEPTION:
-        message += ": unexpected token, expected " + TokenName(ex->expecting);
-        break;
-      case ANTLR3_MISSING_TOKEN_EXCEPTION:
-        message += ": missing " + TokenName(ex->expecting);
-        break;
-      case ANTLR3_MISMATCHED_TOKEN_EXCEPTION:
-        message += ": expected " + TokenName(ex->expecting);
-        break;
-      case ANTLR3_NO_VIABLE_ALT_EXCEPTION:
-        message += ": no viable alternative (or formula nested too deeply)";
-        break;
-      case ANTLR3_MISMATCHED_SET_EXCEPTION:
-        message += ": unexpected token";
-        break;
-      case ANTLR3_EARLY_EXIT_EXCEPTION:
-        message += ": missing element";
-        break;
-      case ANTLR3_FAILED_PREDICATE_EXCEPTION:
-        message += ": formula nested too deeply";
-        break;
-      default:
-        message += ": unrecognised input";
-        break;
+void DisplayParserError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
+{
+    try
+    {
+        auto* owner = static_cast<CFormulaSyntaxTree*>(recognizer->state->userp);
+        pANTLR3_EXCEPTION ex = recognizer->state->exception;
+        if (owner == nullptr || ex == nullptr)
+            return;
+        auto* token = static_cast<pANTLR3_COMMON_TOKEN>(ex->token);
+        const char* source = ex->streamName != nullptr ? reinterpret_cast<const char*>(ex->streamName->chars) : nullptr;
+        std::string message = Position(source, token != nullptr ? token->getLine(token) : 0,
+                                       token != nullptr ? token->getCharPositionInLine(token) : 0) +
+                              " : syntax error at " + DescribeToken(token);
+        switch (ex->type)
+        {
+        case ANTLR3_UNWANTED_TOKEN_EXCEPTION:
+            message += ": unexpected token, expected " + TokenName(ex->expecting);
+            break;
+        case ANTLR3_MISSING_TOKEN_EXCEPTION: message += ": missing " + TokenName(ex->expecting); break;
+        case ANTLR3_MISMATCHED_TOKEN_EXCEPTION: message += ": expected " + TokenName(ex->expecting); break;
+        case ANTLR3_NO_VIABLE_ALT_EXCEPTION: message += ": no viable alternative (or formula nested too deeply)"; break;
+        case ANTLR3_MISMATCHED_SET_EXCEPTION: message += ": unexpected token"; break;
+        case ANTLR3_EARLY_EXIT_EXCEPTION: message += ": missing element"; break;
+        case ANTLR3_FAILED_PREDICATE_EXCEPTION: message += ": formula nested too deeply"; break;
+        default: message += ": unrecognised input"; break;
+        }
+        if (!owner->AddSyntaxError(std::move(message)))
+        {
+            // Recovery raises roughly one error per remaining token, and each one costs a walk over
+            // the rule stack; a long garbage text would take minutes. The parse is rejected anyway,
+            // so the rest of the input is dropped: the parser then sees only the end of input and
+            // unwinds at once.
+            auto* parser = static_cast<pANTLR3_PARSER>(recognizer->super);
+            if (parser != nullptr && parser->tstream != nullptr && parser->tstream->istream != nullptr)
+            {
+                pANTLR3_INT_STREAM stream = parser->tstream->istream;
+                stream->seek(stream, stream->size(stream));
+            }
+        }
     }
-    if (!owner->AddSyntaxError(std::move(message))) {
-      // Recovery raises roughly one error per remaining token, and each one costs a walk over
-      // the rule stack; a long garbage text would take minutes. The parse is rejected anyway,
-      // so the rest of the input is dropped: the parser then sees only the end of input and
-      // unwinds at once.
-      auto* parser = static_cast<pANTLR3_PARSER>(recognizer->super);
-      if (parser != nullptr && parser->tstream != nullptr && parser->tstream->istream != nullptr) {
-        pANTLR3_INT_STREAM stream = parser->tstream->istream;
-        stream->seek(stream, stream->size(stream));
-      }
-    }
-  } catch (...) {
-  }
+    catch (...)
+    {}
 }
 
 }  // namespace
 
-EFormulaToken CFormulaSyntaxNode::GetType() const {
-  if (node == nullptr) return EFormulaToken::INVALID;
-  auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
-  return static_cast<EFormulaToken>(tree->getType(tree));
+EFormulaToken CFormulaSyntaxNode::GetType() const
+{
+    if (node == nullptr)
+        return EFormulaToken::INVALID;
+    auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
+    return static_cast<EFormulaToken>(tree->getType(tree));
 }
 
-const char* CFormulaSyntaxNode::GetText() const {
-  if (node == nullptr) return "";
-  auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
-  pANTLR3_STRING text = tree->getText(tree);
-  if (text == nullptr || text->chars == nullptr) return "";
-  return reinterpret_cast<const char*>(text->chars);
+const char* CFormulaSyntaxNode::GetText() const
+{
+    if (node == nullptr)
+        return "";
+    auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
+    pANTLR3_STRING text = tree->getText(tree);
+    if (text == nullptr || text->chars == nullptr)
+        return "";
+    return reinterpret_cast<const char*>(text->chars);
 }
 
-int CFormulaSyntaxNode::GetChildCount() const {
-  if (node == nullptr) return 0;
-  auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
-  return static_cast<int>(tree->getChildCount(tree));
+int CFormulaSyntaxNode::GetChildCount() const
+{
+    if (node == nullptr)
+        return 0;
+    auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
+    return static_cast<int>(tree->getChildCount(tree));
 }
 
-CFormulaSyntaxNode CFormulaSyntaxNode::GetChild(int index) const {
-  if (node == nullptr || index < 0 || index >= GetChildCount()) return CFormulaSyntaxNode();
-  auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
-  return CFormulaSyntaxNode(tree->getChild(tree, static_cast<ANTLR3_UINT32>(index)));
+CFormulaSyntaxNode CFormulaSyntaxNode::GetChild(int index) const
+{
+    if (node == nullptr || index < 0 || index >= GetChildCount())
+        return CFormulaSyntaxNode();
+    auto* tree = static_cast<pANTLR3_BASE_TREE>(node);
+    return CFormulaSyntaxNode(tree->getChild(tree, static_cast<ANTLR3_UINT32>(index)));
 }
 
-CFormulaSyntaxTree::CFormulaSyntaxTree(const char* text) {
-  if (text == nullptr) return;
-  const size_t length = std::strlen(text);
-  if (length > std::numeric_limits<ANTLR3_UINT32>::max() / 2) return;
+CFormulaSyntaxTree::CFormulaSyntaxTree(const char* text)
+{
+    if (text == nullptr)
+        return;
+    const size_t length = std::strlen(text);
+    if (length > std::numeric_limits<ANTLR3_UINT32>::max() / 2)
+        return;
 
-  auto* text8 = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
-  // The source name is the formula itself, so that every report names the formula.
-  pANTLR3_INPUT_STREAM inputStream =
-      antlr3StringStreamNew(text8, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), text8);
-  input = inputStream;
-  if (inputStream == nullptr) return;
+    auto* text8 = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
+    // The source name is the formula itself, so that every report names the formula.
+    pANTLR3_INPUT_STREAM inputStream =
+        antlr3StringStreamNew(text8, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), text8);
+    input = inputStream;
+    if (inputStream == nullptr)
+        return;
 
-  pFormulaLexer formulaLexer = FormulaLexerNew(inputStream);
-  lexer = formulaLexer;
-  if (formulaLexer == nullptr) return;
-  formulaLexer->pLexer->rec->state->userp = this;
-  formulaLexer->pLexer->rec->displayRecognitionError = DisplayLexerError;
+    pFormulaLexer formulaLexer = FormulaLexerNew(inputStream);
+    lexer = formulaLexer;
+    if (formulaLexer == nullptr)
+        return;
+    formulaLexer->pLexer->rec->state->userp = this;
+    formulaLexer->pLexer->rec->displayRecognitionError = DisplayLexerError;
 
-  pANTLR3_COMMON_TOKEN_STREAM tokenStream = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(formulaLexer));
-  tokens = tokenStream;
-  if (tokenStream == nullptr) return;
+    pANTLR3_COMMON_TOKEN_STREAM tokenStream = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(formulaLexer));
+    tokens = tokenStream;
+    if (tokenStream == nullptr)
+        return;
 
-  pFormulaParser formulaParser = FormulaParserNew(tokenStream);
-  parser = formulaParser;
-  if (formulaParser == nullptr) return;
-  formulaParser->pParser->rec->state->userp = this;
-  formulaParser->pParser->rec->state->tokenNames = RuntimeTokenNames();
-  formulaParser->pParser->rec->displayRecognitionError = DisplayParserError;
+    pFormulaParser formulaParser = FormulaParserNew(tokenStream);
+    parser = formulaParser;
+    if (formulaParser == nullptr)
+        return;
+    formulaParser->pParser->rec->state->userp = this;
+    formulaParser->pParser->rec->state->tokenNames = RuntimeTokenNames();
+    formulaParser->pParser->rec->displayRecognitionError = DisplayParserError;
 
-  FormulaParser_formula_return result = formulaParser->formula(formulaParser);
-  syntaxErrorCount =
-      static_cast<int>(formulaParser->pParser->rec->getNumberOfSyntaxErrors(formulaParser->pParser->rec));
-  root = CFormulaSyntaxNode(result.tree);
-  parsed = true;
+    FormulaParser_formula_return result = formulaParser->formula(formulaParser);
+    syntaxErrorCount =
+        static_cast<int>(formulaParser->pParser->rec->getNumberOfSyntaxErrors(formulaParser->pParser->rec));
+    root = CFormulaSyntaxNode(result.tree);
+    parsed = true;
 }
 
-CFormulaSyntaxTree::~CFormulaSyntaxTree() { Free(); }
-
-void CFormulaSyntaxTree::Free() {
-  root = CFormulaSyntaxNode();
-  // Parser, token stream, lexer, input: the reverse of construction.
-  if (parser != nullptr) static_cast<pFormulaParser>(parser)->free(static_cast<pFormulaParser>(parser));
-  if (tokens != nullptr) {
-    static_cast<pANTLR3_COMMON_TOKEN_STREAM>(tokens)->free(static_cast<pANTLR3_COMMON_TOKEN_STREAM>(tokens));
-  }
-  if (lexer != nullptr) static_cast<pFormulaLexer>(lexer)->free(static_cast<pFormulaLexer>(lexer));
-  if (input != nullptr) static_cast<pANTLR3_INPUT_STREAM>(input)->close(static_cast<pANTLR3_INPUT_STREAM>(input));
-  parser = tokens = lexer = input = nullptr;
+CFormulaSyntaxTree::~CFormulaSyntaxTree()
+{
+    Free();
 }
 
-void CFormulaSyntaxTree::AddLexicalError(std::string message) {
-  ++lexicalErrorCount;
-  AddMessage(std::move(message));
+void CFormulaSyntaxTree::Free()
+{
+    root = CFormulaSyntaxNode();
+    // Parser, token stream, lexer, input: the reverse of construction.
+    if (parser != nullptr)
+        static_cast<pFormulaParser>(parser)->free(static_cast<pFormulaParser>(parser));
+    if (tokens != nullptr)
+    {
+        static_cast<pANTLR3_COMMON_TOKEN_STREAM>(tokens)->free(static_cast<pANTLR3_COMMON_TOKEN_STREAM>(tokens));
+    }
+    if (lexer != nullptr)
+        static_cast<pFormulaLexer>(lexer)->free(static_cast<pFormulaLexer>(lexer));
+    if (input != nullptr)
+        static_cast<pANTLR3_INPUT_STREAM>(input)->close(static_cast<pANTLR3_INPUT_STREAM>(input));
+    parser = tokens = lexer = input = nullptr;
 }
 
-bool CFormulaSyntaxTree::AddSyntaxError(std::string message) { return AddMessage(std::move(message)); }
+void CFormulaSyntaxTree::AddLexicalError(std::string message)
+{
+    ++lexicalErrorCount;
+    AddMessage(std::move(message));
+}
+
+bool CFormulaSyntaxTree::AddSyntaxError(std::string message)
+{
+    return AddMessage(std::move(message));
+}
 
 // Error recovery can raise one error per token of a long garbage text; the first few say all
 // there is to say. Returns false once the limit is reached.
-bool CFormulaSyntaxTree::AddMessage(std::string message) {
-  constexpr size_t kMaxMessages = 20;
-  if (messages.size() > kMaxMessages) return false;
-  if (messages.size() == kMaxMessages) message = "further errors in this formula are not shown";
-  std::fprintf(stderr, "%s\n", message.c_str());
-  messages.push_back(std::move(message));
-  return messages.size() <= kMaxMessages;
+bool CFormulaSyntaxTree::AddMessage(std::string message)
+{
+    constexpr size_t kMaxMessages = 20;
+    if (messages.size() > kMaxMessages)
+        return false;
+    if (messages.size() == kMaxMessages)
+        message = "further errors in this formula are not shown";
+    std::fprintf(stderr, "%s\n", message.c_str());
+    messages.push_back(std::move(message));
+    return messages.size() <= kMaxMessages;
 }
 
 }  // namespace Quarn::SkinEngine

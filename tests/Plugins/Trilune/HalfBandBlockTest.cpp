@@ -212,8 +212,10 @@ TEST(HalfBandBlockTest, RestartsAtEveryPositionAsSampleBySample)
             {
                 float a, b;
                 upSingle.Upsample(input[k], a, b);
-                ASSERT_EQ(Bits(a), Bits(high[2 * k])) << "offset " << offset << " block " << blockSize << " sample " << k;
-                ASSERT_EQ(Bits(b), Bits(high[2 * k + 1])) << "offset " << offset << " block " << blockSize << " sample " << k;
+                ASSERT_EQ(Bits(a), Bits(high[2 * k]))
+                    << "offset " << offset << " block " << blockSize << " sample " << k;
+                ASSERT_EQ(Bits(b), Bits(high[2 * k + 1]))
+                    << "offset " << offset << " block " << blockSize << " sample " << k;
             }
             for (int k = 0; k < 200; ++k)
             {

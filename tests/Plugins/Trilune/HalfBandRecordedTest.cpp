@@ -155,22 +155,14 @@ std::uint64_t RunDownsampling(unsigned type, bool steep, const std::vector<float
 }
 
 const CRecorded kRecorded[] = {
-    {0, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull},
-    {1, false, 0x88936ef95cd77644ull, 0x0a4b4077c2010705ull},
-    {2, false, 0x964701ebe809d1feull, 0xceb518b70e90fb06ull},
-    {3, false, 0xf085a6d25bb95429ull, 0x181f7e45c27027adull},
-    {4, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull},
-    {5, false, 0x433c27ab5aa73f56ull, 0x79260702a390bf59ull},
-    {6, false, 0xba5afcd370680b15ull, 0x286c78a0e355eb20ull},
-    {7, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull},
-    {0, true, 0x8edb0a6ce62a6dbdull, 0x60c30a973552fe9bull},
-    {1, true, 0x88936ef95cd77644ull, 0x0a4b4077c2010705ull},
-    {2, true, 0xe9f97b54bfcbac59ull, 0xe6b0e6e389e6a0d7ull},
-    {3, true, 0x6d6cd16735e88cc9ull, 0xdf8fbd429a514898ull},
-    {4, true, 0x9e608491fbc59c8eull, 0x2dbed06a3eb227c4ull},
-    {5, true, 0x778b609724d9cef4ull, 0x7556aaa8f3c8675bull},
-    {6, true, 0x2851badd060267b0ull, 0xf95f43a55308724aull},
-    {7, true, 0x9e608491fbc59c8eull, 0x2dbed06a3eb227c4ull},
+    {0, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull}, {1, false, 0x88936ef95cd77644ull, 0x0a4b4077c2010705ull},
+    {2, false, 0x964701ebe809d1feull, 0xceb518b70e90fb06ull}, {3, false, 0xf085a6d25bb95429ull, 0x181f7e45c27027adull},
+    {4, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull}, {5, false, 0x433c27ab5aa73f56ull, 0x79260702a390bf59ull},
+    {6, false, 0xba5afcd370680b15ull, 0x286c78a0e355eb20ull}, {7, false, 0xe4a823d93f0a161aull, 0x5a5309f8c8f47fe4ull},
+    {0, true, 0x8edb0a6ce62a6dbdull, 0x60c30a973552fe9bull},  {1, true, 0x88936ef95cd77644ull, 0x0a4b4077c2010705ull},
+    {2, true, 0xe9f97b54bfcbac59ull, 0xe6b0e6e389e6a0d7ull},  {3, true, 0x6d6cd16735e88cc9ull, 0xdf8fbd429a514898ull},
+    {4, true, 0x9e608491fbc59c8eull, 0x2dbed06a3eb227c4ull},  {5, true, 0x778b609724d9cef4ull, 0x7556aaa8f3c8675bull},
+    {6, true, 0x2851badd060267b0ull, 0xf95f43a55308724aull},  {7, true, 0x9e608491fbc59c8eull, 0x2dbed06a3eb227c4ull},
 };
 
 TEST(HalfBandRecordedTest, ConversionsGiveTheRecordedResults)

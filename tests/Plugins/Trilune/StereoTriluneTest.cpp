@@ -96,11 +96,10 @@ TEST(StereoTriluneTest, PublishesEveryOutputAndCurvePerChannel)
 
     // Skins address the curves by these names.
     const IFilter::IConstCurveInfos& curves = stereo.GetOutputCurveInfos();
-    const char* const curveNames[] = {"Frequency Response (Gain)", "Frequency Response (Gain dB)",
-                                      "Low Frequency Response",    "High Frequency Response",
-                                      "Mid 1 Frequency Response",  "Mid 2 Frequency Response",
-                                      "Mid 3 Frequency Response",  "Mid 4 Frequency Response",
-                                      "Mid 5 Frequency Response"};
+    const char* const curveNames[] = {
+        "Frequency Response (Gain)", "Frequency Response (Gain dB)", "Low Frequency Response",
+        "High Frequency Response",   "Mid 1 Frequency Response",     "Mid 2 Frequency Response",
+        "Mid 3 Frequency Response",  "Mid 4 Frequency Response",     "Mid 5 Frequency Response"};
     ASSERT_EQ(18, curves.GetCount());
     for (int i = 0; i < 18; ++i)
     {
@@ -155,8 +154,7 @@ TEST(StereoTriluneTest, SharesTheMonoParametersAndDescriptions)
 }
 
 class StereoTriluneProcessingTest : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 // With the same signal on both sides, each channel gives exactly what one equalizer gives, also
 // while the parameters ramp and with oversampling.
@@ -325,7 +323,8 @@ TEST(StereoTriluneTest, CloneIsIndependentAndKeepsTheSettings)
     {
         EXPECT_TRUE(channel->IsOversampling());
         for (int i = 0; i < 35; ++i)
-            EXPECT_EQ(stereo.GetLeftFilter().GetCurrentValues().GetValue(i), channel->GetCurrentValues().GetValue(i)) << i;
+            EXPECT_EQ(stereo.GetLeftFilter().GetCurrentValues().GetValue(i), channel->GetCurrentValues().GetValue(i))
+                << i;
     }
 
     // Processing and setting the clone leaves the original alone: it goes on exactly as its twin.
@@ -353,7 +352,7 @@ TEST(StereoTriluneTest, MissingOrShortStreamVectorsAreSafe)
         int inputs;   // -1: no vector
         int outputs;  // -1: no vector
     };
-    const Case cases[] = {{"no inputs", -1, 2}, {"no outputs", 2, -1}, {"neither", -1, -1}, {"empty", 0, 0},
+    const Case cases[] = {{"no inputs", -1, 2}, {"no outputs", 2, -1}, {"neither", -1, -1},  {"empty", 0, 0},
                           {"one input", 1, 2},  {"one output", 2, 1},  {"one of each", 1, 1}};
     for (bool oversample : {false, true})
     {

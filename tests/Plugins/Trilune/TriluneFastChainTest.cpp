@@ -74,10 +74,7 @@ std::vector<float> SevenSections()
 class TriluneFastChainTest : public ::testing::Test
 {
 protected:
-    TriluneFastChainTest() : values(SevenSections()), sets(3, CTrilune::eParamCount)
-    {
-        general.SetFastChain(false);
-    }
+    TriluneFastChainTest() : values(SevenSections()), sets(3, CTrilune::eParamCount) { general.SetFastChain(false); }
 
     void SetUp() override
     {
@@ -229,14 +226,12 @@ TEST_F(TriluneFastChainTest, OutputsThatAreNotOneContiguousBlockTakeTheGeneralPa
 TEST_F(TriluneFastChainTest, RandomSessionMatchesTheGeneralPathToTheBit)
 {
     CRandom random(20261212);
-    const int switches[] = {CTrilune::eLowActive, CTrilune::eLowCut,       CTrilune::eHighActive,
-                            CTrilune::eHighCut,   BandParam(1, 0),         BandParam(2, 0),
-                            BandParam(3, 0),      BandParam(4, 0),         BandParam(5, 0),
-                            CTrilune::eLimiter,   CTrilune::eOversample};
-    const int continuous[] = {CTrilune::eLowFreq,  CTrilune::eLowGain,   CTrilune::eHighFreq,
-                              CTrilune::eHighGain, BandParam(1, 1),      BandParam(2, 3),
-                              BandParam(3, 1),     BandParam(3, 2),      BandParam(4, 3),
-                              BandParam(5, 1),     CTrilune::ePre,       CTrilune::ePost};
+    const int switches[] = {CTrilune::eLowActive, CTrilune::eLowCut,  CTrilune::eHighActive, CTrilune::eHighCut,
+                            BandParam(1, 0),      BandParam(2, 0),    BandParam(3, 0),       BandParam(4, 0),
+                            BandParam(5, 0),      CTrilune::eLimiter, CTrilune::eOversample};
+    const int continuous[] = {CTrilune::eLowFreq, CTrilune::eLowGain, CTrilune::eHighFreq, CTrilune::eHighGain,
+                              BandParam(1, 1),    BandParam(2, 3),    BandParam(3, 1),     BandParam(3, 2),
+                              BandParam(4, 3),    BandParam(5, 1),    CTrilune::ePre,      CTrilune::ePost};
     const int sizes[] = {1, 2, 3, 7, 31, 64, 100, 256, 512, 700, 0};
 
     int fastItems = 0;
@@ -292,8 +287,7 @@ TEST_F(TriluneFastChainTest, RandomSessionMatchesTheGeneralPathToTheBit)
             SetSets(1);
             withSets = true;
             break;
-        default:
-            break;
+        default: break;
         }
         ASSERT_TRUE(Block(input, withSets)) << "block " << block;
         fastItems += fast.GetFastChainItemCount();

@@ -120,8 +120,8 @@ TEST_F(TriluneTest, SwitchThresholds)
         float oversample;
         bool oversampling;
     };
-    const Case cases[] = {{0.5f, true, 0.5f, false}, {0.49f, false, 0.51f, true}, {1.0f, true, 1.0f, true},
-                          {0.0f, false, 0.0f, false}};
+    const Case cases[] = {
+        {0.5f, true, 0.5f, false}, {0.49f, false, 0.51f, true}, {1.0f, true, 1.0f, true}, {0.0f, false, 0.0f, false}};
     for (const Case& c : cases)
     {
         values.SetValue(CTrilune::eLimiter, c.limiter);
@@ -602,7 +602,8 @@ TEST_F(TriluneTest, SampleRateChangeKeepsTheUserValues)
     {
         SCOPED_TRACE(item);
         ExpectSameBiquad(
-            dynamic_cast<const Quarn::Audio::DSP::Filters::CBiquadFilter&>(*fresh.GetChainItem(item).filter).GetBiquad(),
+            dynamic_cast<const Quarn::Audio::DSP::Filters::CBiquadFilter&>(*fresh.GetChainItem(item).filter)
+                .GetBiquad(),
             dynamic_cast<const Quarn::Audio::DSP::Filters::CBiquadFilter&>(*eq.GetChainItem(item).filter).GetBiquad(),
             0.0);
         EXPECT_EQ(fresh.GetChainItem(item).bypass->IsActive(), eq.GetChainItem(item).bypass->IsActive());

@@ -16,75 +16,85 @@ namespace {
 std::atomic<int> created{0};
 std::atomic<int> destroyed{0};
 
-class CShared {
+class CShared
+{
 public:
-  CShared() { ++created; }
-  ~CShared() { ++destroyed; }
-  int value = 42;
+    CShared() { ++created; }
+    ~CShared() { ++destroyed; }
+    int value = 42;
 };
 
 typedef TSingletonInstance<CShared, CCriticalSection> CHolder;
 
-class SingletonInstance : public ::testing::Test {
+class SingletonInstance : public ::testing::Test
+{
 protected:
-  void SetUp() override {
-    created = 0;
-    destroyed = 0;
-  }
+    void SetUp() override
+    {
+        created = 0;
+        destroyed = 0;
+    }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(SingletonInstance, FirstHolderCreatesLastReleaseDeletes) {
-  auto first = std::make_unique<CHolder>();
-  auto second = std::make_unique<CHolder>();
-  EXPECT_EQ(nullptr, CHolder::PeekInstance());
-  EXPECT_EQ(0, created.load());  // nothing is acquired at construction
+TEST_F(SingletonInstance, FirstHolderCreatesLastReleaseDeletes)
+{
+    auto first = std::make_unique<CHolder>();
+    auto second = std::make_unique<CHolder>();
+    EXPECT_EQ(nullptr, CHolder::PeekInstance());
+    EXPECT_EQ(0, created.load());  // nothing is acquired at construction
 
-  CShared* instance = first->GetInstance();
-  EXPECT_EQ(instance, first->GetInstance());  // a holder counts once
-  EXPECT_EQ(instance, second->GetInstance());
-  EXPECT_EQ(1, created.load());
-  EXPECT_EQ(2, CHolder::GetUseCount());
+    CShared* instance = first->GetInstance();
+    EXPECT_EQ(instance, first->GetInstance());  // a holder counts once
+    EXPECT_EQ(instance, second->GetInstance());
+    EXPECT_EQ(1, created.load());
+    EXPECT_EQ(2, CHolder::GetUseCount());
 
-  first.reset();
-  EXPECT_EQ(0, destroyed.load());
-  EXPECT_EQ(42, second->GetInstance()->value);
-  second.reset();
-  EXPECT_EQ(1, destroyed.load());
-  EXPECT_EQ(nullptr, CHolder::PeekInstance());
-  EXPECT_EQ(0, CHolder::GetUseCount());
+    first.reset();
+    EXPECT_EQ(0, destroyed.load());
+    EXPECT_EQ(42, second->GetInstance()->value);
+    second.reset();
+    EXPECT_EQ(1, destroyed.load());
+    EXPECT_EQ(nullptr, CHolder::PeekInstance());
+    EXPECT_EQ(0, CHolder::GetUseCount());
 }
 
-TEST_F(SingletonInstance, HolderThatNeverAskedReleasesNothing) {
-  CHolder user;
-  user.GetInstance();
-  { CHolder bystander; }
-  EXPECT_EQ(0, destroyed.load());
-  EXPECT_EQ(1, CHolder::GetUseCount());
+TEST_F(SingletonInstance, HolderThatNeverAskedReleasesNothing)
+{
+    CHolder user;
+    user.GetInstance();
+    {
+        CHolder bystander;
+    }
+    EXPECT_EQ(0, destroyed.load());
+    EXPECT_EQ(1, CHolder::GetUseCount());
 }
 
-TEST_F(SingletonInstance, HoldersOnManyThreadsShareOneInstanceAtATime) {
-  // Each thread acquires and releases repeatedly; at any moment at most one instance exists,
-  // and every created instance is deleted exactly once.
-  std::atomic<int> mismatches{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 200; ++i) {
-        CHolder holder;
-        CShared* instance = holder.GetInstance();
-        if (instance == nullptr || instance->value != 42)
-          ++mismatches;
-        if (created.load() - destroyed.load() > 1 + 4)  // deletions run outside the lock
-          ++mismatches;
-      }
-    });
-  }
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(0, mismatches.load());
-  EXPECT_EQ(created.load(), destroyed.load());
-  EXPECT_EQ(0, CHolder::GetUseCount());
-  EXPECT_EQ(nullptr, CHolder::PeekInstance());
+TEST_F(SingletonInstance, HoldersOnManyThreadsShareOneInstanceAtATime)
+{
+    // Each thread acquires and releases repeatedly; at any moment at most one instance exists,
+    // and every created instance is deleted exactly once.
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+            {
+                CHolder holder;
+                CShared* instance = holder.GetInstance();
+                if (instance == nullptr || instance->value != 42)
+                    ++mismatches;
+                if (created.load() - destroyed.load() > 1 + 4)  // deletions run outside the lock
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches.load());
+    EXPECT_EQ(created.load(), destroyed.load());
+    EXPECT_EQ(0, CHolder::GetUseCount());
+    EXPECT_EQ(nullptr, CHolder::PeekInstance());
 }

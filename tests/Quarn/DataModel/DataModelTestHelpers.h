@@ -9,51 +9,55 @@
 namespace QuarnTest {
 
 // The text a conversion gives for value, freed the way callers free it.
-inline std::string TextOf(const Quarn::DataModel::Objects::IParamValueToText& conversion,
-                          float value) {
-  char* text = nullptr;
-  conversion.ValueToText(value, text);
-  if (text == nullptr)
-    return "<null>";
-  std::string result(text);
-  delete[] text;
-  return result;
+inline std::string TextOf(const Quarn::DataModel::Objects::IParamValueToText& conversion, float value)
+{
+    char* text = nullptr;
+    conversion.ValueToText(value, text);
+    if (text == nullptr)
+        return "<null>";
+    std::string result(text);
+    delete[] text;
+    return result;
 }
 
 // Counts the notifications of one event provider for as long as it lives.
-class EventCounter {
+class EventCounter
+{
 public:
-  explicit EventCounter(Quarn::Core::IEventProvider& provider)
-      : provider(provider), command(this, &EventCounter::OnEvent) {
-    provider.AddListener(&command);
-  }
-  ~EventCounter() { provider.RemoveListener(&command); }
+    explicit EventCounter(Quarn::Core::IEventProvider& provider)
+        : provider(provider), command(this, &EventCounter::OnEvent)
+    {
+        provider.AddListener(&command);
+    }
+    ~EventCounter() { provider.RemoveListener(&command); }
 
-  int count = 0;
+    int count = 0;
 
 private:
-  void OnEvent() { ++count; }
+    void OnEvent() { ++count; }
 
-  Quarn::Core::IEventProvider& provider;
-  Quarn::Core::TCommand<EventCounter> command;
+    Quarn::Core::IEventProvider& provider;
+    Quarn::Core::TCommand<EventCounter> command;
 };
 
 // A conversion that reports its own destruction, to see who deletes what.
-class SpyValueToText : public Quarn::DataModel::Objects::IParamValueToText {
+class SpyValueToText : public Quarn::DataModel::Objects::IParamValueToText
+{
 public:
-  SpyValueToText(int* deletions, const char* text = "spy") : deletions(deletions), text(text) {}
-  ~SpyValueToText() override { ++*deletions; }
+    SpyValueToText(int* deletions, const char* text = "spy") : deletions(deletions), text(text) {}
+    ~SpyValueToText() override { ++*deletions; }
 
-  void ValueToText(float, char*& out) const override {
-    out = new char[text.size() + 1];
-    text.copy(out, text.size());
-    out[text.size()] = '\0';
-  }
-  IParamValueToText* Clone() const override { return new SpyValueToText(deletions, text.c_str()); }
+    void ValueToText(float, char*& out) const override
+    {
+        out = new char[text.size() + 1];
+        text.copy(out, text.size());
+        out[text.size()] = '\0';
+    }
+    IParamValueToText* Clone() const override { return new SpyValueToText(deletions, text.c_str()); }
 
 private:
-  int* deletions;
-  std::string text;
+    int* deletions;
+    std::string text;
 };
 
-} // namespace QuarnTest
+}  // namespace QuarnTest

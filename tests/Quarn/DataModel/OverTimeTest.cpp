@@ -24,208 +24,229 @@ using QuarnTest::MakeParam;
 
 namespace {
 
-const Quarn::Math::CSweptValues& HistoryOf(const CCurveFromParamOverTime& recorder) {
-  return dynamic_cast<const Quarn::Math::CSweptValues&>(recorder.GetValue());
+const Quarn::Math::CSweptValues& HistoryOf(const CCurveFromParamOverTime& recorder)
+{
+    return dynamic_cast<const Quarn::Math::CSweptValues&>(recorder.GetValue());
 }
 
-const Quarn::Math::CSweptCurvesFunction& HistoryOf(const CCaptureSurfaceFromCurveOverTime& recorder) {
-  return dynamic_cast<const Quarn::Math::CSweptCurvesFunction&>(recorder.GetValue());
+const Quarn::Math::CSweptCurvesFunction& HistoryOf(const CCaptureSurfaceFromCurveOverTime& recorder)
+{
+    return dynamic_cast<const Quarn::Math::CSweptCurvesFunction&>(recorder.GetValue());
 }
 
-class CurveOverTimeTest : public ::testing::Test {
+class CurveOverTimeTest : public ::testing::Test
+{
 protected:
-  CurveOverTimeTest() : timer(clock), param(MakeParam(0, 10, 0, "Level", "dB")) {
-    param->GetParamInfo().SetDefault(0.5f);
-    recorder.reset(new CCurveFromParamOverTime(param.get(), &timer, &clock));
-  }
+    CurveOverTimeTest() : timer(clock), param(MakeParam(0, 10, 0, "Level", "dB"))
+    {
+        param->GetParamInfo().SetDefault(0.5f);
+        recorder.reset(new CCurveFromParamOverTime(param.get(), &timer, &clock));
+    }
 
-  CManualClock clock;
-  CManualTimerProvider timer;
-  std::unique_ptr<CCaptureParam> param;
-  std::unique_ptr<CCurveFromParamOverTime> recorder;
+    CManualClock clock;
+    CManualTimerProvider timer;
+    std::unique_ptr<CCaptureParam> param;
+    std::unique_ptr<CCurveFromParamOverTime> recorder;
 };
 
-TEST_F(CurveOverTimeTest, DescribesTenSecondsAtFiftyMilliseconds) {
-  EXPECT_EQ(50, recorder->GetRefreshTime());
-  EXPECT_EQ(50, timer.GetOnlyPeriod());
-  const auto& x = recorder->GetInfo().GetXInfo();
-  EXPECT_STREQ("time", x.GetName());
-  EXPECT_STREQ("s", x.GetUnit());
-  EXPECT_FLOAT_EQ(-10.0f, x.GetMin());
-  EXPECT_FLOAT_EQ(0.0f, x.GetMax());
-  EXPECT_FLOAT_EQ(0.0f, x.GetDefault());
-  EXPECT_STREQ("Level", recorder->GetInfo().GetYInfo().GetName());
-  EXPECT_EQ(256, HistoryOf(*recorder).GetCapacity());
-  EXPECT_FALSE(recorder->IsCaptured());
+TEST_F(CurveOverTimeTest, DescribesTenSecondsAtFiftyMilliseconds)
+{
+    EXPECT_EQ(50, recorder->GetRefreshTime());
+    EXPECT_EQ(50, timer.GetOnlyPeriod());
+    const auto& x = recorder->GetInfo().GetXInfo();
+    EXPECT_STREQ("time", x.GetName());
+    EXPECT_STREQ("s", x.GetUnit());
+    EXPECT_FLOAT_EQ(-10.0f, x.GetMin());
+    EXPECT_FLOAT_EQ(0.0f, x.GetMax());
+    EXPECT_FLOAT_EQ(0.0f, x.GetDefault());
+    EXPECT_STREQ("Level", recorder->GetInfo().GetYInfo().GetName());
+    EXPECT_EQ(256, HistoryOf(*recorder).GetCapacity());
+    EXPECT_FALSE(recorder->IsCaptured());
 }
 
-TEST_F(CurveOverTimeTest, ReadsTheDefaultUntilTwoSamplesExist) {
-  EXPECT_FLOAT_EQ(0.5f, recorder->GetValue().GetValue(-1.0f));
-  param->SetValue(4);
-  timer.Advance(50);
-  EXPECT_FLOAT_EQ(0.5f, recorder->GetValue().GetValue(-0.01f));
-  EXPECT_FLOAT_EQ(4.0f, recorder->GetValue().GetValue(0.0f));
+TEST_F(CurveOverTimeTest, ReadsTheDefaultUntilTwoSamplesExist)
+{
+    EXPECT_FLOAT_EQ(0.5f, recorder->GetValue().GetValue(-1.0f));
+    param->SetValue(4);
+    timer.Advance(50);
+    EXPECT_FLOAT_EQ(0.5f, recorder->GetValue().GetValue(-0.01f));
+    EXPECT_FLOAT_EQ(4.0f, recorder->GetValue().GetValue(0.0f));
 }
 
-TEST_F(CurveOverTimeTest, RecordsTheParameterOnEveryTick) {
-  EventCounter changes(recorder->GetValueChangedEvent());
-  param->SetValue(2);
-  timer.Advance(50);
-  param->SetValue(4);
-  timer.Advance(50);
-  EXPECT_EQ(2, changes.count);
-  EXPECT_FLOAT_EQ(4.0f, recorder->GetValue().GetValue(0.0f));
-  EXPECT_NEAR(3.0f, recorder->GetValue().GetValue(-0.025f), 1e-4f);
+TEST_F(CurveOverTimeTest, RecordsTheParameterOnEveryTick)
+{
+    EventCounter changes(recorder->GetValueChangedEvent());
+    param->SetValue(2);
+    timer.Advance(50);
+    param->SetValue(4);
+    timer.Advance(50);
+    EXPECT_EQ(2, changes.count);
+    EXPECT_FLOAT_EQ(4.0f, recorder->GetValue().GetValue(0.0f));
+    EXPECT_NEAR(3.0f, recorder->GetValue().GetValue(-0.025f), 1e-4f);
 }
 
-TEST_F(CurveOverTimeTest, ShorterDurationResizesTheHistory) {
-  EventCounter changes(recorder->GetValueChangedEvent());
-  recorder->SetDuration(5000);
-  EXPECT_FLOAT_EQ(-5.0f, recorder->GetInfo().GetXInfo().GetMin());
-  EXPECT_EQ(128, HistoryOf(*recorder).GetCapacity());
-  EXPECT_EQ(0, changes.count);
+TEST_F(CurveOverTimeTest, ShorterDurationResizesTheHistory)
+{
+    EventCounter changes(recorder->GetValueChangedEvent());
+    recorder->SetDuration(5000);
+    EXPECT_FLOAT_EQ(-5.0f, recorder->GetInfo().GetXInfo().GetMin());
+    EXPECT_EQ(128, HistoryOf(*recorder).GetCapacity());
+    EXPECT_EQ(0, changes.count);
 }
 
-TEST_F(CurveOverTimeTest, RefreshTimeBelowOneMillisecondIsOne) {
-  recorder->SetRefreshTime(0);
-  EXPECT_EQ(1, recorder->GetRefreshTime());
-  EXPECT_EQ(1, timer.GetOnlyPeriod());
-  EventCounter changes(recorder->GetValueChangedEvent());
-  timer.Advance(5);
-  EXPECT_EQ(5, changes.count);
+TEST_F(CurveOverTimeTest, RefreshTimeBelowOneMillisecondIsOne)
+{
+    recorder->SetRefreshTime(0);
+    EXPECT_EQ(1, recorder->GetRefreshTime());
+    EXPECT_EQ(1, timer.GetOnlyPeriod());
+    EventCounter changes(recorder->GetValueChangedEvent());
+    timer.Advance(5);
+    EXPECT_EQ(5, changes.count);
 }
 
-TEST_F(CurveOverTimeTest, HugeOrNegativeDurationsStayBounded) {
-  recorder->SetRefreshTime(1);
-  recorder->SetDuration(2000000000);
-  EXPECT_EQ(CCurveFromParamOverTime::kMaxPointsCount, HistoryOf(*recorder).GetCapacity());
-  recorder->SetDuration(-5);
-  EXPECT_FLOAT_EQ(0.0f, recorder->GetInfo().GetXInfo().GetMin());
-  EXPECT_LE(HistoryOf(*recorder).GetCapacity(), 2);
+TEST_F(CurveOverTimeTest, HugeOrNegativeDurationsStayBounded)
+{
+    recorder->SetRefreshTime(1);
+    recorder->SetDuration(2000000000);
+    EXPECT_EQ(CCurveFromParamOverTime::kMaxPointsCount, HistoryOf(*recorder).GetCapacity());
+    recorder->SetDuration(-5);
+    EXPECT_FLOAT_EQ(0.0f, recorder->GetInfo().GetXInfo().GetMin());
+    EXPECT_LE(HistoryOf(*recorder).GetCapacity(), 2);
 }
 
-TEST_F(CurveOverTimeTest, PausedRecorderKeepsItsHistory) {
-  param->SetValue(2);
-  timer.Advance(100);
-  recorder->SetPaused(true);
-  EXPECT_TRUE(recorder->IsPaused());
-  EventCounter changes(recorder->GetValueChangedEvent());
-  param->SetValue(8);
-  timer.Advance(100);
-  EXPECT_EQ(0, changes.count);
-  EXPECT_FLOAT_EQ(2.0f, recorder->GetValue().GetValue(0.0f));
-  recorder->SetPaused(false);
-  timer.Advance(50);
-  EXPECT_EQ(1, changes.count);
-  EXPECT_FLOAT_EQ(8.0f, recorder->GetValue().GetValue(0.0f));
+TEST_F(CurveOverTimeTest, PausedRecorderKeepsItsHistory)
+{
+    param->SetValue(2);
+    timer.Advance(100);
+    recorder->SetPaused(true);
+    EXPECT_TRUE(recorder->IsPaused());
+    EventCounter changes(recorder->GetValueChangedEvent());
+    param->SetValue(8);
+    timer.Advance(100);
+    EXPECT_EQ(0, changes.count);
+    EXPECT_FLOAT_EQ(2.0f, recorder->GetValue().GetValue(0.0f));
+    recorder->SetPaused(false);
+    timer.Advance(50);
+    EXPECT_EQ(1, changes.count);
+    EXPECT_FLOAT_EQ(8.0f, recorder->GetValue().GetValue(0.0f));
 }
 
-TEST_F(CurveOverTimeTest, DisconnectStopsRecordingSilently) {
-  param->SetValue(2);
-  timer.Advance(100);
-  EventCounter changes(recorder->GetValueChangedEvent());
-  recorder->Disconnect();
-  timer.Advance(100);
-  EXPECT_EQ(0, changes.count);
-  EXPECT_FLOAT_EQ(0.0f, recorder->GetValue().GetValue(-5.0f));
-  EXPECT_FLOAT_EQ(2.0f, recorder->GetValue().GetValue(0.0f));
+TEST_F(CurveOverTimeTest, DisconnectStopsRecordingSilently)
+{
+    param->SetValue(2);
+    timer.Advance(100);
+    EventCounter changes(recorder->GetValueChangedEvent());
+    recorder->Disconnect();
+    timer.Advance(100);
+    EXPECT_EQ(0, changes.count);
+    EXPECT_FLOAT_EQ(0.0f, recorder->GetValue().GetValue(-5.0f));
+    EXPECT_FLOAT_EQ(2.0f, recorder->GetValue().GetValue(0.0f));
 }
 
-TEST_F(CurveOverTimeTest, ConnectKeepsTheHistoryAndNeverCaptures) {
-  param->SetValue(2);
-  timer.Advance(100);
-  auto other = MakeParam(0, 1, 0.25f, "Other");
-  CaptureRecorder captures(*recorder);
-  recorder->Connect(*other);
-  other->BeginCapture();
-  timer.Advance(50);
-  EXPECT_FLOAT_EQ(0.25f, recorder->GetValue().GetValue(0.0f));
-  EXPECT_NEAR(2.0f, recorder->GetValue().GetValue(-0.05f), 1e-4f);
-  EXPECT_STREQ("Other", recorder->GetInfo().GetYInfo().GetName());
-  EXPECT_EQ("", captures.events);
-  EXPECT_FALSE(recorder->IsCaptured());
+TEST_F(CurveOverTimeTest, ConnectKeepsTheHistoryAndNeverCaptures)
+{
+    param->SetValue(2);
+    timer.Advance(100);
+    auto other = MakeParam(0, 1, 0.25f, "Other");
+    CaptureRecorder captures(*recorder);
+    recorder->Connect(*other);
+    other->BeginCapture();
+    timer.Advance(50);
+    EXPECT_FLOAT_EQ(0.25f, recorder->GetValue().GetValue(0.0f));
+    EXPECT_NEAR(2.0f, recorder->GetValue().GetValue(-0.05f), 1e-4f);
+    EXPECT_STREQ("Other", recorder->GetInfo().GetYInfo().GetName());
+    EXPECT_EQ("", captures.events);
+    EXPECT_FALSE(recorder->IsCaptured());
 }
 
-TEST_F(CurveOverTimeTest, DestructionStopsTheTimer) {
-  recorder.reset();
-  EXPECT_EQ(0, timer.GetRunningCount());
-  timer.Advance(100);
+TEST_F(CurveOverTimeTest, DestructionStopsTheTimer)
+{
+    recorder.reset();
+    EXPECT_EQ(0, timer.GetRunningCount());
+    timer.Advance(100);
 }
 
-class SurfaceOverTimeTest : public ::testing::Test {
+class SurfaceOverTimeTest : public ::testing::Test
+{
 protected:
-  SurfaceOverTimeTest() : timer(clock) {
-    Quarn::DataModel::Objects::CCurveInfo& info = curve.GetCurveInfo();
-    info.SetXInfo(Quarn::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Freq", "Hz"));
-    info.SetYInfo(Quarn::DataModel::Objects::CParamInfo(2, -24, 24, 3, "Gain", "dB"));
-    recorder.reset(new CCaptureSurfaceFromCurveOverTime(&curve, &timer, &clock));
-  }
+    SurfaceOverTimeTest() : timer(clock)
+    {
+        Quarn::DataModel::Objects::CCurveInfo& info = curve.GetCurveInfo();
+        info.SetXInfo(Quarn::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Freq", "Hz"));
+        info.SetYInfo(Quarn::DataModel::Objects::CParamInfo(2, -24, 24, 3, "Gain", "dB"));
+        recorder.reset(new CCaptureSurfaceFromCurveOverTime(&curve, &timer, &clock));
+    }
 
-  CManualClock clock;
-  CManualTimerProvider timer;
-  CCaptureCurve curve;
-  std::unique_ptr<CCaptureSurfaceFromCurveOverTime> recorder;
+    CManualClock clock;
+    CManualTimerProvider timer;
+    CCaptureCurve curve;
+    std::unique_ptr<CCaptureSurfaceFromCurveOverTime> recorder;
 };
 
-TEST_F(SurfaceOverTimeTest, DescribesTimeAndTheCurvesAxes) {
-  EXPECT_EQ(100, recorder->GetRefreshTime());
-  EXPECT_EQ(128, HistoryOf(*recorder).GetCapacity());
-  const auto& info = recorder->GetInfo();
-  EXPECT_STREQ("time", info.GetXInfo().GetName());
-  EXPECT_FLOAT_EQ(-10.0f, info.GetXInfo().GetMin());
-  EXPECT_STREQ("Freq", info.GetYInfo().GetName());
-  EXPECT_STREQ("Gain", info.GetZInfo().GetName());
-  // Before any curve the default is the constant of the curve's y default.
-  EXPECT_FLOAT_EQ(3.0f, recorder->GetValue().GetValue(-1.0f, 100.0f));
+TEST_F(SurfaceOverTimeTest, DescribesTimeAndTheCurvesAxes)
+{
+    EXPECT_EQ(100, recorder->GetRefreshTime());
+    EXPECT_EQ(128, HistoryOf(*recorder).GetCapacity());
+    const auto& info = recorder->GetInfo();
+    EXPECT_STREQ("time", info.GetXInfo().GetName());
+    EXPECT_FLOAT_EQ(-10.0f, info.GetXInfo().GetMin());
+    EXPECT_STREQ("Freq", info.GetYInfo().GetName());
+    EXPECT_STREQ("Gain", info.GetZInfo().GetName());
+    // Before any curve the default is the constant of the curve's y default.
+    EXPECT_FLOAT_EQ(3.0f, recorder->GetValue().GetValue(-1.0f, 100.0f));
 }
 
-TEST_F(SurfaceOverTimeTest, RecordsCopiesOfTheCurve) {
-  curve.SetValue(Quarn::Math::CConstantFunction(1.0f));
-  timer.Advance(100);
-  curve.SetValue(Quarn::Math::CConstantFunction(3.0f));
-  timer.Advance(100);
-  curve.SetValue(Quarn::Math::CConstantFunction(9.0f));
-  EXPECT_FLOAT_EQ(3.0f, recorder->GetValue().GetValue(0.0f, 5.0f));
-  EXPECT_NEAR(2.0f, recorder->GetValue().GetValue(-0.05f, 5.0f), 1e-4f);
+TEST_F(SurfaceOverTimeTest, RecordsCopiesOfTheCurve)
+{
+    curve.SetValue(Quarn::Math::CConstantFunction(1.0f));
+    timer.Advance(100);
+    curve.SetValue(Quarn::Math::CConstantFunction(3.0f));
+    timer.Advance(100);
+    curve.SetValue(Quarn::Math::CConstantFunction(9.0f));
+    EXPECT_FLOAT_EQ(3.0f, recorder->GetValue().GetValue(0.0f, 5.0f));
+    EXPECT_NEAR(2.0f, recorder->GetValue().GetValue(-0.05f, 5.0f), 1e-4f);
 }
 
-TEST_F(SurfaceOverTimeTest, DurationAndDisconnectNotify) {
-  EventCounter changes(recorder->GetValueChangedEvent());
-  recorder->SetDuration(5000);
-  EXPECT_EQ(1, changes.count);
-  EXPECT_EQ(64, HistoryOf(*recorder).GetCapacity());
-  recorder->Disconnect();
-  EXPECT_EQ(2, changes.count);
-  EXPECT_FLOAT_EQ(0.0f, recorder->GetValue().GetValue(-1.0f, 100.0f));
-  timer.Advance(300);
-  EXPECT_EQ(2, changes.count);
+TEST_F(SurfaceOverTimeTest, DurationAndDisconnectNotify)
+{
+    EventCounter changes(recorder->GetValueChangedEvent());
+    recorder->SetDuration(5000);
+    EXPECT_EQ(1, changes.count);
+    EXPECT_EQ(64, HistoryOf(*recorder).GetCapacity());
+    recorder->Disconnect();
+    EXPECT_EQ(2, changes.count);
+    EXPECT_FLOAT_EQ(0.0f, recorder->GetValue().GetValue(-1.0f, 100.0f));
+    timer.Advance(300);
+    EXPECT_EQ(2, changes.count);
 }
 
-TEST_F(SurfaceOverTimeTest, PausedRecorderRecordsNothing) {
-  recorder->SetPaused(true);
-  EventCounter changes(recorder->GetValueChangedEvent());
-  timer.Advance(300);
-  EXPECT_EQ(0, changes.count);
-  EXPECT_TRUE(recorder->IsPaused());
-  EXPECT_FALSE(recorder->IsCaptured());
+TEST_F(SurfaceOverTimeTest, PausedRecorderRecordsNothing)
+{
+    recorder->SetPaused(true);
+    EventCounter changes(recorder->GetValueChangedEvent());
+    timer.Advance(300);
+    EXPECT_EQ(0, changes.count);
+    EXPECT_TRUE(recorder->IsPaused());
+    EXPECT_FALSE(recorder->IsCaptured());
 }
 
 // The model's timer serializer deletes a released command but leaves the caller's pointer as it
 // was: a recorder must leave the deletion to the provider, on every restart and at the end.
-TEST(OverTimeOnSerializerTest, CommandsAreReleasedOnlyThroughTheProvider) {
-  CManualClock clock;
-  CManualTimerProvider underlying(clock);
-  Quarn::System::CTimerSerializer serializer(&underlying);
-  auto param = MakeParam(0, 1, 0.5f);
-  CCaptureCurve curve;
-  {
-    CCurveFromParamOverTime curveRecorder(param.get(), &serializer, &clock);
-    CCaptureSurfaceFromCurveOverTime surfaceRecorder(&curve, &serializer, &clock);
-    curveRecorder.SetRefreshTime(20);
-    surfaceRecorder.SetRefreshTime(20);
-    EXPECT_EQ(20, serializer.GetSharedPeriod());
-  }
-  EXPECT_EQ(-1, serializer.GetSharedPeriod());
+TEST(OverTimeOnSerializerTest, CommandsAreReleasedOnlyThroughTheProvider)
+{
+    CManualClock clock;
+    CManualTimerProvider underlying(clock);
+    Quarn::System::CTimerSerializer serializer(&underlying);
+    auto param = MakeParam(0, 1, 0.5f);
+    CCaptureCurve curve;
+    {
+        CCurveFromParamOverTime curveRecorder(param.get(), &serializer, &clock);
+        CCaptureSurfaceFromCurveOverTime surfaceRecorder(&curve, &serializer, &clock);
+        curveRecorder.SetRefreshTime(20);
+        surfaceRecorder.SetRefreshTime(20);
+        EXPECT_EQ(20, serializer.GetSharedPeriod());
+    }
+    EXPECT_EQ(-1, serializer.GetSharedPeriod());
 }
 
-} // namespace
+}  // namespace

@@ -2,4 +2,4 @@
 
 namespace MathTest {
 int CCountedCurve::alive = 0;
-} // namespace MathTest
+}  // namespace MathTest

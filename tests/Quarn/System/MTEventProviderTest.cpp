@@ -12,57 +12,64 @@ using QuarnTest::CFunctionCommand;
 
 namespace {
 // Adds another listener, then removes and deletes itself, from inside its own run.
-class CHandOver : public virtual Core::ICommand {
+class CHandOver : public virtual Core::ICommand
+{
 public:
-  CHandOver(Core::IEventProvider& provider, Core::ICommand* next, std::atomic<int>& deletions)
-      : self(this), provider(provider), next(next), deletions(deletions) {}
-  ~CHandOver() override { ++deletions; }
-  void Execute() override {
-    provider.AddListener(next);
-    provider.RemoveListener(self, true);
-  }
-  Core::ICommand* self;
+    CHandOver(Core::IEventProvider& provider, Core::ICommand* next, std::atomic<int>& deletions)
+        : self(this), provider(provider), next(next), deletions(deletions)
+    {}
+    ~CHandOver() override { ++deletions; }
+    void Execute() override
+    {
+        provider.AddListener(next);
+        provider.RemoveListener(self, true);
+    }
+    Core::ICommand* self;
 
 private:
-  Core::IEventProvider& provider;
-  Core::ICommand* next;
-  std::atomic<int>& deletions;
+    Core::IEventProvider& provider;
+    Core::ICommand* next;
+    std::atomic<int>& deletions;
 };
-} // namespace
+}  // namespace
 
-TEST(MTEventProvider, ListenerMayChangeItsProviderWhileNotified) {
-  System::CMTEventProvider provider;
-  CFunctionCommand late;
-  std::atomic<int> deletions{0};
-  provider.AddListener(new CHandOver(provider, &late, deletions));
-  provider.Notify();
-  EXPECT_EQ(1, late.runs.load());
-  EXPECT_EQ(1, deletions.load());
-  provider.Notify();
-  EXPECT_EQ(2, late.runs.load());
+TEST(MTEventProvider, ListenerMayChangeItsProviderWhileNotified)
+{
+    System::CMTEventProvider provider;
+    CFunctionCommand late;
+    std::atomic<int> deletions{0};
+    provider.AddListener(new CHandOver(provider, &late, deletions));
+    provider.Notify();
+    EXPECT_EQ(1, late.runs.load());
+    EXPECT_EQ(1, deletions.load());
+    provider.Notify();
+    EXPECT_EQ(2, late.runs.load());
 }
 
-TEST(MTEventProvider, ConcurrentRegistrationAndNotification) {
-  // Listeners come and go on several threads while others notify; every notification sees a
-  // consistent list and the permanent listener runs once per notification.
-  System::CMTEventProvider provider;
-  CFunctionCommand permanent;
-  provider.AddListener(&permanent);
-  std::atomic<int> notifications{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 300; ++i) {
-        CFunctionCommand transient;
-        provider.AddListener(&transient);
-        provider.Notify();
-        ++notifications;
-        provider.RemoveListener(static_cast<Core::ICommand*>(&transient));
-      }
-    });
-  }
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(notifications.load(), permanent.runs.load());
-  EXPECT_EQ(1, provider.GetListenerCount());
+TEST(MTEventProvider, ConcurrentRegistrationAndNotification)
+{
+    // Listeners come and go on several threads while others notify; every notification sees a
+    // consistent list and the permanent listener runs once per notification.
+    System::CMTEventProvider provider;
+    CFunctionCommand permanent;
+    provider.AddListener(&permanent);
+    std::atomic<int> notifications{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i)
+            {
+                CFunctionCommand transient;
+                provider.AddListener(&transient);
+                provider.Notify();
+                ++notifications;
+                provider.RemoveListener(static_cast<Core::ICommand*>(&transient));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(notifications.load(), permanent.runs.load());
+    EXPECT_EQ(1, provider.GetListenerCount());
 }

@@ -28,17 +28,14 @@ bool Differs(double a, double b)
 }  // namespace
 
 CBiquadFrequencyResponse::CBiquadFrequencyResponse()
-    : inputCoeff0(0.0), inputCoeff1(0.0), inputCoeff2(0.0), outputCoeff1(0.0), outputCoeff2(0.0),
-      invSampleRate(0.0)
-{
-}
+    : inputCoeff0(0.0), inputCoeff1(0.0), inputCoeff2(0.0), outputCoeff1(0.0), outputCoeff2(0.0), invSampleRate(0.0)
+{}
 
 CBiquadFrequencyResponse::CBiquadFrequencyResponse(const CBiquadFrequencyResponse& source)
-    : Math::IFunction(), inputCoeff0(source.inputCoeff0),
-      inputCoeff1(source.inputCoeff1), inputCoeff2(source.inputCoeff2), outputCoeff1(source.outputCoeff1),
-      outputCoeff2(source.outputCoeff2), invSampleRate(source.invSampleRate)
-{
-}
+    : Math::IFunction(), inputCoeff0(source.inputCoeff0), inputCoeff1(source.inputCoeff1),
+      inputCoeff2(source.inputCoeff2), outputCoeff1(source.outputCoeff1), outputCoeff2(source.outputCoeff2),
+      invSampleRate(source.invSampleRate)
+{}
 
 CBiquadFrequencyResponse& CBiquadFrequencyResponse::operator=(const CBiquadFrequencyResponse& source)
 {
@@ -51,9 +48,7 @@ CBiquadFrequencyResponse& CBiquadFrequencyResponse::operator=(const CBiquadFrequ
     return *this;
 }
 
-CBiquadFrequencyResponse::~CBiquadFrequencyResponse()
-{
-}
+CBiquadFrequencyResponse::~CBiquadFrequencyResponse() {}
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {

@@ -7,13 +7,9 @@ namespace Audio {
 namespace DSP {
 namespace Algorithm {
 
-CBiquadGain::CBiquadGain()
-{
-}
+CBiquadGain::CBiquadGain() {}
 
-CBiquadGain::CBiquadGain(const CBiquadGain& source) : Math::IFunction(), CBiquadFrequencyResponse(source)
-{
-}
+CBiquadGain::CBiquadGain(const CBiquadGain& source) : Math::IFunction(), CBiquadFrequencyResponse(source) {}
 
 CBiquadGain& CBiquadGain::operator=(const CBiquadGain& source)
 {
@@ -21,9 +17,7 @@ CBiquadGain& CBiquadGain::operator=(const CBiquadGain& source)
     return *this;
 }
 
-CBiquadGain::~CBiquadGain()
-{
-}
+CBiquadGain::~CBiquadGain() {}
 
 const char* CBiquadGain::GetClassTypeId()
 {

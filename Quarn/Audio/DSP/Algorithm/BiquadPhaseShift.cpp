@@ -25,14 +25,11 @@ double Turns(double re, double im)
 
 }  // namespace
 
-CBiquadPhaseShift::CBiquadPhaseShift()
-{
-}
+CBiquadPhaseShift::CBiquadPhaseShift() {}
 
 CBiquadPhaseShift::CBiquadPhaseShift(const CBiquadPhaseShift& source)
     : Math::IFunction(), CBiquadFrequencyResponse(source)
-{
-}
+{}
 
 CBiquadPhaseShift& CBiquadPhaseShift::operator=(const CBiquadPhaseShift& source)
 {
@@ -40,9 +37,7 @@ CBiquadPhaseShift& CBiquadPhaseShift::operator=(const CBiquadPhaseShift& source)
     return *this;
 }
 
-CBiquadPhaseShift::~CBiquadPhaseShift()
-{
-}
+CBiquadPhaseShift::~CBiquadPhaseShift() {}
 
 const char* CBiquadPhaseShift::GetClassTypeId()
 {

@@ -10,10 +10,7 @@ namespace Core {
 template <class T, class F>
 struct TLinearInterpolator
 {
-    static T Interpolate(const T& first, const T& second, F fraction)
-    {
-        return first + (second - first) * fraction;
-    }
+    static T Interpolate(const T& first, const T& second, F fraction) { return first + (second - first) * fraction; }
 };
 
 // A function sampled at N evenly spaced points over [minimum, maximum] and read back with the

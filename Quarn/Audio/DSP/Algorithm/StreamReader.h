@@ -41,8 +41,7 @@ public:
     explicit CStreamWriter(IAudioStream& stream)
         : samples(stream.GetSamples()), stride(stream.GetStride()),
           reach(samples == nullptr ? 0 : (stride == 0 ? INT_MAX : stream.GetSampleCount()))
-    {
-    }
+    {}
 
     void Set(int k, float value)
     {

@@ -34,10 +34,7 @@ protected:
         // built here rather than on the audio thread.
         CBiquadFilter::GetProcessInfo();
     }
-    TBiquadDesignFilter(const TBiquadDesignFilter& source) : IFilter(), CBiquadFilter(source)
-    {
-        CopyParams(source);
-    }
+    TBiquadDesignFilter(const TBiquadDesignFilter& source) : IFilter(), CBiquadFilter(source) { CopyParams(source); }
     TBiquadDesignFilter& operator=(const TBiquadDesignFilter& source)
     {
         if (this != &source)

@@ -76,9 +76,10 @@ CBiquadFilter& CBiquadFilter::operator=(const CBiquadFilter& source)
         return *this;
     CBaseCoreDSPFilter::operator=(source);
     const CBiquadRecord& from = source.biquad;
-    if (magnitudeFunction.DiffersFrom(source.magnitudeFunction.GetInputCoeff0(), source.magnitudeFunction.GetInputCoeff1(),
-                                      source.magnitudeFunction.GetInputCoeff2(), source.magnitudeFunction.GetOutputCoeff1(),
-                                      source.magnitudeFunction.GetOutputCoeff2()))
+    if (magnitudeFunction.DiffersFrom(
+            source.magnitudeFunction.GetInputCoeff0(), source.magnitudeFunction.GetInputCoeff1(),
+            source.magnitudeFunction.GetInputCoeff2(), source.magnitudeFunction.GetOutputCoeff1(),
+            source.magnitudeFunction.GetOutputCoeff2()))
     {
         curveChangeFlags.GetElement(0).SetDirty();
         curveChangeFlags.GetElement(1).SetDirty();
@@ -98,9 +99,7 @@ CBiquadFilter& CBiquadFilter::operator=(const CBiquadFilter& source)
     return *this;
 }
 
-CBiquadFilter::~CBiquadFilter()
-{
-}
+CBiquadFilter::~CBiquadFilter() {}
 
 void CBiquadFilter::ConnectOutputCurves()
 {

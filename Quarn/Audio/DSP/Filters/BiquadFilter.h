@@ -160,8 +160,8 @@ inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
 
 template <class TParams, class TDesign>
 void CBiquadFilter::ProcessRampedBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
-                                       const IParamsVariations* variations, int controlRateShift,
-                                       TParams (&records)[3], TDesign design)
+                                       const IParamsVariations* variations, int controlRateShift, TParams (&records)[3],
+                                       TDesign design)
 {
     if (inputs.GetCount() <= 0 || outputs.GetCount() <= 0)
         return;

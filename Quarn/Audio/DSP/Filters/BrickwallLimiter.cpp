@@ -37,8 +37,7 @@ const CParamInfo& OutputParamInfo()
 
 }  // namespace
 
-CBrickwallLimiter::CBrickwallLimiter(const int&)
-    : kneeStart(1.0f), follower(1), currentGain(1.0f), outputValues(1)
+CBrickwallLimiter::CBrickwallLimiter(const int&) : kneeStart(1.0f), follower(1), currentGain(1.0f), outputValues(1)
 {
     // Until the first parameters arrive: no decay and the knee at full scale, a hard limit.
     for (CRecord& record : records)
@@ -62,9 +61,7 @@ CBrickwallLimiter::CBrickwallLimiter(const CBrickwallLimiter& source)
         records[k] = source.records[k];
 }
 
-CBrickwallLimiter::~CBrickwallLimiter()
-{
-}
+CBrickwallLimiter::~CBrickwallLimiter() {}
 
 IFilter* CBrickwallLimiter::Clone() const
 {

@@ -94,9 +94,7 @@ CFastCompressor& CFastCompressor::operator=(const CFastCompressor& source)
     return *this;
 }
 
-CFastCompressor::~CFastCompressor()
-{
-}
+CFastCompressor::~CFastCompressor() {}
 
 IFilter* CFastCompressor::Clone() const
 {

@@ -65,17 +65,14 @@ CGain::CGain() : curveValues(2), curveChangeFlags(2)
     CGain::GetProcessInfo();
 }
 
-CGain::CGain(const CGain& source)
-    : IFilter(), CBaseCoreDSPFilter(source), curveValues(2), curveChangeFlags(2)
+CGain::CGain(const CGain& source) : IFilter(), CBaseCoreDSPFilter(source), curveValues(2), curveChangeFlags(2)
 {
     for (int i = 0; i < 3; ++i)
         gainState[i] = source.gainState[i];
     BuildCurves();
 }
 
-CGain::~CGain()
-{
-}
+CGain::~CGain() {}
 
 void CGain::BuildCurves()
 {

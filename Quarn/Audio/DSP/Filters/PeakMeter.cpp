@@ -37,8 +37,7 @@ const CParamInfo* InputParamInfos()
                    new CParamValueToText("%.0f", false, "{value}"), true),
         CParamInfo(eParamTypeFloat, 0.0f, 60.0f, 15.0f, "Hold Reset Speed", "dB/s", "",
                    new CParamValueToText("%.0f", false, "{value}"), true),
-        CParamInfo(eParamTypeTrigger, 0.0f, 1.0f, 0.0f, "Clip Reset", "",
-                   "Resets the Clip Memory when value changes"),
+        CParamInfo(eParamTypeTrigger, 0.0f, 1.0f, 0.0f, "Clip Reset", "", "Resets the Clip Memory when value changes"),
         CParamInfo(eParamTypeTrigger, 0.0f, 1.0f, 0.0f, "Max Peak Reset", "",
                    "Resets the Max Value Memory when value changes"),
     };
@@ -48,10 +47,9 @@ const CParamInfo* InputParamInfos()
 }  // namespace
 
 CPeakMeter::CPeakMeter(const CConfiguration& configuration)
-    : channelCount(configuration.channelCount > 0 ? configuration.channelCount : 0),
-      processInfo(channelCount, 0), peakFollower(channelCount), holdFollower(channelCount),
-      lastClipReset(false), lastMaxPeakReset(false), minimum(configuration.minimum),
-      maximum(configuration.maximum), peakMaxMaximum(configuration.peakMaxMaximum),
+    : channelCount(configuration.channelCount > 0 ? configuration.channelCount : 0), processInfo(channelCount, 0),
+      peakFollower(channelCount), holdFollower(channelCount), lastClipReset(false), lastMaxPeakReset(false),
+      minimum(configuration.minimum), maximum(configuration.maximum), peakMaxMaximum(configuration.peakMaxMaximum),
       outputValues(eOutputsPerChannel * channelCount)
 {
     SetInputParamInfos(eParamCount, InputParamInfos());
@@ -61,17 +59,13 @@ CPeakMeter::CPeakMeter(const CConfiguration& configuration)
 }
 
 CPeakMeter::CPeakMeter(const CPeakMeter& source)
-    : IFilter(), CBaseCoreDSPFilter(source), channelCount(source.channelCount),
-      processInfo(source.processInfo), peakFollower(source.peakFollower),
-      holdFollower(source.holdFollower), lastClipReset(source.lastClipReset),
+    : IFilter(), CBaseCoreDSPFilter(source), channelCount(source.channelCount), processInfo(source.processInfo),
+      peakFollower(source.peakFollower), holdFollower(source.holdFollower), lastClipReset(source.lastClipReset),
       lastMaxPeakReset(source.lastMaxPeakReset), minimum(source.minimum), maximum(source.maximum),
       peakMaxMaximum(source.peakMaxMaximum), outputValues(source.outputValues)
-{
-}
+{}
 
-CPeakMeter::~CPeakMeter()
-{
-}
+CPeakMeter::~CPeakMeter() {}
 
 // The four descriptions follow this meter's own range, so that meters of different ranges each
 // describe what they publish. "Peak Max" defaults to the minimum like the others: its value
@@ -85,8 +79,7 @@ void CPeakMeter::BuildOutputParamInfos()
                    new CParamValueToText("%+.1f", false, "{value}"), true),
         CParamInfo(eParamTypeFloat, minimum, peakMaxMaximum, minimum, "Peak Max", "dB", "",
                    new CParamValueToText("%+.1f", false, "{value}"), true),
-        CParamInfo(eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Clipped", "", "", new CEnumToText("No Clip;Clip", 0),
-                   true),
+        CParamInfo(eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Clipped", "", "", new CEnumToText("No Clip;Clip", 0), true),
     };
     if (channelCount == 1)
     {

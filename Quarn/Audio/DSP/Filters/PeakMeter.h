@@ -45,16 +45,14 @@ public:
     // What a meter measures and the dB range it shows; the defaults are the equalizer's.
     struct CConfiguration
     {
-        CConfiguration(int channelCount = 1, float minimum = -60.0f, float maximum = 0.0f,
-                       float peakMaxMaximum = 0.0f)
+        CConfiguration(int channelCount = 1, float minimum = -60.0f, float maximum = 0.0f, float peakMaxMaximum = 0.0f)
             : channelCount(channelCount), minimum(minimum), maximum(maximum), peakMaxMaximum(peakMaxMaximum)
-        {
-        }
+        {}
 
         int channelCount;
-        float minimum;          // dB
-        float maximum;          // dB
-        float peakMaxMaximum;   // dB, the top of "Peak Max"
+        float minimum;         // dB
+        float maximum;         // dB
+        float peakMaxMaximum;  // dB, the top of "Peak Max"
     };
 
     explicit CPeakMeter(const CConfiguration& configuration = CConfiguration());

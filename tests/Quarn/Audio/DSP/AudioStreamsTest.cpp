@@ -145,8 +145,7 @@ struct CFadeCase
 };
 
 class CrossfadeRampTest : public ::testing::TestWithParam<CFadeCase>
-{
-};
+{};
 
 TEST_P(CrossfadeRampTest, GainMovesByStepClampedToUnitRange)
 {
@@ -169,14 +168,13 @@ TEST_P(CrossfadeRampTest, GainMovesByStepClampedToUnitRange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fades, CrossfadeRampTest,
-    ::testing::Values(CFadeCase{"UpToProcessed", 0.0f, 0.1f, 20, 1.0f, false},
-                      CFadeCase{"DownToDry", 1.0f, -0.25f, 8, 0.0f, false},
-                      CFadeCase{"HalfWay", 0.0f, 0.1f, 5, 0.5f, true},
-                      CFadeCase{"Holding", 0.4f, 0.0f, 5, 0.4f, true},
-                      CFadeCase{"NoSamples", 0.3f, 0.1f, 0, 0.3f, true}),
-    [](const ::testing::TestParamInfo<CFadeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fades, CrossfadeRampTest,
+                         ::testing::Values(CFadeCase{"UpToProcessed", 0.0f, 0.1f, 20, 1.0f, false},
+                                           CFadeCase{"DownToDry", 1.0f, -0.25f, 8, 0.0f, false},
+                                           CFadeCase{"HalfWay", 0.0f, 0.1f, 5, 0.5f, true},
+                                           CFadeCase{"Holding", 0.4f, 0.0f, 5, 0.4f, true},
+                                           CFadeCase{"NoSamples", 0.3f, 0.1f, 0, 0.3f, true}),
+                         [](const ::testing::TestParamInfo<CFadeCase>& info) { return info.param.name; });
 
 TEST(CrossfadeStreamsTest, FirstAtZeroGainSecondFromSampleTen)
 {

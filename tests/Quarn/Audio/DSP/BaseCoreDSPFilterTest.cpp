@@ -17,9 +17,9 @@ namespace Audio {
 namespace DSP {
 namespace {
 
-using ::testing::ElementsAre;
 using Testing::CProbeFilter;
 using Testing::CTestStreams;
+using ::testing::ElementsAre;
 
 CProcessContext Context(IAudioStreams* inputs, IAudioStreams* outputs, int n,
                         const IParamsVariations* variations = nullptr)
@@ -33,8 +33,8 @@ TEST(BaseCoreDSPFilterTest, InitializeWithResetSendsDefaultsBetweenRateChangeAnd
     std::vector<std::string> log;
     filter.SetLog(&log);
     filter.Initialize(48000.0, true);
-    EXPECT_THAT(log, ElementsAre("OnSampleRateChanged(true)@48000", "SetInputParamValues(0.5,-3)@48000",
-                                 "ResetState", "UpdateOutputParamValues", "UpdateOutputCurves"));
+    EXPECT_THAT(log, ElementsAre("OnSampleRateChanged(true)@48000", "SetInputParamValues(0.5,-3)@48000", "ResetState",
+                                 "UpdateOutputParamValues", "UpdateOutputCurves"));
     EXPECT_EQ(48000.0, filter.GetSampleRate());
 }
 
@@ -61,8 +61,7 @@ struct CTailCase
 };
 
 class TailSequenceTest : public ::testing::TestWithParam<CTailCase>
-{
-};
+{};
 
 TEST_P(TailSequenceTest, ProcessesSilenceUntilTheTailIsUsedUpThenIdles)
 {
@@ -96,14 +95,13 @@ TEST_P(TailSequenceTest, ProcessesSilenceUntilTheTailIsUsedUpThenIdles)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, TailSequenceTest,
-                         ::testing::Values(CTailCase{"Tail1000Blocks256", 1000, 256, {true, true, true, true, false, false}},
-                                           CTailCase{"NoTail", 0, 64, {false, false}},
-                                           CTailCase{"ExactFit", 512, 256, {true, true, false}},
-                                           CTailCase{"OneSample", 1, 512, {true, false}},
-                                           CTailCase{"NegativeTail", -5, 16, {false}},
-                                           CTailCase{"EmptyBlocks", 100, 0, {true, true, true}}),
-                         [](const ::testing::TestParamInfo<CTailCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Tails, TailSequenceTest,
+    ::testing::Values(CTailCase{"Tail1000Blocks256", 1000, 256, {true, true, true, true, false, false}},
+                      CTailCase{"NoTail", 0, 64, {false, false}}, CTailCase{"ExactFit", 512, 256, {true, true, false}},
+                      CTailCase{"OneSample", 1, 512, {true, false}}, CTailCase{"NegativeTail", -5, 16, {false}},
+                      CTailCase{"EmptyBlocks", 100, 0, {true, true, true}}),
+    [](const ::testing::TestParamInfo<CTailCase>& info) { return info.param.name; });
 
 TEST(BaseCoreDSPFilterTest, TailFeedsSilenceShapedByTheProcessInformation)
 {
@@ -179,8 +177,8 @@ TEST(BaseCoreDSPFilterTest, NegativeSampleCountsCountAsEmptyBlocks)
     filter.Process(Context(&in.Get(), &out.Get(), -7));
     EXPECT_TRUE(filter.ProcessTail(Context(&in.Get(), &out.Get(), -7)));
     EXPECT_EQ(0, filter.GetTailCounter());
-    EXPECT_THAT(log, ElementsAre("ProcessBlock(1,0,silent)", "PostProcess(0)", "ProcessBlock(1,0,silent)",
-                                 "PostProcess(0)"));
+    EXPECT_THAT(
+        log, ElementsAre("ProcessBlock(1,0,silent)", "PostProcess(0)", "ProcessBlock(1,0,silent)", "PostProcess(0)"));
     EXPECT_EQ(std::vector<float>(4, 2.0f), out.Channel(0));
 }
 

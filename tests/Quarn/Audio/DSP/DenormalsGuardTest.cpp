@@ -61,17 +61,46 @@ TEST(DenormalsGuardTest, FlushDenormalKeepsEveryOtherValueBitForBit)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float denorm = std::numeric_limits<float>::denorm_min();
-    const float singles[] = {0.0f, -0.0f, denorm, -denorm, FLT_MIN / 2.0f, -FLT_MIN / 2.0f,
-                             std::nextafter(FLT_MIN, 0.0f), -std::nextafter(FLT_MIN, 0.0f), FLT_MIN, -FLT_MIN,
-                             1.0f, -1.0f, FLT_MAX, -FLT_MAX, inf, -inf, nan, -nan};
+    const float singles[] = {0.0f,
+                             -0.0f,
+                             denorm,
+                             -denorm,
+                             FLT_MIN / 2.0f,
+                             -FLT_MIN / 2.0f,
+                             std::nextafter(FLT_MIN, 0.0f),
+                             -std::nextafter(FLT_MIN, 0.0f),
+                             FLT_MIN,
+                             -FLT_MIN,
+                             1.0f,
+                             -1.0f,
+                             FLT_MAX,
+                             -FLT_MAX,
+                             inf,
+                             -inf,
+                             nan,
+                             -nan};
     for (float v : singles)
     {
         const float expected = (v > -FLT_MIN && v < FLT_MIN) ? 0.0f : v;
         EXPECT_TRUE(SameBits(expected, FlushDenormal(v))) << v;
     }
-    const double doubles[] = {0.0, -0.0, 1e-40, -1e-40, 1e-300, -1e-300, double(FLT_MIN), -double(FLT_MIN),
-                              std::nextafter(double(FLT_MIN), 0.0), -std::nextafter(double(FLT_MIN), 0.0),
-                              1.0e-30, 1e300, -1e300, double(inf), -double(inf), double(nan), -double(nan)};
+    const double doubles[] = {0.0,
+                              -0.0,
+                              1e-40,
+                              -1e-40,
+                              1e-300,
+                              -1e-300,
+                              double(FLT_MIN),
+                              -double(FLT_MIN),
+                              std::nextafter(double(FLT_MIN), 0.0),
+                              -std::nextafter(double(FLT_MIN), 0.0),
+                              1.0e-30,
+                              1e300,
+                              -1e300,
+                              double(inf),
+                              -double(inf),
+                              double(nan),
+                              -double(nan)};
     for (double v : doubles)
     {
         const float single = static_cast<float>(v);

@@ -223,10 +223,10 @@ TEST(BypassManagerChannelsTest, StereoFilterGivenOneStreamStaysWithinIt)
     CTestStreams in(1, 32, 0.25f);
     CTestStreams out(1, 32);
     const CProcessContext context = {&in.Get(), &out.Get(), 32, nullptr, 0};
-    manager.Process(stereo, context);   // fading: scratch has two channels, the fade uses one
+    manager.Process(stereo, context);  // fading: scratch has two channels, the fade uses one
     EXPECT_FLOAT_EQ(0.75f, out.At(0, 0));
     manager.ProcessTail(stereo, context);
-    manager.SetSampleRate(44100.0);     // bypassed, not fading
+    manager.SetSampleRate(44100.0);  // bypassed, not fading
     manager.Process(stereo, context);
     EXPECT_EQ(std::vector<float>(32, 0.25f), out.Channel(0));
     manager.ProcessTail(stereo, context);

@@ -49,8 +49,7 @@ TEST(MonoToStereoInfoTest, EveryDescriptionTwiceLeftItemsFirst)
     FillOutputs(mono);
     const CStereoParams stereo(mono);
 
-    const char* const names[] = {"Compression (L)", "Peak (L)", "Clip (L)",
-                                 "Compression (R)", "Peak (R)", "Clip (R)"};
+    const char* const names[] = {"Compression (L)", "Peak (L)", "Clip (L)", "Compression (R)", "Peak (R)", "Clip (R)"};
     ASSERT_EQ(6, stereo.GetCount());
     for (int i = 0; i < 6; ++i)
     {

@@ -16,8 +16,7 @@ struct CPeriodCase
 };
 
 class OutputDataSyncPeriodTest : public ::testing::TestWithParam<CPeriodCase>
-{
-};
+{};
 
 TEST_P(OutputDataSyncPeriodTest, PeriodIsTheTruncatedQuotient)
 {

@@ -127,8 +127,7 @@ struct CNullCase
 };
 
 class RemoveNullVariationsTest : public ::testing::TestWithParam<CNullCase>
-{
-};
+{};
 
 TEST_P(RemoveNullVariationsTest, DropsTrailingZeroSets)
 {
@@ -139,16 +138,15 @@ TEST_P(RemoveNullVariationsTest, DropsTrailingZeroSets)
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemoveNullVariationsTest,
-    ::testing::Values(CNullCase{"ValuesZerosZeros", {{1, 2}, {0, 0}, {0, 0}}, 1},
-                      CNullCase{"ValuesZerosNonZero", {{1, 2}, {0, 0}, {0, 0.5f}}, 3},
-                      CNullCase{"ZerosOnly", {{0, 0}}, 1},
-                      CNullCase{"ZeroSetZeroIncrement", {{0, 0}, {0, 0}}, 1},
-                      CNullCase{"NoSets", {}, 0},
-                      CNullCase{"NegativeZeroIsZero", {{1}, {-0.0f}}, 1},
-                      CNullCase{"NaNIsNotZero", {{1}, {kNaN}}, 2}),
-    [](const ::testing::TestParamInfo<CNullCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveNullVariationsTest,
+                         ::testing::Values(CNullCase{"ValuesZerosZeros", {{1, 2}, {0, 0}, {0, 0}}, 1},
+                                           CNullCase{"ValuesZerosNonZero", {{1, 2}, {0, 0}, {0, 0.5f}}, 3},
+                                           CNullCase{"ZerosOnly", {{0, 0}}, 1},
+                                           CNullCase{"ZeroSetZeroIncrement", {{0, 0}, {0, 0}}, 1},
+                                           CNullCase{"NoSets", {}, 0},
+                                           CNullCase{"NegativeZeroIsZero", {{1}, {-0.0f}}, 1},
+                                           CNullCase{"NaNIsNotZero", {{1}, {kNaN}}, 2}),
+                         [](const ::testing::TestParamInfo<CNullCase>& info) { return info.param.name; });
 
 TEST(DynamicParamsVariationsTest, DroppedSetsComeBackWithTheirValues)
 {

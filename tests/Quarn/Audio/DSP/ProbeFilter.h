@@ -41,7 +41,7 @@ public:
     {
         if (log != nullptr)
             Record("SetInputParamValues(" + Number(v.GetValue(0)) + "," + Number(v.GetValue(1)) + ")@" +
-               Number(float(sampleRate)));
+                   Number(float(sampleRate)));
         if (v.GetCount() >= 1)
             values[0] = v.GetValue(0);
         if (v.GetCount() >= 2)
@@ -73,8 +73,7 @@ protected:
         if (log != nullptr)
             Record("PostProcess(" + std::to_string(context.sampleCount) + ")");
     }
-    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int n,
-                      const IParamsVariations*) override
+    void ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int n, const IParamsVariations*) override
     {
         ++blocks;
         flushedWhileProcessing = (_mm_getcsr() & 0x8040u) == 0x8040u;
@@ -87,7 +86,7 @@ protected:
         }
         if (log != nullptr)
             Record("ProcessBlock(" + std::to_string(inputs.GetCount()) + "," + std::to_string(n) +
-               (silent ? ",silent)" : ",live)"));
+                   (silent ? ",silent)" : ",live)"));
         for (int c = 0; c < outputs.GetCount() && c < inputs.GetCount(); ++c)
         {
             const float* in = inputs.Get(c).GetConstSamples();

@@ -493,9 +493,9 @@ TEST_F(StereoFromMonoFilterTest, MissingOrShortStreamVectorsAreSafe)
         int rightBlocks;
     };
     const Case cases[] = {
-        {"no inputs", -1, 2, 0, 0},      {"no outputs", 2, -1, 0, 0},    {"neither", -1, -1, 0, 0},
-        {"empty vectors", 0, 0, 1, 1},   {"one input", 1, 2, 1, 1},      {"one output", 2, 1, 1, 1},
-        {"one of each", 1, 1, 1, 1},     {"more streams", 3, 3, 1, 1},
+        {"no inputs", -1, 2, 0, 0},    {"no outputs", 2, -1, 0, 0},  {"neither", -1, -1, 0, 0},
+        {"empty vectors", 0, 0, 1, 1}, {"one input", 1, 2, 1, 1},    {"one output", 2, 1, 1, 1},
+        {"one of each", 1, 1, 1, 1},   {"more streams", 3, 3, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -571,8 +571,7 @@ TEST(StereoFromMonoOutputsTest, ValuesAreReadFromTheVectorsTheChannelsHandOutAft
         CRotatingEcho(const CRotatingEcho& source)
             : CEchoFilter(source), buffers{source.buffers[0], source.buffers[1], source.buffers[2]},
               current(source.current)
-        {
-        }
+        {}
         IFilter* Clone() const override { return new CRotatingEcho(*this); }
         const IConstParamsValues& GetOutputParamValues() const override { return buffers[current]; }
 

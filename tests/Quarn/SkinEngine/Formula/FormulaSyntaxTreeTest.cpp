@@ -8,28 +8,34 @@ namespace Quarn::SkinEngine {
 namespace {
 
 // Writes a tree as TYPE:text for leaves and (TYPE:text child ...) for inner nodes.
-std::string Dump(const CFormulaSyntaxNode& node) {
-  if (node.IsNull()) return "null";
-  std::string result =
-      std::string(kFormulaTokenNames[static_cast<int>(node.GetType())]) + ":" + node.GetText();
-  if (node.GetChildCount() == 0) return result;
-  result = "(" + result;
-  for (int i = 0; i < node.GetChildCount(); ++i) result += " " + Dump(node.GetChild(i));
-  return result + ")";
+std::string Dump(const CFormulaSyntaxNode& node)
+{
+    if (node.IsNull())
+        return "null";
+    std::string result = std::string(kFormulaTokenNames[static_cast<int>(node.GetType())]) + ":" + node.GetText();
+    if (node.GetChildCount() == 0)
+        return result;
+    result = "(" + result;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        result += " " + Dump(node.GetChild(i));
+    return result + ")";
 }
 
-struct TreeCase {
-  const char* text;
-  const char* tree;
+struct TreeCase
+{
+    const char* text;
+    const char* tree;
 };
 
-class FormulaParsesTo : public testing::TestWithParam<TreeCase> {};
+class FormulaParsesTo : public testing::TestWithParam<TreeCase>
+{};
 
-TEST_P(FormulaParsesTo, ExpectedTree) {
-  CFormulaSyntaxTree tree(GetParam().text);
-  ASSERT_TRUE(tree.Succeeded()) << GetParam().text;
-  EXPECT_EQ(0, tree.GetSyntaxErrorCount());
-  EXPECT_EQ(GetParam().tree, Dump(tree.GetRoot())) << GetParam().text;
+TEST_P(FormulaParsesTo, ExpectedTree)
+{
+    CFormulaSyntaxTree tree(GetParam().text);
+    ASSERT_TRUE(tree.Succeeded()) << GetParam().text;
+    EXPECT_EQ(0, tree.GetSyntaxErrorCount());
+    EXPECT_EQ(GetParam().tree, Dump(tree.GetRoot())) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Literals keep their text as written.
         TreeCase{"42", "INTEGER:42"}, TreeCase{"0.5", "FLOAT:0.5"}, TreeCase{".5", "FLOAT:.5"},
-        TreeCase{"true", "BOOLEAN:true"}, TreeCase{"false", "BOOLEAN:false"},
-        TreeCase{"'a b'", "STRING:'a b'"}, TreeCase{"'it\\'s \\u00e9\\n'", "STRING:'it\\'s \\u00e9\\n'"},
+        TreeCase{"true", "BOOLEAN:true"}, TreeCase{"false", "BOOLEAN:false"}, TreeCase{"'a b'", "STRING:'a b'"},
+        TreeCase{"'it\\'s \\u00e9\\n'", "STRING:'it\\'s \\u00e9\\n'"},
         TreeCase{"#2011-01-01#", "DATETIME:#2011-01-01#"}, TreeCase{"'caf\xE9\x7F'", "STRING:'caf\xE9\x7F'"},
-        TreeCase{"#1 Jan\t2011#", "DATETIME:#1 Jan\t2011#"},
-        TreeCase{"f(true)", "(IDENT:f BOOLEAN:true)"}, TreeCase{"(false)", "BOOLEAN:false"},
+        TreeCase{"#1 Jan\t2011#", "DATETIME:#1 Jan\t2011#"}, TreeCase{"f(true)", "(IDENT:f BOOLEAN:true)"},
+        TreeCase{"(false)", "BOOLEAN:false"},
         TreeCase{"not(a)or(b)", "(OR:or (NOT:not (PARAM:PARAM IDENT:a)) (PARAM:PARAM IDENT:b))"},
         TreeCase{"$", "(PARAM:PARAM IDENT:$)"}, TreeCase{"or.x", "(PARAM:PARAM IDENT:or.x)"},
         // Identifiers: dots, dollars and underscores; keywords only when the word ends there.
@@ -69,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"-(-1)", "(NEGATE:NEGATE (NEGATE:NEGATE INTEGER:1))"},
         TreeCase{"not(not a)", "(NOT:not (NOT:not (PARAM:PARAM IDENT:a)))"},
         TreeCase{"not a == b", "(EQUALS:== (NOT:not (PARAM:PARAM IDENT:a)) (PARAM:PARAM IDENT:b))"},
-        TreeCase{"!a", "(NOT:! (PARAM:PARAM IDENT:a))"},
-        TreeCase{"not(a)", "(NOT:not (PARAM:PARAM IDENT:a))"},
+        TreeCase{"!a", "(NOT:! (PARAM:PARAM IDENT:a))"}, TreeCase{"not(a)", "(NOT:not (PARAM:PARAM IDENT:a))"},
         // Every binary level is left-associative.
         TreeCase{"2^3^2", "(POW:^ (POW:^ INTEGER:2 INTEGER:3) INTEGER:2)"},
         TreeCase{"a-b-c", "(MINUS:- (MINUS:- (PARAM:PARAM IDENT:a) (PARAM:PARAM IDENT:b)) (PARAM:PARAM IDENT:c))"},
@@ -92,53 +97,60 @@ INSTANTIATE_TEST_SUITE_P(
         // Whitespace of every kind is skipped.
         TreeCase{" \t1\r\n+\f2 ", "(PLUS:+ INTEGER:1 INTEGER:2)"}));
 
-class FormulaIsRejected : public testing::TestWithParam<const char*> {};
+class FormulaIsRejected : public testing::TestWithParam<const char*>
+{};
 
-TEST_P(FormulaIsRejected, SyntaxError) {
-  CFormulaSyntaxTree tree(GetParam());
-  EXPECT_FALSE(tree.Succeeded()) << GetParam();
-  EXPECT_GT(tree.GetSyntaxErrorCount(), 0) << GetParam();
-  EXPECT_FALSE(tree.GetMessages().empty());
+TEST_P(FormulaIsRejected, SyntaxError)
+{
+    CFormulaSyntaxTree tree(GetParam());
+    EXPECT_FALSE(tree.Succeeded()) << GetParam();
+    EXPECT_GT(tree.GetSyntaxErrorCount(), 0) << GetParam();
+    EXPECT_FALSE(tree.GetMessages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, FormulaIsRejected,
-                         testing::Values("1x", "1e3", "a AND b", "a===b", "--1", "!!a", "-!a", "not -a",
-                                         "f(a)(b)", "()", "a b", "(1", "", "   ", "1 +", "f(1,)", "f(,1)",
-                                         "a not", "1.", "?", "or", "1 2", ")", "a(", "f(a b)"));
+                         testing::Values("1x", "1e3", "a AND b", "a===b", "--1", "!!a", "-!a", "not -a", "f(a)(b)",
+                                         "()", "a b", "(1", "", "   ", "1 +", "f(1,)", "f(,1)", "a not", "1.", "?",
+                                         "or", "1 2", ")", "a(", "f(a b)"));
 
-TEST(FormulaSyntaxTree, NodesAnswerOutOfRangeQuestionsWithNull) {
-  CFormulaSyntaxTree tree("f(1)");
-  ASSERT_TRUE(tree.Succeeded());
-  const CFormulaSyntaxNode root = tree.GetRoot();
-  EXPECT_EQ(EFormulaToken::IDENT, root.GetType());
-  EXPECT_TRUE(root.GetChild(1).IsNull());
-  EXPECT_TRUE(root.GetChild(-1).IsNull());
-  const CFormulaSyntaxNode none;
-  EXPECT_EQ(EFormulaToken::INVALID, none.GetType());
-  EXPECT_STREQ("", none.GetText());
-  EXPECT_EQ(0, none.GetChildCount());
-  EXPECT_TRUE(none.GetChild(0).IsNull());
+TEST(FormulaSyntaxTree, NodesAnswerOutOfRangeQuestionsWithNull)
+{
+    CFormulaSyntaxTree tree("f(1)");
+    ASSERT_TRUE(tree.Succeeded());
+    const CFormulaSyntaxNode root = tree.GetRoot();
+    EXPECT_EQ(EFormulaToken::IDENT, root.GetType());
+    EXPECT_TRUE(root.GetChild(1).IsNull());
+    EXPECT_TRUE(root.GetChild(-1).IsNull());
+    const CFormulaSyntaxNode none;
+    EXPECT_EQ(EFormulaToken::INVALID, none.GetType());
+    EXPECT_STREQ("", none.GetText());
+    EXPECT_EQ(0, none.GetChildCount());
+    EXPECT_TRUE(none.GetChild(0).IsNull());
 }
 
-TEST(FormulaSyntaxTree, NullTextIsAFailedParse) {
-  CFormulaSyntaxTree tree(nullptr);
-  EXPECT_FALSE(tree.Succeeded());
-  EXPECT_TRUE(tree.GetRoot().IsNull());
+TEST(FormulaSyntaxTree, NullTextIsAFailedParse)
+{
+    CFormulaSyntaxTree tree(nullptr);
+    EXPECT_FALSE(tree.Succeeded());
+    EXPECT_TRUE(tree.GetRoot().IsNull());
 }
 
-struct LexicalCase {
-  const char* text;
-  const char* tree;
+struct LexicalCase
+{
+    const char* text;
+    const char* tree;
 };
 
-class LexicalErrorIsSkipped : public testing::TestWithParam<LexicalCase> {};
+class LexicalErrorIsSkipped : public testing::TestWithParam<LexicalCase>
+{};
 
 // A character that starts no token is reported and skipped; the tokens around it still parse.
-TEST_P(LexicalErrorIsSkipped, ParsesTheRest) {
-  CFormulaSyntaxTree tree(GetParam().text);
-  EXPECT_GT(tree.GetLexicalErrorCount(), 0) << GetParam().text;
-  ASSERT_TRUE(tree.Succeeded()) << GetParam().text;
-  EXPECT_EQ(GetParam().tree, Dump(tree.GetRoot()));
+TEST_P(LexicalErrorIsSkipped, ParsesTheRest)
+{
+    CFormulaSyntaxTree tree(GetParam().text);
+    EXPECT_GT(tree.GetLexicalErrorCount(), 0) << GetParam().text;
+    ASSERT_TRUE(tree.Succeeded()) << GetParam().text;
+    EXPECT_EQ(GetParam().tree, Dump(tree.GetRoot()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexical, LexicalErrorIsSkipped,
@@ -147,75 +159,92 @@ INSTANTIATE_TEST_SUITE_P(Lexical, LexicalErrorIsSkipped,
                                          LexicalCase{"1 + \xE9 2", "(PLUS:+ INTEGER:1 INTEGER:2)"},
                                          LexicalCase{"1 + 2 @", "(PLUS:+ INTEGER:1 INTEGER:2)"}));
 
-TEST(FormulaSyntaxTree, LexicalErrorReportNamesTheFormula) {
-  CFormulaSyntaxTree tree("1 + 2 ?");
-  ASSERT_FALSE(tree.GetMessages().empty());
-  EXPECT_NE(std::string::npos, tree.GetMessages()[0].find("1 + 2 ?"));
+TEST(FormulaSyntaxTree, LexicalErrorReportNamesTheFormula)
+{
+    CFormulaSyntaxTree tree("1 + 2 ?");
+    ASSERT_FALSE(tree.GetMessages().empty());
+    EXPECT_NE(std::string::npos, tree.GetMessages()[0].find("1 + 2 ?"));
 }
 
 // Incomplete tokens: lone operator characters, numbers without digits after the point,
 // unterminated strings and dates, bad escapes, control characters inside quotes.
-TEST(FormulaSyntaxTree, IncompleteTokensAreLexicalErrors) {
-  for (const char* text : {"a | b", "a & b", "1.", "x + 1.", "'abc", "#2011-01-01", "'\\x'", "'\\u12G4'",
-                           "'a\tb'", "'a\nb'"}) {
-    CFormulaSyntaxTree tree(text);
-    EXPECT_GT(tree.GetLexicalErrorCount(), 0) << text;
-  }
+TEST(FormulaSyntaxTree, IncompleteTokensAreLexicalErrors)
+{
+    for (const char* text :
+         {"a | b", "a & b", "1.", "x + 1.", "'abc", "#2011-01-01", "'\\x'", "'\\u12G4'", "'a\tb'", "'a\nb'"})
+    {
+        CFormulaSyntaxTree tree(text);
+        EXPECT_GT(tree.GetLexicalErrorCount(), 0) << text;
+    }
 }
 
-TEST(FormulaSyntaxTree, ValidEscapesAreNotErrors) {
-  CFormulaSyntaxTree tree("'\\u00aF \\\\ \\r \\t'");
-  EXPECT_EQ(0, tree.GetLexicalErrorCount());
-  EXPECT_TRUE(tree.Succeeded());
+TEST(FormulaSyntaxTree, ValidEscapesAreNotErrors)
+{
+    CFormulaSyntaxTree tree("'\\u00aF \\\\ \\r \\t'");
+    EXPECT_EQ(0, tree.GetLexicalErrorCount());
+    EXPECT_TRUE(tree.Succeeded());
 }
 
-TEST(FormulaSyntaxTree, TokenNamesFollowTheTokenNumbers) {
-  EXPECT_STREQ("<invalid>", kFormulaTokenNames[0]);
-  EXPECT_STREQ("PARAM", kFormulaTokenNames[static_cast<int>(EFormulaToken::PARAM)]);
-  EXPECT_STREQ("IDENT", kFormulaTokenNames[static_cast<int>(EFormulaToken::IDENT)]);
-  EXPECT_STREQ("WS", kFormulaTokenNames[30]);
-  EXPECT_STREQ("T__31", kFormulaTokenNames[31]);
-  EXPECT_STREQ("T__33", kFormulaTokenNames[33]);
+TEST(FormulaSyntaxTree, TokenNamesFollowTheTokenNumbers)
+{
+    EXPECT_STREQ("<invalid>", kFormulaTokenNames[0]);
+    EXPECT_STREQ("PARAM", kFormulaTokenNames[static_cast<int>(EFormulaToken::PARAM)]);
+    EXPECT_STREQ("IDENT", kFormulaTokenNames[static_cast<int>(EFormulaToken::IDENT)]);
+    EXPECT_STREQ("WS", kFormulaTokenNames[30]);
+    EXPECT_STREQ("T__31", kFormulaTokenNames[31]);
+    EXPECT_STREQ("T__33", kFormulaTokenNames[33]);
 }
 
 // Error recovery raises about one error per token; a long garbage text must still end quickly
 // and keep the report short.
-TEST(FormulaSyntaxTree, LongGarbageEndsWithAShortReport) {
-  for (const char* unit : {")", "1 ", "-(", ",", "\x01"}) {
-    std::string text;
-    for (int i = 0; i < 50000; ++i) text += unit;
-    CFormulaSyntaxTree tree(text.c_str());
-    EXPECT_FALSE(tree.Succeeded()) << unit;
-    EXPECT_LE(tree.GetMessages().size(), 21u) << unit;
-  }
+TEST(FormulaSyntaxTree, LongGarbageEndsWithAShortReport)
+{
+    for (const char* unit : {")", "1 ", "-(", ",", "\x01"})
+    {
+        std::string text;
+        for (int i = 0; i < 50000; ++i)
+            text += unit;
+        CFormulaSyntaxTree tree(text.c_str());
+        EXPECT_FALSE(tree.Succeeded()) << unit;
+        EXPECT_LE(tree.GetMessages().size(), 21u) << unit;
+    }
 }
 
 // Deep nesting must give a syntax error, not exhaust the stack of the recursive-descent parser.
-TEST(FormulaSyntaxTree, DeepNestingIsRefused) {
-  for (const char* open : {"(", "-(", "f(", "not("}) {
+TEST(FormulaSyntaxTree, DeepNestingIsRefused)
+{
+    for (const char* open : {"(", "-(", "f(", "not("})
+    {
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < 100000; ++i)
+            text += ")";
+        CFormulaSyntaxTree tree(text.c_str());
+        EXPECT_FALSE(tree.Succeeded()) << open;
+    }
+}
+
+TEST(FormulaSyntaxTree, ModerateNestingParses)
+{
     std::string text;
-    for (int i = 0; i < 100000; ++i) text += open;
+    for (int i = 0; i < 30; ++i)
+        text += "f(";
     text += "1";
-    for (int i = 0; i < 100000; ++i) text += ")";
+    for (int i = 0; i < 30; ++i)
+        text += ")";
     CFormulaSyntaxTree tree(text.c_str());
-    EXPECT_FALSE(tree.Succeeded()) << open;
-  }
+    EXPECT_TRUE(tree.Succeeded());
 }
 
-TEST(FormulaSyntaxTree, ModerateNestingParses) {
-  std::string text;
-  for (int i = 0; i < 30; ++i) text += "f(";
-  text += "1";
-  for (int i = 0; i < 30; ++i) text += ")";
-  CFormulaSyntaxTree tree(text.c_str());
-  EXPECT_TRUE(tree.Succeeded());
-}
-
-TEST(FormulaSyntaxTree, LongOperatorChainsParse) {
-  std::string text = "1";
-  for (int i = 0; i < 10000; ++i) text += "+1";
-  CFormulaSyntaxTree tree(text.c_str());
-  EXPECT_TRUE(tree.Succeeded());
+TEST(FormulaSyntaxTree, LongOperatorChainsParse)
+{
+    std::string text = "1";
+    for (int i = 0; i < 10000; ++i)
+        text += "+1";
+    CFormulaSyntaxTree tree(text.c_str());
+    EXPECT_TRUE(tree.Succeeded());
 }
 
 }  // namespace

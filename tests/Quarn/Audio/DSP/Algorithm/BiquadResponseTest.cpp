@@ -52,8 +52,7 @@ const CCoefficients kSections[] = {
 };
 
 class BiquadResponseSectionTest : public ::testing::TestWithParam<CCoefficients>
-{
-};
+{};
 
 TEST_P(BiquadResponseSectionTest, MagnitudeAndPhaseMatchTheTransferFunction)
 {

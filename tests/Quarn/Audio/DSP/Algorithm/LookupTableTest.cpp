@@ -39,8 +39,7 @@ struct CLookupCase
 };
 
 class LookupTableReadTest : public ::testing::TestWithParam<CLookupCase>
-{
-};
+{};
 
 TEST_P(LookupTableReadTest, ReadsLinearlyBetweenEntriesWithinTheRange)
 {
@@ -49,13 +48,13 @@ TEST_P(LookupTableReadTest, ReadsLinearlyBetweenEntriesWithinTheRange)
     EXPECT_FLOAT_EQ(GetParam().expected, value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookupTableReadTest,
-    ::testing::Values(CLookupCase{0.0f, 0.0f}, CLookupCase{1.0f, 1.0f}, CLookupCase{1.5f, 2.5f},
-                      CLookupCase{3.25f, 10.75f}, CLookupCase{4.0f, 16.0f}, CLookupCase{9.0f, 16.0f},
-                      CLookupCase{-1.0f, 0.0f}, CLookupCase{std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                      CLookupCase{-std::numeric_limits<float>::infinity(), 0.0f},
-                      CLookupCase{std::numeric_limits<float>::infinity(), 16.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, LookupTableReadTest,
+                         ::testing::Values(CLookupCase{0.0f, 0.0f}, CLookupCase{1.0f, 1.0f}, CLookupCase{1.5f, 2.5f},
+                                           CLookupCase{3.25f, 10.75f}, CLookupCase{4.0f, 16.0f},
+                                           CLookupCase{9.0f, 16.0f}, CLookupCase{-1.0f, 0.0f},
+                                           CLookupCase{std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                                           CLookupCase{-std::numeric_limits<float>::infinity(), 0.0f},
+                                           CLookupCase{std::numeric_limits<float>::infinity(), 16.0f}));
 
 TEST(LookupTableTest, WithoutFunctionEveryEntryIsZero)
 {

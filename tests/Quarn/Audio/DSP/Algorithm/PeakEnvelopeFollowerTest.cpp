@@ -162,7 +162,7 @@ TEST(PeakEnvelopeFollowerTest, MatchesTheRecordedResultsBitForBit)
         {0.0f, 0.9995f, 0, 17349824578917960898ull},
         {0.9f, 0.99f, 37, 12458145180316628912ull},
         {0.5f, 0.0f, 3, 2261362008347582174ull},
-        {-0.7f, -0.5f, 0, 11022493290646957254ull},   // negative coefficients swing the envelope below 0
+        {-0.7f, -0.5f, 0, 11022493290646957254ull},  // negative coefficients swing the envelope below 0
         {0.0f, 3.0f, 1, 6349470628488752095ull},     // a runaway release
     };
     const std::vector<float> left = Testing::GoldenSignal(6000, 17u);

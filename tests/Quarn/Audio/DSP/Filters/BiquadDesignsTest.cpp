@@ -210,8 +210,8 @@ TEST_P(BiquadKindTest, ClonesAndAssignmentsCarryTheDesign)
     EXPECT_TRUE(copy->GetOutputCurveChangeFlags().Get(0).IsDirty());
     EXPECT_NE(&filter->GetOutputCurveValues().GetValue(0), &copy->GetOutputCurveValues().GetValue(0));
     EXPECT_NE(&filter->GetOutputCurveValues().GetValue(1), &copy->GetOutputCurveValues().GetValue(1));
-    EXPECT_NEAR(std::abs(Section(*filter).Response(2500.0, 96000.0)), copy->GetOutputCurveValues().GetValue(0).GetValue(2500.0f),
-                1e-5);
+    EXPECT_NEAR(std::abs(Section(*filter).Response(2500.0, 96000.0)),
+                copy->GetOutputCurveValues().GetValue(0).GetValue(2500.0f), 1e-5);
     // The copy's dB curve reads the copy's magnitude, not the source's.
     Set(*copy, {5000.0f, 0.0f, 0.0f});
     copy->UpdateOutputs();
@@ -220,12 +220,11 @@ TEST_P(BiquadKindTest, ClonesAndAssignmentsCarryTheDesign)
               copy->GetOutputCurveValues().GetValue(1).GetValue(2500.0f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BiquadKindTest, ::testing::Range(0, 5),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = Kinds()[info.param].product;
-                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, BiquadKindTest, ::testing::Range(0, 5), [](const ::testing::TestParamInfo<int>& info) {
+    std::string name = Kinds()[info.param].product;
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+});
 
 // ---------------------------------------------------------------------------------------------
 // Designs against closed forms and the cookbook
@@ -266,8 +265,7 @@ struct CShelfCase
 };
 
 class BiquadShelfTest : public ::testing::TestWithParam<CShelfCase>
-{
-};
+{};
 
 TEST_P(BiquadShelfTest, GainFarFromTheCornerAndHalfOfItThere)
 {

@@ -66,10 +66,22 @@ std::vector<CFilterCase> Cases()
     return {
         {"HighPass", [] { return new CHighPassFilter(); }, [](float f) { return std::vector<float>{f}; }},
         {"LowPass", [] { return new CLowPassFilter(); }, [](float f) { return std::vector<float>{f}; }},
-        {"HighShelf", [] { return new CHighShelfFilter(); }, [](float f) { return std::vector<float>{f, 12.0f}; }},
-        {"LowShelf", [] { return new CLowShelfFilter(); }, [](float f) { return std::vector<float>{f, -12.0f}; }},
-        {"Peak", [] { return new CPeakFilter(); }, [](float f) { return std::vector<float>{f, 0.01f, -40.0f}; }},
-        {"WidePeak", [] { return new CPeakFilter(); }, [](float f) { return std::vector<float>{f, 5.0f, 40.0f}; }},
+        {"HighShelf", [] { return new CHighShelfFilter(); },
+         [](float f) {
+             return std::vector<float>{f, 12.0f};
+         }},
+        {"LowShelf", [] { return new CLowShelfFilter(); },
+         [](float f) {
+             return std::vector<float>{f, -12.0f};
+         }},
+        {"Peak", [] { return new CPeakFilter(); },
+         [](float f) {
+             return std::vector<float>{f, 0.01f, -40.0f};
+         }},
+        {"WidePeak", [] { return new CPeakFilter(); },
+         [](float f) {
+             return std::vector<float>{f, 5.0f, 40.0f};
+         }},
     };
 }
 
@@ -104,7 +116,7 @@ TEST_P(BiquadSafetyTest, FrequenciesAtOrAboveHalfTheRateStayStable)
         double rate;
         float frequency;
     } settings[] = {{32000.0, 22000.0f}, {44000.0, 22000.0f}, {22050.0, 11025.0f}, {8000.0, 16000.0f},
-                    {8000.0, 22000.0f}, {44100.0, 0.0f}, {44100.0, -100.0f}};
+                    {8000.0, 22000.0f},  {44100.0, 0.0f},     {44100.0, -100.0f}};
     for (const auto& s : settings)
     {
         std::unique_ptr<CBiquadFilter> filter(c.make());
@@ -227,7 +239,9 @@ TEST_P(BiquadSafetyTest, ProcessingAndRampingAllocateNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, BiquadSafetyTest, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(Cases()[info.param].name); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Cases()[info.param].name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The section's state

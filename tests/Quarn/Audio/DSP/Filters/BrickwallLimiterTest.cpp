@@ -29,7 +29,8 @@ void SetParams(IFilter& filter, float decay, float knee)
     filter.SetInputParamValues(CParamsValues(2, values));
 }
 
-std::vector<float> RunBlock(IFilter& filter, const std::vector<float>& input, const IParamsVariations* variations = nullptr)
+std::vector<float> RunBlock(IFilter& filter, const std::vector<float>& input,
+                            const IParamsVariations* variations = nullptr)
 {
     const int n = int(input.size());
     CTestStreams in(1, n);
@@ -185,8 +186,7 @@ struct CTailCase
 };
 
 class BrickwallLimiterTailTest : public ::testing::TestWithParam<CTailCase>
-{
-};
+{};
 
 TEST_P(BrickwallLimiterTailTest, TailIsFourDecayLengths)
 {

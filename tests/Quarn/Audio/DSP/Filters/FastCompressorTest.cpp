@@ -71,8 +71,10 @@ TEST_F(FastCompressorTest, DescribesItself)
         const char* unit;
     };
     const CExpected expected[] = {
-        {"Attack Time", 0.0f, 5000.0f, 100.0f, "ms"}, {"Decay Time", 0.0f, 5000.0f, 700.0f, "ms"},
-        {"Threshold", -60.0f, 0.0f, 0.0f, "dB"},      {"Knee", 0.0f, 30.0f, 0.0f, "dB"},
+        {"Attack Time", 0.0f, 5000.0f, 100.0f, "ms"},
+        {"Decay Time", 0.0f, 5000.0f, 700.0f, "ms"},
+        {"Threshold", -60.0f, 0.0f, 0.0f, "dB"},
+        {"Knee", 0.0f, 30.0f, 0.0f, "dB"},
         {"", 0.0f, 0.0f, 0.0f, ""},
     };
     const IFilter::IConstParamInfos& inputs = compressor.GetInputParamInfos();

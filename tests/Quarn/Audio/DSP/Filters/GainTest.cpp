@@ -108,8 +108,7 @@ struct CValueCase
 };
 
 class GainValueTest : public ::testing::TestWithParam<CValueCase>
-{
-};
+{};
 
 TEST_P(GainValueTest, DecibelsBecomeLinearFactors)
 {

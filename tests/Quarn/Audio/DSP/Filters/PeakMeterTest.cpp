@@ -340,7 +340,8 @@ TEST_F(PeakMeterTest, TailCoversTheDisplayRangeAndNeverExceedsTenSeconds)
     EXPECT_EQ(66150 + 3 * 58799, meter.GetTailLength());
     meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
     EXPECT_EQ(66150, meter.GetTailLength());
-    meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eMeterHold, 0.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
+    meter.SetInputParamValues(
+        CMeterParams().With(CPeakMeter::eMeterHold, 0.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f).Get());
     EXPECT_EQ(61740, meter.GetTailLength());
     meter.SetInputParamValues(CMeterParams().With(CPeakMeter::eHoldResetSpeed, 0.001f).Get());
     EXPECT_EQ(441000, meter.GetTailLength());
@@ -369,9 +370,9 @@ struct CGoldenMeterCase
 {
     const char* name;
     int channels;
-    int stride;          // 1: a buffer per channel; 2: two channels interleaved
-    int shortBy;         // the streams hold this many samples fewer than the block
-    bool triggers;       // set 0 of the variations every block, toggling both triggers
+    int stride;     // 1: a buffer per channel; 2: two channels interleaved
+    int shortBy;    // the streams hold this many samples fewer than the block
+    bool triggers;  // set 0 of the variations every block, toggling both triggers
     CMeterParams params;
     std::uint64_t expected;
 };
@@ -445,10 +446,12 @@ TEST(PeakMeterGoldenTest, MatchesTheRecordedResultsBitForBit)
     const CGoldenMeterCase cases[] = {
         {"defaults", 1, 1, 0, false, CMeterParams(), 10965515286855508047ull},
         {"fast", 1, 1, 0, false, fast, 12029272118043785244ull},
-        {"interleaved pair, no fall", 2, 2, 0, false, CMeterParams(fast).With(CPeakMeter::eHoldResetSpeed, 0.0f), 10199498475248631388ull},
+        {"interleaved pair, no fall", 2, 2, 0, false, CMeterParams(fast).With(CPeakMeter::eHoldResetSpeed, 0.0f),
+         10199498475248631388ull},
         {"three channels", 3, 1, 0, true, fast, 8541877904070497224ull},
         {"short streams", 1, 1, 5, false, fast, 11538556952374144396ull},
-        {"triggers every block", 1, 1, 0, true, CMeterParams().With(CPeakMeter::eRelease, 3.0f), 2005346842497074580ull},
+        {"triggers every block", 1, 1, 0, true, CMeterParams().With(CPeakMeter::eRelease, 3.0f),
+         2005346842497074580ull},
     };
     for (const CGoldenMeterCase& c : cases)
         EXPECT_EQ(c.expected, RunGoldenMeter(c)) << c.name;
