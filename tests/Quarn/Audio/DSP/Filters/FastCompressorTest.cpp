@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -6,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Quarn/Audio/DSP/AllocationCounter.h"
+#include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/FastCompressor.h"
+#include "Quarn/Audio/DSP/GoldenSignal.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
 #include "Quarn/Math/FunctionsLibrary.h"
 
@@ -330,6 +333,87 @@ TEST_F(FastCompressorTest, BrokenSamplesAndValuesNeverLeaveTheGainNonFinite)
     SetParams(compressor, {0.0f, 0.0f, 0.0f, 0.5f, -30.0f});
     EXPECT_EQ((std::vector<float>{0.0f, 0.0f}), RunBlock(compressor, {0.0f, 0.0f}));
     EXPECT_EQ(1.0f, compressor.GetCurrentGain());
+}
+
+// Blocks of changing sizes over the golden signal: the output, the input left behind, and after
+// every block the gain, the detector's channel state and the published "Compression", bit for bit.
+struct CGoldenCompressorCase
+{
+    const char* name;
+    int setCount;  // 0 without variations, 1 whole values, 2 and 3 ramps
+    int shift;
+    bool inPlace;
+    int stride;   // of both streams
+    int shortBy;  // input and output hold this many samples fewer than the block
+    std::uint64_t expected;
+};
+
+std::uint64_t RunGoldenCompressor(const CGoldenCompressorCase& c)
+{
+    using DSP::Testing::CChecksum;
+    CFastCompressor compressor;
+    compressor.Initialize(48000.0, true);
+    compressor.SetControlRateShift(c.shift);
+    SetParams(compressor, {0.0005f, 0.05f, -14.0f, 0.3f, 6.0f});
+    const std::vector<float> signal = DSP::Testing::GoldenSignal(9000, 0x5eed1u);
+    CChecksum sum;
+    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
+    int block = 0;
+    for (int start = 0; start < int(signal.size()); ++block)
+    {
+        int n = sizes[block % 8];
+        if (n > int(signal.size()) - start)
+            n = int(signal.size()) - start;
+        const int held = n > c.shortBy ? n - c.shortBy : 0;
+        std::vector<float> inBuffer(std::size_t(n) * c.stride + 1, 3.0f);
+        std::vector<float> outBuffer(std::size_t(n) * c.stride + 1, 7.0f);
+        for (int k = 0; k < n; ++k)
+            inBuffer[std::size_t(k) * c.stride] = signal[start + k];
+        CAudioStream inRecord, outRecord;
+        inRecord.buffer = inBuffer.data();
+        inRecord.size = held * c.stride;
+        inRecord.stride = c.stride;
+        outRecord = inRecord;
+        if (!c.inPlace)
+            outRecord.buffer = outBuffer.data();
+        CAudioStreamToStreams in(&inRecord, false), out(&outRecord, false);
+        // Every block restarts from its own values; the ramps move the threshold, slope, knee
+        // and times.
+        const float offset = 0.5f * float(block % 5);
+        std::vector<CSet> sets = {{0.0005f + 0.0001f * offset, 0.05f, -14.0f - offset, 0.3f, 6.0f - offset},
+                                  {1e-8f, -2e-6f, 0.002f, -0.00005f, -0.001f},
+                                  {0.0f, 1e-9f, -1e-6f, 1e-8f, 0.0f}};
+        sets.resize(std::size_t(c.setCount));
+        const CDynamicParamsVariations variations = Sets(sets);
+        const CProcessContext context = {&in, &out, n, c.setCount > 0 ? &variations : nullptr, 0};
+        compressor.Process(context);
+        compressor.UpdateOutputs();
+        sum.Add(inBuffer);
+        sum.Add(outBuffer);
+        sum.Add(compressor.GetCurrentGain());
+        sum.Add(compressor.GetDetector().GetEnvelope(0));
+        sum.Add(compressor.GetDetector().GetHoldCounter(0));
+        sum.Add(compressor.GetDetector().GetClipFlag(0));
+        sum.Add(compressor.GetOutputParamValues().GetValue(0));
+        start += n;
+    }
+    return sum.Get();
+}
+
+TEST(FastCompressorGoldenTest, MatchesTheRecordedOutputBitForBit)
+{
+    const CGoldenCompressorCase cases[] = {
+        {"steady", 0, 4, false, 1, 0, 6709975669003025909ull},
+        {"steady in place", 0, 4, true, 1, 0, 5796739492454273276ull},
+        {"steady interleaved", 0, 4, false, 2, 0, 13242799211915451781ull},
+        {"steady short, in place", 0, 4, true, 1, 3, 12807087881885276581ull},
+        {"whole values every block", 1, 4, true, 1, 0, 10492483031196503481ull},
+        {"ramp", 2, 4, false, 1, 0, 17757833709457942716ull},
+        {"ramp every sample, short", 2, 0, true, 1, 2, 8762264148093902685ull},
+        {"second order, interleaved", 3, 4, false, 2, 0, 13908229715095028881ull},
+    };
+    for (const CGoldenCompressorCase& c : cases)
+        EXPECT_EQ(c.expected, RunGoldenCompressor(c)) << c.name;
 }
 
 TEST_F(FastCompressorTest, ProcessingAllocatesNothing)
