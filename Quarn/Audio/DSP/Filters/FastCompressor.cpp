@@ -219,17 +219,18 @@ void CFastCompressor::Recompute()
     kneeWidth = threshold - threshold / entry[4];
 }
 
-inline float CFastCompressor::CompressSample(float x)
+inline float CFastCompressor::CompressSample(float x, CDetector::CChannelState& state,
+                                             const CDetector::CSettings& settings, const CGainLaw& law, float& g)
 {
     // A broken sample is dropped rather than let through or followed.
     if (!std::isfinite(x))
         x = 0.0f;
-    detector.Process(&x);
-    const float m = detector.GetEnvelope(0);
-    const float u = slope;
-    const float o = threshold;
-    const float w = kneeWidth;
-    float g = 1.0f;
+    CDetector::Step(state, x, settings);
+    const float m = state.envelope;
+    const float u = law.slope;
+    const float o = law.threshold;
+    const float w = law.kneeWidth;
+    g = 1.0f;
     // Silence needs no gain, and a threshold pushed below zero would divide it by zero.
     if (m > 0.0f)
     {
@@ -245,7 +246,6 @@ inline float CFastCompressor::CompressSample(float x)
     // Extreme ramps can push the law past the float range; a broken gain passes the signal.
     if (!std::isfinite(g))
         g = 1.0f;
-    currentGain = g;
     return FlushDenormal(x * g);
 }
 
@@ -269,28 +269,39 @@ void CFastCompressor::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& o
 
     const Algorithm::CStreamReader input(inputs.Get(0));
     Algorithm::CStreamWriter output(outputs.Get(0));
+    // The detector's channel and the gain run in locals through the block and are stored back at
+    // its end.
+    CDetector::CChannelState state = detector.GetChannelState(0);
+    float g = currentGain;
     if (setCount < 2)
     {
+        const CDetector::CSettings settings = detector.GetSettings();
+        const CGainLaw law = {slope, threshold, kneeWidth};
         for (int i = 0; i < sampleCount; ++i)
-            output.Set(i, CompressSample(input.Get(i)));
-        return;
+            output.Set(i, CompressSample(input.Get(i), state, settings, law, g));
     }
-    for (int i = 0; i < sampleCount; ++i)
+    else
     {
-        output.Set(i, CompressSample(input.Get(i)));
-        for (int k = setCount - 2; k >= 0; --k)
+        for (int i = 0; i < sampleCount; ++i)
         {
-            float* entry = params[k];
-            const float* next = params[k + 1];
-            entry[0] += next[0];
-            entry[1] += next[1];
-            entry[2] *= next[2];
-            entry[3] += next[3];
-            entry[4] *= next[4];
+            const CGainLaw law = {slope, threshold, kneeWidth};
+            output.Set(i, CompressSample(input.Get(i), state, detector.GetSettings(), law, g));
+            for (int k = setCount - 2; k >= 0; --k)
+            {
+                float* entry = params[k];
+                const float* next = params[k + 1];
+                entry[0] += next[0];
+                entry[1] += next[1];
+                entry[2] *= next[2];
+                entry[3] += next[3];
+                entry[4] *= next[4];
+            }
+            if ((i & mask) == 0)
+                Recompute();
         }
-        if ((i & mask) == 0)
-            Recompute();
     }
+    detector.SetChannelState(0, state);
+    currentGain = g;
 }
 
 }  // namespace Filters

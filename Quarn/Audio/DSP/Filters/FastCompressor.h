@@ -65,8 +65,21 @@ protected:
                       const IParamsVariations* variations) override;
 
 private:
+    typedef Algorithm::TPeakEnvelopeFollower<float> CDetector;
+
+    // The gain law's constants: slope u, threshold o, knee half-width w.
+    struct CGainLaw
+    {
+        float slope;
+        float threshold;
+        float kneeWidth;
+    };
+
     void Recompute();
-    float CompressSample(float x);
+    // One sample through the detector's channel and the gain law; g takes the sample's gain.
+    // Working on the caller's copies lets a block keep them in registers.
+    static float CompressSample(float x, CDetector::CChannelState& state, const CDetector::CSettings& settings,
+                                const CGainLaw& law, float& g);
 
     float params[eSetCount][eParamCount];
     Algorithm::TPeakEnvelopeFollower<float> detector;
