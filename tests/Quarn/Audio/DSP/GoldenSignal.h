@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AudioStreams.h"
+
 // A fixed signal with every kind of sample a block can meet, and a checksum of results taken bit
 // for bit, so that a faster version of a block can be held to the exact output of the recorded
 // one.
@@ -40,6 +42,47 @@ inline std::vector<float> GoldenSignal(int count, std::uint32_t seed = 0x9e3779b
         samples[k] = s;
     }
     return samples;
+}
+
+// How a one-channel block sees the golden signal: every stride-th float of its buffers, streams
+// shortBy samples shorter than the block, output in place or into a separate buffer.
+struct CGoldenLayout
+{
+    int stride;
+    int shortBy;
+    bool inPlace;
+};
+
+// Feeds the signal block by block, in the sizes 0, 1, 7, 64, 333, 512, 1024, 5 over and over.
+// process(block index, sample count, input streams, output streams, input buffer, output buffer)
+// runs the block and records what it wants; the buffers' unused floats hold 3 and 7, so a write
+// past a stream shows in the checksum.
+template <class TProcess>
+void ForEachGoldenBlock(const std::vector<float>& signal, const CGoldenLayout& layout, TProcess process)
+{
+    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
+    int block = 0;
+    for (int start = 0; start < int(signal.size()); ++block)
+    {
+        int n = sizes[block % 8];
+        if (n > int(signal.size()) - start)
+            n = int(signal.size()) - start;
+        const int held = n > layout.shortBy ? n - layout.shortBy : 0;
+        std::vector<float> inBuffer(std::size_t(n) * layout.stride + 1, 3.0f);
+        std::vector<float> outBuffer(std::size_t(n) * layout.stride + 1, 7.0f);
+        for (int k = 0; k < n; ++k)
+            inBuffer[std::size_t(k) * layout.stride] = signal[start + k];
+        CAudioStream inRecord, outRecord;
+        inRecord.buffer = inBuffer.data();
+        inRecord.size = held * layout.stride;
+        inRecord.stride = layout.stride;
+        outRecord = inRecord;
+        if (!layout.inPlace)
+            outRecord.buffer = outBuffer.data();
+        CAudioStreamToStreams in(&inRecord, false), out(&outRecord, false);
+        process(block, n, in, out, inBuffer, outBuffer);
+        start += n;
+    }
 }
 
 // FNV-1a over the bit patterns of what is added.

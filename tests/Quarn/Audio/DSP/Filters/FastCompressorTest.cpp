@@ -357,46 +357,29 @@ std::uint64_t RunGoldenCompressor(const CGoldenCompressorCase& c)
     SetParams(compressor, {0.0005f, 0.05f, -14.0f, 0.3f, 6.0f});
     const std::vector<float> signal = DSP::Testing::GoldenSignal(9000, 0x5eed1u);
     CChecksum sum;
-    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
-    int block = 0;
-    for (int start = 0; start < int(signal.size()); ++block)
-    {
-        int n = sizes[block % 8];
-        if (n > int(signal.size()) - start)
-            n = int(signal.size()) - start;
-        const int held = n > c.shortBy ? n - c.shortBy : 0;
-        std::vector<float> inBuffer(std::size_t(n) * c.stride + 1, 3.0f);
-        std::vector<float> outBuffer(std::size_t(n) * c.stride + 1, 7.0f);
-        for (int k = 0; k < n; ++k)
-            inBuffer[std::size_t(k) * c.stride] = signal[start + k];
-        CAudioStream inRecord, outRecord;
-        inRecord.buffer = inBuffer.data();
-        inRecord.size = held * c.stride;
-        inRecord.stride = c.stride;
-        outRecord = inRecord;
-        if (!c.inPlace)
-            outRecord.buffer = outBuffer.data();
-        CAudioStreamToStreams in(&inRecord, false), out(&outRecord, false);
-        // Every block restarts from its own values; the ramps move the threshold, slope, knee
-        // and times.
-        const float offset = 0.5f * float(block % 5);
-        std::vector<CSet> sets = {{0.0005f + 0.0001f * offset, 0.05f, -14.0f - offset, 0.3f, 6.0f - offset},
-                                  {1e-8f, -2e-6f, 0.002f, -0.00005f, -0.001f},
-                                  {0.0f, 1e-9f, -1e-6f, 1e-8f, 0.0f}};
-        sets.resize(std::size_t(c.setCount));
-        const CDynamicParamsVariations variations = Sets(sets);
-        const CProcessContext context = {&in, &out, n, c.setCount > 0 ? &variations : nullptr, 0};
-        compressor.Process(context);
-        compressor.UpdateOutputs();
-        sum.Add(inBuffer);
-        sum.Add(outBuffer);
-        sum.Add(compressor.GetCurrentGain());
-        sum.Add(compressor.GetDetector().GetEnvelope(0));
-        sum.Add(compressor.GetDetector().GetHoldCounter(0));
-        sum.Add(compressor.GetDetector().GetClipFlag(0));
-        sum.Add(compressor.GetOutputParamValues().GetValue(0));
-        start += n;
-    }
+    DSP::Testing::ForEachGoldenBlock(
+        signal, {c.stride, c.shortBy, c.inPlace},
+        [&](int block, int n, IAudioStreams& in, IAudioStreams& out, const std::vector<float>& inBuffer,
+            const std::vector<float>& outBuffer) {
+            // Every block restarts from its own values; the ramps move the threshold, slope, knee
+            // and times.
+            const float offset = 0.5f * float(block % 5);
+            std::vector<CSet> sets = {{0.0005f + 0.0001f * offset, 0.05f, -14.0f - offset, 0.3f, 6.0f - offset},
+                                      {1e-8f, -2e-6f, 0.002f, -0.00005f, -0.001f},
+                                      {0.0f, 1e-9f, -1e-6f, 1e-8f, 0.0f}};
+            sets.resize(std::size_t(c.setCount));
+            const CDynamicParamsVariations variations = Sets(sets);
+            const CProcessContext context = {&in, &out, n, c.setCount > 0 ? &variations : nullptr, 0};
+            compressor.Process(context);
+            compressor.UpdateOutputs();
+            sum.Add(inBuffer);
+            sum.Add(outBuffer);
+            sum.Add(compressor.GetCurrentGain());
+            sum.Add(compressor.GetDetector().GetEnvelope(0));
+            sum.Add(compressor.GetDetector().GetHoldCounter(0));
+            sum.Add(compressor.GetDetector().GetClipFlag(0));
+            sum.Add(compressor.GetOutputParamValues().GetValue(0));
+        });
     return sum.Get();
 }
 

@@ -313,36 +313,19 @@ std::uint64_t RunGoldenGain(const CGoldenGainCase& c)
     gain.SetInputParamValues(CParamsValues(1, initial));
     const std::vector<float> signal = DSP::Testing::GoldenSignal(9000, 0xabcdefu);
     CChecksum sum;
-    const int sizes[] = {0, 1, 7, 64, 333, 512, 1024, 5};
-    int block = 0;
-    for (int start = 0; start < int(signal.size()); ++block)
-    {
-        int n = sizes[block % 8];
-        if (n > int(signal.size()) - start)
-            n = int(signal.size()) - start;
-        const int held = n > c.shortBy ? n - c.shortBy : 0;
-        std::vector<float> inBuffer(std::size_t(n) * c.stride + 1, 3.0f);
-        std::vector<float> outBuffer(std::size_t(n) * c.stride + 1, 7.0f);
-        for (int k = 0; k < n; ++k)
-            inBuffer[std::size_t(k) * c.stride] = signal[start + k];
-        CAudioStream inRecord, outRecord;
-        inRecord.buffer = inBuffer.data();
-        inRecord.size = held * c.stride;
-        inRecord.stride = c.stride;
-        outRecord = inRecord;
-        if (!c.inPlace)
-            outRecord.buffer = outBuffer.data();
-        CAudioStreamToStreams in(&inRecord, false), out(&outRecord, false);
-        std::vector<float> values = c.sets;
-        if (!values.empty())
-            values[0] += 0.25f * float(block % 7) - 1.0f;  // every block restarts from its own value
-        CDynamicParamsVariations variations = Sets(values);
-        gain.Process(Context(in, out, n, values.empty() ? nullptr : &variations));
-        sum.Add(inBuffer);
-        sum.Add(outBuffer);
-        sum.Add(gain.GetLinearGain());
-        start += n;
-    }
+    DSP::Testing::ForEachGoldenBlock(signal, {c.stride, c.shortBy, c.inPlace},
+                                     [&](int block, int n, IAudioStreams& in, IAudioStreams& out,
+                                         const std::vector<float>& inBuffer, const std::vector<float>& outBuffer) {
+                                         std::vector<float> values = c.sets;
+                                         if (!values.empty())
+                                             values[0] += 0.25f * float(block % 7) -
+                                                          1.0f;  // every block restarts from its own value
+                                         CDynamicParamsVariations variations = Sets(values);
+                                         gain.Process(Context(in, out, n, values.empty() ? nullptr : &variations));
+                                         sum.Add(inBuffer);
+                                         sum.Add(outBuffer);
+                                         sum.Add(gain.GetLinearGain());
+                                     });
     return sum.Get();
 }
 
