@@ -11,6 +11,7 @@
 
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
+#include "Quarn/Serialization/XmlOutline.h"
 
 namespace Quarn {
 namespace Serialization {
@@ -111,93 +112,6 @@ bool ParseValue(const char* text, T& value)
     T parsed;
     if (stream >> parsed)
         value = parsed;
-    return true;
-}
-
-bool StartsWith(const char* text, size_t length, size_t at, const char* prefix)
-{
-    const size_t count = strlen(prefix);
-    return at + count <= length && memcmp(text + at, prefix, count) == 0;
-}
-
-size_t SkipPast(const char* text, size_t length, size_t from, const char* end)
-{
-    const size_t count = strlen(end);
-    for (size_t i = from; i + count <= length; ++i)
-    {
-        if (memcmp(text + i, end, count) == 0)
-            return i + count;
-    }
-    return length;
-}
-
-// Walks the markup of a text as TinyXML reads it (quoted attribute values, comments, CDATA
-// sections, processing instructions). Returns false when elements nest deeper than the limit.
-// firstElementEnd receives the position just after the end of the first element, or the
-// length when it does not end; with stopAfterFirstElement nothing after it is looked at.
-bool ScanMarkup(const char* text, size_t length, bool stopAfterFirstElement, size_t& firstElementEnd)
-{
-    firstElementEnd = length;
-    bool firstElementEnded = false;
-    int depth = 0;
-    size_t i = 0;
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (StartsWith(text, length, i, "<!--"))
-            i = SkipPast(text, length, i + 4, "-->");
-        else if (StartsWith(text, length, i, "<![CDATA["))
-            i = SkipPast(text, length, i + 9, "]]>");
-        else if (StartsWith(text, length, i, "<?") || StartsWith(text, length, i, "<!"))
-            i = SkipPast(text, length, i + 2, ">");
-        else if (StartsWith(text, length, i, "</"))
-        {
-            i = SkipPast(text, length, i + 2, ">");
-            if (depth > 0 && --depth == 0 && !firstElementEnded)
-            {
-                firstElementEnded = true;
-                firstElementEnd = i;
-            }
-        }
-        else
-        {
-            char quote = 0;
-            bool selfClosing = false;
-            size_t j = i + 1;
-            for (; j < length; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    selfClosing = text[j - 1] == '/';
-                    break;
-                }
-            }
-            i = j + 1;
-            if (!selfClosing && ++depth > maxNestingDepth)
-                return false;
-            if (selfClosing && depth == 0 && !firstElementEnded)
-            {
-                firstElementEnded = true;
-                firstElementEnd = i;
-            }
-        }
-        if (firstElementEnded && stopAfterFirstElement)
-            break;
-    }
-    if (firstElementEnd > length)
-        firstElementEnd = length;
     return true;
 }
 
@@ -469,14 +383,10 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     // anything after its text. TinyXML's own stream input would stop there too, but it
     // aborts or never returns on some malformed texts, so the end is found here and the
     // text up to it is parsed as a whole. A NUL ends the text.
-    const void* nul = memchr(data, '\0', static_cast<size_t>(length));
-    const size_t usable =
-        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : static_cast<size_t>(length);
-    size_t end = 0;
-    if (!ScanMarkup(data, usable, true, end))
+    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), maxNestingDepth, true);
+    if (outline.tooDeep)
         return AdoptParsedDocument(false);
-    const std::string text(data, end);
-    document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    ParseText(std::string(data, outline.firstElementEnd));
     return AdoptParsedDocument(true);
 }
 
@@ -507,12 +417,21 @@ bool CXmlDataObject::LoadFromFile(const char* path)
         else
             text += raw[i];
     }
-    size_t end = 0;
-    if (text.empty() || !ScanMarkup(text.data(), text.size(), false, end))
+    if (OutlineXml(text.data(), text.size(), maxNestingDepth, false).tooDeep)
         return AdoptParsedDocument(false);
+    ParseText(std::move(text));
+    return AdoptParsedDocument(true);
+}
+
+void CXmlDataObject::ParseText(std::string text)
+{
+    // TinyXML takes a UTF-8 sequence whole, so a lead byte among the last bytes makes it step
+    // over the terminating NUL by up to three bytes and read on from there. The text is
+    // followed by enough NULs that such a step lands on one, where TinyXML stops as it does
+    // at any end; the parse is otherwise the same as over the bare text.
+    text.append(kXmlParsePadding, '\0');
     // Parsing detects the encoding and honours a UTF-8 byte-order mark.
     document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return AdoptParsedDocument(true);
 }
 
 bool CXmlDataObject::SaveToString(char*& text)

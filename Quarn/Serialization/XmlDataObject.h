@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Quarn/Serialization/DataStream.h"
 
@@ -101,6 +102,8 @@ public:
     bool SaveToFile(const char* path);
 
 private:
+    // Parses a whole text (outlined beforehand) into the emptied document.
+    void ParseText(std::string text);
     // Takes the first element of a freshly parsed document, or empties the document.
     bool AdoptParsedDocument(bool parsed);
 };
