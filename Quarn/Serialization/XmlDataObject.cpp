@@ -55,13 +55,18 @@ bool IsNameCharacter(unsigned char c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
+// TinyXML takes the characters U+FEFF, U+FFFE and U+FFFF for white space wherever it skips
+// white space: before names, and before text, so a text made only of them would be dropped.
+bool IsSkippedAsWhiteSpace(const unsigned char* text)
+{
+    return text[0] == 0xEF &&
+           ((text[1] == 0xBB && text[2] == 0xBF) || (text[1] == 0xBF && (text[2] == 0xBE || text[2] == 0xBF)));
+}
+
 std::string XmlName(const char* name)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-    // TinyXML skips the characters U+FEFF, U+FFFE and U+FFFF as white space before a name.
-    const bool startsWithSkipped = bytes[0] == 0xEF && ((bytes[1] == 0xBB && bytes[2] == 0xBF) ||
-                                                        (bytes[1] == 0xBF && (bytes[2] == 0xBE || bytes[2] == 0xBF)));
-    bool verbatim = IsNameStart(bytes[0]) && !startsWithSkipped &&
+    bool verbatim = IsNameStart(bytes[0]) && !IsSkippedAsWhiteSpace(bytes) &&
                     strncmp(name, escapePrefix, sizeof(escapePrefix) - 1) != 0;
     for (const unsigned char* p = bytes; verbatim && *p != 0; ++p)
         verbatim = IsNameCharacter(*p);
@@ -124,7 +129,8 @@ size_t Utf8CharacterLength(const unsigned char* text)
 // UTF-8 (a Latin-1 name from another system) would swallow the markup after it, and the whole
 // document would no longer load. Such a byte b (0x80 to 0xFF) is therefore kept as the UTF-8
 // form of U+DC00 + b, a surrogate that well-formed UTF-8 never holds, so it stands for that
-// byte alone; every other text is kept as it is. Reads turn the form back into the byte.
+// byte alone; the bytes of the three characters TinyXML skips as white space are kept the
+// same way; every other text is kept as it is. Reads turn the form back into the bytes.
 std::string StoredText(const char* text)
 {
     std::string stored;
@@ -132,7 +138,7 @@ std::string StoredText(const char* text)
     for (size_t i = 0; bytes[i] != 0;)
     {
         const size_t length = Utf8CharacterLength(bytes + i);
-        if (length != 0)
+        if (length != 0 && !IsSkippedAsWhiteSpace(bytes + i))
         {
             stored.append(text + i, length);
             i += length;

@@ -844,6 +844,7 @@ TEST(XmlDataObjectTest, StringsThatAreNotUtf8ReadBackByteForByte)
         "\xF4\x90\x80\x80",         // above U+10FFFF
         "\xFF<&>\"'\xE9",           // next to escaped characters
         "\xEF\xBB\xBFx",            // a leading U+FEFF, which TinyXML skips before names
+        "\xEF\xBF\xBF",              // U+FFFF alone, which TinyXML would drop as white space
         "\xE2\x82\xAC \xC3\xA9 \xF0\x9D\x84\x9E", // well-formed, kept as it is
     };
     TemporaryFolder folder;
