@@ -22,7 +22,7 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 # suites of locks, events, threads, message loops, timers, invokers and the parameter timer
 # proxies and the plug-in's settings and publications (written on one thread, read on another) run.
 tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
-tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|PluginSettingsThreads)\.'
+tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|PluginSettingsThreads|PublicationThreads)\.'
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread
 cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_datamodel_tests quarn_audioplugin_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
