@@ -36,16 +36,6 @@ float ValueOf(const DSP::IConstParamsValues& values, int index)
 
 }  // namespace
 
-CAudioPluginXMLPreset::CAudioPluginXMLPreset() : internals(nullptr), index(0) {}
-
-CAudioPluginXMLPreset::~CAudioPluginXMLPreset() {}
-
-void CAudioPluginXMLPreset::Set(CAudioPluginInternalsBase* owner, int position)
-{
-    internals = owner;
-    index = position;
-}
-
 const char* CAudioPluginXMLPreset::GetName() const
 {
     if (internals == nullptr)
@@ -61,16 +51,6 @@ void CAudioPluginXMLPreset::Apply()
     if (internals == nullptr)
         return;
     internals->GetFactoryPresetsDocument().ReadObject(PresetKey(index).c_str(), *internals);
-}
-
-CAudioPluginLegacyPreset::CAudioPluginLegacyPreset() : internals(nullptr), index(0) {}
-
-CAudioPluginLegacyPreset::~CAudioPluginLegacyPreset() {}
-
-void CAudioPluginLegacyPreset::Set(CAudioPluginInternalsBase* owner, int position)
-{
-    internals = owner;
-    index = position;
 }
 
 const char* CAudioPluginLegacyPreset::GetName() const

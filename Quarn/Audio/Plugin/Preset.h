@@ -22,45 +22,48 @@ public:
     virtual ~IPreset() {}
 };
 
-// Entry "Preset<index>" of the factory presets file: a whole plug-in state document.
-class CAudioPluginXMLPreset : public virtual IPreset
+// What both kinds of entry keep: the instance they belong to (null in an entry that was never
+// set up) and their position in the list.
+class CAudioPluginPresetEntry : public virtual IPreset
 {
 public:
-    CAudioPluginXMLPreset();
-    ~CAudioPluginXMLPreset() override;
-    CAudioPluginXMLPreset(const CAudioPluginXMLPreset&) = delete;
-    CAudioPluginXMLPreset& operator=(const CAudioPluginXMLPreset&) = delete;
+    CAudioPluginPresetEntry() : internals(nullptr), index(0) {}
+    ~CAudioPluginPresetEntry() override {}
+    CAudioPluginPresetEntry(const CAudioPluginPresetEntry&) = delete;
+    CAudioPluginPresetEntry& operator=(const CAudioPluginPresetEntry&) = delete;
 
-    void Set(CAudioPluginInternalsBase* internals, int index);
+    void Set(CAudioPluginInternalsBase* owner, int position)
+    {
+        internals = owner;
+        index = position;
+    }
+
+protected:
+    CAudioPluginInternalsBase* internals;
+    int index;
+};
+
+// Entry "Preset<index>" of the factory presets file: a whole plug-in state document.
+class CAudioPluginXMLPreset : public CAudioPluginPresetEntry
+{
+public:
     // The entry's "progName", read anew on every call; the last one read when it is missing.
     const char* GetName() const override;
     // Restores the instance from the entry, as far as the entry holds it.
     void Apply() override;
 
 private:
-    CAudioPluginInternalsBase* internals;
-    int index;
     mutable Core::CCharString name;
 };
 
 // Built-in preset index of the DSP object.
-class CAudioPluginLegacyPreset : public virtual IPreset
+class CAudioPluginLegacyPreset : public CAudioPluginPresetEntry
 {
 public:
-    CAudioPluginLegacyPreset();
-    ~CAudioPluginLegacyPreset() override;
-    CAudioPluginLegacyPreset(const CAudioPluginLegacyPreset&) = delete;
-    CAudioPluginLegacyPreset& operator=(const CAudioPluginLegacyPreset&) = delete;
-
-    void Set(CAudioPluginInternalsBase* internals, int index);
     const char* GetName() const override;
     // Kind 0 sets every input parameter to the preset's values, kind 1 gives the marked ones a
     // random value in their range; the bypass goes off and the program takes the preset's name.
     void Apply() override;
-
-private:
-    CAudioPluginInternalsBase* internals;
-    int index;
 };
 
 typedef Containers::IVector<IPreset> IPresets;
