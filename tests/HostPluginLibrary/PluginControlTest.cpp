@@ -153,6 +153,10 @@ TEST(RangeConversions, ValuesClampIntoTheRangeAndRoundToTheNearestLong)
     EXPECT_EQ(24.0, LongToRangeValue(INT32_MAX, -24.0, 24.0));
     EXPECT_EQ(20.0, LongToRangeValue(INT32_MIN, 20.0, 20000.0));
     EXPECT_EQ(20000.0, LongToRangeValue(INT32_MAX, 20.0, 20000.0));
+    // The position in the long range is divided out before it scales the span; multiplying first
+    // rounds differently in the last bit.
+    EXPECT_EQ(6.701240807911669, LongToRangeValue(716366188, 0.1, 10.0));
+    EXPECT_EQ(-15.213939593921868, LongToRangeValue(-1361320271, -24.0, 24.0));
     // A value taken from a long gives that long back.
     for (int32_t v : {INT32_MIN, INT32_MIN + 1, -1000000, -1, 0, 1, 12345678, INT32_MAX - 1, INT32_MAX})
         EXPECT_EQ(v, RangeValueToLong(LongToRangeValue(v, -24.0, 24.0), -24.0, 24.0)) << v;
