@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "HostPluginLibrary/DAEError.h"
+
 namespace {
 
 constexpr uint8_t kMarker[4] = {1, 1, 1, 1};
@@ -135,7 +137,7 @@ int32_t ChunkDataParser::GetDataSize() const
     size_t size = kMarkerSize;
     for (const SEntry& entry : entries)
         size += EntrySize(entry.key, entry.kind);
-    return size > static_cast<size_t>(INT32_MAX - kPlugInChunkHeaderSize) ? INT32_MAX : static_cast<int32_t>(size);
+    return size > static_cast<size_t>(INT32_MAX - kChunkHeaderSize) ? INT32_MAX : static_cast<int32_t>(size);
 }
 
 int32_t ChunkDataParser::Write(SFicPlugInChunk* chunk) const
@@ -146,13 +148,13 @@ int32_t ChunkDataParser::Write(SFicPlugInChunk* chunk) const
 int32_t ChunkDataParser::Write(SFicPlugInChunk* chunk, size_t capacity) const
 {
     if (chunk == nullptr)
-        return -9013;
+        return kHostNullOutput;
     const int32_t dataSize = GetDataSize();
-    if (dataSize == INT32_MAX || capacity < static_cast<size_t>(dataSize) + sizeof(SFicPlugInChunk))
-        return -7157;
+    if (dataSize == INT32_MAX || capacity < static_cast<size_t>(dataSize) + kChunkHeaderSize)
+        return kHostChunkNotSupported;
 
-    chunk->size = dataSize + kPlugInChunkHeaderSize;
-    uint8_t* data = GetPlugInChunkData(chunk);
+    chunk->fSize = dataSize + kChunkHeaderSize;
+    uint8_t* data = GetChunkData(chunk);
     std::memset(data, 0, static_cast<size_t>(dataSize));
     std::memcpy(data, kMarker, kMarkerSize);
     size_t offset = kMarkerSize;
@@ -230,13 +232,13 @@ bool ChunkDataParser::Read(const SFicPlugInChunk* chunk)
 bool ChunkDataParser::Read(const SFicPlugInChunk* chunk, size_t bytesHandedOver)
 {
     Clear();
-    if (chunk == nullptr || bytesHandedOver < sizeof(SFicPlugInChunk))
+    if (chunk == nullptr || bytesHandedOver < static_cast<size_t>(kChunkHeaderSize))
         return false;
-    const int32_t size = chunk->size;
-    if (size < kPlugInChunkHeaderSize || static_cast<size_t>(size) > bytesHandedOver)
+    const int32_t size = chunk->fSize;
+    if (size < kChunkHeaderSize || static_cast<size_t>(size) > bytesHandedOver)
         return false;
     std::vector<SEntry> read;
-    if (!Parse(GetPlugInChunkData(chunk), static_cast<size_t>(size - kPlugInChunkHeaderSize), read))
+    if (!Parse(GetChunkData(chunk), static_cast<size_t>(size - kChunkHeaderSize), read))
         return false;
     entries.swap(read);
     return true;

@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "HostPluginLibrary/PlugInChunk.h"
+#include "Platform/Host/HostABI.h"
+
+// The data area that follows a chunk's 56-byte header.
+inline uint8_t* GetChunkData(SFicPlugInChunk* chunk)
+{
+    return reinterpret_cast<uint8_t*>(chunk) + kChunkHeaderSize;
+}
+inline const uint8_t* GetChunkData(const SFicPlugInChunk* chunk)
+{
+    return reinterpret_cast<const uint8_t*>(chunk) + kChunkHeaderSize;
+}
 
 // The typed key/value data of the library's own chunks. The data area starts with the marker
 // 01 01 01 01, then one entry after another, each at a multiple of 4: a name made of a kind tag

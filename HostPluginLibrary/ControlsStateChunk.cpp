@@ -1,5 +1,6 @@
 #include "HostPluginLibrary/ControlsStateChunk.h"
 
+#include "HostPluginLibrary/DAEError.h"
 #include "HostPluginLibrary/PlugInChunkTypes.h"
 
 void CControlsStateChunk::ControlIDToKey(uint32_t id, char key[5])
@@ -30,7 +31,7 @@ int32_t CControlsStateChunk::GetChunkSize(const CPluginControlList& controls)
     if (cachedSize == 0)
     {
         Build(controls);
-        cachedSize = parser.GetDataSize() + kPlugInChunkHeaderSize;
+        cachedSize = parser.GetDataSize() + kChunkHeaderSize;
     }
     return cachedSize;
 }
@@ -51,7 +52,7 @@ int32_t CControlsStateChunk::GetStoredValue(const CPluginControl* control, int32
     *found = false;
     const auto* discrete = dynamic_cast<const CPluginControl_Discrete*>(control);
     if (discrete == nullptr)
-        return -7401;
+        return kHostUnexpectedException;
     char key[5];
     ControlIDToKey(discrete->GetID(), key);
     int32_t step = 0;
@@ -66,15 +67,15 @@ int32_t CControlsStateChunk::CompareChunk(const CPluginControlList& controls, in
                                           const SFicPlugInChunk* chunk, uint8_t* outEqual, size_t bytesHandedOver)
 {
     *outEqual = 0;
-    if (chunk == nullptr || bytesHandedOver < sizeof(SFicPlugInChunk))
-        return -7157;
-    if (chunk->chunkKind != CPlugInChunkTypes::kControlsStateID)
+    if (chunk == nullptr || bytesHandedOver < static_cast<size_t>(kChunkHeaderSize))
+        return kHostChunkNotSupported;
+    if (chunk->fChunkID != CPlugInChunkTypes::kControlsStateID)
     {
         *outEqual = 1;
         return 0;
     }
     if (!parser.Read(chunk, bytesHandedOver))
-        return -7157;
+        return kHostChunkNotSupported;
     for (int32_t i = 1; i <= controls.GetControlCount(); ++i)
     {
         if (i == bypassIndex)

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "HostPluginLibrary/ChunkDataParser.h"
-#include "HostPluginLibrary/PlugInChunk.h"
 #include "HostPluginLibrary/PluginControlList.h"
 
 // The 'elck' chunk "Complete Controls State": the step of every discrete control that carries

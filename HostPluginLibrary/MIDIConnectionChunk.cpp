@@ -1,11 +1,13 @@
 #include "HostPluginLibrary/MIDIConnectionChunk.h"
 
+#include "HostPluginLibrary/DAEError.h"
+
 int32_t CMIDIConnectionChunk::BuildMIDIConnectionData(bool connected, int32_t instanceID)
 {
     parser.Clear();
     if (connected)
         parser.AddLong(kInstanceIDKey, instanceID);
-    return parser.GetDataSize() + kPlugInChunkHeaderSize;
+    return parser.GetDataSize() + kChunkHeaderSize;
 }
 
 int32_t CMIDIConnectionChunk::GetChunk(bool connected, int32_t instanceID, SFicPlugInChunk* chunk, size_t capacity)
@@ -17,12 +19,12 @@ int32_t CMIDIConnectionChunk::GetChunk(bool connected, int32_t instanceID, SFicP
 int32_t CMIDIConnectionChunk::ReadInstanceID(const SFicPlugInChunk* chunk, int32_t* outID, size_t bytesHandedOver)
 {
     if (!parser.Read(chunk, bytesHandedOver))
-        return -7157;
+        return kHostChunkNotSupported;
     // Older hosts saved the identifier under the names of their node services.
     for (const char* key : {kInstanceIDKey, "Node ID", "OMS Node ID"})
     {
         if (parser.GetLong(key, outID))
             return 0;
     }
-    return -7082;
+    return kHostNoMIDIConnectionData;
 }

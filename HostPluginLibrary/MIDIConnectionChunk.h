@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "HostPluginLibrary/ChunkDataParser.h"
-#include "HostPluginLibrary/PlugInChunk.h"
 
 // The 'midi' chunk "MIDI Connection Data": the instance identifier of an open MIDI connection,
 // so that a restored session finds its MIDI routing again.

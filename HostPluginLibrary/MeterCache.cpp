@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "HostPluginLibrary/TickCount.h"
+#include "Platform/Carbon/Carbon.h"
 
 void CMeterCache::AttachMeterCache(IMeterCacheOwner* owner_, int32_t refreshMode_)
 {
@@ -77,7 +77,7 @@ void CMeterCache::GetMeterValues(uint8_t reader, int32_t* values, uint8_t* clips
 
     // Elapsed ticks are counted modulo 2^32, so the cache keeps refreshing when the tick count
     // wraps round.
-    const uint32_t now = HostTickCount();
+    const uint32_t now = TickCount();
     const bool rendered = refreshMode != kRefreshAfterRender || (owner != nullptr && owner->GetRenderedFlag());
     const bool due = now - lastRefresh > 1 && rendered;
     const size_t count = entries.size();

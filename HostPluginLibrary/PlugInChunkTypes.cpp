@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "HostPluginLibrary/DAEError.h"
+
 void CPlugInChunkTypes::AddChunkType(uint32_t id, const char* name, int32_t size)
 {
     types.push_back({id, name != nullptr ? name : "", size});
@@ -54,8 +56,8 @@ int32_t CPlugInChunkTypes::GetChunkID(int32_t index, bool offerControlsState, ui
         }
     }
     if (out != nullptr)
-        *out = 0x20202020;  // four blanks
-    return -7157;
+        *out = FourCharCode("    ");
+    return kHostChunkNotSupported;
 }
 
 int32_t CPlugInChunkTypes::GetChunkName(uint32_t id, unsigned char* out) const

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/HostABI.h"
+
 // The chunk kinds a process offers the host, in registration order, with the size given at
 // registration.
 class CPlugInChunkTypes
 {
 public:
-    static constexpr uint32_t kControlsStateID = 0x656C636B;  // 'elck'
-    static constexpr uint32_t kMIDIConnectionID = 0x6D696469;  // 'midi'
+    static constexpr uint32_t kControlsStateID = FourCharCode("elck");
+    static constexpr uint32_t kMIDIConnectionID = FourCharCode("midi");
     // The size the library's kinds register with; each computes its real size itself.
     static constexpr int32_t kComputedSize = -152;
 

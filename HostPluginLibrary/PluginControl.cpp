@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "HostPluginLibrary/FitNameToLength.h"
+#include "HostPluginLibrary/PascalString.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ bool CPluginControl_Discrete::IsValidCharacter(char c) const
 
 void CPluginControl_Discrete::GetName(char* out, int32_t maxLength, uint32_t /*resourceType*/) const
 {
-    FitNameToLength(out, name.c_str(), maxLength);
+    FitNameToLength(reinterpret_cast<unsigned char*>(out), name.c_str(), maxLength);
 }
 
 void CPluginControl_Discrete::CopyLimited(char* out, int32_t maxLength, const char* text)

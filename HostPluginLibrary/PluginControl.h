@@ -28,12 +28,13 @@ public:
     virtual int32_t GetNumSteps() const = 0;
     virtual int32_t TextToValue(const char* text) const = 0;
     virtual bool IsValidCharacter(char c) const = 0;
-    // out holds maxLength + 1 bytes.
+    // The name fitted to maxLength characters, as a length-prefixed text (out holds
+    // maxLength + 1 bytes).
     virtual void GetName(char* out, int32_t maxLength, uint32_t resourceType) const = 0;
     virtual int32_t GetInfoA() const = 0;
     virtual int32_t GetInfoB() const = 0;
     virtual int32_t IsContinuous() const = 0;
-    // out holds maxLength + 1 bytes.
+    // A NUL-terminated text of at most maxLength characters (out holds maxLength + 1 bytes).
     virtual void ValueToText(char* out, int32_t maxLength, int32_t value) const = 0;
     virtual uint8_t IsAutomatable() const = 0;
 

@@ -5,7 +5,7 @@
 int32_t CPluginControlList::CheckControlIndex(int32_t index) const
 {
     if (!IsValidControlIndex(index))
-        throw CDAEError(-7300);
+        throw CDAEError(kHostControlIndexOutOfRange);
     return GetControlCount();
 }
 
@@ -19,7 +19,7 @@ void CPluginControlList::AddControl(CPluginControl* control)
 {
     std::unique_ptr<CPluginControl> owned(control);
     if (!owned)
-        throw CDAEError(-7053);
+        throw CDAEError(kHostNullObject);
     controls.push_back(std::move(owned));
 }
 

@@ -18,7 +18,7 @@ struct SChunkBuffer
 {
     explicit SChunkBuffer(size_t size) : storage((size + 7) / 8, 0), size(size) {}
     SFicPlugInChunk* Chunk() { return reinterpret_cast<SFicPlugInChunk*>(storage.data()); }
-    uint8_t* Data() { return GetPlugInChunkData(Chunk()); }
+    uint8_t* Data() { return GetChunkData(Chunk()); }
 
     std::vector<uint64_t> storage;
     size_t size;
@@ -28,9 +28,9 @@ struct SChunkBuffer
 // the header and the data.
 std::vector<uint8_t> MakeChunkBytes(const Bytes& data, int32_t statedSize)
 {
-    std::vector<uint8_t> bytes(sizeof(SFicPlugInChunk) + data.size(), 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(kChunkHeaderSize) + data.size(), 0);
     std::memcpy(bytes.data(), &statedSize, 4);
-    std::copy(data.begin(), data.end(), bytes.begin() + sizeof(SFicPlugInChunk));
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<size_t>(kChunkHeaderSize));
     return bytes;
 }
 
@@ -45,15 +45,15 @@ bool ReadData(ChunkDataParser& parser, const Bytes& data, int32_t statedSize, si
 
 bool ReadData(ChunkDataParser& parser, const Bytes& data)
 {
-    return ReadData(parser, data, static_cast<int32_t>(sizeof(SFicPlugInChunk) + data.size()),
-                    sizeof(SFicPlugInChunk) + data.size());
+    return ReadData(parser, data, static_cast<int32_t>(static_cast<size_t>(kChunkHeaderSize) + data.size()),
+                    static_cast<size_t>(kChunkHeaderSize) + data.size());
 }
 
 Bytes Written(const ChunkDataParser& parser)
 {
-    SChunkBuffer buffer(sizeof(SFicPlugInChunk) + static_cast<size_t>(parser.GetDataSize()));
+    SChunkBuffer buffer(static_cast<size_t>(kChunkHeaderSize) + static_cast<size_t>(parser.GetDataSize()));
     EXPECT_EQ(0, parser.Write(buffer.Chunk()));
-    EXPECT_EQ(static_cast<int32_t>(buffer.size), buffer.Chunk()->size);
+    EXPECT_EQ(static_cast<int32_t>(buffer.size), buffer.Chunk()->fSize);
     return Bytes(buffer.Data(), buffer.Data() + parser.GetDataSize());
 }
 
@@ -83,7 +83,7 @@ TEST(ChunkDataParser, WritesTheFormatByteForByte)
     EXPECT_EQ(Concat({kMarker, Text("l_Instance ID"), {0, 0, 0}, {0, 0, 0, 2}}), Written(parser));
     SChunkBuffer buffer(80);
     ASSERT_EQ(0, parser.Write(buffer.Chunk()));
-    EXPECT_EQ(80, buffer.Chunk()->size);
+    EXPECT_EQ(80, buffer.Chunk()->fSize);
 
     parser.Clear();
     parser.AddLong("a", -2);            // one character: a name area of 4 bytes
@@ -95,6 +95,26 @@ TEST(ChunkDataParser, WritesTheFormatByteForByte)
                       {0}, {0x7F, 0xFF, 0xFF, 0xFF}}),
               Written(parser));
     EXPECT_EQ(4 + 8 + 12 + 16 + 12, parser.GetDataSize());
+}
+
+// The header as the host stores it: six little-endian longs, then the 32-byte name.
+TEST(ChunkDataParser, ChunkHeaderBytes)
+{
+    SChunkBuffer buffer(60);
+    SFicPlugInChunk* chunk = buffer.Chunk();
+    chunk->fProductID = 0x01020304;
+    chunk->fManufacturerID = FourCharCode("dvrn");
+    chunk->fPlugInID = 0x11121314;
+    chunk->fTypeID = 0x21222324;
+    chunk->fChunkID = FourCharCode("elck");
+    chunk->fName[0] = 'n';
+    ChunkDataParser parser;
+    ASSERT_EQ(0, parser.Write(chunk, 60));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(chunk);
+    EXPECT_EQ(Concat({{60, 0, 0, 0}, {4, 3, 2, 1}, Text("nrvd"), {0x14, 0x13, 0x12, 0x11}, {0x24, 0x23, 0x22, 0x21},
+                      Text("kcle"), {'n'}}),
+              Bytes(bytes, bytes + 25));
+    EXPECT_EQ(kMarker, Bytes(bytes + 56, bytes + 60));
 }
 
 TEST(ChunkDataParser, ReadsBackWhatItWrote)
@@ -197,15 +217,15 @@ TEST(ChunkDataParser, DamagedChunksAreRefused)
         int32_t statedSize;
         size_t handedOver;
     };
-    const int32_t header = kPlugInChunkHeaderSize;
-    const size_t full = sizeof(SFicPlugInChunk) + good.size();
+    const int32_t header = kChunkHeaderSize;
+    const size_t full = static_cast<size_t>(kChunkHeaderSize) + good.size();
     const Case cases[] = {
         {"size below the header", good, header - 1, full},
         {"size zero", good, 0, full},
         {"negative size", good, INT32_MIN, full},
         {"size beyond the bytes handed over", good, static_cast<int32_t>(full) + 1, full},
         {"huge size", good, INT32_MAX, full},
-        {"fewer bytes than the header", good, static_cast<int32_t>(full), sizeof(SFicPlugInChunk) - 1},
+        {"fewer bytes than the header", good, static_cast<int32_t>(full), static_cast<size_t>(kChunkHeaderSize) - 1},
         {"name without its 0 byte", Concat({kMarker, Text("l_abc")}), 0, 0},
         {"name without its 0 byte, cut by the size", good, header + 6, full},
         {"long cut short", Concat({kMarker, Text("l_a"), {0}, {0, 0, 1}}), 0, 0},
@@ -221,8 +241,8 @@ TEST(ChunkDataParser, DamagedChunksAreRefused)
     {
         const int32_t stated = c.statedSize != 0 || c.handedOver != 0
                                    ? c.statedSize
-                                   : static_cast<int32_t>(sizeof(SFicPlugInChunk) + c.data.size());
-        const size_t handedOver = c.handedOver != 0 ? c.handedOver : sizeof(SFicPlugInChunk) + c.data.size();
+                                   : static_cast<int32_t>(static_cast<size_t>(kChunkHeaderSize) + c.data.size());
+        const size_t handedOver = c.handedOver != 0 ? c.handedOver : static_cast<size_t>(kChunkHeaderSize) + c.data.size();
         ChunkDataParser parser;
         parser.AddLong("stale", 1);
         EXPECT_FALSE(ReadData(parser, c.data, stated, handedOver)) << c.what;
@@ -273,9 +293,9 @@ TEST(ChunkDataParser, WriteRefusesARecordTooSmall)
     ChunkDataParser parser;
     parser.AddLong("Instance ID", 2);
     SChunkBuffer buffer(79);
-    buffer.Chunk()->size = 1234;
+    buffer.Chunk()->fSize = 1234;
     EXPECT_EQ(-7157, parser.Write(buffer.Chunk(), 79));
-    EXPECT_EQ(1234, buffer.Chunk()->size);
+    EXPECT_EQ(1234, buffer.Chunk()->fSize);
     EXPECT_EQ(-9013, parser.Write(nullptr, 80));
     SChunkBuffer enough(80);
     EXPECT_EQ(0, parser.Write(enough.Chunk(), 80));

@@ -9,17 +9,17 @@
 
 namespace {
 
-constexpr uint32_t kBypassID = 0x62797061;  // 'bypa'
-constexpr uint32_t kModeID = 0x6D6F6465;    // 'mode'
-constexpr uint32_t kBandID = 0x62616E64;    // 'band'
-constexpr uint32_t kPlugInID = 0x64767273;  // the product's own kind
-constexpr uint32_t kBlanks = 0x20202020;
+constexpr uint32_t kBypassID = FourCharCode("bypa");
+constexpr uint32_t kModeID = FourCharCode("mode");
+constexpr uint32_t kBandID = FourCharCode("band");
+constexpr uint32_t kPlugInID = FourCharCode("dvrs");  // the product's own kind
+constexpr uint32_t kBlanks = FourCharCode("    ");
 
 // A control of neither library class, as the adapter's are.
 class COtherControl : public CPluginControl
 {
 public:
-    uint32_t GetID() const override { return 0x6F746872; }
+    uint32_t GetID() const override { return FourCharCode("othr"); }
     int32_t GetDefaultValue() const override { return 0; }
     int32_t GetNumSteps() const override { return 0; }
     int32_t TextToValue(const char*) const override { return 0; }
@@ -37,7 +37,7 @@ struct SChunk
 {
     explicit SChunk(int32_t size) : storage(static_cast<size_t>(size + 7) / 8, 0), size(static_cast<size_t>(size)) {}
     SFicPlugInChunk* Get() { return reinterpret_cast<SFicPlugInChunk*>(storage.data()); }
-    std::vector<uint8_t> Data() { return {GetPlugInChunkData(Get()), GetPlugInChunkData(Get()) + size - 56}; }
+    std::vector<uint8_t> Data() { return {GetChunkData(Get()), GetChunkData(Get()) + size - 56}; }
 
     std::vector<uint64_t> storage;
     size_t size;
@@ -113,7 +113,7 @@ struct ControlsStateFixture : ::testing::Test
     std::vector<uint8_t> Fetch(SChunk& chunk)
     {
         EXPECT_EQ(0, state.GetChunk(controls, chunk.Get(), chunk.size));
-        chunk.Get()->chunkKind = CPlugInChunkTypes::kControlsStateID;
+        chunk.Get()->fChunkID = CPlugInChunkTypes::kControlsStateID;
         return chunk.Data();
     }
 
@@ -147,7 +147,7 @@ TEST_F(ControlsStateFixture, HoldsTheStepOfEveryDiscreteControlButTheExcluded)
     EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 1, 'l', '_', 'm', 'o', 'd', 'e', 0, 0, 0, 0, 0, 5, 'l', '_', 'b', 'a', 'n',
                                     'd', 0, 0, 0xFF, 0xFF, 0xFF, 0xFE}),
               Fetch(chunk));
-    EXPECT_EQ(size, chunk.Get()->size);
+    EXPECT_EQ(size, chunk.Get()->fSize);
 
     // The size is computed once: the keys do not change.
     controls.GetControl(2)->SetValue(INT32_MAX);
@@ -187,7 +187,7 @@ TEST_F(ControlsStateFixture, RoundTripAndComparison)
     EXPECT_EQ(1, equal);
 
     // Chunks of other kinds are not the controls' business.
-    saved.Get()->chunkKind = kPlugInID;
+    saved.Get()->fChunkID = kPlugInID;
     controls.GetControl(2)->SetValue(INT32_MIN);
     EXPECT_EQ(0, state.CompareChunk(controls, 1, saved.Get(), &equal, saved.size));
     EXPECT_EQ(1, equal);
@@ -218,7 +218,7 @@ TEST_F(ControlsStateFixture, DamagedOrForeignChunksChangeNothing)
     // the header: refused, nothing restored, and the comparison does not say equal.
     for (int32_t statedSize : {static_cast<int32_t>(saved.size) + 4, static_cast<int32_t>(saved.size) - 2, 40})
     {
-        saved.Get()->size = statedSize;
+        saved.Get()->fSize = statedSize;
         EXPECT_FALSE(Apply(saved.Get(), saved.size)) << statedSize;
         EXPECT_EQ(INT32_MIN, controls.GetControl(2)->GetValue()) << statedSize;
         uint8_t equal = 1;
@@ -227,8 +227,8 @@ TEST_F(ControlsStateFixture, DamagedOrForeignChunksChangeNothing)
     }
 
     // Without the marker the data are someone else's: nothing to restore, nothing differs.
-    saved.Get()->size = static_cast<int32_t>(saved.size);
-    GetPlugInChunkData(saved.Get())[0] = 2;
+    saved.Get()->fSize = static_cast<int32_t>(saved.size);
+    GetChunkData(saved.Get())[0] = 2;
     EXPECT_TRUE(Apply(saved.Get(), saved.size));
     EXPECT_EQ(INT32_MIN, controls.GetControl(2)->GetValue());
     uint8_t equal = 0;
@@ -302,7 +302,7 @@ TEST(MIDIConnectionChunk, OlderKeysAndMissingOrDamagedData)
 
     SChunk damaged(80);
     CMIDIConnectionChunk().GetChunk(true, 2, damaged.Get(), damaged.size);
-    damaged.Get()->size = 81;
+    damaged.Get()->fSize = 81;
     int32_t id = -1;
     EXPECT_EQ(-7157, CMIDIConnectionChunk().ReadInstanceID(damaged.Get(), &id, damaged.size));
     EXPECT_EQ(-1, id);

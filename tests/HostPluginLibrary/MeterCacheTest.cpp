@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "HostPluginLibrary/TickCountForTests.h"
+#include "Platform/Carbon/Carbon.h"
+#include "Platform/CoreFoundation/Clock.h"
 
 namespace {
+
+// Ticks (1/60 s) on a manual clock; half a tick past the mark keeps the count clear of rounding.
+struct STicks
+{
+    STicks() { Platform::SetClock(&clock); }
+    ~STicks() { Platform::SetClock(nullptr); }
+    void Set(uint64_t ticks) { clock.Set((static_cast<double>(ticks) + 0.5) / 60.0); }
+
+    Platform::CManualClock clock{0.0};
+};
 
 // A process whose meters read what the test puts there.
 class CFakeMeterOwner : public IMeterCacheOwner
@@ -33,14 +44,13 @@ struct MeterCacheFixture : ::testing::Test
 {
     MeterCacheFixture()
     {
-        SetTicksForTests(1000);
+        ticks.Set(1000);
         cache.AddMeterEntry("In L", 1, 7);
         cache.AddMeterEntry("In R", 1, 7);
         cache.AddMeterEntry("GR", 2, 9);
         owner.current = {10, 20, 30};
         owner.clip = {0, 1, 0};
     }
-    ~MeterCacheFixture() override { SetTicksForTests(0); }
 
     int32_t ReadOne(uint8_t reader, int32_t meter)
     {
@@ -54,6 +64,7 @@ struct MeterCacheFixture : ::testing::Test
         return std::vector<int32_t>(values, values + 3);
     }
 
+    STicks ticks;
     CMeterCache cache;
     CFakeMeterOwner owner;
     int32_t values[3] = {};
@@ -77,25 +88,26 @@ TEST_F(MeterCacheFixture, KindsAndTypesAreKeptApart)
 
 TEST_F(MeterCacheFixture, FetchesAtMostEverySecondTick)
 {
+    ASSERT_EQ(1000u, TickCount());
     cache.AttachMeterCache(&owner, 0);
     EXPECT_EQ((std::vector<int32_t>{10, 20, 30}), ReadAll(CMeterCache::kHostReader));
     EXPECT_EQ(1, clips[1]);
     EXPECT_EQ(1, owner.reads);
 
     owner.current = {11, 21, 31};
-    SetTicksForTests(1001);
+    ticks.Set(1001);
     EXPECT_EQ((std::vector<int32_t>{10, 20, 30}), ReadAll(CMeterCache::kHostReader)) << "one tick: the stored values";
     EXPECT_EQ(20, ReadOne(CMeterCache::kHostReader, 2));
     EXPECT_EQ(1, owner.reads);
-    SetTicksForTests(1002);
+    ticks.Set(1002);
     EXPECT_EQ(21, ReadOne(CMeterCache::kHostReader, 2));
     EXPECT_EQ(2, owner.reads);
     EXPECT_EQ(1002u, cache.GetLastRefresh());
 
     // The tick count wrapping round does not stop the refreshes.
-    SetTicksForTests(0xFFFFFFFF);
+    ticks.Set(0xFFFFFFFF);
     ReadAll(CMeterCache::kHostReader);
-    SetTicksForTests(1);
+    ticks.Set(0x100000001ULL);
     owner.current = {12, 22, 32};
     EXPECT_EQ((std::vector<int32_t>{12, 22, 32}), ReadAll(CMeterCache::kHostReader));
     EXPECT_EQ(4, owner.reads);
@@ -106,7 +118,7 @@ TEST_F(MeterCacheFixture, AfterRenderModeWaitsForARender)
     cache.AttachMeterCache(&owner, CMeterCache::kRefreshAfterRender);
     ReadAll(CMeterCache::kHostReader);
     EXPECT_FALSE(owner.rendered);
-    SetTicksForTests(1010);
+    ticks.Set(1010);
     owner.current = {1, 2, 3};
     EXPECT_EQ((std::vector<int32_t>{10, 20, 30}), ReadAll(CMeterCache::kHostReader));
     owner.rendered = true;
@@ -118,20 +130,20 @@ TEST_F(MeterCacheFixture, APeakIsNotLostToASecondReader)
     cache.AttachMeterCache(&owner, 0);
     owner.current = {100, 20, 30};
     EXPECT_EQ(100, ReadOne(101, 1));
-    SetTicksForTests(1002);
+    ticks.Set(1002);
     owner.current = {10, 20, 30};
     EXPECT_EQ(100, ReadOne(102, 1)) << "the peak that reader 101 fetched";
-    SetTicksForTests(1004);
+    ticks.Set(1004);
     EXPECT_EQ(10, ReadOne(102, 1)) << "seen once, then the fresh value";
 
     // All meters at once: every peak another reader fetched is raised into the values.
     owner.current = {50, 60, 70};
-    SetTicksForTests(1006);
+    ticks.Set(1006);
     ReadAll(101);
     owner.current = {5, 6, 7};
-    SetTicksForTests(1008);
+    ticks.Set(1008);
     EXPECT_EQ((std::vector<int32_t>{50, 60, 70}), ReadAll(102));
-    SetTicksForTests(1010);
+    ticks.Set(1010);
     EXPECT_EQ((std::vector<int32_t>{5, 6, 7}), ReadAll(102));
 }
 

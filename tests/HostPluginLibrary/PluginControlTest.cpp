@@ -2,6 +2,7 @@
 #include "HostPluginLibrary/PluginControlList.h"
 
 #include "HostPluginLibrary/DAEError.h"
+#include "Platform/Host/HostABI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kBypassID = 0x62797061;  // 'bypa'
+constexpr uint32_t kBypassID = FourCharCode("bypa");
 
 TEST(RangeConversions, StepsSpreadOverTheWholeLongRange)
 {
@@ -271,11 +272,12 @@ TEST(PluginControl_Discrete, CharactersAndNames)
         EXPECT_EQ(accepted.find(static_cast<char>(c)) != std::string::npos, control.IsValidCharacter(static_cast<char>(c)))
             << c;
 
+    // Names are length-prefixed texts.
     char name[40];
     control.GetName(name, 31, 0);
-    EXPECT_STREQ("Bypass", name);
+    EXPECT_EQ("Bypass", std::string(name + 1, static_cast<unsigned char>(name[0])));
     control.GetName(name, 4, 0);
-    EXPECT_STREQ("Byp", name);
+    EXPECT_EQ("Byp", std::string(name + 1, static_cast<unsigned char>(name[0])));
 }
 
 TEST(PluginControl_OnOff, TextsAndValues)
