@@ -50,8 +50,7 @@ public:
         }
         moving = false;
         pendingCaptureEnd = false;
-        if (this->targetHeld)
-            this->EndTargetCapture();
+        this->EndTargetCapture();
     }
 
     // Starts a move; with no duration (or no timer) the move completes at once.
@@ -177,8 +176,7 @@ private:
         if (!pendingCaptureEnd)
             return;
         pendingCaptureEnd = false;
-        if (this->targetHeld)
-            this->EndTargetCapture();
+        this->EndTargetCapture();
     }
 
     System::CPreciseCPUWatch watch;
