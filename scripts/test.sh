@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest; then runs the thread, timer,
-# event and lock tests of the foundation again under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and runs every test through CTest; builds the Release
+# configuration of everything, tests included, so that warnings only the optimiser finds stop
+# the run too; then runs the thread, timer, event and lock tests of the foundation again under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,6 +19,12 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+
+# Release: built only, not run; the warning flags are the same in every configuration, and
+# GCC's flow analysis at -O2 and above sees more (possibly uninitialised values) than at -O0.
+release_build=${QUARN_RELEASE_BUILD_DIR:-build/release}
+cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$release_build" -j "$jobs"
 
 # ThreadSanitizer: only the foundation, data-model, platform and plug-in framework test programs
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the
