@@ -58,9 +58,9 @@ public:
     int32_t code;
 };
 
-void ThrowIfFalse(bool condition);        // -7400
-void ThrowIfNull(const void* pointer);    // -7053
-void ThrowIfError(int16_t result);        // the result itself when it is not 0
+void ThrowIfFalse(bool condition);      // -7400
+void ThrowIfNull(const void* pointer);  // -7053
+void ThrowIfError(int16_t result);      // the result itself when it is not 0
 
 // Runs the call object and answers its result; no exception leaves: a CDAEError gives its code,
 // the standard allocation failure -9006, anything else -7401.

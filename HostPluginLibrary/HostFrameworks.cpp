@@ -9,7 +9,8 @@ namespace {
 
 #include "HostPluginLibrary/HostFrameworkNames.inc"
 
-const SLibFunctionName kDSPMgrFunctionNames[] = {{0, reinterpret_cast<const unsigned char*>("\x0D" "GetDSPManager")}};
+const SLibFunctionName kDSPMgrFunctionNames[] = {{0, reinterpret_cast<const unsigned char*>("\x0D"
+                                                                                            "GetDSPManager")}};
 
 const unsigned char* const kDAEIdentifier = reinterpret_cast<const unsigned char*>("\x1C" QUARN_DAE_IDENTIFIER);
 const unsigned char* const kDSIIdentifier = reinterpret_cast<const unsigned char*>("\x1C" QUARN_DSI_IDENTIFIER);
@@ -86,8 +87,7 @@ int16_t LookUp(UDigiLibAccess* library, int32_t id, void*& function)
 
 UDigiLibAccess::UDigiLibAccess(int32_t count, const unsigned char* bundleIdentifier)
     : identifier(bundleIdentifier), count(count), bundle(nullptr), functions(new void*[count]())
-{
-}
+{}
 
 UDigiLibAccess::~UDigiLibAccess()
 {
@@ -203,7 +203,8 @@ int16_t UDigiLibAccess::LoadBundleBesideHost(const char* fileName, CFBundleRef& 
     }
     CFURLRef hostURL = CFBundleCopyBundleURL(CFBundleGetMainBundle());
     CFURLRef folder = hostURL ? CFURLCreateCopyDeletingLastPathComponent(kCFAllocatorDefault, hostURL) : nullptr;
-    int16_t result = folder ? LoadBundleFromFolderURL(folder, fileName, bundle) : static_cast<int16_t>(kHostFrameworkNotLoadable);
+    int16_t result =
+        folder ? LoadBundleFromFolderURL(folder, fileName, bundle) : static_cast<int16_t>(kHostFrameworkNotLoadable);
     if (folder)
     {
         CFRelease(folder);
@@ -282,27 +283,21 @@ int32_t UDigiLibAccess::FindName(const SLibFunctionName* table, int32_t rows, in
     return -1;
 }
 
-CDAELibAccess::CDAELibAccess() : UDigiLibAccess(532, kDAEIdentifier)
-{
-}
+CDAELibAccess::CDAELibAccess() : UDigiLibAccess(532, kDAEIdentifier) {}
 
 int32_t CDAELibAccess::GetFunctionName(int32_t id, const unsigned char** name)
 {
     return FindName(kDAEFunctionNames, sizeof kDAEFunctionNames / sizeof kDAEFunctionNames[0], id, name);
 }
 
-CDSILibAccess::CDSILibAccess() : UDigiLibAccess(225, kDSIIdentifier)
-{
-}
+CDSILibAccess::CDSILibAccess() : UDigiLibAccess(225, kDSIIdentifier) {}
 
 int32_t CDSILibAccess::GetFunctionName(int32_t id, const unsigned char** name)
 {
     return FindName(kDSIFunctionNames, sizeof kDSIFunctionNames / sizeof kDSIFunctionNames[0], id, name);
 }
 
-CDSPMgrLibAccess::CDSPMgrLibAccess() : UDigiLibAccess(1, kDSPMgrIdentifier)
-{
-}
+CDSPMgrLibAccess::CDSPMgrLibAccess() : UDigiLibAccess(1, kDSPMgrIdentifier) {}
 
 int32_t CDSPMgrLibAccess::GetFunctionName(int32_t id, const unsigned char** name)
 {
@@ -356,26 +351,26 @@ UDigiLibAccess* GetDSPMgrLibrary()
     return dspMgrLibrary;
 }
 
-#define QUARN_FORWARD_CODE(library, name, id, parameters, arguments)                                                \
-    int16_t name parameters                                                                                          \
-    {                                                                                                                \
-        void* function = nullptr;                                                                                    \
-        if (int16_t missing = LookUp(library, id, function))                                                         \
-        {                                                                                                            \
-            return missing;                                                                                          \
-        }                                                                                                            \
-        return static_cast<int16_t>(reinterpret_cast<name##Proc>(function) arguments);                               \
+#define QUARN_FORWARD_CODE(library, name, id, parameters, arguments)                                                   \
+    int16_t name parameters                                                                                            \
+    {                                                                                                                  \
+        void* function = nullptr;                                                                                      \
+        if (int16_t missing = LookUp(library, id, function))                                                           \
+        {                                                                                                              \
+            return missing;                                                                                            \
+        }                                                                                                              \
+        return static_cast<int16_t>(reinterpret_cast<name##Proc>(function) arguments);                                 \
     }
-#define QUARN_FORWARD_DAE_code(name, id, parameters, arguments)                                                      \
+#define QUARN_FORWARD_DAE_code(name, id, parameters, arguments)                                                        \
     QUARN_FORWARD_CODE(daeLibrary, name, id, parameters, arguments)
-#define QUARN_FORWARD_DSI_code(name, id, parameters, arguments)                                                      \
+#define QUARN_FORWARD_DSI_code(name, id, parameters, arguments)                                                        \
     QUARN_FORWARD_CODE(dsiLibrary, name, id, parameters, arguments)
 #define QUARN_FORWARD_DAE_handle(name, id, parameters, arguments)
 #define QUARN_FORWARD_DAE_own(name, id, parameters, arguments)
 #define QUARN_FORWARD_DSI_own(name, id, parameters, arguments)
-#define QUARN_FORWARD_DAE(kind, name, id, result, parameters, arguments)                                             \
+#define QUARN_FORWARD_DAE(kind, name, id, result, parameters, arguments)                                               \
     QUARN_FORWARD_DAE_##kind(name, id, parameters, arguments)
-#define QUARN_FORWARD_DSI(kind, name, id, result, parameters, arguments)                                             \
+#define QUARN_FORWARD_DSI(kind, name, id, result, parameters, arguments)                                               \
     QUARN_FORWARD_DSI_##kind(name, id, parameters, arguments)
 
 QUARN_DAE_FUNCTIONS(QUARN_FORWARD_DAE)

@@ -90,7 +90,7 @@ UDigiLibAccess* GetDSPMgrLibrary();
 #define QUARN_FORWARD_DECLARATION_code(name, parameters) int16_t name parameters;
 #define QUARN_FORWARD_DECLARATION_handle(name, parameters)
 #define QUARN_FORWARD_DECLARATION_own(name, parameters)
-#define QUARN_FORWARD_DECLARATION(kind, name, id, result, parameters, arguments)                                     \
+#define QUARN_FORWARD_DECLARATION(kind, name, id, result, parameters, arguments)                                       \
     QUARN_FORWARD_DECLARATION_##kind(name, parameters)
 QUARN_DAE_FUNCTIONS(QUARN_FORWARD_DECLARATION)
 QUARN_DSI_FUNCTIONS(QUARN_FORWARD_DECLARATION)

@@ -9,13 +9,9 @@ bool EqualGUIDs(const SHostGUID& a, const SHostGUID& b)
     return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
 
-CUnknown::CUnknown() : referenceCount(1), outer(this)
-{
-}
+CUnknown::CUnknown() : referenceCount(1), outer(this) {}
 
-CUnknown::~CUnknown()
-{
-}
+CUnknown::~CUnknown() {}
 
 int32_t CUnknown::NonDelegatingQueryInterface(const SHostGUID& id, void** out)
 {

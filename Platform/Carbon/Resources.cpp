@@ -35,7 +35,7 @@ struct CResourceManager
 {
     std::mutex lock;
     std::map<std::string, std::vector<CResource>> resources;  // by key, in the order added
-    std::vector<COpenFile> files;  // in open order
+    std::vector<COpenFile> files;                             // in open order
     std::map<Handle, CLoaded> loaded;
     int16_t current = 0;
     int16_t lastRefNum = 0;
@@ -202,8 +202,9 @@ void AddResource(const char* key, ResType type, ResID id, const char* name, cons
     CResourceManager& manager = Manager();
     std::lock_guard<std::mutex> guard(manager.lock);
     std::vector<CResource>& resources = manager.resources[key ? key : ""];
-    CResource resource{type, id, name ? std::string(name).substr(0, 255) : std::string(),
-                       std::vector<char>(static_cast<const char*>(data), static_cast<const char*>(data) + (data ? size : 0))};
+    CResource resource{
+        type, id, name ? std::string(name).substr(0, 255) : std::string(),
+        std::vector<char>(static_cast<const char*>(data), static_cast<const char*>(data) + (data ? size : 0))};
     for (CResource& existing : resources)
     {
         if (existing.type == type && existing.id == id)
@@ -403,8 +404,8 @@ Handle GetIndResource(ResType type, int16_t index)
         int16_t count = Platform::CountIn(manager, file, type);
         if (left >= 1 && left <= count)
         {
-            Handle handle = Platform::FindIn(manager, file, type,
-                                             [left](const Platform::CResource&, int i) { return i == left; });
+            Handle handle =
+                Platform::FindIn(manager, file, type, [left](const Platform::CResource&, int i) { return i == left; });
             Platform::lastResError = handle ? noErr : resNotFound;
             return handle;
         }

@@ -13,8 +13,7 @@ struct QCFBundle : public Platform::CCFObject
 {
     QCFBundle(std::string path, std::string executable, bool isDirectory)
         : path(std::move(path)), executable(std::move(executable)), isDirectory(isDirectory)
-    {
-    }
+    {}
     ~QCFBundle() override;
 
     const std::string path;
@@ -244,7 +243,8 @@ CFBundleRef CFBundleGetMainBundle(void)
     QCFBundle*& main = Platform::MainBundle();
     if (!main)
     {
-        std::string path = Platform::MainBundlePath().empty() ? Platform::CurrentExecutable() : Platform::MainBundlePath();
+        std::string path =
+            Platform::MainBundlePath().empty() ? Platform::CurrentExecutable() : Platform::MainBundlePath();
         CFURLRef url = Platform::NewFileURL(path, false);
         main = Platform::BundleForPath(url->path);
         if (!main)

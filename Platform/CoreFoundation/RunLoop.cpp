@@ -259,8 +259,7 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
 void CFRunLoopRun(void)
 {
     while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1e10, false) != kCFRunLoopRunStopped)
-    {
-    }
+    {}
 }
 
 void CFRunLoopStop(CFRunLoopRef loop)

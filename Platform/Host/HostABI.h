@@ -129,6 +129,39 @@ struct SFicPlugInStemInfo
     char name[256];
 };
 
+// DSP cards, their chips and shells as the host describes them. Older hosts let the plug-in read
+// these records directly; newer ones only through DSP-interface functions.
+struct SHostDSPCard
+{
+    SHostDSPCard* next;
+    int32_t cardType;
+};
+
+struct SHostDSPChip
+{
+    SHostDSPChip* next;
+    SHostDSPCard* card;
+    int32_t chipNumber;
+    uint32_t flags;  // bit 9: a DSP321 chip
+    HostWord client;
+    HostWord clientValue;
+    void* shell;
+    int32_t coreType;
+    uint8_t info[78];  // the information block; its long at byte 68 is the chip's clock
+};
+
+// A DSP shell: 290 bytes, the fields the plug-in sets first.
+struct SHostDSPShell
+{
+    HostWord id;
+    void* dspCode;
+    void* hostCodeHandler;
+    HostWord maxLocation;
+    uint8_t isStandard;
+    uint8_t reserved[290 - 4 * sizeof(HostWord) - 1];
+};
+static_assert(sizeof(SHostDSPShell) >= 290, "the host's shell size");
+
 // The chunk record: a 56-byte header, then the data.
 struct SFicPlugInChunk
 {

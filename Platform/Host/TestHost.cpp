@@ -17,16 +17,15 @@ template <typename T>
 T Symbol(CFBundleRef bundle, const char* name, bool data = false)
 {
     CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
-    void* address = data ? CFBundleGetDataPointerForName(bundle, string) : CFBundleGetFunctionPointerForName(bundle, string);
+    void* address =
+        data ? CFBundleGetDataPointerForName(bundle, string) : CFBundleGetFunctionPointerForName(bundle, string);
     CFRelease(string);
     return reinterpret_cast<T>(address);
 }
 
 }  // namespace
 
-CTestHost::CTestHost() : bundle(nullptr), descriptor(nullptr)
-{
-}
+CTestHost::CTestHost() : bundle(nullptr), descriptor(nullptr) {}
 
 CTestHost::~CTestHost()
 {
@@ -40,7 +39,8 @@ int32_t CTestHost::Load(const std::string& bundlePath)
         return kAlreadyLoaded;
     }
     CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, bundlePath.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = path ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false) : nullptr;
+    CFURLRef url =
+        path ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false) : nullptr;
     CFBundleRef loaded = url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
     if (url)
     {
@@ -56,7 +56,8 @@ int32_t CTestHost::Load(const std::string& bundlePath)
     }
     std::lock_guard<std::mutex> guard(usersLock);
     bool first = users[loaded] == 0;
-    auto newPlugIn = first && CFBundleLoadExecutable(loaded) ? Symbol<NewMachOPlugInProc>(loaded, "NewMachOPlugIn") : nullptr;
+    auto newPlugIn =
+        first && CFBundleLoadExecutable(loaded) ? Symbol<NewMachOPlugInProc>(loaded, "NewMachOPlugIn") : nullptr;
     auto variable = Symbol<GetRoutineDescriptorProc*>(loaded, "_PI_GetRoutineDescriptor", true);
     bool complete = variable && *variable && Symbol<CloseMachOPlugInProc>(loaded, "CloseMachOPlugIn");
     if ((first && !newPlugIn) || !complete)

@@ -59,7 +59,8 @@ public:
         seen = {static_cast<HostWord>(t), p, a, b, c, d};
         return 0;
     }
-    int32_t GetControlPageEntry(uint32_t t, int32_t p, uint32_t type, int16_t slots, int16_t page, int16_t slot) override
+    int32_t GetControlPageEntry(uint32_t t, int32_t p, uint32_t type, int16_t slots, int16_t page,
+                                int16_t slot) override
     {
         seen = {static_cast<HostWord>(t), p, static_cast<HostWord>(type), slots, page, slot};
         return 0;
@@ -267,9 +268,8 @@ TEST_F(EntryPointsFixture, HostLockFollowsTheHostVersionNumber)
         bool locks;
     };
     const Case cases[] = {
-        {99, 0, true}, {99, 47, true}, {99, 144, false}, {99, 75, false}, {99, 22, true},
-        {100, 0, true}, {100, 47, true}, {100, 144, true}, {100, 105, true},
-        {98, 0, false}, {98, 47, false},
+        {99, 0, true},   {99, 47, true},   {99, 144, false}, {99, 75, false}, {99, 22, true},  {100, 0, true},
+        {100, 47, true}, {100, 144, true}, {100, 105, true}, {98, 0, false},  {98, 47, false},
     };
     for (const Case& c : cases)
     {
@@ -301,8 +301,8 @@ TEST_F(EntryPointsFixture, ProcessGroupInterfaceDefaults)
         int16_t value;
         int32_t supported;
     };
-    for (const Selector& s : {Selector{0, 1}, Selector{173, 1}, Selector{174, 0}, Selector{-6, 1}, Selector{-1, 1},
-                              Selector{-7, 0}})
+    for (const Selector& s :
+         {Selector{0, 1}, Selector{173, 1}, Selector{174, 0}, Selector{-6, 1}, Selector{-1, 1}, Selector{-7, 0}})
     {
         EXPECT_EQ(defaults.IsSelectorSupported(s.value), s.supported) << s.value;
     }

@@ -112,12 +112,10 @@ TEST(PascalString, CopyAppendAndCompare)
         const char* result;
     };
     const Case cases[] = {
-        {5, "ab", "Other", "abOth"},   // as many as fit
+        {5, "ab", "Other", "abOth"},     // as many as fit
         {5, "abcde", "Other", "abcde"},  // at the limit: nothing
         {3, "abcde", "Other", "abcde"},  // over the limit: nothing, nothing cut
-        {0, "", "Other", ""},
-        {-4, "", "Other", ""},
-        {31, "Byp", "ass", "Bypass"},
+        {0, "", "Other", ""},           {-4, "", "Other", ""}, {31, "Byp", "ass", "Bypass"},
     };
     for (const Case& c : cases)
     {
@@ -154,11 +152,7 @@ TEST(PascalString, PaddedNumbers)
         const char* result;
     };
     const Case cases[] = {
-        {7, 3, "", "007"},
-        {1234, 3, "", "1234"},
-        {42, 2, "In ", "In 42"},
-        {-7, 3, "", "0-7"},
-        {5, 0, "", "5"},
+        {7, 3, "", "007"}, {1234, 3, "", "1234"}, {42, 2, "In ", "In 42"}, {-7, 3, "", "0-7"}, {5, 0, "", "5"},
     };
     for (const Case& c : cases)
     {

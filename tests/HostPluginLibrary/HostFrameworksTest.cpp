@@ -252,15 +252,21 @@ TEST_F(HostFrameworksFixture, DataListFallsBackOnSingleWords)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {1, nullptr, 0,
+        {1,
+         nullptr,
+         0,
          {"DsiSendLo24of32", "DsiSendLo24of32", "DsiWaitHostBit", "DsiDoHostCommand", "DsiGetLo24ofS32",
           "DsiGetLo24ofS32"}},
-        {0, nullptr, 0,
+        {0,
+         nullptr,
+         0,
          {"DsiWaitHostBit", "DsiDoHostCommand", "DsiSendLo24of32", "DsiSendLo24of32", "DsiGetLo24ofS32",
           "DsiGetLo24ofS32"}},
         {1, "DsiSendLo24of32", -5, {"DsiSendLo24of32"}},
         {0, "DsiWaitHostBit", -5, {"DsiWaitHostBit"}},
-        {0, "DsiGetLo24ofS32", -5,
+        {0,
+         "DsiGetLo24ofS32",
+         -5,
          {"DsiWaitHostBit", "DsiDoHostCommand", "DsiSendLo24of32", "DsiSendLo24of32", "DsiGetLo24ofS32"}},
     };
     for (const Case& c : cases)

@@ -54,9 +54,7 @@ CStandInDSPManager& DSPManager()
 
 }  // namespace
 
-CHostEngine::CHostEngine()
-{
-}
+CHostEngine::CHostEngine() {}
 
 CHostEngine& CHostEngine::Get()
 {

@@ -30,8 +30,7 @@ CFBundleRef CreateBundle(const std::string& path)
 std::string PathOf(CFURLRef url)
 {
     char buffer[4096];
-    return CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<uint8_t*>(buffer), sizeof buffer) ? buffer
-                                                                                                          : "";
+    return CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<uint8_t*>(buffer), sizeof buffer) ? buffer : "";
 }
 
 // A folder for bundle layouts, removed with everything in it.

@@ -29,7 +29,8 @@ protected:
         self->fired.push_back(self->clock.Now());
     }
 
-    CFRunLoopTimerRef AddTimer(CFAbsoluteTime fireDate, CFTimeInterval interval, CFStringRef mode = kCFRunLoopDefaultMode)
+    CFRunLoopTimerRef AddTimer(CFAbsoluteTime fireDate, CFTimeInterval interval,
+                               CFStringRef mode = kCFRunLoopDefaultMode)
     {
         CFRunLoopTimerContext context = {0, this, nullptr, nullptr, nullptr};
         CFRunLoopTimerRef timer =

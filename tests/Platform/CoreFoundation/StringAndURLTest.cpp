@@ -24,7 +24,7 @@ TEST(CFString, PascalStringsConvertFromMacRomanAndBack)
         {std::string("\x05Other", 6), "Other"},
         {std::string("\x00", 1), ""},
         {std::string("\x03\x8A\xA9\xDB", 4), "\xC3\xA4\xC2\xA9\xE2\x82\xAC"},  // a-umlaut, copyright, euro
-        {std::string("\x01\xF0", 2), "\xEF\xA3\xBF"},                            // the maker's logo
+        {std::string("\x01\xF0", 2), "\xEF\xA3\xBF"},                          // the maker's logo
     };
     for (const Case& c : cases)
     {
