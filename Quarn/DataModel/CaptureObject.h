@@ -2,7 +2,7 @@
 
 #include "Quarn/Core/Disconnect.h"
 #include "Quarn/DataModel/Capture.h"
-#include "Quarn/DataModel/Value.h"
+#include "Quarn/Core/Value.h"
 
 namespace Quarn {
 namespace DataModel {

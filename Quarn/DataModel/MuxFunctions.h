@@ -2,7 +2,7 @@
 
 #include "Quarn/Containers/ConstIterator.h"
 #include "Quarn/Core/EventProvider.h"
-#include "Quarn/DataModel/Value.h"
+#include "Quarn/Core/Value.h"
 
 namespace Quarn {
 namespace Core {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModelTestHelpers.h"
+#include "Quarn/Graphics/2DGraphicsBase.h"
 
 using Quarn::DataModel::Objects::CAction;
 using Quarn::DataModel::Objects::CActionInfo;
@@ -22,11 +23,14 @@ private:
     int* deletions;
 };
 
-class Picture : public Quarn::Graphics::I2DGraphics
+class Picture : public Quarn::Graphics::C2DGraphicsBase
 {
 public:
     explicit Picture(int* deletions) : deletions(deletions) {}
     ~Picture() override { ++*deletions; }
+    void Draw(Quarn::Graphics::IDrawSurface&, const Quarn::Graphics::ISimple2DRegion*) override {}
+    bool HitTest(const Quarn::Core::C2DPoint&) const override { return false; }
+    bool IsTransparent() const override { return true; }
 
 private:
     int* deletions;

@@ -7,32 +7,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include "Quarn/Graphics/ImageFile.h"
 #include "Quarn/Graphics/NativeGraphics.h"
 
+// Fontconfig keeps its configuration and caches for the process (the default font lives as
+// long): the leak checker leaves what fontconfig allocates to fontconfig.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace GraphicsTest {
 
-namespace {
-
-// Cairo and fontconfig keep caches for the process; emptied at the end so that the leak checker
-// reports only what the tests themselves lose.
-class CLibraryCaches : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-
-const ::testing::Environment* const libraryCaches = ::testing::AddGlobalTestEnvironment(new CLibraryCaches);
-
-}  // namespace
 
 CTempFolder::CTempFolder()
 {
@@ -102,6 +87,22 @@ bool WritePNG(const std::string& path, int width, int height, const std::vector<
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
     return true;
+}
+
+uint32_t NumberedPixel(int x, int y)
+{
+    return 0xFF000000u | uint32_t(y >> 8) << 16 | uint32_t(x & 0xFF) << 8 | uint32_t(y & 0xFF);
+}
+
+std::unique_ptr<Quarn::Graphics::CDIBBitmap> Numbered(int width, int height)
+{
+    std::unique_ptr<Quarn::Graphics::CDIBBitmap> bitmap(
+        new Quarn::Graphics::CDIBBitmap(Quarn::Core::C2DSize(width, height), 32));
+    uint32_t* words = reinterpret_cast<uint32_t*>(bitmap->GetData());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            words[y * width + x] = NumberedPixel(x, y);
+    return bitmap;
 }
 
 uint32_t Pixel32(const Quarn::Graphics::IBitmap& bitmap, int x, int y)

@@ -1,0 +1,121 @@
+#include "Quarn/Graphics/ImageGraphics.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Quarn/Graphics/DrawSurface.h"
+#include "Quarn/Graphics/Simple2DRegion.h"
+
+namespace Quarn {
+namespace Graphics {
+
+using Core::C2DPoint;
+using Core::C2DRectangle;
+using Core::C2DSize;
+
+CImageGraphics::CImageGraphics() : catalog(1), drawMode(eNormal), stretchCache(C2DSize(0, 0), 32), cacheDirty(false) {}
+
+void CImageGraphics::SetImage(const ISharedImage& image, const ISharedBitmap* mask)
+{
+    catalog.SetImage(0, image, mask);
+    cacheDirty = true;
+}
+
+void CImageGraphics::SetAlphaImage(const ISharedImage& image, const ISharedBitmap* mask, unsigned char opacity)
+{
+    catalog.SetAlphaImage(0, image, mask, opacity);
+    cacheDirty = true;
+}
+
+void CImageGraphics::UpdateStretchCache() const
+{
+    const C2DSize size = GetSize();
+    if (stretchCache.GetSize() != size)
+    {
+        stretchCache.Resize(size);
+        cacheDirty = true;
+    }
+    if (!cacheDirty || !catalog.IsPresent(0))
+        return;
+    // Cleared first: a new image with alpha must not show the previous one through.
+    stretchCache.Clear();
+    std::unique_ptr<IDrawSurface> surface(stretchCache.GetDrawSurface(0));
+    if (surface)
+    {
+        const IImage& image = *catalog.GetImage(0);
+        const C2DSize imageSize = image.GetSize();
+        surface->DrawImage(image, C2DRectangle(0, 0, imageSize.width, imageSize.height),
+                           C2DRectangle(C2DPoint(0, 0), stretchCache.GetSize()));
+    }
+    cacheDirty = false;
+}
+
+void CImageGraphics::Draw(IDrawSurface& surface, const ISimple2DRegion* region)
+{
+    const C2DRectangle r =
+        region != nullptr ? region->GetBounds() : C2DRectangle(0, 0, GetSize().width, GetSize().height);
+    if (drawMode == eRepeat)
+    {
+        const C2DSize image = GetImageSize();
+        if (image.width <= 0 || image.height <= 0)
+            return;
+        // Tiles start at the drawer's origin: the first one is entered at r's offset into it.
+        const int ox = ((r.position.x % image.width) + image.width) % image.width;
+        const int oy = ((r.position.y % image.height) + image.height) % image.height;
+        int remainingHeight = r.size.height;
+        C2DRectangle source(ox, oy, 0, std::min(remainingHeight, image.height - oy));
+        C2DPoint destination(r.position.x, r.position.y);
+        while (remainingHeight >= 1)
+        {
+            int remainingWidth = r.size.width;
+            source.position.x = ox;
+            source.size.width = std::min(remainingWidth, image.width - ox);
+            destination.x = r.position.x;
+            while (remainingWidth > 0)
+            {
+                catalog.DrawImage(0, surface, source, destination);
+                remainingWidth -= source.size.width;
+                destination.x += source.size.width;
+                source.position.x = 0;
+                source.size.width = std::min(remainingWidth, image.width);
+            }
+            remainingHeight -= source.size.height;
+            destination.y += source.size.height;
+            source.position.y = 0;
+            source.size.height = std::min(remainingHeight, image.height);
+        }
+    }
+    else if (drawMode == eStretch)
+    {
+        UpdateStretchCache();
+        if (catalog.IsTransparent(0))
+            surface.DrawBitmap(stretchCache, r.position, r.position, r.size, 255);
+        else
+            surface.DrawBitmap(stretchCache, r.position, r.position, r.size);
+    }
+    else
+    {
+        catalog.DrawImage(0, surface, r, r.position);
+    }
+}
+
+bool CImageGraphics::HitTest(const C2DPoint& point) const
+{
+    if (drawMode == eRepeat)
+    {
+        const C2DSize image = GetImageSize();
+        if (image.width <= 0 || image.height <= 0)
+            return false;
+        return catalog.HitTest(0, C2DPoint(point.x % image.width, point.y % image.height), kMaskHitThreshold,
+                               C2DPoint(0, 0));
+    }
+    if (drawMode == eStretch)
+    {
+        UpdateStretchCache();
+        return true;
+    }
+    return catalog.HitTest(0, point, kMaskHitThreshold, C2DPoint(0, 0));
+}
+
+}  // namespace Graphics
+}  // namespace Quarn

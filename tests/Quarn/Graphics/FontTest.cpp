@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "GraphicsTestUtilities.h"
+#include "Quarn/Graphics/FontManager.h"
+
+using namespace Quarn::Graphics;
+
+TEST(FontDescription, DefaultsAndSettersThatNotifyOnlyOnChange)
+{
+    CFontDescription d;
+    EXPECT_STREQ("", d.GetFaceName());
+    EXPECT_EQ(0, d.GetWidth());
+    EXPECT_EQ(0, d.GetHeight());
+    EXPECT_EQ(1, d.GetQuality());
+    EXPECT_EQ(400, d.GetWeight());
+    EXPECT_FALSE(d.IsItalic());
+    EXPECT_FALSE(d.IsUnderline());
+    EXPECT_FALSE(d.GetExtraFlag());
+    EXPECT_EQ(0.0f, d.GetEscapement());
+
+    GraphicsTest::CEventCount changes(d.GetChangedEvent());
+    d.SetFaceName(nullptr);
+    d.SetFaceName("");
+    EXPECT_EQ(0, changes.count);
+    d.SetHeight(12);
+    d.SetHeight(12);
+    EXPECT_EQ(1, changes.count);
+    d.SetEscapement(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(1, changes.count);
+    EXPECT_EQ(0.0f, d.GetEscapement());
+    d.SetEscapement(90);
+    d.SetWeight(700);
+    d.SetItalic(true);
+    d.SetUnderline(true);
+    d.SetExtraFlag(true);
+    d.SetQuality(3);
+    d.SetWidth(5);
+    d.SetFaceName("DejaVu Sans");
+    EXPECT_EQ(9, changes.count);
+
+    // Copies skip sources that are the same font, whatever their width, quality or underline.
+    CFontDescription copy(d);
+    GraphicsTest::CEventCount copies(copy.GetChangedEvent());
+    CFontDescription underlineOnly(d);
+    underlineOnly.SetUnderline(false);
+    underlineOnly.SetQuality(0);
+    copy.CopyFrom(underlineOnly);
+    EXPECT_TRUE(copy.IsUnderline());
+    EXPECT_EQ(0, copies.count);
+    underlineOnly.SetHeight(20);
+    copy.CopyFrom(underlineOnly);
+    EXPECT_EQ(1, copies.count);
+    EXPECT_FALSE(copy.IsUnderline());
+    EXPECT_EQ(20, copy.GetHeight());
+    EXPECT_TRUE(IsSameFont(copy, underlineOnly));
+}
+
+TEST(Font, NativeFontIsRebuiltLazilyAndCanBeDetached)
+{
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(20);
+    CFont font(description);
+    CTFontRef first = font.GetNativeFont();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, font.GetNativeFont());
+    EXPECT_DOUBLE_EQ(15.0, CTFontGetSize(first));
+    font.SetItalic(true);
+    CTFontRef italic = font.GetNativeFont();
+    EXPECT_NE(0u, CTFontGetSymbolicTraits(italic) & kCTFontItalicTrait);
+    std::unique_ptr<IFont> clone(font.Clone());
+    EXPECT_TRUE(clone->IsItalic());
+    EXPECT_NE(italic, clone->GetNativeFont());
+    CTFontRef detached = font.DetachNativeFont();
+    EXPECT_EQ(italic, detached);
+    EXPECT_EQ(nullptr, font.GetNativeFont());
+    CTFontRelease(detached);
+
+    // A font made from a native font describes itself from it.
+    CFont described(CTFontCreateWithName("DejaVu Sans", 12, nullptr));
+    EXPECT_STREQ("DejaVu Sans", described.GetFaceName());
+    EXPECT_EQ(16, described.GetHeight());
+    EXPECT_EQ(2, described.GetQuality());
+    EXPECT_EQ(400, described.GetWeight());
+    described.SetNativeFont(nullptr);
+    EXPECT_STREQ("", described.GetFaceName());
+    EXPECT_EQ(1, described.GetQuality());
+    EXPECT_FALSE(LoadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    UnloadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+TEST(SharedFont, EqualIdentitiesShareOneNativeFont)
+{
+    CFontManager manager;
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(16);
+    description.SetWeight(700);
+    std::unique_ptr<CSharedFont> a(new CSharedFont(manager, description));
+    description.SetQuality(3);
+    std::unique_ptr<CSharedFont> b(new CSharedFont(manager, description));
+    ASSERT_NE(nullptr, a->GetNativeFont());
+    EXPECT_EQ(a->GetNativeFont(), b->GetNativeFont());
+    EXPECT_EQ(2, manager.GetUseCount(description));
+    a.reset();
+    EXPECT_EQ(1, manager.GetUseCount(description));
+    EXPECT_NE(0u, CTFontGetSymbolicTraits(b->GetNativeFont()) & kCTFontBoldTrait);
+
+    // After a change the old entry is given back and the new one acquired.
+    std::unique_ptr<IFont> c(b->Clone());
+    EXPECT_EQ(b->GetNativeFont(), c->GetNativeFont());
+    EXPECT_EQ(2, manager.GetUseCount(description));
+    c->SetHeight(24);
+    CTFontRef bigger = c->GetNativeFont();
+    EXPECT_NE(b->GetNativeFont(), bigger);
+    EXPECT_EQ(1, manager.GetUseCount(description));
+    EXPECT_EQ(1, manager.GetUseCount(*c));
+    b.reset();
+    EXPECT_EQ(0, manager.GetUseCount(description));
+    EXPECT_DOUBLE_EQ(18.0, CTFontGetSize(c->GetNativeFont()));
+    // A face name that is not UTF-8 has no native font; the null entry is shared all the same.
+    c->SetFaceName("\xFF");
+    EXPECT_EQ(nullptr, c->GetNativeFont());
+    EXPECT_EQ(1, manager.GetUseCount(*c));
+}
+
+TEST(SharedFont, DefaultFontIsTheInterfaceFace)
+{
+    IFont* font = CFont::GetDefaultFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(font, CFont::GetDefaultFont());
+    EXPECT_EQ(static_cast<IFontDescription*>(font), CFont::GetDefaultFontDescription());
+    EXPECT_STRNE("", font->GetFaceName());
+    EXPECT_EQ(2, font->GetQuality());
+    EXPECT_EQ(17, font->GetHeight());  // 13 points
+    EXPECT_NE(nullptr, font->GetNativeFont());
+    std::unique_ptr<IFont> clone(font->Clone());
+    EXPECT_EQ(font->GetNativeFont(), clone->GetNativeFont());
+}
