@@ -276,34 +276,73 @@ struct CBiquadPair
         _mm_storeh_pd(&r.y2, y2);
     }
 
+    // Exchanges the slots of the newer and the older history (see Step).
+    void SwapHistory()
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+
     // CBiquadFilter::ProcessSample in both lanes: the same products and sums in the same order,
     // each lane rounded as the scalar step rounds (no fused multiply-add), the same flush of zero
     // and subnormal results. A lane whose result is not finite takes the scalar step itself, which
     // restarts its section.
+    //
+    // Instead of moving the history along, a step writes the new values over the older ones, so
+    // the newer history alternates between the slots: Step<false> reads x1, y1 as the newer and
+    // leaves the newest in x2, y2; Step<true> reads them there and leaves them in x1, y1 again.
+    template <bool kSwapped>
     __attribute__((always_inline)) __m128 Step(__m128 in)
     {
+        __m128d& newerX = kSwapped ? x2 : x1;
+        __m128d& olderX = kSwapped ? x1 : x2;
+        __m128d& newerY = kSwapped ? y2 : y1;
+        __m128d& olderY = kSwapped ? y1 : y2;
         const __m128d x = _mm_cvtps_pd(in);
-        __m128d y = _mm_mul_pd(b2, x2);
-        y = _mm_add_pd(y, _mm_mul_pd(b1, x1));
-        y = _mm_add_pd(y, _mm_mul_pd(a1, y1));
-        y = _mm_add_pd(y, _mm_mul_pd(a2, y2));
+        __m128d y = _mm_mul_pd(b2, olderX);
+        y = _mm_add_pd(y, _mm_mul_pd(b1, newerX));
+        y = _mm_add_pd(y, _mm_mul_pd(a1, newerY));
+        y = _mm_add_pd(y, _mm_mul_pd(a2, olderY));
         y = _mm_add_pd(y, _mm_mul_pd(b0, x));
         const __m128 out = _mm_cvtpd_ps(y);
-        const __m128i exponent = _mm_and_si128(_mm_castps_si128(out), _mm_set1_epi32(0x7f800000));
-        const __m128i broken = _mm_cmpeq_epi32(exponent, _mm_set1_epi32(0x7f800000));
-        if (__builtin_expect((_mm_movemask_ps(_mm_castsi128_ps(broken)) & 3) != 0, 0))
-            return StepEachLane(in);
-        const __m128i zero = _mm_cmpeq_epi32(exponent, _mm_setzero_si128());
-        const __m128d kept = _mm_andnot_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(zero, zero)), y);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = kept;
-        return _mm_andnot_ps(_mm_castsi128_ps(zero), out);
+        // Both singles normal: the common case, as a branch, so that the flush tests stay out of
+        // the recursion's chain of dependent operations (the scalar step branches alike).
+        const __m128 magnitude = _mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        const __m128 normal = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1.17549435e-38f)),
+                                         _mm_cmple_ps(magnitude, _mm_set1_ps(3.40282347e38f)));
+        if (__builtin_expect((_mm_movemask_ps(normal) & 3) != 3, 0))
+            return StepSpecial<kSwapped>(in, x, y, out, magnitude);
+        olderX = x;
+        olderY = y;
+        return out;
     }
 
-    __attribute__((noinline, cold)) __m128 StepEachLane(__m128 in)
+    // A lane whose single is zero or subnormal outputs and keeps 0; a lane that is infinite or NaN
+    // sends both lanes through the scalar step, which restarts that section.
+    template <bool kSwapped>
+    __attribute__((noinline)) __m128 StepSpecial(__m128 in, __m128d x, __m128d y, __m128 out, __m128 magnitude)
     {
+        const __m128 broken = _mm_cmpnle_ps(magnitude, _mm_set1_ps(3.40282347e38f));
+        if ((_mm_movemask_ps(broken) & 3) != 0)
+            return StepEachLane(in, kSwapped);
+        const __m128 zero = _mm_cmplt_ps(magnitude, _mm_set1_ps(1.17549435e-38f));
+        (kSwapped ? x1 : x2) = x;
+        (kSwapped ? y1 : y2) = _mm_andnot_pd(_mm_castps_pd(_mm_unpacklo_ps(zero, zero)), y);
+        return _mm_andnot_ps(zero, out);
+    }
+
+    // One step that leaves the history in its plain slots.
+    __attribute__((always_inline)) __m128 Step(__m128 in)
+    {
+        const __m128 out = Step<false>(in);
+        SwapHistory();
+        return out;
+    }
+
+    __attribute__((noinline, cold)) __m128 StepEachLane(__m128 in, bool swapped)
+    {
+        if (swapped)
+            SwapHistory();
         CBiquadRecord l, r;
         l.inputCoeff0 = _mm_cvtsd_f64(b0);
         l.inputCoeff1 = _mm_cvtsd_f64(b1);
@@ -320,6 +359,9 @@ struct CBiquadPair
         const float left = CBiquadFilter::ProcessSample(l, _mm_cvtss_f32(in));
         const float right = CBiquadFilter::ProcessSample(r, _mm_cvtss_f32(_mm_shuffle_ps(in, in, 1)));
         Load(l, r);
+        // The layout the step leaves: swapped after a step from the plain one, and back.
+        if (!swapped)
+            SwapHistory();
         return _mm_setr_ps(left, right, 0.0f, 0.0f);
     }
 };
@@ -431,12 +473,12 @@ private:
 
 // The middle steps of RunSkewedLanes<K> over two-lane sections, written out stage by stage so that
 // every access is fixed when compiling.
-template <int K, std::size_t... I>
+template <int K, bool kSwapped, std::size_t... I>
 inline __m128 PairStep(CBiquadPair* pairs, __m128* carry, __m128 in, std::index_sequence<I...>)
 {
-    const __m128 last = pairs[K - 1].Step(carry[K - 2]);
-    ((carry[K - 2 - I] = pairs[K - 2 - I].Step(carry[K - 3 - I])), ...);
-    carry[0] = pairs[0].Step(in);
+    const __m128 last = pairs[K - 1].Step<kSwapped>(carry[K - 2]);
+    ((carry[K - 2 - I] = pairs[K - 2 - I].Step<kSwapped>(carry[K - 3 - I])), ...);
+    carry[0] = pairs[0].Step<kSwapped>(in);
     return last;
 }
 
@@ -458,8 +500,21 @@ void RunSectionPairsSkewed(CStereoSectionLanes& lanes, CBiquadPair* pairs, int s
             carry[k] = y;
         }
     }
-    for (int t = K - 1; t < sampleCount; ++t)
-        lanes.Store(t - (K - 1), PairStep<K>(pairs, carry, lanes.Load(t), std::make_index_sequence<K - 2>()));
+    // Two steps at a time, the history's slots alternating; an odd step left over is undone by
+    // swapping the slots back.
+    int t = K - 1;
+    for (; t + 1 < sampleCount; t += 2)
+    {
+        lanes.Store(t - (K - 1), PairStep<K, false>(pairs, carry, lanes.Load(t), std::make_index_sequence<K - 2>()));
+        lanes.Store(t + 1 - (K - 1),
+                    PairStep<K, true>(pairs, carry, lanes.Load(t + 1), std::make_index_sequence<K - 2>()));
+    }
+    if (t < sampleCount)
+    {
+        lanes.Store(t - (K - 1), PairStep<K, false>(pairs, carry, lanes.Load(t), std::make_index_sequence<K - 2>()));
+        for (int k = 0; k < K; ++k)
+            pairs[k].SwapHistory();
+    }
     for (int t = sampleCount; t < sampleCount + K - 1; ++t)
     {
         for (int k = K - 1; k >= t - sampleCount + 1; --k)

@@ -127,7 +127,9 @@ private:
     Containers::TPointersValueVector<Math::IFunction> curveValues;
 };
 
-inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
+// Always inlined: the callers run it in loops over many sections, where a call per sample and
+// section would cost more than the step.
+__attribute__((always_inline)) inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
 {
     const double x = sample;
     // Direct form I, summed in this order.
