@@ -53,6 +53,16 @@ struct CStageAccess : public CBaseCoreDSPFilter
         void (CBaseCoreDSPFilter::*idle)(int) = &CStageAccess::ProcessIdle;
         (stage.*idle)(sampleCount);
     }
+
+    // What a block without samples and without parameter sets changes in a section or a
+    // compressor that runs straight through its bypass manager: only the tail count goes back to 0
+    // (their blocks read no stream and move no state without samples, and they have no
+    // post-processing).
+    static void EmptyBlock(CBaseCoreDSPFilter& stage)
+    {
+        int64_t CBaseCoreDSPFilter::*counter = &CStageAccess::tailCounter;
+        stage.*counter = 0;
+    }
 };
 
 int BandParam(int band, int offset)
@@ -1461,8 +1471,17 @@ CTrilune::EItemPath CTrilune::PrepareChainItem(int i)
     {
         // The item's block without samples: the filter's block bookkeeping and its values of set
         // 0, exactly as its block would start. Its samples run with the other pending stages.
-        const CProcessContext prepare = {pass.chainStreams, pass.chainStreams, 0, &scratch, 0};
-        bypass.Process(*chain[i].filter, prepare);
+        if (scratch.GetCount() == 0)
+        {
+            CStageAccess::EmptyBlock(itemSections[i] != nullptr
+                                         ? static_cast<CBaseCoreDSPFilter&>(*itemSections[i])
+                                         : static_cast<CBaseCoreDSPFilter&>(*itemCompressors[i]));
+        }
+        else
+        {
+            const CProcessContext prepare = {pass.chainStreams, pass.chainStreams, 0, &scratch, 0};
+            bypass.Process(*chain[i].filter, prepare);
+        }
         pendingStages[pendingStageCount++] = CPendingStage{itemSections[i], itemCompressors[i]};
         if (itemCompressors[i] != nullptr)
             ++pendingCompressorCount;

@@ -127,9 +127,7 @@ private:
     Containers::TPointersValueVector<Math::IFunction> curveValues;
 };
 
-// Always inlined: the callers run it in loops over many sections, where a call per sample and
-// section would cost more than the step.
-__attribute__((always_inline)) inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
+inline float CBiquadFilter::ProcessSample(CBiquadRecord& biquad, float sample)
 {
     const double x = sample;
     // Direct form I, summed in this order.
