@@ -1,6 +1,7 @@
 #include "Plugins/Trilune/Trilune.h"
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include <emmintrin.h>
@@ -62,6 +63,16 @@ struct CStageAccess : public CBaseCoreDSPFilter
     {
         int64_t CBaseCoreDSPFilter::*counter = &CStageAccess::tailCounter;
         stage.*counter = 0;
+    }
+
+    // What tail processing without input or parameter sets does to a section or a compressor
+    // (no tail of their own) once its tail is over: an idle block, and the samples counted.
+    static void TailBlock(CBaseCoreDSPFilter& stage, int sampleCount)
+    {
+        Idle(stage, sampleCount);
+        int64_t CBaseCoreDSPFilter::*counter = &CStageAccess::tailCounter;
+        if (stage.*counter <= INT64_MAX - sampleCount)
+            stage.*counter += sampleCount;
     }
 };
 
@@ -1495,9 +1506,25 @@ CTrilune::EItemPath CTrilune::PrepareChainItem(int i)
 
 void CTrilune::RunChainItem(int i)
 {
+    CFilterBypassManagerBase& bypass = *chain[i].bypass;
+    CBaseCoreDSPFilter* stage =
+        itemSections[i] != nullptr ? static_cast<CBaseCoreDSPFilter*>(itemSections[i]) : itemCompressors[i];
+    if (pass.fast && !bypass.IsFading() && !bypass.IsActive() && stage != nullptr && scratch.GetCount() == 0 &&
+        stage->GetTailLength() <= 0)
+    {
+        // Steadily switched off, without parameter sets: what its manager would do, in place,
+        // without the round of calls. The filter idles on silence into the bypass scratch, which
+        // is cleared as its tail block would clear it; the signal stays as it is.
+        const int sampleCount = pass.chainCount;
+        bypassStreams.SetSize(1, false);
+        bypassStreams.GetElement(0).SetSampleCount(sampleCount);
+        CStageAccess::TailBlock(*stage, sampleCount);
+        Quarn::Audio::DSP::ClearStreams(bypassStreams);
+        return;
+    }
     // The scratch still holds the item's sets from PrepareChainItem.
     const CProcessContext context = {pass.chainStreams, pass.chainStreams, pass.chainCount, &scratch, 0};
-    chain[i].bypass->Process(*chain[i].filter, context);
+    bypass.Process(*chain[i].filter, context);
 }
 
 void CTrilune::EndChain()

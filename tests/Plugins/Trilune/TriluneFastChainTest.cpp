@@ -306,6 +306,15 @@ TEST_F(TriluneFastChainTest, RandomSessionMatchesTheGeneralPathToTheBit)
         default: break;
         }
         ASSERT_TRUE(Block(input, withSets)) << "block " << block;
+        // The stages the fast path runs or idles itself keep the same block bookkeeping.
+        for (int item = 0; item < CTrilune::eChainItemCount; ++item)
+        {
+            ASSERT_EQ(dynamic_cast<const Quarn::Audio::DSP::CBaseCoreDSPFilter&>(*general.GetChainItem(item).filter)
+                          .GetTailCounter(),
+                      dynamic_cast<const Quarn::Audio::DSP::CBaseCoreDSPFilter&>(*fast.GetChainItem(item).filter)
+                          .GetTailCounter())
+                << "block " << block << " item " << item;
+        }
         fastItems += fast.GetFastChainItemCount();
         if (fast.GetFastChainItemCount() >= 4)
             ++blocksWithManyFastItems;
