@@ -215,6 +215,27 @@ private:
     int n;
 };
 
+// Two kinds of block in turn, kBurst of each, each timed on its own; the ratio is the numerator's
+// time per sample (scaled) over the denominator's.
+template <class TNumerator, class TDenominator>
+void RunPaired(benchmark::State& state, TNumerator numerator, TDenominator denominator, double scale)
+{
+    CTimedRunner top, bottom;
+    for (auto _ : state)
+    {
+        top.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                numerator();
+        });
+        bottom.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                denominator();
+        });
+        benchmark::ClobberMemory();
+    }
+    SetRatio(state, scale * top.seconds, bottom.seconds);
+}
+
 // (a) against the interleaved reference, block for block.
 void PairStaticWithReference(benchmark::State& state)
 {
@@ -222,20 +243,8 @@ void PairStaticWithReference(benchmark::State& state)
     CEqualizerRunner<> equalizer(eStatic, n);
     std::vector<CRefSection> sections = RefSections();
     std::vector<float> out(n);
-    CTimedRunner eq, ref;
-    for (auto _ : state)
-    {
-        eq.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                equalizer();
-        });
-        ref.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                RefInterleaved(sections, Noise(0), out.data(), n);
-        });
-        benchmark::ClobberMemory();
-    }
-    SetRatio(state, eq.seconds, ref.seconds);
+    RunPaired(
+        state, [&] { equalizer(); }, [&] { RefInterleaved(sections, Noise(0), out.data(), n); }, 1.0);
 }
 
 // (c) against (b), block for block.
@@ -244,20 +253,8 @@ void PairOversampledWithPlain(benchmark::State& state)
     const int n = int(state.range(0));
     CEqualizerRunner<> plain(eNonLinearLimiter, n);
     CEqualizerRunner<> oversampled(eOversampling, n);
-    CTimedRunner b, c;
-    for (auto _ : state)
-    {
-        b.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                plain();
-        });
-        c.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                oversampled();
-        });
-        benchmark::ClobberMemory();
-    }
-    SetRatio(state, c.seconds, b.seconds);
+    RunPaired(
+        state, [&] { oversampled(); }, [&] { plain(); }, 1.0);
 }
 
 // (e) against (a), block for block, per channel-sample: a stereo block holds twice the samples.
@@ -266,20 +263,8 @@ void PairStereoWithMono(benchmark::State& state)
     const int n = int(state.range(0));
     CEqualizerRunner<> mono(eStatic, n);
     CEqualizerRunner<CStereoTrilune, 2> stereo(eStatic, n);
-    CTimedRunner a, e;
-    for (auto _ : state)
-    {
-        a.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                mono();
-        });
-        e.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                stereo();
-        });
-        benchmark::ClobberMemory();
-    }
-    SetRatio(state, 0.5 * e.seconds, a.seconds);
+    RunPaired(
+        state, [&] { stereo(); }, [&] { mono(); }, 0.5);
 }
 
 // The oversampling on its own: up to twice the rate and back down through the equalizer's pair

@@ -76,6 +76,17 @@ struct CStageAccess : public CBaseCoreDSPFilter
     }
 };
 
+// How many of a block's samples a stream's samples reach: none without samples, all of them for a
+// single repeated float (stride 0), else no more than the stream holds.
+int Reach(const IAudioStream& stream, const float* samples, int sampleCount)
+{
+    if (samples == nullptr)
+        return 0;
+    if (stream.GetStride() != 0 && stream.GetSampleCount() < sampleCount)
+        return stream.GetSampleCount();
+    return sampleCount;
+}
+
 int BandParam(int band, int offset)
 {
     return CTrilune::eBand1Active + 4 * (band - 1) + offset;
@@ -387,16 +398,40 @@ struct CBiquadPair
     }
 };
 
-// Both channels' stages, stage k of the left channel beside stage k of the right one: sections
-// in two lanes, compressors each through its own step.
-class CStereoLanes
+// The two channels' pending stages and samples, a sample of each in the two lower lanes.
+class CStereoChannels
 {
 public:
     typedef __m128 CValue;
 
+    CStereoChannels(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
+                    float* leftSamples, float* rightSamples)
+        : left(left), right(right), count(count), leftSamples(leftSamples), rightSamples(rightSamples)
+    {}
+
+    __m128 Load(int t) const { return _mm_unpacklo_ps(_mm_load_ss(leftSamples + t), _mm_load_ss(rightSamples + t)); }
+    void Store(int t, __m128 value)
+    {
+        _mm_store_ss(leftSamples + t, value);
+        _mm_store_ss(rightSamples + t, _mm_shuffle_ps(value, value, 1));
+    }
+
+protected:
+    const CTrilune::CPendingStage* left;
+    const CTrilune::CPendingStage* right;
+    int count;
+    float* leftSamples;
+    float* rightSamples;
+};
+
+// Both channels' stages, stage k of the left channel beside stage k of the right one: sections
+// in two lanes, compressors each through its own step.
+class CStereoLanes : public CStereoChannels
+{
+public:
     CStereoLanes(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
                  float* leftSamples, float* rightSamples)
-        : left(left), right(right), count(count), leftSamples(leftSamples), rightSamples(rightSamples)
+        : CStereoChannels(left, right, count, leftSamples, rightSamples)
     {
         for (int k = 0; k < count; ++k)
         {
@@ -428,12 +463,6 @@ public:
         }
     }
 
-    __m128 Load(int t) const { return _mm_unpacklo_ps(_mm_load_ss(leftSamples + t), _mm_load_ss(rightSamples + t)); }
-    void Store(int t, __m128 value)
-    {
-        _mm_store_ss(leftSamples + t, value);
-        _mm_store_ss(rightSamples + t, _mm_shuffle_ps(value, value, 1));
-    }
     __m128 Step(int k, __m128 x)
     {
         if (isSection[k])
@@ -444,11 +473,6 @@ public:
     }
 
 private:
-    const CTrilune::CPendingStage* left;
-    const CTrilune::CPendingStage* right;
-    int count;
-    float* leftSamples;
-    float* rightSamples;
     bool isSection[CTrilune::eChainItemCount];
     CBiquadPair pairs[CTrilune::eChainItemCount];
     CFastCompressor::CStage leftCompressors[CTrilune::eChainItemCount];
@@ -456,14 +480,12 @@ private:
 };
 
 // Both channels' sections alone, in two lanes: the same as CStereoLanes without the compressors.
-class CStereoSectionLanes
+class CStereoSectionLanes : public CStereoChannels
 {
 public:
-    typedef __m128 CValue;
-
     CStereoSectionLanes(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
                         float* leftSamples, float* rightSamples)
-        : left(left), right(right), count(count), leftSamples(leftSamples), rightSamples(rightSamples)
+        : CStereoChannels(left, right, count, leftSamples, rightSamples)
     {
         for (int k = 0; k < count; ++k)
             pairs[k].Load(left[k].section->GetBiquad(), right[k].section->GetBiquad());
@@ -474,21 +496,10 @@ public:
             pairs[k].StoreHistory(left[k].section->EditBiquad(), right[k].section->EditBiquad());
     }
 
-    __m128 Load(int t) const { return _mm_unpacklo_ps(_mm_load_ss(leftSamples + t), _mm_load_ss(rightSamples + t)); }
-    void Store(int t, __m128 value)
-    {
-        _mm_store_ss(leftSamples + t, value);
-        _mm_store_ss(rightSamples + t, _mm_shuffle_ps(value, value, 1));
-    }
     __m128 Step(int k, __m128 x) { return pairs[k].Step(x); }
     CBiquadPair* GetPairs() { return pairs; }
 
 private:
-    const CTrilune::CPendingStage* left;
-    const CTrilune::CPendingStage* right;
-    int count;
-    float* leftSamples;
-    float* rightSamples;
     CBiquadPair pairs[CTrilune::eChainItemCount];
 };
 
@@ -1445,11 +1456,7 @@ void CTrilune::BeginChain(IAudioStreams& streams, int sampleCount, const IParams
         const IAudioStream& input = streams.Get(0);
         const float* in = input.GetConstSamples();
         const int stride = input.GetStride();
-        int reach = sampleCount;
-        if (in == nullptr)
-            reach = 0;
-        else if (stride != 0 && input.GetSampleCount() < reach)
-            reach = input.GetSampleCount();
+        const int reach = Reach(input, in, sampleCount);
         CHalfBandFilter& up = oversamplingFilters.GetUpsampling();
         up.Upsample(in, stride, highSamples, reach);
         // Past the input's end the filter runs on silence, so that its history moves on.
@@ -1537,11 +1544,7 @@ void CTrilune::EndChain()
     IAudioStream& output = streams.Get(0);
     float* out = output.GetSamples();
     const int stride = output.GetStride();
-    int reach = sampleCount;
-    if (out == nullptr)
-        reach = 0;
-    else if (stride != 0 && output.GetSampleCount() < reach)
-        reach = output.GetSampleCount();
+    const int reach = Reach(output, out, sampleCount);
     CHalfBandFilter& down = oversamplingFilters.GetDownsampling();
     down.Downsample(highSamples, out, stride, reach);
     for (int k = reach; k < sampleCount; ++k)
