@@ -1,7 +1,7 @@
 // The equalizer's cases of the table: (a) the mono equalizer with both shelves and all five peaks
 // on, static; (b) with the non-linear stage at 50 % and the limiter on; (c) (b) with oversampling;
-// (d) (a) with every band's frequency and gain ramping in every block; (e) the stereo equalizer on
-// (a); and the oversampling switch going on and off, for its allocations.
+// (d) (a) with every band's frequency and gain ramping in every block; (e), (f), (g) the stereo
+// equalizer on (a), (b), (c); and the oversampling switch going on and off, for its allocations.
 
 #include <chrono>
 #include <memory>
@@ -191,11 +191,12 @@ public:
     double seconds = 0.0;
 };
 
-// An equalizer ready to process blocks of one case.
+// An equalizer (mono, or the stereo one) ready to process blocks of one case.
+template <class TFilter = CTrilune, int kChannels = 1>
 class CEqualizerRunner
 {
 public:
-    CEqualizerRunner(ECase which, int n) : block(1, n), feed(which, n), n(n)
+    CEqualizerRunner(ECase which, int n) : block(kChannels, n), feed(which, n), n(n)
     {
         Prepare(filter, which);
         for (int i = 0; i < 8 + int(0.1 * kSampleRate) / n; ++i)
@@ -208,55 +209,62 @@ public:
     }
 
 private:
-    CTrilune filter;
+    TFilter filter;
     CBlock block;
     CParameterFeed feed;
     int n;
 };
 
+// Two kinds of block in turn, kBurst of each, each timed on its own; the ratio is the numerator's
+// time per sample (scaled) over the denominator's.
+template <class TNumerator, class TDenominator>
+void RunPaired(benchmark::State& state, TNumerator numerator, TDenominator denominator, double scale)
+{
+    CTimedRunner top, bottom;
+    for (auto _ : state)
+    {
+        top.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                numerator();
+        });
+        bottom.Run([&] {
+            for (int i = 0; i < kBurst; ++i)
+                denominator();
+        });
+        benchmark::ClobberMemory();
+    }
+    SetRatio(state, scale * top.seconds, bottom.seconds);
+}
+
 // (a) against the interleaved reference, block for block.
 void PairStaticWithReference(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    CEqualizerRunner equalizer(eStatic, n);
+    CEqualizerRunner<> equalizer(eStatic, n);
     std::vector<CRefSection> sections = RefSections();
     std::vector<float> out(n);
-    CTimedRunner eq, ref;
-    for (auto _ : state)
-    {
-        eq.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                equalizer();
-        });
-        ref.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                RefInterleaved(sections, Noise(0), out.data(), n);
-        });
-        benchmark::ClobberMemory();
-    }
-    SetRatio(state, eq.seconds, ref.seconds);
+    RunPaired(
+        state, [&] { equalizer(); }, [&] { RefInterleaved(sections, Noise(0), out.data(), n); }, 1.0);
 }
 
 // (c) against (b), block for block.
 void PairOversampledWithPlain(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    CEqualizerRunner plain(eNonLinearLimiter, n);
-    CEqualizerRunner oversampled(eOversampling, n);
-    CTimedRunner b, c;
-    for (auto _ : state)
-    {
-        b.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                plain();
-        });
-        c.Run([&] {
-            for (int i = 0; i < kBurst; ++i)
-                oversampled();
-        });
-        benchmark::ClobberMemory();
-    }
-    SetRatio(state, c.seconds, b.seconds);
+    CEqualizerRunner<> plain(eNonLinearLimiter, n);
+    CEqualizerRunner<> oversampled(eOversampling, n);
+    RunPaired(
+        state, [&] { oversampled(); }, [&] { plain(); }, 1.0);
+}
+
+// (e) against (a), block for block, per channel-sample: a stereo block holds twice the samples.
+void PairStereoWithMono(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CEqualizerRunner<> mono(eStatic, n);
+    CEqualizerRunner<CStereoTrilune, 2> stereo(eStatic, n);
+    RunPaired(
+        state, [&] { stereo(); }, [&] { mono(); }, 0.5);
 }
 
 // The oversampling on its own: up to twice the rate and back down through the equalizer's pair
@@ -300,7 +308,12 @@ struct CRegistration
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eRamped, 1); });
         RegisterCase(25, "eq_e_stereo", "e. stereo equalizer on a (per channel-sample)",
                      [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eStatic, 2); });
+        RegisterCase(27, "eq_f_stereo_nonlinear", "f. stereo equalizer on b (per channel-sample)",
+                     [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eNonLinearLimiter, 2); });
+        RegisterCase(28, "eq_g_stereo_oversampling", "g. stereo equalizer on c (per channel-sample)",
+                     [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eOversampling, 2); });
         RegisterPair("pair_a_ref", PairStaticWithReference);
+        RegisterPair("pair_e_a", PairStereoWithMono);
         RegisterPair("pair_c_b", PairOversampledWithPlain);
         RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eSwitching, 1); });

@@ -1,6 +1,10 @@
 #include "Plugins/Trilune/Trilune.h"
 
 #include <climits>
+#include <cstdint>
+#include <utility>
+
+#include <emmintrin.h>
 
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
@@ -16,6 +20,7 @@ using Quarn::Audio::DSP::CProcessContext;
 using Quarn::Audio::DSP::IAudioStream;
 using Quarn::Audio::DSP::Filters::CBiquadFilter;
 using Quarn::Audio::DSP::Filters::CBiquadRecord;
+using Quarn::Audio::DSP::Filters::CFastCompressor;
 using Quarn::Audio::DSP::Filters::CPeakMeter;
 
 const float CTrilune::kBypassFadeTime = 60.0f;
@@ -49,7 +54,38 @@ struct CStageAccess : public CBaseCoreDSPFilter
         void (CBaseCoreDSPFilter::*idle)(int) = &CStageAccess::ProcessIdle;
         (stage.*idle)(sampleCount);
     }
+
+    // What a block without samples and without parameter sets changes in a section or a
+    // compressor that runs straight through its bypass manager: only the tail count goes back to 0
+    // (their blocks read no stream and move no state without samples, and they have no
+    // post-processing).
+    static void EmptyBlock(CBaseCoreDSPFilter& stage)
+    {
+        int64_t CBaseCoreDSPFilter::*counter = &CStageAccess::tailCounter;
+        stage.*counter = 0;
+    }
+
+    // What tail processing without input or parameter sets does to a section or a compressor
+    // (no tail of their own) once its tail is over: an idle block, and the samples counted.
+    static void TailBlock(CBaseCoreDSPFilter& stage, int sampleCount)
+    {
+        Idle(stage, sampleCount);
+        int64_t CBaseCoreDSPFilter::*counter = &CStageAccess::tailCounter;
+        if (stage.*counter <= INT64_MAX - sampleCount)
+            stage.*counter += sampleCount;
+    }
 };
+
+// How many of a block's samples a stream's samples reach: none without samples, all of them for a
+// single repeated float (stride 0), else no more than the stream holds.
+int Reach(const IAudioStream& stream, const float* samples, int sampleCount)
+{
+    if (samples == nullptr)
+        return 0;
+    if (stream.GetStride() != 0 && stream.GetSampleCount() < sampleCount)
+        return stream.GetSampleCount();
+    return sampleCount;
+}
 
 int BandParam(int band, int offset)
 {
@@ -139,6 +175,415 @@ void RunSections(CBiquadFilter* const* filters, int count, float* samples, int s
         filters[k]->EditBiquad() = sections[k];
 }
 
+// The skewed loop over stages of any kind: TLanes holds the stages' local copies and supplies
+// Load(t) and Store(t, value) of the samples and Step(k, value), one sample through stage k. Step
+// t runs stage k on sample t - k, as above.
+// With K above 0 the number of stages is known when compiling, and every step is unrolled.
+template <int K, class TLanes>
+void RunSkewedLanes(TLanes& lanes, int runtimeCount, int sampleCount)
+{
+    typedef typename TLanes::CValue CValue;
+    const int count = K > 0 ? K : runtimeCount;
+    CValue carry[CTrilune::eChainItemCount] = {};
+    const int steps = sampleCount + count - 1;
+    auto partialStep = [&](int t) {
+        const int low = t - sampleCount + 1 > 0 ? t - sampleCount + 1 : 0;
+        const int high = t < count - 1 ? t : count - 1;
+        for (int k = high; k >= low; --k)
+        {
+            const CValue y = lanes.Step(k, k == 0 ? lanes.Load(t) : carry[k - 1]);
+            if (k == count - 1)
+                lanes.Store(t - k, y);
+            else
+                carry[k] = y;
+        }
+    };
+    int t = 0;
+    for (; t < count - 1 && t < steps; ++t)
+        partialStep(t);
+    if (count == 1)
+    {
+        for (; t < sampleCount; ++t)
+            lanes.Store(t, lanes.Step(0, lanes.Load(t)));
+    }
+    else
+    {
+        for (; t < sampleCount; ++t)
+        {
+            const CValue last = lanes.Step(count - 1, carry[count - 2]);
+#pragma GCC unroll 16
+            for (int k = count - 2; k >= 1; --k)
+                carry[k] = lanes.Step(k, carry[k - 1]);
+            carry[0] = lanes.Step(0, lanes.Load(t));
+            lanes.Store(t - (count - 1), last);
+        }
+    }
+    for (; t < steps; ++t)
+        partialStep(t);
+}
+
+// One channel's stages: sections and compressors in chain order, each through its own block's
+// per-sample step.
+class CMonoLanes
+{
+public:
+    typedef float CValue;
+
+    CMonoLanes(const CTrilune::CPendingStage* stages, int count, float* samples)
+        : stages(stages), count(count), samples(samples)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            isSection[k] = stages[k].section != nullptr;
+            if (isSection[k])
+                sections[k] = stages[k].section->GetBiquad();
+            else
+                compressors[k] = stages[k].compressor->GetStage();
+        }
+    }
+    void StoreBack()
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            if (isSection[k])
+                stages[k].section->EditBiquad() = sections[k];
+            else
+                stages[k].compressor->SetStage(compressors[k]);
+        }
+    }
+
+    float Load(int t) const { return samples[t]; }
+    void Store(int t, float value) { samples[t] = value; }
+    float Step(int k, float x)
+    {
+        return isSection[k] ? CBiquadFilter::ProcessSample(sections[k], x)
+                            : CFastCompressor::ProcessSample(compressors[k], x);
+    }
+
+private:
+    const CTrilune::CPendingStage* stages;
+    int count;
+    float* samples;
+    bool isSection[CTrilune::eChainItemCount];
+    CBiquadRecord sections[CTrilune::eChainItemCount];
+    CFastCompressor::CStage compressors[CTrilune::eChainItemCount];
+};
+
+void RunMixedStages(const CTrilune::CPendingStage* stages, int count, float* samples, int sampleCount)
+{
+    Quarn::Audio::DSP::CDenormalsGuard denormals;
+    CMonoLanes lanes(stages, count, samples);
+    RunSkewedLanes<0>(lanes, count, sampleCount);
+    lanes.StoreBack();
+}
+
+// One section of the left and the right channel in the two lanes of each register: the
+// coefficients and history of CBiquadRecord, lane 0 left, lane 1 right.
+struct CBiquadPair
+{
+    __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    void Load(const CBiquadRecord& l, const CBiquadRecord& r)
+    {
+        b0 = _mm_setr_pd(l.inputCoeff0, r.inputCoeff0);
+        b1 = _mm_setr_pd(l.inputCoeff1, r.inputCoeff1);
+        b2 = _mm_setr_pd(l.inputCoeff2, r.inputCoeff2);
+        a1 = _mm_setr_pd(l.outputCoeff1, r.outputCoeff1);
+        a2 = _mm_setr_pd(l.outputCoeff2, r.outputCoeff2);
+        x1 = _mm_setr_pd(l.x1, r.x1);
+        x2 = _mm_setr_pd(l.x2, r.x2);
+        y1 = _mm_setr_pd(l.y1, r.y1);
+        y2 = _mm_setr_pd(l.y2, r.y2);
+    }
+    // The history back into the records (the coefficients never change here).
+    void StoreHistory(CBiquadRecord& l, CBiquadRecord& r) const
+    {
+        _mm_storel_pd(&l.x1, x1);
+        _mm_storeh_pd(&r.x1, x1);
+        _mm_storel_pd(&l.x2, x2);
+        _mm_storeh_pd(&r.x2, x2);
+        _mm_storel_pd(&l.y1, y1);
+        _mm_storeh_pd(&r.y1, y1);
+        _mm_storel_pd(&l.y2, y2);
+        _mm_storeh_pd(&r.y2, y2);
+    }
+
+    // Exchanges the slots of the newer and the older history (see Step).
+    void SwapHistory()
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+
+    // CBiquadFilter::ProcessSample in both lanes: the same products and sums in the same order,
+    // each lane rounded as the scalar step rounds (no fused multiply-add), the same flush of zero
+    // and subnormal results. A lane whose result is not finite takes the scalar step itself, which
+    // restarts its section.
+    //
+    // Instead of moving the history along, a step writes the new values over the older ones, so
+    // the newer history alternates between the slots: Step<false> reads x1, y1 as the newer and
+    // leaves the newest in x2, y2; Step<true> reads them there and leaves them in x1, y1 again.
+    template <bool kSwapped>
+    __attribute__((always_inline)) __m128 Step(__m128 in)
+    {
+        __m128d& newerX = kSwapped ? x2 : x1;
+        __m128d& olderX = kSwapped ? x1 : x2;
+        __m128d& newerY = kSwapped ? y2 : y1;
+        __m128d& olderY = kSwapped ? y1 : y2;
+        const __m128d x = _mm_cvtps_pd(in);
+        __m128d y = _mm_mul_pd(b2, olderX);
+        y = _mm_add_pd(y, _mm_mul_pd(b1, newerX));
+        y = _mm_add_pd(y, _mm_mul_pd(a1, newerY));
+        y = _mm_add_pd(y, _mm_mul_pd(a2, olderY));
+        y = _mm_add_pd(y, _mm_mul_pd(b0, x));
+        const __m128 out = _mm_cvtpd_ps(y);
+        // Both singles normal: the common case, as a branch, so that the flush tests stay out of
+        // the recursion's chain of dependent operations (the scalar step branches alike).
+        const __m128 magnitude = _mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        const __m128 normal = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1.17549435e-38f)),
+                                         _mm_cmple_ps(magnitude, _mm_set1_ps(3.40282347e38f)));
+        if (__builtin_expect((_mm_movemask_ps(normal) & 3) != 3, 0))
+            return StepSpecial<kSwapped>(in, x, y, out, magnitude);
+        olderX = x;
+        olderY = y;
+        return out;
+    }
+
+    // A lane whose single is zero or subnormal outputs and keeps 0; a lane that is infinite or NaN
+    // sends both lanes through the scalar step, which restarts that section.
+    template <bool kSwapped>
+    __attribute__((noinline)) __m128 StepSpecial(__m128 in, __m128d x, __m128d y, __m128 out, __m128 magnitude)
+    {
+        const __m128 broken = _mm_cmpnle_ps(magnitude, _mm_set1_ps(3.40282347e38f));
+        if ((_mm_movemask_ps(broken) & 3) != 0)
+            return StepEachLane(in, kSwapped);
+        const __m128 zero = _mm_cmplt_ps(magnitude, _mm_set1_ps(1.17549435e-38f));
+        (kSwapped ? x1 : x2) = x;
+        (kSwapped ? y1 : y2) = _mm_andnot_pd(_mm_castps_pd(_mm_unpacklo_ps(zero, zero)), y);
+        return _mm_andnot_ps(zero, out);
+    }
+
+    // One step that leaves the history in its plain slots.
+    __attribute__((always_inline)) __m128 Step(__m128 in)
+    {
+        const __m128 out = Step<false>(in);
+        SwapHistory();
+        return out;
+    }
+
+    __attribute__((noinline, cold)) __m128 StepEachLane(__m128 in, bool swapped)
+    {
+        if (swapped)
+            SwapHistory();
+        CBiquadRecord l, r;
+        l.inputCoeff0 = _mm_cvtsd_f64(b0);
+        l.inputCoeff1 = _mm_cvtsd_f64(b1);
+        l.inputCoeff2 = _mm_cvtsd_f64(b2);
+        l.outputCoeff1 = _mm_cvtsd_f64(a1);
+        l.outputCoeff2 = _mm_cvtsd_f64(a2);
+        r.inputCoeff0 = _mm_cvtsd_f64(_mm_unpackhi_pd(b0, b0));
+        r.inputCoeff1 = _mm_cvtsd_f64(_mm_unpackhi_pd(b1, b1));
+        r.inputCoeff2 = _mm_cvtsd_f64(_mm_unpackhi_pd(b2, b2));
+        r.outputCoeff1 = _mm_cvtsd_f64(_mm_unpackhi_pd(a1, a1));
+        r.outputCoeff2 = _mm_cvtsd_f64(_mm_unpackhi_pd(a2, a2));
+        l.invSampleRate = r.invSampleRate = 0.0;
+        StoreHistory(l, r);
+        const float left = CBiquadFilter::ProcessSample(l, _mm_cvtss_f32(in));
+        const float right = CBiquadFilter::ProcessSample(r, _mm_cvtss_f32(_mm_shuffle_ps(in, in, 1)));
+        Load(l, r);
+        // The layout the step leaves: swapped after a step from the plain one, and back.
+        if (!swapped)
+            SwapHistory();
+        return _mm_setr_ps(left, right, 0.0f, 0.0f);
+    }
+};
+
+// The two channels' pending stages and samples, a sample of each in the two lower lanes.
+class CStereoChannels
+{
+public:
+    typedef __m128 CValue;
+
+    CStereoChannels(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
+                    float* leftSamples, float* rightSamples)
+        : left(left), right(right), count(count), leftSamples(leftSamples), rightSamples(rightSamples)
+    {}
+
+    __m128 Load(int t) const { return _mm_unpacklo_ps(_mm_load_ss(leftSamples + t), _mm_load_ss(rightSamples + t)); }
+    void Store(int t, __m128 value)
+    {
+        _mm_store_ss(leftSamples + t, value);
+        _mm_store_ss(rightSamples + t, _mm_shuffle_ps(value, value, 1));
+    }
+
+protected:
+    const CTrilune::CPendingStage* left;
+    const CTrilune::CPendingStage* right;
+    int count;
+    float* leftSamples;
+    float* rightSamples;
+};
+
+// Both channels' stages, stage k of the left channel beside stage k of the right one: sections
+// in two lanes, compressors each through its own step.
+class CStereoLanes : public CStereoChannels
+{
+public:
+    CStereoLanes(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
+                 float* leftSamples, float* rightSamples)
+        : CStereoChannels(left, right, count, leftSamples, rightSamples)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            isSection[k] = left[k].section != nullptr;
+            if (isSection[k])
+            {
+                pairs[k].Load(left[k].section->GetBiquad(), right[k].section->GetBiquad());
+            }
+            else
+            {
+                leftCompressors[k] = left[k].compressor->GetStage();
+                rightCompressors[k] = right[k].compressor->GetStage();
+            }
+        }
+    }
+    void StoreBack()
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            if (isSection[k])
+            {
+                pairs[k].StoreHistory(left[k].section->EditBiquad(), right[k].section->EditBiquad());
+            }
+            else
+            {
+                left[k].compressor->SetStage(leftCompressors[k]);
+                right[k].compressor->SetStage(rightCompressors[k]);
+            }
+        }
+    }
+
+    __m128 Step(int k, __m128 x)
+    {
+        if (isSection[k])
+            return pairs[k].Step(x);
+        const float l = CFastCompressor::ProcessSample(leftCompressors[k], _mm_cvtss_f32(x));
+        const float r = CFastCompressor::ProcessSample(rightCompressors[k], _mm_cvtss_f32(_mm_shuffle_ps(x, x, 1)));
+        return _mm_setr_ps(l, r, 0.0f, 0.0f);
+    }
+
+private:
+    bool isSection[CTrilune::eChainItemCount];
+    CBiquadPair pairs[CTrilune::eChainItemCount];
+    CFastCompressor::CStage leftCompressors[CTrilune::eChainItemCount];
+    CFastCompressor::CStage rightCompressors[CTrilune::eChainItemCount];
+};
+
+// Both channels' sections alone, in two lanes: the same as CStereoLanes without the compressors.
+class CStereoSectionLanes : public CStereoChannels
+{
+public:
+    CStereoSectionLanes(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count,
+                        float* leftSamples, float* rightSamples)
+        : CStereoChannels(left, right, count, leftSamples, rightSamples)
+    {
+        for (int k = 0; k < count; ++k)
+            pairs[k].Load(left[k].section->GetBiquad(), right[k].section->GetBiquad());
+    }
+    void StoreBack()
+    {
+        for (int k = 0; k < count; ++k)
+            pairs[k].StoreHistory(left[k].section->EditBiquad(), right[k].section->EditBiquad());
+    }
+
+    __m128 Step(int k, __m128 x) { return pairs[k].Step(x); }
+    CBiquadPair* GetPairs() { return pairs; }
+
+private:
+    CBiquadPair pairs[CTrilune::eChainItemCount];
+};
+
+// The middle steps of RunSkewedLanes<K> over two-lane sections, written out stage by stage so that
+// every access is fixed when compiling.
+template <int K, bool kSwapped, std::size_t... I>
+inline __m128 PairStep(CBiquadPair* pairs, __m128* carry, __m128 in, std::index_sequence<I...>)
+{
+    const __m128 last = pairs[K - 1].Step<kSwapped>(carry[K - 2]);
+    ((carry[K - 2 - I] = pairs[K - 2 - I].Step<kSwapped>(carry[K - 3 - I])), ...);
+    carry[0] = pairs[0].Step<kSwapped>(in);
+    return last;
+}
+
+template <int K>
+void RunSectionPairsSkewed(CStereoSectionLanes& lanes, CBiquadPair* pairs, int sampleCount)
+{
+    if (sampleCount < K)
+    {
+        RunSkewedLanes<K>(lanes, K, sampleCount);
+        return;
+    }
+    // The first K - 1 steps, then the full ones, then the last K - 1, as RunSkewedLanes runs them.
+    __m128 carry[K] = {};
+    for (int t = 0; t < K - 1; ++t)
+    {
+        for (int k = t; k >= 0; --k)
+        {
+            const __m128 y = pairs[k].Step(k == 0 ? lanes.Load(t) : carry[k - 1]);
+            carry[k] = y;
+        }
+    }
+    // Two steps at a time, the history's slots alternating; an odd step left over is undone by
+    // swapping the slots back.
+    int t = K - 1;
+    for (; t + 1 < sampleCount; t += 2)
+    {
+        lanes.Store(t - (K - 1), PairStep<K, false>(pairs, carry, lanes.Load(t), std::make_index_sequence<K - 2>()));
+        lanes.Store(t + 1 - (K - 1),
+                    PairStep<K, true>(pairs, carry, lanes.Load(t + 1), std::make_index_sequence<K - 2>()));
+    }
+    if (t < sampleCount)
+    {
+        lanes.Store(t - (K - 1), PairStep<K, false>(pairs, carry, lanes.Load(t), std::make_index_sequence<K - 2>()));
+        for (int k = 0; k < K; ++k)
+            pairs[k].SwapHistory();
+    }
+    for (int t = sampleCount; t < sampleCount + K - 1; ++t)
+    {
+        for (int k = K - 1; k >= t - sampleCount + 1; --k)
+        {
+            const __m128 y = pairs[k].Step(carry[k - 1]);
+            if (k == K - 1)
+                lanes.Store(t - k, y);
+            else
+                carry[k] = y;
+        }
+    }
+}
+
+template <int K>
+void RunSectionPairs(CStereoSectionLanes& lanes, CBiquadPair* pairs, int sampleCount)
+{
+    if constexpr (K < 2)
+    {
+        RunSkewedLanes<K>(lanes, K, sampleCount);
+    }
+    else
+    {
+        RunSectionPairsSkewed<K>(lanes, pairs, sampleCount);
+    }
+}
+
+// Whether the two channels' pending stages are of the same kind, position by position.
+bool StagesMatch(const CTrilune::CPendingStage* left, const CTrilune::CPendingStage* right, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        if ((left[k].section != nullptr) != (right[k].section != nullptr))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CTrilune::CTotalResponse::CTotalResponse(int room)
@@ -159,7 +604,8 @@ CTrilune::CTrilune()
       outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
-      currentValues(eParamCount), pendingSectionCount(0), fastChain(true), fastChainItemCount(0), starting(false)
+      currentValues(eParamCount), pendingStageCount(0), pendingCompressorCount(0), fastChain(true),
+      fastChainItemCount(0), pairedChainItemCount(0), starting(false)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
     SetOutputParamInfos(eOutputCount, GetOutputParamInfoTable());
@@ -184,7 +630,8 @@ CTrilune::CTrilune(const CTrilune& source)
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
-      pendingSectionCount(0), fastChain(source.fastChain), fastChainItemCount(0), starting(source.starting)
+      pendingStageCount(0), pendingCompressorCount(0), fastChain(source.fastChain), fastChainItemCount(0),
+      pairedChainItemCount(0), starting(source.starting)
 {
     // The vectors of peaks and compressors build their elements anew and assign them from the
     // source's, so the compressors' detectors start from silence.
@@ -251,7 +698,14 @@ void CTrilune::BuildChain()
     chain[eLastCompressorItem].filter = &compressors[6];
 
     for (int i = 0; i < eChainItemCount; ++i)
+    {
         itemSections[i] = nullptr;
+        itemCompressors[i] = nullptr;
+    }
+    itemCompressors[2] = &compressors[0];
+    for (int k = 1; k <= eBandCount; ++k)
+        itemCompressors[eFirstPeakItem + 2 * (k - 1) + 1] = &compressors[k];
+    itemCompressors[eLastCompressorItem] = &compressors[6];
     itemSections[eLowShelfItem] = &lowShelf;
     itemSections[eHighPassItem] = &highPass;
     for (int k = 1; k <= eBandCount; ++k)
@@ -684,6 +1138,15 @@ void CTrilune::MapPostGainParams(const IConstParamsValues& source, CDynamicParam
 void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                             const IParamsVariations* variations)
 {
+    StartBlock(inputs, outputs, sampleCount, variations);
+    // From here on everything works in place on the outputs.
+    ProcessOversamplingSwitch(outputs, pass.sampleCount, variations, pass.setCount);
+    FinishBlock();
+}
+
+void CTrilune::StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                          const IParamsVariations* variations)
+{
     if (sampleCount < 0)
         sampleCount = 0;
 
@@ -701,6 +1164,10 @@ void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs,
     }
     if (setCount < 0)
         setCount = 0;
+    pass.outputs = &outputs;
+    pass.sampleCount = sampleCount;
+    pass.variations = variations;
+    pass.setCount = setCount;
 
     PrepareBuffers(sampleCount);
 
@@ -717,9 +1184,14 @@ void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs,
     scratch.RemoveNullVariations();
     const CProcessContext preContext = {&source, &outputs, sampleCount, &scratch, 0};
     preGain.Process(preContext);
+}
 
-    // From here on everything works in place on the outputs.
-    ProcessOversamplingSwitch(outputs, sampleCount, variations, setCount);
+void CTrilune::FinishBlock()
+{
+    IAudioStreams& outputs = *pass.outputs;
+    const int sampleCount = pass.sampleCount;
+    const IParamsVariations* variations = pass.variations;
+    const int setCount = pass.setCount;
 
     scratch.SetCount(setCount);
     for (int s = 0; s < setCount; ++s)
@@ -772,6 +1244,12 @@ void CTrilune::PrepareBuffers(int sampleCount)
 void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                          int setCount)
 {
+    RampOversamplingSwitch(streams, sampleCount);
+    ProcessChain(streams, sampleCount, variations, setCount);
+}
+
+void CTrilune::RampOversamplingSwitch(IAudioStreams& streams, int sampleCount)
+{
     // A block without samples or channels moves no fade, so it cannot complete one either.
     if (switchStep != 0.0f && sampleCount > 0 && streams.GetCount() > 0)
     {
@@ -794,7 +1272,6 @@ void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount
             }
         }
     }
-    ProcessChain(streams, sampleCount, variations, setCount);
 }
 
 bool CTrilune::CanRunFastChain(IAudioStreams& streams, int sampleCount)
@@ -807,13 +1284,123 @@ bool CTrilune::CanRunFastChain(IAudioStreams& streams, int sampleCount)
            stream.GetSampleCount() >= sampleCount;
 }
 
-void CTrilune::RunPendingSections(IAudioStreams& streams, int sampleCount)
+void CTrilune::RunPendingStages()
 {
-    if (pendingSectionCount == 0)
+    if (pendingStageCount == 0)
         return;
-    RunSections(pendingSections, pendingSectionCount, streams.Get(0).GetSamples(), sampleCount);
-    fastChainItemCount += pendingSectionCount;
-    pendingSectionCount = 0;
+    float* samples = pass.chainStreams->Get(0).GetSamples();
+    if (pendingCompressorCount == 0)
+    {
+        CBiquadFilter* sections[eChainItemCount];
+        for (int k = 0; k < pendingStageCount; ++k)
+            sections[k] = pendingStages[k].section;
+        RunSections(sections, pendingStageCount, samples, pass.chainCount);
+    }
+    else
+    {
+        RunMixedStages(pendingStages, pendingStageCount, samples, pass.chainCount);
+    }
+    fastChainItemCount += pendingStageCount;
+    pendingStageCount = 0;
+    pendingCompressorCount = 0;
+}
+
+void CTrilune::RunPendingStagePair(CTrilune& left, CTrilune& right)
+{
+    const int count = left.pendingStageCount;
+    if (count == 0 || count != right.pendingStageCount || left.pass.chainCount != right.pass.chainCount ||
+        !StagesMatch(left.pendingStages, right.pendingStages, count))
+    {
+        // Runs that differ go one channel after the other; ending a run early changes nothing, as
+        // every stage still sees the same samples in the same order.
+        left.RunPendingStages();
+        right.RunPendingStages();
+        return;
+    }
+    Quarn::Audio::DSP::CDenormalsGuard denormals;
+    float* const leftSamples = left.pass.chainStreams->Get(0).GetSamples();
+    float* const rightSamples = right.pass.chainStreams->Get(0).GetSamples();
+    const int sampleCount = left.pass.chainCount;
+    if (left.pendingCompressorCount == 0)
+    {
+        CStereoSectionLanes lanes(left.pendingStages, right.pendingStages, count, leftSamples, rightSamples);
+        switch (count)
+        {
+        case 1: RunSectionPairs<1>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 2: RunSectionPairs<2>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 3: RunSectionPairs<3>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 4: RunSectionPairs<4>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 5: RunSectionPairs<5>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 6: RunSectionPairs<6>(lanes, lanes.GetPairs(), sampleCount); break;
+        case 7: RunSectionPairs<7>(lanes, lanes.GetPairs(), sampleCount); break;
+        default: RunSkewedLanes<0>(lanes, count, sampleCount); break;
+        }
+        lanes.StoreBack();
+    }
+    else
+    {
+        CStereoLanes lanes(left.pendingStages, right.pendingStages, count, leftSamples, rightSamples);
+        RunSkewedLanes<0>(lanes, count, sampleCount);
+        lanes.StoreBack();
+    }
+    for (CTrilune* channel : {&left, &right})
+    {
+        channel->fastChainItemCount += count;
+        channel->pairedChainItemCount += count;
+        channel->pendingStageCount = 0;
+        channel->pendingCompressorCount = 0;
+    }
+}
+
+void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContext& leftContext,
+                           const CProcessContext& rightContext)
+{
+    // Only blocks that both channels process (the base skips a block without stream vectors) and
+    // that are the same length can run side by side.
+    const bool paired = left.fastChain && right.fastChain && leftContext.inputs != nullptr &&
+                        leftContext.outputs != nullptr && rightContext.inputs != nullptr &&
+                        rightContext.outputs != nullptr && leftContext.sampleCount == rightContext.sampleCount;
+    if (!paired)
+    {
+        left.Process(leftContext);
+        right.Process(rightContext);
+        return;
+    }
+
+    // What the base's Process does around each channel's block.
+    Quarn::Audio::DSP::CDenormalsGuard denormals;
+    CTrilune* const channels[2] = {&left, &right};
+    const CProcessContext* const contexts[2] = {&leftContext, &rightContext};
+    for (int c = 0; c < 2; ++c)
+    {
+        CTrilune& channel = *channels[c];
+        const CProcessContext& context = *contexts[c];
+        channel.tailCounter = 0;
+        channel.StartBlock(*context.inputs, *context.outputs, context.sampleCount, context.variations);
+        channel.RampOversamplingSwitch(*context.outputs, channel.pass.sampleCount);
+        channel.BeginChain(*context.outputs, channel.pass.sampleCount, context.variations, channel.pass.setCount);
+    }
+    for (int i = 0; i < left.chain.GetSize(); ++i)
+    {
+        const EItemPath leftPath = left.PrepareChainItem(i);
+        const EItemPath rightPath = right.PrepareChainItem(i);
+        if (leftPath == eItemAfterStages || rightPath == eItemAfterStages)
+            RunPendingStagePair(left, right);
+        if (leftPath != eItemPending)
+            left.RunChainItem(i);
+        if (rightPath != eItemPending)
+            right.RunChainItem(i);
+    }
+    RunPendingStagePair(left, right);
+    for (int c = 0; c < 2; ++c)
+    {
+        CTrilune& channel = *channels[c];
+        channel.EndChain();
+        channel.FinishBlock();
+        CProcessContext block = *contexts[c];
+        block.sampleCount = channel.pass.sampleCount;
+        channel.PostProcess(block);
+    }
 }
 
 void CTrilune::SetFastChain(bool enabled)
@@ -831,13 +1418,36 @@ int CTrilune::GetFastChainItemCount() const
     return fastChainItemCount;
 }
 
+int CTrilune::GetPairedChainItemCount() const
+{
+    return pairedChainItemCount;
+}
+
 void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount)
 {
-    IAudioStreams* chainStreams = &streams;
-    int chainCount = sampleCount;
-    const bool upsampled = oversampling && streams.GetCount() > 0 && sampleCount <= INT_MAX / 2;
+    BeginChain(streams, sampleCount, variations, setCount);
+    for (int i = 0; i < chain.GetSize(); ++i)
+    {
+        const EItemPath path = PrepareChainItem(i);
+        if (path == eItemAfterStages)
+            RunPendingStages();
+        if (path != eItemPending)
+            RunChainItem(i);
+    }
+    RunPendingStages();
+    EndChain();
+}
 
-    if (upsampled)
+void CTrilune::BeginChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount)
+{
+    pass.streams = &streams;
+    pass.chainStreams = &streams;
+    pass.chainCount = sampleCount;
+    pass.variations = variations;
+    pass.setCount = setCount;
+    pass.upsampled = oversampling && streams.GetCount() > 0 && sampleCount <= INT_MAX / 2;
+
+    if (pass.upsampled)
     {
         CDynamicAudioStream& high = oversamplingStreams.GetElement(0);
         high.SetSampleCount(2 * sampleCount);
@@ -846,70 +1456,99 @@ void CTrilune::ProcessChain(IAudioStreams& streams, int sampleCount, const IPara
         const IAudioStream& input = streams.Get(0);
         const float* in = input.GetConstSamples();
         const int stride = input.GetStride();
-        int reach = sampleCount;
-        if (in == nullptr)
-            reach = 0;
-        else if (stride != 0 && input.GetSampleCount() < reach)
-            reach = input.GetSampleCount();
+        const int reach = Reach(input, in, sampleCount);
         CHalfBandFilter& up = oversamplingFilters.GetUpsampling();
         up.Upsample(in, stride, highSamples, reach);
         // Past the input's end the filter runs on silence, so that its history moves on.
         for (int k = reach; k < sampleCount; ++k)
             up.Upsample(0.0f, highSamples[2 * k], highSamples[2 * k + 1]);
 
-        chainStreams = &oversamplingStreams;
-        chainCount = 2 * sampleCount;
+        pass.chainStreams = &oversamplingStreams;
+        pass.chainCount = 2 * sampleCount;
     }
 
     fastChainItemCount = 0;
-    pendingSectionCount = 0;
-    const bool fast = fastChain && CanRunFastChain(*chainStreams, chainCount);
-    for (int i = 0; i < chain.GetSize(); ++i)
-    {
-        scratch.SetCount(setCount);
-        for (int s = 0; s < setCount; ++s)
-            MapChainItemParams(i, variations->Get(s), scratch.Get(s), s);
-        scratch.RemoveNullVariations();
-        if (upsampled)
-            scratch.AdaptToDoubleRate();
-        CFilterBypassManagerBase& bypass = *chain[i].bypass;
-        const bool steady = !bypass.IsFading();
-        if (fast && steady && bypass.IsActive() && itemSections[i] != nullptr && scratch.GetCount() <= 1)
-        {
-            // The item's block without samples: the filter's block bookkeeping and its values of
-            // set 0, exactly as its block would start. Its samples run with the other pending
-            // sections.
-            const CProcessContext prepare = {chainStreams, chainStreams, 0, &scratch, 0};
-            bypass.Process(*chain[i].filter, prepare);
-            pendingSections[pendingSectionCount++] = itemSections[i];
-            continue;
-        }
-        // A steadily bypassed item leaves the streams as they are (its filter runs on silence into
-        // the bypass scratch), so the pending sections can run across it; anything else that
-        // touches the signal waits for them.
-        if (!(fast && steady && !bypass.IsActive()))
-            RunPendingSections(*chainStreams, chainCount);
-        const CProcessContext context = {chainStreams, chainStreams, chainCount, &scratch, 0};
-        bypass.Process(*chain[i].filter, context);
-    }
-    RunPendingSections(*chainStreams, chainCount);
+    pairedChainItemCount = 0;
+    pendingStageCount = 0;
+    pendingCompressorCount = 0;
+    pass.fast = fastChain && CanRunFastChain(*pass.chainStreams, pass.chainCount);
+}
 
-    if (upsampled)
+CTrilune::EItemPath CTrilune::PrepareChainItem(int i)
+{
+    scratch.SetCount(pass.setCount);
+    for (int s = 0; s < pass.setCount; ++s)
+        MapChainItemParams(i, pass.variations->Get(s), scratch.Get(s), s);
+    scratch.RemoveNullVariations();
+    if (pass.upsampled)
+        scratch.AdaptToDoubleRate();
+    CFilterBypassManagerBase& bypass = *chain[i].bypass;
+    const bool steady = pass.fast && !bypass.IsFading();
+    const bool stage = itemSections[i] != nullptr || itemCompressors[i] != nullptr;
+    if (steady && bypass.IsActive() && stage && scratch.GetCount() <= 1)
     {
-        const float* highSamples = oversamplingStreams.GetElement(0).GetSamples();
-        IAudioStream& output = streams.Get(0);
-        float* out = output.GetSamples();
-        const int stride = output.GetStride();
-        int reach = sampleCount;
-        if (out == nullptr)
-            reach = 0;
-        else if (stride != 0 && output.GetSampleCount() < reach)
-            reach = output.GetSampleCount();
-        CHalfBandFilter& down = oversamplingFilters.GetDownsampling();
-        down.Downsample(highSamples, out, stride, reach);
-        for (int k = reach; k < sampleCount; ++k)
-            down.Downsample(highSamples[2 * k], highSamples[2 * k + 1]);
+        // The item's block without samples: the filter's block bookkeeping and its values of set
+        // 0, exactly as its block would start. Its samples run with the other pending stages.
+        if (scratch.GetCount() == 0)
+        {
+            CStageAccess::EmptyBlock(itemSections[i] != nullptr
+                                         ? static_cast<CBaseCoreDSPFilter&>(*itemSections[i])
+                                         : static_cast<CBaseCoreDSPFilter&>(*itemCompressors[i]));
+        }
+        else
+        {
+            const CProcessContext prepare = {pass.chainStreams, pass.chainStreams, 0, &scratch, 0};
+            bypass.Process(*chain[i].filter, prepare);
+        }
+        pendingStages[pendingStageCount++] = CPendingStage{itemSections[i], itemCompressors[i]};
+        if (itemCompressors[i] != nullptr)
+            ++pendingCompressorCount;
+        return eItemPending;
     }
+    // A steadily bypassed item leaves the streams as they are (its filter runs on silence into the
+    // bypass scratch), so the pending stages can run across it; anything else that touches the
+    // signal waits for them.
+    return steady && !bypass.IsActive() ? eItemBeside : eItemAfterStages;
+}
+
+void CTrilune::RunChainItem(int i)
+{
+    CFilterBypassManagerBase& bypass = *chain[i].bypass;
+    CBaseCoreDSPFilter* stage =
+        itemSections[i] != nullptr ? static_cast<CBaseCoreDSPFilter*>(itemSections[i]) : itemCompressors[i];
+    if (pass.fast && !bypass.IsFading() && !bypass.IsActive() && stage != nullptr && scratch.GetCount() == 0 &&
+        stage->GetTailLength() <= 0)
+    {
+        // Steadily switched off, without parameter sets: what its manager would do, in place,
+        // without the round of calls. The filter idles on silence into the bypass scratch, which
+        // is cleared as its tail block would clear it; the signal stays as it is.
+        const int sampleCount = pass.chainCount;
+        bypassStreams.SetSize(1, false);
+        bypassStreams.GetElement(0).SetSampleCount(sampleCount);
+        CStageAccess::TailBlock(*stage, sampleCount);
+        Quarn::Audio::DSP::ClearStreams(bypassStreams);
+        return;
+    }
+    // The scratch still holds the item's sets from PrepareChainItem.
+    const CProcessContext context = {pass.chainStreams, pass.chainStreams, pass.chainCount, &scratch, 0};
+    bypass.Process(*chain[i].filter, context);
+}
+
+void CTrilune::EndChain()
+{
+    if (!pass.upsampled)
+        return;
+    IAudioStreams& streams = *pass.streams;
+    const int sampleCount = pass.chainCount / 2;
+    const float* highSamples = oversamplingStreams.GetElement(0).GetSamples();
+    IAudioStream& output = streams.Get(0);
+    float* out = output.GetSamples();
+    const int stride = output.GetStride();
+    const int reach = Reach(output, out, sampleCount);
+    CHalfBandFilter& down = oversamplingFilters.GetDownsampling();
+    down.Downsample(highSamples, out, stride, reach);
+    for (int k = reach; k < sampleCount; ++k)
+        down.Downsample(highSamples[2 * k], highSamples[2 * k + 1]);
 }
 
 const CTrilune::FilterChainItem& CTrilune::GetChainItem(int index) const

@@ -17,6 +17,7 @@
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
 #include "Quarn/Audio/DSP/LegacyPresets.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
 #include "Quarn/Containers/PointersValueVector.h"
 #include "Quarn/Core/Dirty.h"
 #include "Quarn/Core/DynamicVector.h"
@@ -169,8 +170,16 @@ public:
     // path off is for comparing the two.
     void SetFastChain(bool enabled);
     bool IsFastChain() const;
-    // How many chain items ran their samples in the fast path during the last block.
+    // How many chain items ran their samples in the fast path during the last block, and how many
+    // of them ran in two lanes beside the other channel of a stereo pair.
     int GetFastChainItemCount() const;
+    int GetPairedChainItemCount() const;
+
+    // One block of both channels of a stereo equalizer: the same as left.Process(leftContext), then
+    // right.Process(rightContext), to the bit. Where both channels' chains take the fast path at
+    // the same items, their stages run together, left and right in two lanes of one register.
+    static void ProcessPair(CTrilune& left, CTrilune& right, const Quarn::Audio::DSP::CProcessContext& leftContext,
+                            const Quarn::Audio::DSP::CProcessContext& rightContext);
 
     // The input descriptions in index order, shared by every equalizer.
     static const Quarn::DataModel::Objects::CParamInfo* GetInputParamInfoTable();
@@ -224,15 +233,40 @@ private:
     void MapPreGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
     void MapPostGainParams(const IConstParamsValues& source, CDynamicParamsValues& target) const;
 
+    // A block in its steps, so that the two channels of a pair can run side by side: everything
+    // before the oversampling switch; the switch's ramp; the chain (up-sampling, the items one by
+    // one, down-sampling); everything after it.
+    void StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
+                    const IParamsVariations* variations);
+    void FinishBlock();
     void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                    int setCount);
+    void RampOversamplingSwitch(IAudioStreams& streams, int sampleCount);
     void ProcessChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount);
+    void BeginChain(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations, int setCount);
+    void EndChain();
+
+    // How a chain item's samples run: with the pending stages (its block without samples has
+    // run); beside them (a steadily bypassed item, which never touches the signal); or after them.
+    enum EItemPath
+    {
+        eItemPending,
+        eItemBeside,
+        eItemAfterStages
+    };
+    // Maps the item's parameter sets into the scratch and chooses its path.
+    EItemPath PrepareChainItem(int item);
+    // The item's block through its bypass manager, with the sets PrepareChainItem mapped.
+    void RunChainItem(int item);
+
     // Whether the fast path can run on the chain's streams: a writable first stream of contiguous
-    // samples that holds the whole block, so that running the sections one after the other in
-    // place reads every sample from the section before.
+    // samples that holds the whole block, so that running the stages one after the other in
+    // place reads every sample from the stage before.
     static bool CanRunFastChain(IAudioStreams& streams, int sampleCount);
-    // The samples of the pending steady sections, all at once; then none is pending.
-    void RunPendingSections(IAudioStreams& streams, int sampleCount);
+    // The samples of the pending steady stages, all at once; then none is pending.
+    void RunPendingStages();
+    // The same for both channels of a pair, in two lanes where their pending stages match.
+    static void RunPendingStagePair(CTrilune& left, CTrilune& right);
     // Grows the oversampling and bypass buffers to what a block of this size needs with
     // oversampling, so that switching it on mid-stream allocates nothing.
     void PrepareBuffers(int sampleCount);
@@ -277,16 +311,50 @@ private:
     Quarn::Audio::DSP::CParamsValues meterValues;
     Quarn::Audio::DSP::CParamsValues currentValues;
 
-    // The biquad section of every chain item (null for the compressors), and the sections whose
-    // samples are pending in the fast path, in chain order.
+public:
+    // A stage whose samples wait in the fast path: a biquad section or a compressor.
+    struct CPendingStage
+    {
+        Quarn::Audio::DSP::Filters::CBiquadFilter* section;
+        Quarn::Audio::DSP::Filters::CFastCompressor* compressor;
+    };
+
+private:
+    // The block under way: its streams, counts and parameter sets, and the chain's streams.
+    struct CBlockPass
+    {
+        IAudioStreams* outputs = nullptr;
+        int sampleCount = 0;
+        const IParamsVariations* variations = nullptr;
+        int setCount = 0;
+        IAudioStreams* streams = nullptr;
+        IAudioStreams* chainStreams = nullptr;
+        int chainCount = 0;
+        bool upsampled = false;
+        bool fast = false;
+    };
+
+    // The biquad section or the compressor of every chain item, and the stages whose samples are
+    // pending in the fast path, in chain order.
     Quarn::Audio::DSP::Filters::CBiquadFilter* itemSections[eChainItemCount];
-    Quarn::Audio::DSP::Filters::CBiquadFilter* pendingSections[eChainItemCount];
-    int pendingSectionCount;
+    Quarn::Audio::DSP::Filters::CFastCompressor* itemCompressors[eChainItemCount];
+    CPendingStage pendingStages[eChainItemCount];
+    int pendingStageCount;
+    int pendingCompressorCount;
+    CBlockPass pass;
     bool fastChain;
     int fastChainItemCount;
+    int pairedChainItemCount;
     // From a reset until the first block with samples: values switch everything at once, so that
     // the first block is already the settled output of the values it starts with.
     bool starting;
 };
+
+// The stereo wrapper's hook for a pair of channel filters (found by argument-dependent look-up).
+inline void ProcessChannels(CTrilune& left, CTrilune& right, const Quarn::Audio::DSP::CProcessContext& leftContext,
+                            const Quarn::Audio::DSP::CProcessContext& rightContext)
+{
+    CTrilune::ProcessPair(left, right, leftContext, rightContext);
+}
 
 }  // namespace PluginsFilters

@@ -101,7 +101,9 @@ void CFilterBypassManagerBase::Process(IFilter& filter, const CProcessContext& c
         const CProcessContext filterContext = {nullptr, intermediateStreams, sampleCount, context.variations,
                                                context.reserved};
         filter.ProcessTail(filterContext);
-        CopyStreams(dry, out, sampleCount);
+        // In place (the equalizer's chain) the dry signal already is the output.
+        if (&dry != &out)
+            CopyStreams(dry, out, sampleCount);
     }
 }
 

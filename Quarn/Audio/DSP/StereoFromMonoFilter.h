@@ -28,6 +28,16 @@ namespace DSP {
 // F is a CBaseCoreDSPFilter with at most one audio input and one audio output, default- and
 // copy-constructible. The channel filters are called with statically bound calls to F's own
 // operations. Nothing here allocates while processing.
+// One block of both channel filters of a stereo wrapper: left, then right. A channel filter class
+// may offer its own overload, found by argument-dependent look-up, that gives the same results
+// and runs the two channels side by side.
+template <class F>
+void ProcessChannels(F& left, F& right, const CProcessContext& leftContext, const CProcessContext& rightContext)
+{
+    left.F::Process(leftContext);
+    right.F::Process(rightContext);
+}
+
 template <class F>
 class TStereoFromMonoFilter : public virtual IFilter
 {
@@ -120,8 +130,14 @@ public:
     // caller's parameter variations unchanged.
     void Process(const CProcessContext& context) override
     {
-        ProcessChannel(left, 0, context);
-        ProcessChannel(right, 1, context);
+        CAudioStreamToStreams leftInput(const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, 0)),
+                                        false);
+        CAudioStreamToStreams leftOutput(ChannelStream(context.outputs, outputChannelCount, 0), false);
+        CAudioStreamToStreams rightInput(const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, 1)),
+                                         false);
+        CAudioStreamToStreams rightOutput(ChannelStream(context.outputs, outputChannelCount, 1), false);
+        ProcessChannels(left, right, ChannelContext(context, leftInput, leftOutput),
+                        ChannelContext(context, rightInput, rightOutput));
     }
 
     // True while either channel still produced tail; the right channel runs in every case.
@@ -216,16 +232,14 @@ private:
         return streams == nullptr && channelCount > 0;
     }
 
-    void ProcessChannel(F& filter, int channel, const CProcessContext& context)
+    // A channel's context over its one-stream views; the channel filter sees its input through a
+    // read-only vector.
+    CProcessContext ChannelContext(const CProcessContext& context, CAudioStreamToStreams& input,
+                                   CAudioStreamToStreams& output) const
     {
-        // The channel filter sees its input through a read-only vector.
-        CAudioStreamToStreams input(
-            const_cast<IAudioStream*>(ChannelStream(context.inputs, inputChannelCount, channel)), false);
-        CAudioStreamToStreams output(ChannelStream(context.outputs, outputChannelCount, channel), false);
-        const CProcessContext channelContext = {IsWithheld(context.inputs, inputChannelCount) ? nullptr : &input,
-                                                IsWithheld(context.outputs, outputChannelCount) ? nullptr : &output,
-                                                context.sampleCount, context.variations, context.reserved};
-        filter.F::Process(channelContext);
+        return CProcessContext{IsWithheld(context.inputs, inputChannelCount) ? nullptr : &input,
+                               IsWithheld(context.outputs, outputChannelCount) ? nullptr : &output, context.sampleCount,
+                               context.variations, context.reserved};
     }
 
     bool ProcessChannelTail(F& filter, int channel, const CProcessContext& context)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
+#include "Quarn/Audio/DSP/StereoFromMonoFilter.h"
 
 namespace PluginsFilters {
 namespace {
@@ -190,11 +192,25 @@ TEST_F(TriluneFastChainTest, SteadySectionsRunTogetherAndOnlyThey)
         ASSERT_TRUE(Block(Noise(random, 512), false));
     EXPECT_EQ(6, fast.GetFastChainItemCount()) << "a steadily bypassed band neither runs fast nor breaks the run";
 
-    // The non-linear stage puts a compressor after every active band: only single sections remain.
+    // The non-linear stage puts a compressor after every active band. While they fade in, they
+    // split the run; once steady they run in it, sample by sample beside the sections.
     values[CTrilune::eNonLinear] = 40.0f;
     ApplyWhole();
     ASSERT_TRUE(Block(Noise(random, 512), false));
     EXPECT_EQ(6, fast.GetFastChainItemCount());
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Block(Noise(random, 512), false));
+    EXPECT_EQ(12, fast.GetFastChainItemCount());
+    // A ramp of "Non Linear" takes the compressors out for the block, not the sections.
+    std::vector<float> drive(CTrilune::eParamCount, 0.0f);
+    drive[CTrilune::eNonLinear] = 0.01f;
+    SetSets(2, drive);
+    ASSERT_TRUE(Block(Noise(random, 512), true));
+    EXPECT_EQ(6, fast.GetFastChainItemCount());
+    values[CTrilune::eNonLinear] = 40.0f + 512 * 0.01f;
+    SetSets(1);
+    ASSERT_TRUE(Block(Noise(random, 512), true));
+    EXPECT_EQ(12, fast.GetFastChainItemCount());
 
     // Oversampled, the chain runs on its own contiguous buffer at twice the length.
     values[CTrilune::eNonLinear] = 0.0f;
@@ -290,12 +306,202 @@ TEST_F(TriluneFastChainTest, RandomSessionMatchesTheGeneralPathToTheBit)
         default: break;
         }
         ASSERT_TRUE(Block(input, withSets)) << "block " << block;
+        // The stages the fast path runs or idles itself keep the same block bookkeeping.
+        for (int item = 0; item < CTrilune::eChainItemCount; ++item)
+        {
+            ASSERT_EQ(dynamic_cast<const Quarn::Audio::DSP::CBaseCoreDSPFilter&>(*general.GetChainItem(item).filter)
+                          .GetTailCounter(),
+                      dynamic_cast<const Quarn::Audio::DSP::CBaseCoreDSPFilter&>(*fast.GetChainItem(item).filter)
+                          .GetTailCounter())
+                << "block " << block << " item " << item;
+        }
         fastItems += fast.GetFastChainItemCount();
         if (fast.GetFastChainItemCount() >= 4)
             ++blocksWithManyFastItems;
     }
     EXPECT_GT(fastItems, 1500);
     EXPECT_GT(blocksWithManyFastItems, 100);
+}
+
+// Two channels of a stereo pair against two lone equalizers on the general path, over a long
+// random session: the channels get different audio (with non-finite samples), mostly the same
+// parameter sets (so that their chains pair up), sometimes different ones, values for one channel
+// only, different block sizes per channel's stream, switches with fades, ramps and oversampling.
+// Every output sample of each channel must be the lone equalizer's to the bit.
+TEST(TriluneStereoPairTest, RandomSessionMatchesTwoMonoEqualizersToTheBit)
+{
+    CTrilune left, right, loneLeft, loneRight;
+    loneLeft.SetFastChain(false);
+    loneRight.SetFastChain(false);
+    CTrilune* const all[4] = {&left, &right, &loneLeft, &loneRight};
+    std::vector<float> values[2] = {SevenSections(), SevenSections()};
+    for (CTrilune* eq : all)
+        eq->Initialize(kRate, true);
+    const auto applyWhole = [&](int channel) {
+        const CParamsValues whole(CTrilune::eParamCount, values[channel].data());
+        (channel == 0 ? left : right).SetInputParamValues(whole);
+        (channel == 0 ? loneLeft : loneRight).SetInputParamValues(whole);
+    };
+    applyWhole(0);
+    applyWhole(1);
+
+    CRandom random(31);
+    const int switches[] = {CTrilune::eLowActive, CTrilune::eLowCut,  CTrilune::eHighActive, CTrilune::eHighCut,
+                            BandParam(1, 0),      BandParam(2, 0),    BandParam(3, 0),       BandParam(4, 0),
+                            BandParam(5, 0),      CTrilune::eLimiter, CTrilune::eOversample, CTrilune::eNonLinear};
+    const int continuous[] = {CTrilune::eLowFreq,   CTrilune::eLowGain, CTrilune::eHighFreq, CTrilune::eHighGain,
+                              BandParam(1, 3),      BandParam(2, 3),    BandParam(3, 2),     BandParam(4, 3),
+                              CTrilune::eNonLinear, CTrilune::ePre,     CTrilune::ePost};
+    const int sizes[] = {1, 2, 5, 31, 64, 64, 128, 256, 512, 700, 0};
+    CDynamicParamsVariations sets[2] = {CDynamicParamsVariations(3, CTrilune::eParamCount),
+                                        CDynamicParamsVariations(3, CTrilune::eParamCount)};
+    const auto fillSets = [&](int channel, int setCount, const std::vector<float>& first) {
+        sets[channel].SetCount(setCount);
+        sets[channel].SetValuesCount(CTrilune::eParamCount, false);
+        for (int p = 0; p < CTrilune::eParamCount; ++p)
+        {
+            if (setCount > 0)
+                sets[channel].Get(0).SetValue(p, values[channel][p]);
+            if (setCount > 1)
+                sets[channel].Get(1).SetValue(p, first[p]);
+            if (setCount > 2)
+                sets[channel].Get(2).SetValue(p, first[p] * 1e-3f);
+        }
+    };
+
+    int paired = 0, pairedBlocks = 0;
+    for (int block = 0; block < 1500; ++block)
+    {
+        const int n = sizes[random.Below(int(sizeof sizes / sizeof sizes[0]))];
+        std::vector<float> input[2];
+        for (std::vector<float>& channelInput : input)
+        {
+            channelInput.resize(n);
+            const float level = random.Below(5) == 0 ? 1e-36f : 0.8f;
+            for (float& sample : channelInput)
+                sample = random.Uniform(-level, level);
+            if (n > 0 && random.Below(30) == 0)
+            {
+                const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(), -3e38f, 1e-40f};
+                channelInput[random.Below(n)] = specials[random.Below(4)];
+            }
+        }
+
+        bool withSets[2] = {false, false};
+        const int action = random.Below(10);
+        // Most changes reach both channels alike, as the stereo wrapper hands them on.
+        const bool both = random.Below(6) != 0;
+        const int first = random.Below(2);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            if (!both && channel != first)
+                continue;
+            if (channel == 1 && both)
+            {
+                values[1] = values[0];
+                sets[1] = sets[0];
+                withSets[1] = withSets[0];
+                if (action == 0)
+                    applyWhole(1);
+                continue;
+            }
+            switch (action)
+            {
+            case 0:
+                values[channel][switches[random.Below(12)]] = float(random.Below(2)) * 50.0f;
+                applyWhole(channel);
+                break;
+            case 1:
+                values[channel][switches[random.Below(12)]] = float(random.Below(2));
+                fillSets(channel, 1, {});
+                withSets[channel] = true;
+                break;
+            case 2:
+            case 3:
+            {
+                std::vector<float> increments(CTrilune::eParamCount, 0.0f);
+                increments[continuous[random.Below(11)]] = random.Uniform(-2e-3f, 2e-3f);
+                fillSets(channel, 2 + random.Below(2), increments);
+                withSets[channel] = true;
+                break;
+            }
+            case 4:
+            case 5:
+                fillSets(channel, 1, {});
+                withSets[channel] = true;
+                break;
+            default: break;
+            }
+        }
+        if (both && action == 0)
+            values[1] = values[0];
+
+        std::vector<float> output[4];
+        CAudioStream inStreams[4], outStreams[4];
+        std::unique_ptr<CAudioStreams> inVectors[4], outVectors[4];
+        CProcessContext contexts[4];
+        for (int e = 0; e < 4; ++e)
+        {
+            const int channel = e % 2;
+            output[e].assign(n + 1, 0.0f);
+            inStreams[e].buffer = input[channel].data();
+            inStreams[e].size = n;
+            outStreams[e].buffer = output[e].data();
+            outStreams[e].size = n;
+            inVectors[e].reset(new CAudioStreams(1, &inStreams[e], false));
+            outVectors[e].reset(new CAudioStreams(1, &outStreams[e], false));
+            contexts[e] = CProcessContext{inVectors[e].get(), outVectors[e].get(), n,
+                                          withSets[channel] ? &sets[channel] : nullptr, 0};
+        }
+        CTrilune::ProcessPair(left, right, contexts[0], contexts[1]);
+        loneLeft.Process(contexts[2]);
+        loneRight.Process(contexts[3]);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_EQ(0, std::memcmp(output[channel].data(), output[channel + 2].data(), output[channel].size() * 4))
+                << "block " << block << " channel " << channel;
+        }
+        paired += left.GetPairedChainItemCount();
+        if (left.GetPairedChainItemCount() > 0)
+            ++pairedBlocks;
+        EXPECT_EQ(left.GetPairedChainItemCount(), right.GetPairedChainItemCount());
+    }
+    EXPECT_GT(pairedBlocks, 300);
+    EXPECT_GT(paired, 2000);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ((channel == 0 ? loneLeft : loneRight).GetCurrentValues().GetValue(CTrilune::eNonLinear),
+                  (channel == 0 ? left : right).GetCurrentValues().GetValue(CTrilune::eNonLinear));
+    }
+}
+
+// The stereo equalizer runs its channels as a pair: steady chains run in two lanes.
+TEST(TriluneStereoPairTest, StereoWrapperRunsItsChannelsAsAPair)
+{
+    Quarn::Audio::DSP::TStereoFromMonoFilter<CTrilune> stereo;
+    stereo.Initialize(kRate, true);
+    std::vector<float> settings = SevenSections();
+    settings[CTrilune::eNonLinear] = 50.0f;
+    stereo.SetInputParamValues(CParamsValues(CTrilune::eParamCount, settings.data()));
+    const int n = 256;
+    std::vector<float> in(2 * n), out(2 * n);
+    CRandom random(5);
+    for (float& sample : in)
+        sample = random.Uniform(-0.5f, 0.5f);
+    CAudioStream inStreams[2], outStreams[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        inStreams[c].buffer = in.data() + c * n;
+        inStreams[c].size = n;
+        outStreams[c].buffer = out.data() + c * n;
+        outStreams[c].size = n;
+    }
+    CAudioStreams inputs(2, inStreams, false), outputs(2, outStreams, false);
+    const CProcessContext context = {&inputs, &outputs, n, nullptr, 0};
+    stereo.Process(context);
+    EXPECT_EQ(14, stereo.GetLeftFilter().GetPairedChainItemCount());
+    EXPECT_EQ(14, stereo.GetRightFilter().GetPairedChainItemCount());
 }
 
 TEST_F(TriluneFastChainTest, CopiesKeepTheirSourcesPathAndMatchIt)

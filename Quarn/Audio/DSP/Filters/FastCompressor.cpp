@@ -219,34 +219,16 @@ void CFastCompressor::Recompute()
     kneeWidth = threshold - threshold / entry[4];
 }
 
-inline float CFastCompressor::CompressSample(float x, CDetector::CChannelState& state,
-                                             const CDetector::CSettings& settings, const CGainLaw& law, float& g)
+CFastCompressor::CStage CFastCompressor::GetStage() const
 {
-    // A broken sample is dropped rather than let through or followed.
-    if (!std::isfinite(x))
-        x = 0.0f;
-    CDetector::Step(state, x, settings);
-    const float m = state.envelope;
-    const float u = law.slope;
-    const float o = law.threshold;
-    const float w = law.kneeWidth;
-    g = 1.0f;
-    // Silence needs no gain, and a threshold pushed below zero would divide it by zero.
-    if (m > 0.0f)
-    {
-        if (m > o + w)
-            g = (o + (m - o) * u) / m;
-        else if (m > o - w)
-        {
-            // The distance into the knee is squared first, then scaled by the slope term.
-            const float d = m - o + w;
-            g = (m + (u - 1.0f) * (d * d) / (4.0f * w)) / m;
-        }
-    }
-    // Extreme ramps can push the law past the float range; a broken gain passes the signal.
-    if (!std::isfinite(g))
-        g = 1.0f;
-    return FlushDenormal(x * g);
+    return CStage{detector.GetChannelState(0), detector.GetSettings(), CGainLaw{slope, threshold, kneeWidth},
+                  currentGain};
+}
+
+void CFastCompressor::SetStage(const CStage& stage)
+{
+    detector.SetChannelState(0, stage.state);
+    currentGain = stage.gain;
 }
 
 void CFastCompressor::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cmath>
+
 #include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeFollower.h"
 #include "Quarn/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
 
 namespace Quarn {
@@ -58,6 +61,32 @@ public:
     // advance or clear here).
     using CBaseCoreDSPFilter::ProcessIdle;
 
+    // The gain law's constants: slope u, threshold o, knee half-width w.
+    struct CGainLaw
+    {
+        float slope;
+        float threshold;
+        float kneeWidth;
+    };
+
+    // What one sample of a steady block reads and moves: the detector's channel and settings, the
+    // gain law and the current gain. A caller that runs this compressor's samples itself (the
+    // equalizer's chain, beside its other stages) takes it with GetStage, runs ProcessSample on it
+    // and hands it back with SetStage, which stores the moving parts.
+    struct CStage
+    {
+        Algorithm::TPeakEnvelopeFollower<float>::CChannelState state;
+        Algorithm::TPeakEnvelopeFollower<float>::CSettings settings;
+        CGainLaw law;
+        float gain;
+    };
+
+    CStage GetStage() const;
+    void SetStage(const CStage& stage);
+    // One sample through the detector and the gain law: the block's own step, so that both give
+    // the same numbers.
+    static inline float ProcessSample(CStage& stage, float x);
+
 protected:
     void UpdateOutputParamValues() override;
     void ResetState() override;
@@ -67,19 +96,11 @@ protected:
 private:
     typedef Algorithm::TPeakEnvelopeFollower<float> CDetector;
 
-    // The gain law's constants: slope u, threshold o, knee half-width w.
-    struct CGainLaw
-    {
-        float slope;
-        float threshold;
-        float kneeWidth;
-    };
-
     void Recompute();
     // One sample through the detector's channel and the gain law; g takes the sample's gain.
     // Working on the caller's copies lets a block keep them in registers.
-    static float CompressSample(float x, CDetector::CChannelState& state, const CDetector::CSettings& settings,
-                                const CGainLaw& law, float& g);
+    static inline float CompressSample(float x, CDetector::CChannelState& state, const CDetector::CSettings& settings,
+                                       const CGainLaw& law, float& g);
 
     float params[eSetCount][eParamCount];
     Algorithm::TPeakEnvelopeFollower<float> detector;
@@ -91,6 +112,41 @@ private:
     CParamsValues outputValues;
     int controlRateShift;
 };
+
+inline float CFastCompressor::CompressSample(float x, CDetector::CChannelState& state,
+                                             const CDetector::CSettings& settings, const CGainLaw& law, float& g)
+{
+    // A broken sample is dropped rather than let through or followed.
+    if (!std::isfinite(x))
+        x = 0.0f;
+    CDetector::Step(state, x, settings);
+    const float m = state.envelope;
+    const float u = law.slope;
+    const float o = law.threshold;
+    const float w = law.kneeWidth;
+    g = 1.0f;
+    // Silence needs no gain, and a threshold pushed below zero would divide it by zero.
+    if (m > 0.0f)
+    {
+        if (m > o + w)
+            g = (o + (m - o) * u) / m;
+        else if (m > o - w)
+        {
+            // The distance into the knee is squared first, then scaled by the slope term.
+            const float d = m - o + w;
+            g = (m + (u - 1.0f) * (d * d) / (4.0f * w)) / m;
+        }
+    }
+    // Extreme ramps can push the law past the float range; a broken gain passes the signal.
+    if (!std::isfinite(g))
+        g = 1.0f;
+    return FlushDenormal(x * g);
+}
+
+inline float CFastCompressor::ProcessSample(CStage& stage, float x)
+{
+    return CompressSample(x, stage.state, stage.settings, stage.law, stage.gain);
+}
 
 }  // namespace Filters
 }  // namespace DSP
