@@ -1,5 +1,6 @@
 #include "Quarn/Serialization/XmlDataObject.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
@@ -595,7 +597,19 @@ bool CXmlDataObject::SaveToFile(const char* path)
     // with an empty one.
     if (path == nullptr || element == nullptr)
         return false;
-    return document->SaveFile(path);
+    // Presets and settings are the user's data: a full disk or a crash during the write must
+    // not cost the file already there, so the text goes to a file beside it that replaces the
+    // old one only once it is complete.
+    const std::string temporary = std::string(path) + ".tmp" + std::to_string(getpid());
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    bool written = document->SaveFile(file) && std::fflush(file) == 0 && std::ferror(file) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (written && std::rename(temporary.c_str(), path) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 }  // namespace Serialization

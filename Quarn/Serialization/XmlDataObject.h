@@ -100,7 +100,7 @@ public:
     // Compact form; text is a new[] NUL-terminated string for the caller to delete[].
     // Both saves fail, touching nothing, while a failed load has left no document.
     bool SaveToString(char*& text);
-    // Indented form, one top-level node per line.
+    // Indented form, one top-level node per line. The file is replaced only by a complete write.
     bool SaveToFile(const char* path);
 
 private:

@@ -1,9 +1,6 @@
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -199,12 +196,7 @@ void CAudioPluginDefaultSettings::Save()
         return;
     Serialization::CXmlDataObject document("GlobalSettings", Serialization::XmlLayoutElements);
     Serialize(document);
-    // A crash or a full disk during the write must not cost the user the settings already
-    // saved: the new file replaces the old one only once it is complete.
-    const std::string temporary = std::string(path) + ".tmp" + std::to_string(getpid());
-    if (document.SaveToFile(temporary.c_str()) && std::rename(temporary.c_str(), path) == 0)
-        return;
-    std::remove(temporary.c_str());
+    document.SaveToFile(path);
 }
 
 bool CAudioPluginDefaultSettings::Serialize(Serialization::IWriteDataStream& stream) const

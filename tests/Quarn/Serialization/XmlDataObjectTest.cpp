@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Quarn/Serialization/Serializable.h"
@@ -992,6 +994,33 @@ TEST(XmlDataObjectTest, FileFailures)
     WriteFile(kept, "<R><a>1</a></R>");
     EXPECT_FALSE(data.SaveToFile(kept.c_str()));
     EXPECT_EQ(FileContent(kept), "<R><a>1</a></R>");
+}
+
+TEST(XmlDataObjectTest, SaveThatCannotBeWrittenWholeKeepsTheFileThere)
+{
+    TemporaryFolder folder;
+    const std::string kept = folder.File("kept.xml");
+    const std::string before = "<Preset><gain>0.5</gain></Preset>";
+    WriteFile(kept, before);
+
+    CXmlDataObject data("Preset", Quarn::Serialization::XmlLayoutElements);
+    ASSERT_TRUE(data.WriteString("name", std::string(4096, 'x').c_str()));
+
+    // A file size limit stands in for a full disk: the write stops part-way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved = data.SaveToFile(kept.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(FileContent(kept), before);
+    unlink(kept.c_str());
+    EXPECT_EQ(rmdir(folder.path.c_str()), 0) << "the unfinished text was left beside the file";
 }
 
 }  // namespace
