@@ -72,12 +72,20 @@ id NSWindowWillCloseNotification();
 id NSWindowDidBecomeKeyNotification();
 id NSWindowDidResignKeyNotification();
 
+// NSThread: isFinished → BOOL · isMainThread → BOOL. Every object answers
+// performSelector:onThread:withObject:waitUntilDone: (SEL, id, id, BOOL): the message is sent on
+// the thread's run loop the next time it runs (at once when waiting on that thread itself); a
+// thread that has ended runs nothing and releases a waiting sender.
+Class NSThreadClass();
+id NSThread_currentThread();
+
 enum
 {
     NSLibraryDirectory = 5,
     NSUserDomainMask = 1
 };
-// The user domain's Library folder is $HOME/Library; an empty array without a home folder.
+// The user domain's Library folder is the one of Platform/Folders (the XDG configuration home);
+// an empty array when the environment names none.
 id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains, BOOL expandTilde);
 
 // AppKit ------------------------------------------------------------------------------------

@@ -311,7 +311,7 @@ void ObjCLoadBuiltinClasses()
 {
     for (Class cls : {NSAutoreleasePoolClass(), NSStringClass(), NSArrayClass(), NSViewClass(), NSControlClass(),
                       NSTrackingAreaClass(), NSWindowClass(), NSPanelClass(), NSEventClass(), NSScreenClass(),
-                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass()})
+                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass(), NSThreadClass()})
         (void)cls;
     NSNotificationCenter_defaultCenter();
 }

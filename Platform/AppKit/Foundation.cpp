@@ -1,10 +1,10 @@
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/Folders/PreferencesFolder.h"
 
 namespace {
 
@@ -314,17 +314,12 @@ id NSWindowDidResignKeyNotification()
     return name;
 }
 
-id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains, BOOL expandTilde)
+id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains, BOOL)
 {
     std::vector<id> paths;
-    const char* home = getenv("HOME");
-    if (directory == NSLibraryDirectory && (domains & NSUserDomainMask) != 0 && home != nullptr && home[0] != '\0')
-    {
-        std::string path = expandTilde ? std::string(home) : std::string("~");
-        if (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        path += "/Library";
-        paths.push_back(NSString_stringWithUTF8String(path.c_str()));
-    }
+    std::string folder;
+    if (directory == NSLibraryDirectory && (domains & NSUserDomainMask) != 0 &&
+        Quarn::System::GetUserLibraryFolder(folder))
+        paths.push_back(NSString_stringWithUTF8String(folder.c_str()));
     return NSArray_arrayWithObjects(paths);
 }

@@ -159,7 +159,7 @@ CTrilune::CTrilune()
       outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
-      currentValues(eParamCount), pendingSectionCount(0), fastChain(true), fastChainItemCount(0)
+      currentValues(eParamCount), pendingSectionCount(0), fastChain(true), fastChainItemCount(0), starting(false)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
     SetOutputParamInfos(eOutputCount, GetOutputParamInfoTable());
@@ -184,7 +184,7 @@ CTrilune::CTrilune(const CTrilune& source)
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
-      pendingSectionCount(0), fastChain(source.fastChain), fastChainItemCount(0)
+      pendingSectionCount(0), fastChain(source.fastChain), fastChainItemCount(0), starting(source.starting)
 {
     // The vectors of peaks and compressors build their elements anew and assign them from the
     // source's, so the compressors' detectors start from silence.
@@ -195,14 +195,7 @@ CTrilune::CTrilune(const CTrilune& source)
     // gets its values again (the compressors' detector coefficients follow them).
     ApplyEnables(currentValues);
     limiterBypass.SetBypass(currentValues.GetValue(eLimiter) < 0.5f);
-    const double chainRate = oversampling ? 2.0 * sampleRate : sampleRate;
-    for (int i = 0; i < eChainItemCount; ++i)
-    {
-        chain[i].bypass->SetSampleRate(chainRate);
-        chain[i].bypass->SetFadeTime(kBypassFadeTime);
-    }
-    limiterBypass.SetSampleRate(sampleRate);
-    limiterBypass.SetFadeTime(kBypassFadeTime);
+    SettleBypasses();
     meterValues.SetValue(CPeakMeter::eClipReset, currentValues.GetValue(eClipReset));
     ApplyItemValues(currentValues);
     // The curve functions are the copy's own and are bound at the next output update.
@@ -232,6 +225,9 @@ void CTrilune::Construct()
 
     BuildChain();
     legacyPresets = new Quarn::Audio::DSP::CLegacyPresets(1, &GetFlatPreset(GetInputParamInfos()));
+    // The shared process description, which tail processing and the host's bypass manager read
+    // on the audio thread, is built here.
+    CTrilune::GetProcessInfo();
 }
 
 void CTrilune::BuildChain()
@@ -432,27 +428,44 @@ void CTrilune::ProcessIdle(int sampleCount)
     CStageAccess::Idle(meter, sampleCount);
 }
 
-void CTrilune::OnSampleRateChanged(const bool&)
+void CTrilune::OnSampleRateChanged(const bool& reset)
+{
+    Reinitialize();
+    // After a reset nothing has been heard yet: the first values must not fade in from the
+    // defaults (every item would start active, and the limiter would let the first 60 ms through).
+    if (reset)
+        starting = true;
+}
+
+void CTrilune::Reinitialize()
 {
     // Every member is re-initialised without its own defaults and then given the equalizer's
-    // current values, whatever the reset: the values stay the user's across a rate change, and
-    // nothing here allocates, so the oversampling switch can run it on the audio thread.
+    // current values: the values stay the user's across a rate change, and nothing here
+    // allocates, so the oversampling switch can run it on the audio thread.
     const double rate = sampleRate;
     const double chainRate = oversampling ? 2.0 * rate : rate;
     preGain.Initialize(rate, false);
+    SettleBypasses();
     for (int i = 0; i < chain.GetSize(); ++i)
-    {
-        chain[i].bypass->SetSampleRate(chainRate);
-        chain[i].bypass->SetFadeTime(kBypassFadeTime);
         chain[i].filter->Initialize(chainRate, false);
-    }
     limiter.Initialize(rate, false);
-    limiterBypass.SetSampleRate(rate);
-    limiterBypass.SetFadeTime(kBypassFadeTime);
     meter.Initialize(rate, false);
     postGain.Initialize(rate, false);
     oversamplingFilters.Clear();
     ApplyCurrentValues();
+}
+
+void CTrilune::SettleBypasses()
+{
+    // A manager that learns its rate ends its fade at its target.
+    const double chainRate = oversampling ? 2.0 * sampleRate : sampleRate;
+    for (int i = 0; i < chain.GetSize(); ++i)
+    {
+        chain[i].bypass->SetSampleRate(chainRate);
+        chain[i].bypass->SetFadeTime(kBypassFadeTime);
+    }
+    limiterBypass.SetSampleRate(sampleRate);
+    limiterBypass.SetFadeTime(kBypassFadeTime);
 }
 
 void CTrilune::ApplySwitches(const IConstParamsValues& values, bool fromProcessing)
@@ -460,7 +473,18 @@ void CTrilune::ApplySwitches(const IConstParamsValues& values, bool fromProcessi
     parametersChanged = true;
 
     const bool request = values.GetValue(eOversample) > 0.5f;
-    if (fromProcessing && sampleRate > 0.0)
+    if (starting)
+    {
+        // Nothing to fade from: the chain starts in the requested state at full level.
+        switchStep = 0.0f;
+        switchGain = 1.0f;
+        if (request != oversampling)
+        {
+            oversampling = request;
+            Reinitialize();
+        }
+    }
+    else if (fromProcessing && sampleRate > 0.0)
     {
         if (!(switchStep < 0.0f) && request != oversampling)
             switchStep = float(-kSwitchFadeRate / sampleRate);
@@ -473,7 +497,7 @@ void CTrilune::ApplySwitches(const IConstParamsValues& values, bool fromProcessi
         switchStep = 0.0f;
         switchGain = 1.0f;
         oversampling = request;
-        OnSampleRateChanged(true);
+        Reinitialize();
     }
     else if (switchStep < 0.0f)
     {
@@ -488,6 +512,8 @@ void CTrilune::ApplySwitches(const IConstParamsValues& values, bool fromProcessi
     meter.SetInputParamValues(meterValues);
 
     ApplyEnables(values);
+    if (starting)
+        SettleBypasses();
 
     if (switchStep < 0.0f)
     {
@@ -723,6 +749,9 @@ void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs,
                 pendingValues.SetValue(i, currentValues.GetValue(i));
         }
     }
+    // Heard from now on: later changes fade.
+    if (sampleCount > 0)
+        starting = false;
 }
 
 void CTrilune::PrepareBuffers(int sampleCount)
@@ -756,7 +785,7 @@ void CTrilune::ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount
                 // latest values and fade back in.
                 oversampling = !oversampling;
                 switchStep = -switchStep;
-                OnSampleRateChanged(true);
+                Reinitialize();
                 SetInputParamValues(pendingValues);
             }
             else

@@ -123,7 +123,8 @@ public:
     // Resets every chain filter and empties the oversampling buffer, which keeps its memory.
     void Reset() override;
     // Applies 35 values at once; a vector with fewer values is ignored. Oversampling switches at
-    // once, without a fade.
+    // once, without a fade; so do the chain items and the limiter until the first block after a
+    // reset.
     void SetInputParamValues(const IConstParamsValues& values) override;
     const Quarn::Audio::DSP::IProcessInfo* GetProcessInfo() const override;
     // The larger of the meter's and the limiter's tails.
@@ -205,6 +206,10 @@ private:
     void ApplySwitches(const IConstParamsValues& values, bool fromProcessing);
     // The enables of the chain items and the band sources (steps shared with the copy).
     void ApplyEnables(const IConstParamsValues& values);
+    // Every member at the current rate with the current values, as after a rate change.
+    void Reinitialize();
+    // Ends the fades of the chain items and the limiter at their targets.
+    void SettleBypasses();
     // Gives every member its values from the current values (after a re-initialisation).
     void ApplyCurrentValues();
     void ApplyItemValues(const IConstParamsValues& values);
@@ -279,6 +284,9 @@ private:
     int pendingSectionCount;
     bool fastChain;
     int fastChainItemCount;
+    // From a reset until the first block with samples: values switch everything at once, so that
+    // the first block is already the settled output of the values it starts with.
+    bool starting;
 };
 
 }  // namespace PluginsFilters

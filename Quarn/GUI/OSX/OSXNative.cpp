@@ -567,7 +567,7 @@ id CreateActionTarget(Core::ICommand* command)
     return target;
 }
 
-void TimerCallout(void*, void* info)
+void TimerCallout(CFRunLoopTimerRef, void* info)
 {
     if (Core::ICommand* command = static_cast<Core::ICommand*>(info))
         command->Execute();

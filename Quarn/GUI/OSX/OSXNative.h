@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Core/2DGeometry.h"
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/Command.h"
@@ -92,7 +93,7 @@ Class GetActionTargetClass();
 id CreateActionTarget(Core::ICommand* command);
 
 // The callout of run-loop timers: info is the command to run.
-void TimerCallout(void* timer, void* info);
+void TimerCallout(CFRunLoopTimerRef timer, void* info);
 
 }  // namespace OSXNative
 

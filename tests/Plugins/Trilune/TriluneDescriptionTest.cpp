@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Math/Function.h"
 
@@ -229,6 +231,27 @@ TEST(TriluneDescriptionTest, ProcessProductAndPreset)
     CTrilune other;
     EXPECT_NE(&presets, &other.GetLegacyPresets());
     EXPECT_EQ(1, other.GetLegacyPresets().GetCount());
+}
+
+// The first tail or bypassed block reads the process description on the audio thread, so the
+// equalizer builds it when it is constructed. The description is shared by the whole process, so
+// this runs in a process of its own where no earlier test has built it.
+TEST(TriluneDescriptionTest, ProcessDescriptionIsBuiltWithTheEqualizer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::size_t allocations = 0;
+            {
+                CTrilune eq;
+                Quarn::Testing::CAllocationCounter counter;
+                eq.GetProcessInfo();
+                counter.Disarm();
+                allocations = counter.GetCount();
+            }
+            std::exit(allocations == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -462,6 +462,8 @@ TEST_F(TriluneTest, OversamplingRequestWithdrawnDuringTheFadeOut)
 TEST_F(TriluneTest, EmptyBlocksNeitherMoveNorCompleteAFade)
 {
     Apply();
+    // Heard first: a fresh equalizer would switch at once.
+    Settle(eq);
     values.SetValue(CTrilune::eOversample, 1.0f);
     Block(eq, std::vector<float>(), true);
     EXPECT_LT(eq.GetSwitchStep(), 0.0f);
@@ -514,6 +516,7 @@ TEST_F(TriluneTest, SwitchReappliesTheValuesWhereTheLastRampEnded)
 TEST_F(TriluneTest, WholeValuesDuringAFade)
 {
     Apply();
+    Settle(eq);
     values.SetValue(CTrilune::eOversample, 1.0f);
     Run(eq, std::vector<float>(1000, 0.5f), 100, true);
     ASSERT_LT(eq.GetSwitchStep(), 0.0f);
@@ -627,6 +630,82 @@ TEST_F(TriluneTest, SampleRateChangeKeepsTheUserValues)
     eq.Initialize(48000.0, true);
     EXPECT_EQ(1.0f, eq.GetPreGain().GetLinearGain());
     EXPECT_FALSE(eq.GetChainItem(1).bypass->IsActive());
+}
+
+// A fresh equalizer has nothing to fade from: whether its first values come as whole values or
+// in its first block, that block is what an equalizer long settled on them gives, the limiter
+// included. Changes after it fade as usual.
+TEST_F(TriluneTest, FirstBlockAfterAResetIsTheSettledOutputOfItsValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> changes;
+        bool limited;
+    };
+    const Case cases[] = {
+        {"bands",
+         {{CTrilune::eLowActive, 1.0f},
+          {CTrilune::eLowGain, -9.0f},
+          {BandParam(2, 0), 1.0f},
+          {BandParam(2, 3), 9.0f},
+          {CTrilune::eHighActive, 1.0f},
+          {CTrilune::eHighCut, 1.0f},
+          {CTrilune::eHighFreq, 5000.0f}},
+         false},
+        {"non-linear stage and limiter at +24 dB",
+         {{CTrilune::eNonLinear, 60.0f},
+          {CTrilune::eLimiter, 1.0f},
+          {CTrilune::ePre, 24.0f},
+          {CTrilune::eLowActive, 1.0f},
+          {BandParam(1, 0), 1.0f},
+          {BandParam(1, 3), 6.0f}},
+         true},
+        {"oversampled",
+         {{CTrilune::eOversample, 1.0f},
+          {CTrilune::eLimiter, 1.0f},
+          {CTrilune::ePre, 12.0f},
+          {CTrilune::eNonLinear, 30.0f},
+          {BandParam(3, 0), 1.0f},
+          {CTrilune::eHighActive, 1.0f}},
+         true},
+    };
+    const std::vector<float> signal = Sine(1024, 997.0, 0.9);
+    for (const Case& c : cases)
+    {
+        for (bool whole : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (whole ? ", whole values" : ", values in the block"));
+            values = Defaults();
+            for (const auto& change : c.changes)
+                values.SetValue(change.first, change.second);
+
+            CTrilune settled;
+            settled.Initialize(kRate, true);
+            settled.SetInputParamValues(values);
+            Settle(settled);
+            const std::vector<float> expected = Block(settled, signal, false);
+
+            CTrilune fresh;
+            fresh.Initialize(kRate, true);
+            if (whole)
+                fresh.SetInputParamValues(values);
+            const std::vector<float> first = Block(fresh, signal, !whole);
+            EXPECT_EQ(expected, first);
+            if (c.limited)
+            {
+                for (size_t k = 0; k < first.size(); ++k)
+                    ASSERT_LE(std::fabs(first[k]), 1.0f) << k;
+            }
+
+            // Heard now: a band switched on fades in, and the oversampling switch fades out.
+            values.SetValue(BandParam(5, 0), 1.0f);
+            values.SetValue(CTrilune::eOversample, fresh.IsOversampling() ? 0.0f : 1.0f);
+            Block(fresh, std::vector<float>(64, 0.1f), true);
+            EXPECT_TRUE(fresh.GetChainItem(11).bypass->IsFading());
+            EXPECT_LT(fresh.GetSwitchStep(), 0.0f);
+        }
+    }
 }
 
 // Values given before the rate is known reach the members when it is.

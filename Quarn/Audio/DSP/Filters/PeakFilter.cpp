@@ -1,5 +1,7 @@
 #include "Quarn/Audio/DSP/Filters/PeakFilter.h"
 
+#include <cmath>
+
 #include "Quarn/DataModel/ParamInfo.h"
 #include "Quarn/DataModel/ProductInfo.h"
 
@@ -41,11 +43,19 @@ const DataModel::Objects::IConstProductInfo& CPeakFilter::GetProductInfo() const
 
 void CPeakFilter::Design(const CPeakParams& values)
 {
+    // A bandwidth of 0 passes the signal through. Designed literally, with its poles on the unit
+    // circle, a section with history would ring for ever; a negative one (outside the parameter's
+    // range) would put them outside. Both get the plain pass-through. A value that is not a number
+    // falls through to a design that is not finite, so the last good one stays.
+    if (values.halfBandwidth <= 0.0f && std::isfinite(values.angle) && std::isfinite(values.amplitude))
+    {
+        SetCoefficients(1.0, 0.0, 0.0, 0.0, 0.0);
+        return;
+    }
     double s, c;
     GetDesignSinCos(values.angle, s, c);
-    // The bandwidth is the reciprocal of the quality factor. A negative one (outside the
-    // parameter's range) would put the poles outside the unit circle.
-    const double h = values.halfBandwidth < 0.0f ? 0.0 : double(values.halfBandwidth);
+    // The bandwidth is the reciprocal of the quality factor.
+    const double h = values.halfBandwidth;
     const double A = values.amplitude;
     const double alpha = s * h;
     const double a0 = 1.0 + alpha / A;

@@ -7,6 +7,7 @@
 #include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/Process.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
+#include "Platform/Folders/PreferencesFolder.h"
 #include "Quarn/GUI/OSX/OSXSystemUtils.h"
 
 namespace {
@@ -208,32 +209,54 @@ TEST(OSXSystemUtils, OpeningHandsTheTargetToTheOpenerAsOneArgument)
     PlatformSetSpawnRecorder(nullptr);
 }
 
-TEST(OSXSystemUtils, PreferencesFolderIsInTheUsersLibrary)
+TEST(OSXSystemUtils, TheLibraryFolderHoldsThePreferencesFolder)
 {
-    const char* saved = getenv("HOME");
-    const std::string home = saved != nullptr ? saved : "";
+    const char* savedHome = getenv("HOME");
+    const char* savedConfig = getenv("XDG_CONFIG_HOME");
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    const std::string config = savedConfig != nullptr ? savedConfig : "";
     struct Case
     {
         const char* home;
-        const char* expected;  // null: no folder
-    } cases[] = {{"/home/someone", "/home/someone/Library/Preferences"},
-                 {"/home/someone/", "/home/someone/Library/Preferences"},
-                 {"", nullptr}};
+        const char* config;
+        const char* library;  // null: none
+    } cases[] = {{"/home/someone", nullptr, "/home/someone/.config"},
+                 {"/home/someone", "/xdg", "/xdg"},
+                 {"", nullptr, nullptr},
+                 {"relative", "also/relative", nullptr}};
     for (const Case& c : cases)
     {
         setenv("HOME", c.home, 1);
-        char* path = reinterpret_cast<char*>(1);
-        System::GetUserPreferencesFolder(&path);
-        if (c.expected == nullptr)
-            EXPECT_EQ(path, nullptr);
+        if (c.config != nullptr)
+            setenv("XDG_CONFIG_HOME", c.config, 1);
         else
-            EXPECT_STREQ(path, c.expected);
-        delete[] path;
+            unsetenv("XDG_CONFIG_HOME");
+        id pool = objc_alloc_init(NSAutoreleasePoolClass());
+        id folders = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, YES);
+        char* preferences = nullptr;
+        System::GetUserPreferencesFolder(preferences);
+        if (c.library == nullptr)
+        {
+            EXPECT_EQ(ObjCSend<NSUInteger>(folders, "count"), 0u);
+            EXPECT_EQ(preferences, nullptr);
+        }
+        else
+        {
+            const std::string library = NSStringToStd(ObjCSend<id>(folders, "objectAtIndex:", NSUInteger(0)));
+            EXPECT_EQ(library, c.library);
+            EXPECT_STREQ(preferences, (library + "/Preferences").c_str());
+        }
+        delete[] preferences;
+        objc_release(pool);
     }
-    if (saved != nullptr)
-        setenv("HOME", home.c_str(), 1);
-    else
-        unsetenv("HOME");
+    for (auto variable : {std::make_pair("HOME", savedHome != nullptr ? home.c_str() : nullptr),
+                          std::make_pair("XDG_CONFIG_HOME", savedConfig != nullptr ? config.c_str() : nullptr)})
+    {
+        if (variable.second != nullptr)
+            setenv(variable.first, variable.second, 1);
+        else
+            unsetenv(variable.first);
+    }
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ TEST_P(BiquadKindTest, ClonesAndAssignmentsCarryTheDesign)
 {
     std::unique_ptr<IFilter> filter(Kind().make());
     filter->Initialize(96000.0, true);
-    Set(*filter, {2500.0f, -7.0f, -7.0f});
+    // The shelves' gain, or the peak's bandwidth, then the peak's gain.
+    Set(*filter, {2500.0f, 2.0f, -7.0f});
     std::unique_ptr<IFilter> copy(filter->Clone());
     EXPECT_STREQ(Kind().product, copy->GetProductInfo().GetName());
     const CBiquadRecord& a = Biquad(*filter).GetBiquad();
@@ -341,6 +342,60 @@ TEST(BiquadDesignTest, ZeroGainPassesTheSignalUnchanged)
         for (int i = 0; i < 512; ++i)
             ASSERT_NEAR(noise[i], out.At(0, i), 1e-6) << filter->GetProductInfo().GetName() << " " << i;
     }
+}
+
+// A bandwidth of 0 passes the signal through, and so does any negative one: a section that had
+// history neither rings nor grows. A NaN keeps the design in place.
+TEST(PeakFilterTest, ZeroOrNegativeBandwidthPassesTheSignalThrough)
+{
+    const std::vector<float> noise = DSP::Testing::Noise(256, 5u);
+    const float kBandwidths[] = {0.0f, -0.0f, -0.01f, -5.0f, -INFINITY};
+    for (float bandwidth : kBandwidths)
+    {
+        for (float gain : {12.0f, -40.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "bandwidth " << bandwidth << " gain " << gain);
+            CPeakFilter peak;
+            peak.Initialize(48000.0, true);
+            Set(peak, {1000.0f, 1.0f, gain});
+            CTestStreams in(1, 256), out(1, 256);
+            DSP::Testing::Fill(in.Channel(0), noise);
+            peak.Process(CProcessContext{&in.Get(), &out.Get(), 256, nullptr, 0});
+
+            Set(peak, {1000.0f, bandwidth, gain});
+            const CSection s = Section(peak);
+            EXPECT_EQ(1.0, s.b0);
+            EXPECT_EQ(0.0, s.b1);
+            EXPECT_EQ(0.0, s.b2);
+            EXPECT_EQ(0.0, s.a1);
+            EXPECT_EQ(0.0, s.a2);
+            peak.Process(CProcessContext{&in.Get(), &out.Get(), 256, nullptr, 0});
+            EXPECT_EQ(noise, out.Channel(0));
+            peak.UpdateOutputs();
+            EXPECT_EQ(0.0f, peak.GetOutputCurveValues().GetValue(1).GetValue(1000.0f));
+        }
+    }
+
+    // A ramp that crosses 0 passes the signal through from there on.
+    CPeakFilter ramped;
+    ramped.Initialize(48000.0, true);
+    CDynamicParamsVariations ramp = Sets({{1000.0f, 0.5f, 9.0f}, {0.0f, -0.01f, 0.0f}});
+    CTestStreams in(1, 256), out(1, 256);
+    DSP::Testing::Fill(in.Channel(0), noise);
+    ramped.Process(CProcessContext{&in.Get(), &out.Get(), 256, &ramp, 0});
+    EXPECT_EQ(1.0, Section(ramped).b0);
+    EXPECT_EQ(0.0, Section(ramped).a2);
+    for (int i = 60; i < 256; ++i)
+        ASSERT_EQ(noise[i], out.At(0, i)) << i;
+
+    CPeakFilter kept;
+    kept.Initialize(48000.0, true);
+    Set(kept, {1000.0f, 1.0f, 6.0f});
+    const CSection before = Section(kept);
+    Set(kept, {1000.0f, NAN, 6.0f});
+    EXPECT_EQ(before.b0, Section(kept).b0);
+    EXPECT_EQ(before.b1, Section(kept).b1);
+    EXPECT_EQ(before.a2, Section(kept).a2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,416 @@
+#include "Platform/CoreFoundation/RunLoop.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "Platform/CoreFoundation/Clock.h"
+#include "Platform/CoreFoundation/Object.h"
+
+struct QCFRunLoopTimer : public Platform::CCFObject
+{
+    ~QCFRunLoopTimer() override
+    {
+        if (context.release && context.info)
+        {
+            context.release(context.info);
+        }
+    }
+
+    CFAbsoluteTime fireDate = 0;
+    CFTimeInterval interval = 0;
+    CFRunLoopTimerCallBack callout = nullptr;
+    CFRunLoopTimerContext context = {};
+    bool valid = true;
+    QCFRunLoop* loop = nullptr;  // the loop it was added to; a timer belongs to at most one
+    std::set<std::string> modes;
+};
+
+struct QCFRunLoop : public Platform::CCFObject
+{
+    ~QCFRunLoop() override;
+
+    std::condition_variable wake;
+    std::vector<QCFRunLoopTimer*> timers;  // retained
+    std::deque<std::function<void()>> performs;
+    std::vector<std::string> runningModes;  // innermost last
+    bool stopRequested = false;
+    bool woken = false;
+};
+
+namespace Platform {
+namespace {
+
+// One lock for every loop and timer: little contention, and no order between locks to keep.
+std::mutex& LoopLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+QCFRunLoop*& MainLoop()
+{
+    static QCFRunLoop* loop = nullptr;
+    return loop;
+}
+
+bool IsMainThread()
+{
+    return syscall(SYS_gettid) == getpid();
+}
+
+struct CThreadLoop
+{
+    QCFRunLoop* loop = nullptr;
+    ~CThreadLoop()
+    {
+        if (loop && loop != MainLoop())
+        {
+            CFRelease(loop);
+        }
+    }
+};
+
+thread_local CThreadLoop threadLoop;
+
+// The loop lock is held.
+void DetachTimer(QCFRunLoopTimer* timer, std::vector<QCFRunLoopTimer*>& released)
+{
+    if (!timer->loop)
+    {
+        return;
+    }
+    auto& timers = timer->loop->timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
+    timer->loop = nullptr;
+    timer->modes.clear();
+    released.push_back(timer);
+}
+
+void ReleaseAll(std::vector<QCFRunLoopTimer*>& timers)
+{
+    for (QCFRunLoopTimer* timer : timers)
+    {
+        CFRelease(timer);
+    }
+}
+
+bool InMode(const QCFRunLoopTimer* timer, const std::string& mode)
+{
+    return timer->modes.count(mode) ||
+           (mode == TextOf(kCFRunLoopDefaultMode) && timer->modes.count(TextOf(kCFRunLoopCommonModes)));
+}
+
+}  // namespace
+
+bool PerformOnRunLoop(CFRunLoopRef loop, std::function<void()> function)
+{
+    if (!loop || !function)
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(LoopLock());
+    loop->performs.push_back(std::move(function));
+    loop->wake.notify_all();
+    return true;
+}
+
+}  // namespace Platform
+
+QCFRunLoop::~QCFRunLoop()
+{
+    std::vector<QCFRunLoopTimer*> released;
+    {
+        std::lock_guard<std::mutex> guard(Platform::LoopLock());
+        for (QCFRunLoopTimer* timer : timers)
+        {
+            timer->loop = nullptr;
+            timer->modes.clear();
+            released.push_back(timer);
+        }
+        timers.clear();
+    }
+    Platform::ReleaseAll(released);
+}
+
+extern "C" {
+
+const CFStringRef kCFRunLoopDefaultMode = Platform::MakeConstantString("kCFRunLoopDefaultMode");
+const CFStringRef kCFRunLoopCommonModes = Platform::MakeConstantString("kCFRunLoopCommonModes");
+
+CFRunLoopRef CFRunLoopGetMain(void)
+{
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    QCFRunLoop*& main = Platform::MainLoop();
+    if (!main)
+    {
+        main = new QCFRunLoop();
+    }
+    return main;
+}
+
+CFRunLoopRef CFRunLoopGetCurrent(void)
+{
+    Platform::CThreadLoop& current = Platform::threadLoop;
+    if (!current.loop)
+    {
+        current.loop = Platform::IsMainThread() ? CFRunLoopGetMain() : new QCFRunLoop();
+    }
+    return current.loop;
+}
+
+CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval seconds, Boolean returnAfterSourceHandled)
+{
+    QCFRunLoop* loop = CFRunLoopGetCurrent();
+    const std::string mode = Platform::TextOf(modeName);
+    Platform::IClock& clock = Platform::GetClock();
+    const CFAbsoluteTime deadline = seconds > 1e9 ? INFINITY : clock.Now() + std::max(seconds, 0.0);
+
+    std::unique_lock<std::mutex> lock(Platform::LoopLock());
+    loop->runningModes.push_back(mode);
+    loop->stopRequested = false;
+    CFRunLoopRunResult result = kCFRunLoopRunTimedOut;
+    for (;;)
+    {
+        if (loop->stopRequested)
+        {
+            loop->stopRequested = false;
+            result = kCFRunLoopRunStopped;
+            break;
+        }
+        if (!loop->performs.empty())
+        {
+            std::deque<std::function<void()>> ready;
+            ready.swap(loop->performs);
+            lock.unlock();
+            for (auto& function : ready)
+            {
+                function();
+            }
+            ready.clear();
+            lock.lock();
+            if (returnAfterSourceHandled)
+            {
+                result = kCFRunLoopRunHandledSource;
+                break;
+            }
+            continue;
+        }
+        CFAbsoluteTime now = clock.Now();
+        QCFRunLoopTimer* due = nullptr;
+        CFAbsoluteTime next = deadline;
+        for (QCFRunLoopTimer* timer : loop->timers)
+        {
+            if (!timer->valid || !Platform::InMode(timer, mode))
+            {
+                continue;
+            }
+            if (timer->fireDate <= now && (!due || timer->fireDate < due->fireDate))
+            {
+                due = timer;
+            }
+            next = std::min(next, timer->fireDate);
+        }
+        if (due)
+        {
+            std::vector<QCFRunLoopTimer*> released;
+            if (due->interval > 0)
+            {
+                double missed = std::floor((now - due->fireDate) / due->interval);
+                due->fireDate += due->interval * (missed + 1);
+            }
+            else
+            {
+                due->valid = false;
+                Platform::DetachTimer(due, released);
+            }
+            due->Retain();
+            lock.unlock();
+            if (due->callout)
+            {
+                due->callout(due, due->context.info);
+            }
+            CFRelease(due);
+            Platform::ReleaseAll(released);
+            lock.lock();
+            continue;
+        }
+        if (now >= deadline)
+        {
+            result = kCFRunLoopRunTimedOut;
+            break;
+        }
+        if (loop->woken)
+        {
+            loop->woken = false;
+            continue;
+        }
+        clock.WaitUntil(lock, loop->wake, next);
+    }
+    loop->runningModes.pop_back();
+    return result;
+}
+
+void CFRunLoopRun(void)
+{
+    while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1e10, false) != kCFRunLoopRunStopped)
+    {
+    }
+}
+
+void CFRunLoopStop(CFRunLoopRef loop)
+{
+    if (!loop)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    if (!loop->runningModes.empty())
+    {
+        loop->stopRequested = true;
+        loop->wake.notify_all();
+    }
+}
+
+void CFRunLoopWakeUp(CFRunLoopRef loop)
+{
+    if (!loop)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    loop->woken = true;
+    loop->wake.notify_all();
+}
+
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval, CFOptionFlags,
+                                       CFIndex, CFRunLoopTimerCallBack callout, CFRunLoopTimerContext* context)
+{
+    QCFRunLoopTimer* timer = new QCFRunLoopTimer();
+    timer->fireDate = fireDate;
+    timer->interval = interval;
+    timer->callout = callout;
+    if (context)
+    {
+        timer->context = *context;
+        if (timer->context.retain && timer->context.info)
+        {
+            timer->context.info = const_cast<void*>(timer->context.retain(timer->context.info));
+        }
+    }
+    return timer;
+}
+
+void CFRunLoopAddTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode)
+{
+    if (!loop || !timer || !mode)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    if (!timer->valid || (timer->loop && timer->loop != loop))
+    {
+        return;
+    }
+    if (!timer->loop)
+    {
+        timer->Retain();
+        timer->loop = loop;
+        loop->timers.push_back(timer);
+    }
+    timer->modes.insert(Platform::TextOf(mode));
+    loop->wake.notify_all();
+}
+
+void CFRunLoopRemoveTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode)
+{
+    if (!loop || !timer)
+    {
+        return;
+    }
+    std::vector<QCFRunLoopTimer*> released;
+    {
+        std::lock_guard<std::mutex> guard(Platform::LoopLock());
+        if (timer->loop != loop)
+        {
+            return;
+        }
+        timer->modes.erase(Platform::TextOf(mode));
+        if (timer->modes.empty())
+        {
+            Platform::DetachTimer(timer, released);
+        }
+    }
+    Platform::ReleaseAll(released);
+}
+
+Boolean CFRunLoopContainsTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode)
+{
+    if (!loop || !timer)
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    return timer->loop == loop && Platform::InMode(timer, Platform::TextOf(mode));
+}
+
+void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer)
+{
+    if (!timer)
+    {
+        return;
+    }
+    std::vector<QCFRunLoopTimer*> released;
+    {
+        std::lock_guard<std::mutex> guard(Platform::LoopLock());
+        timer->valid = false;
+        Platform::DetachTimer(timer, released);
+    }
+    Platform::ReleaseAll(released);
+}
+
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer)
+{
+    if (!timer)
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    return timer->valid;
+}
+
+CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer)
+{
+    if (!timer)
+    {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    return timer->fireDate;
+}
+
+void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate)
+{
+    if (!timer)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(Platform::LoopLock());
+    timer->fireDate = fireDate;
+    if (timer->loop)
+    {
+        timer->loop->wake.notify_all();
+    }
+}
+
+CFTimeInterval CFRunLoopTimerGetInterval(CFRunLoopTimerRef timer)
+{
+    return timer ? timer->interval : 0;
+}
+
+}  // extern "C"

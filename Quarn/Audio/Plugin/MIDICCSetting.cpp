@@ -1,0 +1,276 @@
+#include "Quarn/Audio/Plugin/MIDICCSetting.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Quarn/Math/Function.h"
+#include "Quarn/Runtime/ObjectFactory.h"
+
+namespace Quarn {
+namespace Audio {
+namespace Plugin {
+
+using DataModel::Objects::EParamValueCurve;
+
+namespace {
+
+const int kMaxChannel = 16;
+const int kMaxNumber = 127;
+
+bool IsValidChannel(int channel)
+{
+    return channel >= 0 && channel <= kMaxChannel;
+}
+
+bool IsValidNumber(int number)
+{
+    return number >= 0 && number <= kMaxNumber;
+}
+
+}  // namespace
+
+const char* const CMIDICCSetting::kClassId = "{F6541269-6409-4db8-B203-22D1BA7AD106}";
+
+CMIDICCSetting::CMIDICCSetting()
+    : channel(0), number(0), enabled(false), min(0.0f), max(0.0f), curve(DataModel::Objects::eParamValueCurveLinear)
+{}
+
+CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& source) : CMIDICCSetting()
+{
+    Assign(source);
+}
+
+CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& source) : CMIDICCSetting()
+{
+    Assign(source);
+}
+
+CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& source)
+{
+    if (this != &source)
+        Assign(source);
+    return *this;
+}
+
+CMIDICCSetting::~CMIDICCSetting() {}
+
+void CMIDICCSetting::Assign(const IMIDICCSetting& source)
+{
+    channel.store(source.GetChannel(), std::memory_order_relaxed);
+    number.store(source.GetNumber(), std::memory_order_relaxed);
+    enabled.store(source.IsEnabled(), std::memory_order_relaxed);
+    curve.store(source.GetCurve(), std::memory_order_relaxed);
+    min.store(source.GetMin(), std::memory_order_relaxed);
+    max.store(source.GetMax(), std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::NotifyChanged(bool enabledToo)
+{
+    if (enabledToo)
+        enabledChanged.Notify();
+    changed.Notify();
+}
+
+bool CMIDICCSetting::IsEnabled() const
+{
+    return enabled.load(std::memory_order_relaxed);
+}
+
+Core::IEventProvider& CMIDICCSetting::GetEnabledChangedEvent() const
+{
+    return enabledChanged;
+}
+
+void CMIDICCSetting::SetEnabled(bool value)
+{
+    if (value == IsEnabled())
+        return;
+    enabled.store(value, std::memory_order_relaxed);
+    NotifyChanged(true);
+}
+
+int CMIDICCSetting::GetChannel() const
+{
+    return channel.load(std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::SetChannel(int value)
+{
+    if (value == GetChannel())
+        return;
+    channel.store(value, std::memory_order_relaxed);
+    NotifyChanged(false);
+}
+
+int CMIDICCSetting::GetNumber() const
+{
+    return number.load(std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::SetNumber(int value)
+{
+    if (value == GetNumber())
+        return;
+    number.store(value, std::memory_order_relaxed);
+    NotifyChanged(false);
+}
+
+int CMIDICCSetting::GetCurve() const
+{
+    return curve.load(std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::SetCurve(int value)
+{
+    if (value == GetCurve())
+        return;
+    curve.store(value, std::memory_order_relaxed);
+    NotifyChanged(false);
+}
+
+float CMIDICCSetting::GetMin() const
+{
+    return min.load(std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::SetMin(float value)
+{
+    const float old = GetMin();
+    if (!(value < old || old < value))
+        return;
+    min.store(value, std::memory_order_relaxed);
+    NotifyChanged(false);
+}
+
+float CMIDICCSetting::GetMax() const
+{
+    return max.load(std::memory_order_relaxed);
+}
+
+void CMIDICCSetting::SetMax(float value)
+{
+    const float old = GetMax();
+    if (!(value < old || old < value))
+        return;
+    max.store(value, std::memory_order_relaxed);
+    NotifyChanged(false);
+}
+
+Core::IEventProvider& CMIDICCSetting::GetChangedEvent() const
+{
+    return changed;
+}
+
+bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    bool result = stream.WriteInt("channel", GetChannel());
+    result = stream.WriteInt("version", 1) && result;
+    result = stream.WriteInt("number", GetNumber()) && result;
+    result = stream.WriteBool("enabled", IsEnabled()) && result;
+    const char* curveName = DataModel::Objects::GetParamValueCurveName(GetCurve());
+    if (curveName != nullptr)
+        result = stream.WriteString("curve", curveName) && result;
+    else
+        result = false;
+    result = stream.WriteFloat("min", GetMin()) && result;
+    result = stream.WriteFloat("max", GetMax()) && result;
+    return result;
+}
+
+bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    const CMIDICCSetting before(*this);
+    bool result = true;
+
+    int version = 0;
+    result = stream.ReadInt("version", version) && result;
+
+    int intValue = 0;
+    if (stream.ReadInt("channel", intValue) && IsValidChannel(intValue))
+        channel.store(intValue, std::memory_order_relaxed);
+    else
+        result = false;
+    if (stream.ReadInt("number", intValue) && IsValidNumber(intValue))
+        number.store(intValue, std::memory_order_relaxed);
+    else
+        result = false;
+    bool flag = false;
+    if (stream.ReadBool("enabled", flag))
+        enabled.store(flag, std::memory_order_relaxed);
+    else
+        result = false;
+
+    EParamValueCurve named = DataModel::Objects::eParamValueCurveLinear;
+    char* text = nullptr;
+    const bool curveRead = stream.ReadString("curve", text);
+    std::unique_ptr<char[]> ownedText(text);
+    if (!curveRead || !DataModel::Objects::GetParamValueCurveFromName(text, named))
+        result = false;
+    curve.store(named, std::memory_order_relaxed);
+
+    float bound = 0.0f;
+    if (stream.ReadFloat("min", bound) && !std::isnan(bound))
+        min.store(bound, std::memory_order_relaxed);
+    else
+        result = false;
+    if (stream.ReadFloat("max", bound) && !std::isnan(bound))
+        max.store(bound, std::memory_order_relaxed);
+    else
+        result = false;
+
+    const bool enabledChangedNow = before.IsEnabled() != IsEnabled();
+    const bool anyChanged = enabledChangedNow || before.GetChannel() != GetChannel() ||
+                            before.GetNumber() != GetNumber() || before.GetCurve() != GetCurve() ||
+                            before.GetMin() != GetMin() || before.GetMax() != GetMax();
+    if (enabledChangedNow)
+        enabledChanged.Notify();
+    if (anyChanged)
+        changed.Notify();
+    return result;
+}
+
+const char* CMIDICCSetting::GetTypeId() const
+{
+    return kClassId;
+}
+
+float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue)
+{
+    Math::IFunction* forward = nullptr;
+    Math::IFunction* inverse = nullptr;
+    DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
+    const float x = float(ccValue & 127) * 0.007874016f;
+    const float y = forward != nullptr ? forward->GetValue(x) : x;
+    const float low = setting.GetMin();
+    const float high = setting.GetMax();
+    return low + (high - low) * y;
+}
+
+int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value)
+{
+    const float low = setting.GetMin();
+    const float high = setting.GetMax();
+    float n = high == low ? value - low : (value - low) / (high - low);
+    if (!(n > 0.0f))
+        n = 0.0f;
+    else if (n > 1.0f)
+        n = 1.0f;
+    Math::IFunction* forward = nullptr;
+    Math::IFunction* inverse = nullptr;
+    DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
+    const float shaped = inverse != nullptr ? inverse->GetValue(n) : n;
+    const float scaled = shaped * 127.0f + 0.5f;
+    if (!(scaled > 0.0f))
+        return 0;
+    const int result = scaled >= 127.0f ? 127 : int(scaled);
+    return result;
+}
+
+void RegisterObjects(Runtime::CObjectsFactory& registry)
+{
+    Runtime::RegisterClass<CMIDICCSetting>(registry);
+}
+
+}  // namespace Plugin
+}  // namespace Audio
+}  // namespace Quarn
