@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "Platform/AppKit/Application.h"
@@ -40,7 +41,7 @@ id InitWithContentRect(id self, SEL, NSRect rect, NSUInteger, NSUInteger, BOOL)
     CWindowState* w = StateOf(self);
     if (w == nullptr)
         return self;
-    static NSInteger nextNumber = 0;
+    static std::atomic<NSInteger> nextNumber{0};
     w->number = ++nextNumber;
     w->frame = rect;
     id content = ObjCSend<id>(objc_alloc(NSViewClass()), "initWithFrame:", NSRect{{0, 0}, rect.size});
