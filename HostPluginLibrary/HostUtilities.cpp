@@ -1,6 +1,8 @@
 #include "HostPluginLibrary/HostUtilities.h"
 
 #include "HostPluginLibrary/DAEError.h"
+#include "HostPluginLibrary/EntryPoints.h"
+#include "HostPluginLibrary/HostFrameworks.h"
 #include "Platform/Carbon/Carbon.h"
 
 int32_t GetStemChannelCount(int32_t stemFormat)
@@ -19,4 +21,27 @@ bool IsOptionKeyDown()
     GetKeys(keys);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(keys);
     return (bytes[7] & 0x04) != 0;
+}
+
+int32_t GroupDSPCardQuery(void* chip, int16_t kind, int16_t* out)
+{
+    CProcessGroup* group = GetProcessGroup();
+    return group ? group->DSPCardQuery(chip, kind, out) : kHostNoGroup;
+}
+
+int16_t RegisterDirectMIDIClient(HostWord client, const SFicPlugInSpec* filledByProcess, HostWord b, HostWord c)
+{
+    SFicPlugInSpec spec = {};
+    if (filledByProcess)
+    {
+        spec = *filledByProcess;
+    }
+    // The marker stays, whatever the process filled in.
+    spec.values[8] = static_cast<int32_t>(FourCharCode("XXXX"));
+    return FicRegisterDirectMIDIClient(client, b, &spec, c);
+}
+
+int16_t UnregisterDirectMIDIClient(HostWord client)
+{
+    return FicUnRegisterDirectMIDIClient(client);
 }

@@ -23,15 +23,9 @@ bool EqualGUIDs(const SHostGUID& a, const SHostGUID& b);
 constexpr SHostGUID kUnknownInterfaceID = MakeGUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
 const int32_t kNoInterface = static_cast<int32_t>(0x80004002u);
 
-// The host's object model: query an interface, add a reference, release.
-class IUnknown
-{
-public:
-    virtual int32_t QueryInterface(const SHostGUID& id, void** out) = 0;
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    virtual ~IUnknown() {}
-};
+// The host's object model (query an interface, add a reference, release), as the host ABI
+// defines it.
+typedef ::IHostUnknown IUnknown;
 
 class INondelegatingUnknown
 {

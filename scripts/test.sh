@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest; then runs the thread, timer,
-# event and lock tests of the foundation again under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and runs every test through CTest; builds the Release
+# configuration of everything, tests included, so that warnings only the optimiser finds stop
+# the run too; then runs the thread, timer, event and lock tests of the foundation again under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,12 +20,18 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
+# Release: built only, not run; the warning flags are the same in every configuration, and
+# GCC's flow analysis at -O2 and above sees more (possibly uninitialised values) than at -O0.
+release_build=${QUARN_RELEASE_BUILD_DIR:-build/release}
+cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$release_build" -j "$jobs"
+
 # ThreadSanitizer: only the foundation, data-model, platform and plug-in framework test programs
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the
 # parameter timer proxies (written on the audio thread, read on the GUI thread), the plug-in's
 # settings and publications (written on one thread, read on another) and the platform's run loops.
 tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
-tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread)\.'
+tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|PublicationThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread)\.'
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread
 cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_datamodel_tests quarn_platform_tests quarn_audioplugin_tests quarn_osx_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

@@ -11,20 +11,21 @@
 
 #include "Platform/ObjC/Object.h"
 
-typedef float CGFloat;  // the 32-bit layout the type strings describe ("{_NSPoint=ff}")
 typedef unsigned long NSUInteger;
 typedef long NSInteger;
 typedef unsigned short unichar;
 
+// Geometry in floats: the 32-bit layout the type strings describe ("{_NSPoint=ff}"), apart from
+// Core Graphics' double-precision one.
 struct NSPoint
 {
-    CGFloat x;
-    CGFloat y;
+    float x;
+    float y;
 };
 struct NSSize
 {
-    CGFloat width;
-    CGFloat height;
+    float width;
+    float height;
 };
 struct NSRect
 {
@@ -32,15 +33,15 @@ struct NSRect
     NSSize size;
 };
 
-inline NSPoint NSMakePoint(CGFloat x, CGFloat y)
+inline NSPoint NSMakePoint(float x, float y)
 {
     return NSPoint{x, y};
 }
-inline NSSize NSMakeSize(CGFloat w, CGFloat h)
+inline NSSize NSMakeSize(float w, float h)
 {
     return NSSize{w, h};
 }
-inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h)
+inline NSRect NSMakeRect(float x, float y, float w, float h)
 {
     return NSRect{{x, y}, {w, h}};
 }
@@ -124,8 +125,8 @@ enum
 // · frame → NSRect (screen coordinates, bottom-left origin; the headless window has no frame
 // decoration, so its frame is its content rectangle) · setFrame:display: (NSRect, BOOL) ·
 // setFrameOrigin: (NSPoint) · contentRectForFrameRect: / frameRectForContentRect: (NSRect) ·
-// contentView · setContentView: (id) · title (NSString) · setTitle: (id) · alphaValue → CGFloat
-// · setAlphaValue: (CGFloat) · isKeyWindow → BOOL · canBecomeKeyWindow → BOOL · makeKeyWindow ·
+// contentView · setContentView: (id) · title (NSString) · setTitle: (id) · alphaValue → float
+// · setAlphaValue: (float) · isKeyWindow → BOOL · canBecomeKeyWindow → BOOL · makeKeyWindow ·
 // makeKeyAndOrderFront: (id) · orderFront: (id) · orderOut: (id) · isVisible → BOOL ·
 // parentWindow · addChildWindow:ordered: (id, NSInteger) · removeChildWindow: (id) · childWindows
 // (NSArray) · close · setReleasedWhenClosed: (BOOL) · isReleasedWhenClosed → BOOL · level →
@@ -181,7 +182,7 @@ enum
 };
 
 // NSEvent: type → NSUInteger · modifierFlags → NSUInteger · locationInWindow → NSPoint · window ·
-// characters / charactersIgnoringModifiers (NSString) · deltaX / deltaY → CGFloat · clickCount
+// characters / charactersIgnoringModifiers (NSString) · deltaX / deltaY → float · clickCount
 // → NSInteger · buttonNumber → NSInteger · keyCode → unsigned short · timestamp → double
 Class NSEventClass();
 struct CEventDescription
@@ -192,8 +193,8 @@ struct CEventDescription
     id window = nullptr;
     std::string characters;
     std::string charactersIgnoringModifiers;  // the characters when left empty with characters set
-    CGFloat deltaX = 0;
-    CGFloat deltaY = 0;
+    float deltaX = 0;
+    float deltaY = 0;
     NSInteger clickCount = 0;
     unsigned short keyCode = 0;
 };
@@ -207,15 +208,15 @@ id NSScreen_screens();  // NSArray; the first is the main screen
 id NSScreen_mainScreen();
 
 // NSColor: colorUsingColorSpaceName: (id) → id (nil when it does not convert) · redComponent /
-// greenComponent / blueComponent / alphaComponent → CGFloat · colorSpaceName (NSString)
+// greenComponent / blueComponent / alphaComponent → float · colorSpaceName (NSString)
 Class NSColorClass();
 id NSCalibratedRGBColorSpace();
 id NSDeviceRGBColorSpace();
 id NSNamedColorSpace();
-id NSColor_colorWithCalibratedRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);  // autoreleased
-id NSColor_colorWithDeviceRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);      // autoreleased
+id NSColor_colorWithCalibratedRed(float red, float green, float blue, float alpha);  // autoreleased
+id NSColor_colorWithDeviceRed(float red, float green, float blue, float alpha);      // autoreleased
 // A catalog colour; it converts to the given components, or to no RGB space when rgb is null.
-id NSColor_catalogColor(const char* name, const CGFloat* rgb);  // autoreleased
+id NSColor_catalogColor(const char* name, const float* rgb);  // autoreleased
 id NSColor_textColor();
 id NSColor_textBackgroundColor();
 

@@ -65,12 +65,12 @@ id EventCharactersIgnoringModifiers(id self, SEL)
     return e != nullptr ? e->charactersIgnoringModifiers : nullptr;
 }
 
-CGFloat EventDeltaX(id self, SEL)
+float EventDeltaX(id self, SEL)
 {
     return DescriptionOf(self).deltaX;
 }
 
-CGFloat EventDeltaY(id self, SEL)
+float EventDeltaY(id self, SEL)
 {
     return DescriptionOf(self).deltaY;
 }
@@ -176,7 +176,7 @@ public:
         eDevice,
         eCatalog
     } space = eCalibrated;
-    CGFloat components[4] = {0, 0, 0, 1};
+    float components[4] = {0, 0, 0, 1};
     bool convertible = true;  // a catalog colour that has an RGB form
     std::string name;
 };
@@ -186,7 +186,7 @@ CColorState* ColorOf(id self)
     return ObjCStateOf<CColorState>(self);
 }
 
-id MakeColor(CColorState::ESpace space, const CGFloat* rgb, CGFloat alpha, const char* name)
+id MakeColor(CColorState::ESpace space, const float* rgb, float alpha, const char* name)
 {
     id color = objc_alloc(NSColorClass());
     CColorState* c = ColorOf(color);
@@ -217,29 +217,29 @@ id ColorUsingSpace(id self, SEL, id spaceName)
     return MakeColor(target, c->components, c->components[3], nullptr);
 }
 
-CGFloat Component(id self, int index)
+float Component(id self, int index)
 {
     CColorState* c = ColorOf(self);
     // Components of a colour that is not in an RGB space are not defined; zero here.
     return c != nullptr && c->space != CColorState::eCatalog ? c->components[index] : 0;
 }
 
-CGFloat Red(id self, SEL)
+float Red(id self, SEL)
 {
     return Component(self, 0);
 }
 
-CGFloat Green(id self, SEL)
+float Green(id self, SEL)
 {
     return Component(self, 1);
 }
 
-CGFloat Blue(id self, SEL)
+float Blue(id self, SEL)
 {
     return Component(self, 2);
 }
 
-CGFloat Alpha(id self, SEL)
+float Alpha(id self, SEL)
 {
     CColorState* c = ColorOf(self);
     return c != nullptr ? c->components[3] : 0;
@@ -398,32 +398,32 @@ id NSNamedColorSpace()
     return name;
 }
 
-id NSColor_colorWithCalibratedRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+id NSColor_colorWithCalibratedRed(float red, float green, float blue, float alpha)
 {
-    const CGFloat rgb[3] = {red, green, blue};
+    const float rgb[3] = {red, green, blue};
     return MakeColor(CColorState::eCalibrated, rgb, alpha, nullptr);
 }
 
-id NSColor_colorWithDeviceRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+id NSColor_colorWithDeviceRed(float red, float green, float blue, float alpha)
 {
-    const CGFloat rgb[3] = {red, green, blue};
+    const float rgb[3] = {red, green, blue};
     return MakeColor(CColorState::eDevice, rgb, alpha, nullptr);
 }
 
-id NSColor_catalogColor(const char* name, const CGFloat* rgb)
+id NSColor_catalogColor(const char* name, const float* rgb)
 {
     return MakeColor(CColorState::eCatalog, rgb, 1, name);
 }
 
 id NSColor_textColor()
 {
-    static const CGFloat black[3] = {0, 0, 0};
+    static const float black[3] = {0, 0, 0};
     return NSColor_catalogColor("textColor", black);
 }
 
 id NSColor_textBackgroundColor()
 {
-    static const CGFloat white[3] = {1, 1, 1};
+    static const float white[3] = {1, 1, 1};
     return NSColor_catalogColor("textBackgroundColor", white);
 }
 
@@ -514,7 +514,7 @@ void SendFlagsChanged(id window, NSUInteger modifierFlags)
     Send(window, d);
 }
 
-void SendScroll(id window, NSPoint location, CGFloat deltaY, NSUInteger modifierFlags)
+void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFlags)
 {
     CEventDescription d;
     d.type = NSScrollWheel;

@@ -45,7 +45,7 @@ void SetMouseLocation(NSPoint screenLocation);
 void SendMouse(id window, NSUInteger type, NSPoint location, NSUInteger modifierFlags = 0, NSInteger clickCount = 1);
 void SendKey(id window, NSUInteger type, const char* characters, NSUInteger modifierFlags = 0);
 void SendFlagsChanged(id window, NSUInteger modifierFlags);
-void SendScroll(id window, NSPoint location, CGFloat deltaY, NSUInteger modifierFlags = 0);
+void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFlags = 0);
 
 // Forgets the scripted answers and recorded requests, the key window, the current cursor and the
 // screens and mouse location; windows are left alone.

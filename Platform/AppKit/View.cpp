@@ -20,8 +20,8 @@ NSPoint ToSuperview(id view, NSPoint p)
     CViewState* v = StateOf(view);
     if (v == nullptr)
         return p;
-    const CGFloat height = v->frame.size.height;
-    const CGFloat unflippedY = IsFlipped(view) ? height - p.y : p.y;
+    const float height = v->frame.size.height;
+    const float unflippedY = IsFlipped(view) ? height - p.y : p.y;
     const bool superFlipped = v->superview != nullptr && IsFlipped(v->superview);
     return NSPoint{v->frame.origin.x + p.x, superFlipped ? v->frame.origin.y + (height - unflippedY)
                                                          : v->frame.origin.y + unflippedY};
@@ -32,9 +32,9 @@ NSPoint FromSuperview(id view, NSPoint p)
     CViewState* v = StateOf(view);
     if (v == nullptr)
         return p;
-    const CGFloat height = v->frame.size.height;
+    const float height = v->frame.size.height;
     const bool superFlipped = v->superview != nullptr && IsFlipped(v->superview);
-    const CGFloat unflippedY = superFlipped ? height - (p.y - v->frame.origin.y) : p.y - v->frame.origin.y;
+    const float unflippedY = superFlipped ? height - (p.y - v->frame.origin.y) : p.y - v->frame.origin.y;
     return NSPoint{p.x - v->frame.origin.x, IsFlipped(view) ? height - unflippedY : unflippedY};
 }
 
@@ -585,10 +585,10 @@ NSRect NSUnionRect(NSRect a, NSRect b)
         return b;
     if (b.size.width <= 0 || b.size.height <= 0)
         return a;
-    const CGFloat left = std::min(a.origin.x, b.origin.x);
-    const CGFloat bottom = std::min(a.origin.y, b.origin.y);
-    const CGFloat right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
-    const CGFloat top = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    const float left = std::min(a.origin.x, b.origin.x);
+    const float bottom = std::min(a.origin.y, b.origin.y);
+    const float right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float top = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
     return NSMakeRect(left, bottom, right - left, top - bottom);
 }
 

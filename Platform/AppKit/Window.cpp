@@ -13,7 +13,7 @@ public:
     NSRect frame = {{0, 0}, {0, 0}};
     id contentView = nullptr;  // retained
     id title = nullptr;        // retained
-    CGFloat alpha = 1;
+    float alpha = 1;
     bool visible = false;
     NSInteger level = 0;
     id parent = nullptr;           // not retained
@@ -137,13 +137,13 @@ void SetTitle(id self, SEL, id title)
     w->title = title;
 }
 
-CGFloat AlphaValue(id self, SEL)
+float AlphaValue(id self, SEL)
 {
     CWindowState* w = StateOf(self);
     return w != nullptr ? w->alpha : 0;
 }
 
-void SetAlphaValue(id self, SEL, CGFloat alpha)
+void SetAlphaValue(id self, SEL, float alpha)
 {
     if (CWindowState* w = StateOf(self))
         w->alpha = alpha;

@@ -52,6 +52,9 @@ struct Rect
     int16_t right;
 };
 
+struct OpaqueGrafPtr;
+typedef struct OpaqueGrafPtr* GrafPtr;
+
 // Two-byte packing, as the host lays the record out (16 bytes).
 #pragma pack(push, 2)
 struct EventRecord

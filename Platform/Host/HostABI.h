@@ -45,15 +45,17 @@ inline HostWord ToHostWord(T value)
     }
 }
 
-// A selector's entry function, stored under one type; callers cast it to the selector's arity
-// (every parameter a HostWord), as CallHostEntry does.
-typedef HostWord (*HostSelectorEntry)();
+// A selector's entry function. Every entry takes seven words (the most any selector uses); the
+// host passes 0 for the ones a selector does not read, so every entry is called through one type.
+const int kHostEntryArguments = 7;
+typedef HostWord (*HostSelectorEntry)(HostWord, HostWord, HostWord, HostWord, HostWord, HostWord, HostWord);
 
 template <typename... Args>
 inline HostWord CallHostEntry(HostSelectorEntry entry, Args... args)
 {
-    using Exact = HostWord (*)(decltype(ToHostWord(args))...);
-    return reinterpret_cast<Exact>(entry)(ToHostWord(args)...);
+    static_assert(sizeof...(Args) <= kHostEntryArguments, "at most seven arguments");
+    HostWord words[kHostEntryArguments] = {ToHostWord(args)...};
+    return entry(words[0], words[1], words[2], words[3], words[4], words[5], words[6]);
 }
 
 // The exported entry points: NewMachOPlugIn, CloseMachOPlugIn and the variable
@@ -66,10 +68,36 @@ typedef int32_t (*GetRoutineDescriptorProc)(uint32_t selector, HostSelectorEntry
 struct ComponentRecord;
 typedef int16_t (*HostComponentCallProc)(int16_t selector, ComponentRecord* record, char** handle);
 
+// Host records that this library only passes on.
+struct SFicAutoTimeRampData;
+struct SFicTDMAutoElem;
+struct SASPRegion;
+struct SFileList;
+struct IACFUnknown;
+
 // The host's 16-byte interface ids, compared byte for byte.
 struct SHostGUID
 {
     uint8_t bytes[16];
+};
+
+// The host's COM-style object model: query an interface, add a reference, release.
+class IHostUnknown
+{
+public:
+    virtual int32_t QueryInterface(const SHostGUID& id, void** out) = 0;
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+    virtual ~IHostUnknown() {}
+};
+
+// The DSP manager's interface {27B87CA0-2294-11D2-817A-0160089A8916}: the DSP-manager value of a
+// process group (the group passes its own interface part) and its setter.
+class IHostDSPManager : public IHostUnknown
+{
+public:
+    virtual int32_t GetDSPManagerValue(IHostUnknown* group, int32_t* out) = 0;
+    virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
 
 // Records the host passes by pointer. Field widths as the host defines them; 32-bit fields are

@@ -58,7 +58,10 @@ template <class T, class Container, class Access>
 class TStdConstValueIterator : public virtual IConstValueIterator<T>
 {
 public:
-    explicit TStdConstValueIterator(const Container& container) : container(&container), bucket(0), atEnd(true) {}
+    // The position is value-initialised: GCC warns of a default local iterator read by a copy.
+    explicit TStdConstValueIterator(const Container& container)
+        : container(&container), current(), bucket(0), atEnd(true)
+    {}
 
     bool IsEnd() override { return atEnd; }
     void GoToEnd() override { atEnd = true; }

@@ -26,6 +26,17 @@ public:
     int y;
 };
 
+// Point in fractional pixels, for anti-aliased drawing.
+class C2DFloatPoint
+{
+public:
+    C2DFloatPoint() : x(0), y(0) {}
+    C2DFloatPoint(float x, float y) : x(x), y(y) {}
+
+    float x;
+    float y;
+};
+
 // Integer 2D size; a default size is 0 x 0.
 class C2DSize
 {

@@ -4,6 +4,7 @@
 #include "Quarn/Core/Enable.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/DataModel/DisconnectAndPause.h"
+#include "Quarn/DataModel/HeldCapture.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -18,13 +19,14 @@ namespace DataModel {
 //
 // A capture the link began on its target is always ended by the link itself: when it is
 // disabled, disconnected, destroyed or given another target, so that no target stays captured
-// after its link let go of it.
+// after its link let go of it. Once someone else has ended it, it is no longer the link's, and a
+// capture begun there since is left alone.
 template <class SourceObject, class TargetObject>
 class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDisconnectAndPause
 {
 public:
     TBaseCaptureObjectLink(SourceObject* source, TargetObject* target)
-        : triggerOnModification(false), source(nullptr), target(target), targetHeld(false),
+        : triggerOnModification(false), source(nullptr), target(target), targetCapture(target),
           sourceValueListener(this, &TBaseCaptureObjectLink::OnSourceValueChangedCommand),
           sourceCaptureBeginListener(this, &TBaseCaptureObjectLink::OnSourceCaptureBeginCommand),
           sourceCaptureEndListener(this, &TBaseCaptureObjectLink::OnSourceCaptureEndCommand), enabled(false),
@@ -37,8 +39,7 @@ public:
     {
         SetSource(nullptr);
         Activate(false);
-        if (targetHeld)
-            EndTargetCapture();
+        EndTargetCapture();
     }
 
     TBaseCaptureObjectLink(const TBaseCaptureObjectLink&) = delete;
@@ -75,9 +76,9 @@ public:
     // Ends a capture the link holds on its target before letting go of both ends.
     void Disconnect() override
     {
-        if (targetHeld)
-            EndTargetCapture();
+        EndTargetCapture();
         target = nullptr;
+        targetCapture.SetTarget(nullptr);
         OnTargetChanged();
         SetSource(nullptr);
     }
@@ -101,12 +102,13 @@ public:
     void SetTarget(TargetObject* newTarget)
     {
         bool moveCapture = false;
-        if (targetHeld && newTarget != target)
+        if (targetCapture.IsHeld() && newTarget != target)
         {
             EndTargetCapture();
             moveCapture = true;
         }
         target = newTarget;
+        targetCapture.SetTarget(newTarget);
         OnTargetChanged();
         if (moveCapture && source != nullptr && source->IsCaptured())
             OnSourceCaptureBegin();
@@ -117,7 +119,7 @@ public:
     SourceObject* GetSource() const { return source; }
     TargetObject* GetTarget() const { return target; }
     // Whether the link has begun its target's capture and not yet ended it.
-    bool IsTargetHeld() const { return targetHeld; }
+    bool IsTargetHeld() const { return targetCapture.IsHeld(); }
 
     // When set, the link transfers only when the source reports a value change: never on
     // enabling, resuming, binding a target or changing a mapping setting.
@@ -133,8 +135,7 @@ protected:
     {
         if (paused || !enabled || target == nullptr)
             return;
-        targetHeld = true;
-        target->BeginCapture();
+        targetCapture.Begin();
     }
 
     virtual void OnSourceValueChanged()
@@ -152,7 +153,7 @@ protected:
     {
         if (paused || !enabled || target == nullptr)
             return;
-        targetHeld = false;
+        targetCapture.Forget();
         target->EndCapture();
     }
 
@@ -161,25 +162,20 @@ protected:
     virtual void ReleaseTarget() { EndTargetCapture(); }
 
     // Ends the capture the link holds on its target, now.
-    void EndTargetCapture()
-    {
-        targetHeld = false;
-        if (target != nullptr)
-            target->EndCapture();
-    }
+    void EndTargetCapture() { targetCapture.Release(); }
 
     void Activate(bool on)
     {
         if (source == nullptr)
         {
-            if (!on && targetHeld)
+            if (!on && targetCapture.IsHeld())
                 ReleaseTarget();
             enabled = on;
             return;
         }
         if (!on)
         {
-            if (targetHeld)
+            if (targetCapture.IsHeld())
                 ReleaseTarget();
             enabled = false;
             OnDeactivate();
@@ -197,7 +193,8 @@ protected:
 
     SourceObject* source;
     TargetObject* target;
-    bool targetHeld;
+    // The capture the link began on its target; it watches the target for its end.
+    CHeldCapture targetCapture;
 
 private:
     // The listeners reach the virtual handlers through these, so that a subclass's override runs.

@@ -50,8 +50,7 @@ public:
         }
         moving = false;
         pendingCaptureEnd = false;
-        if (this->targetHeld)
-            this->EndTargetCapture();
+        this->EndTargetCapture();
     }
 
     // Starts a move; with no duration (or no timer) the move completes at once.
@@ -107,8 +106,12 @@ protected:
     // Writes the target at fraction (0 to 1) of the move; false ends the move early.
     virtual bool StepMove(double fraction) = 0;
 
+    // Only a begin the link takes on cancels a pending end: a disabled or paused link ignores
+    // the begin, and still owes the release of the capture it holds when its move ends.
     void OnSourceCaptureBegin() override
     {
+        if (this->IsPaused() || !this->IsEnabled() || this->target == nullptr)
+            return;
         Base::OnSourceCaptureBegin();
         pendingCaptureEnd = false;
     }
@@ -173,8 +176,7 @@ private:
         if (!pendingCaptureEnd)
             return;
         pendingCaptureEnd = false;
-        if (this->targetHeld)
-            this->EndTargetCapture();
+        this->EndTargetCapture();
     }
 
     System::CPreciseCPUWatch watch;

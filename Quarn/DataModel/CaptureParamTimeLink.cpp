@@ -40,6 +40,13 @@ bool CCaptureParamTimeLink::StepMove(double fraction)
         return true;
     if (!Differs(target->GetValue(), endValue))
         return false;
+    // The last step writes the end value itself: start + 1 * (end - start) can miss it by a
+    // rounding step, and the target would settle beside its source.
+    if (fraction >= 1.0)
+    {
+        target->SetValue(endValue);
+        return true;
+    }
     const float f = static_cast<float>(fraction);
     target->SetValue(startValue + f * (endValue - startValue));
     return true;

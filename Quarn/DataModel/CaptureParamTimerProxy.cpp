@@ -10,7 +10,7 @@ const std::memory_order relaxed = std::memory_order_relaxed;
 
 CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(TIConstCaptureObject<float, IConstParamInfo>& source,
                                                            System::ITimerProvider& timerProvider)
-    : captured(false), sourceCaptured(false), dirty(false), source(&source), timerProvider(&timerProvider),
+    : captured(false), sourceCaptured(kNotReported), dirty(false), source(&source), timerProvider(&timerProvider),
       valueListener(
           new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceValueChanged)),
       timerCommand(new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer)),
@@ -24,10 +24,14 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(TIConstCaptureObject<
     source.GetCaptureEndEvent().AddListener(captureEndListener);
     source.GetValueChangedEvent().AddListener(valueListener);
     timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
-    // A source that is captured already shows as captured, without a begin event.
+    // A source that is captured already shows as captured, without a begin event. The state is
+    // read after the listeners are in place; a capture event that arrives from the source's
+    // thread after the read is newer and wins, so the proxy cannot keep a stale state.
     const bool sourceIsCaptured = source.IsCaptured();
     captured.store(sourceIsCaptured, relaxed);
-    sourceCaptured.store(sourceIsCaptured, relaxed);
+    signed char notReported = kNotReported;
+    sourceCaptured.compare_exchange_strong(notReported, sourceIsCaptured ? kCaptured : kReleased,
+                                           std::memory_order_acq_rel);
     refreshTime = kDefaultRefreshTime;
 }
 
@@ -100,7 +104,7 @@ void CConstCaptureParamTimerProxy::OnTimer()
     if (!active.load(relaxed))
         return;
     const bool wasCaptured = captured.load(relaxed);
-    const bool nowCaptured = sourceCaptured.load(std::memory_order_acquire);
+    const bool nowCaptured = sourceCaptured.load(std::memory_order_acquire) == kCaptured;
     captured.store(nowCaptured, relaxed);
     if (wasCaptured == nowCaptured)
     {
@@ -126,12 +130,12 @@ bool CConstCaptureParamTimerProxy::IsPaused() const
 
 void CConstCaptureParamTimerProxy::OnSourceCaptureBegin()
 {
-    sourceCaptured.store(true, std::memory_order_release);
+    sourceCaptured.store(kCaptured, std::memory_order_release);
 }
 
 void CConstCaptureParamTimerProxy::OnSourceCaptureEnd()
 {
-    sourceCaptured.store(false, std::memory_order_release);
+    sourceCaptured.store(kReleased, std::memory_order_release);
 }
 
 void CConstCaptureParamTimerProxy::OnSourceValueChanged()

@@ -16,6 +16,11 @@ namespace Objects {
 // The source's events only store flags; a timer on the proxy's thread turns them into the
 // proxy's own events, at most one value-changed per period however many changes arrived.
 // Reads go straight to the source.
+//
+// A source changed on another thread must notify through a provider that is safe against
+// listeners being added and removed meanwhile (System::CMTEventProvider): the proxy is created
+// and destroyed on its own thread (an editor opening or closing) while the source may be
+// notifying.
 class CConstCaptureParamTimerProxy
     : public virtual TIConstCaptureObjectTimerProxy<TIConstCaptureObject<float, IConstParamInfo>>
 {
@@ -62,7 +67,15 @@ protected:
     mutable Core::CEventProvider captureBegin;
     mutable Core::CEventProvider captureEnd;
     std::atomic<bool> captured;
-    std::atomic<bool> sourceCaptured;
+    // What the source's capture events last reported: kNotReported until the first one, so
+    // that the state read at construction never overwrites a later report.
+    enum ESourceCaptured : signed char
+    {
+        kNotReported = -1,
+        kReleased = 0,
+        kCaptured = 1
+    };
+    std::atomic<signed char> sourceCaptured;
     std::atomic<bool> dirty;
     TIConstCaptureObject<float, IConstParamInfo>* source;
     System::ITimerProvider* timerProvider;

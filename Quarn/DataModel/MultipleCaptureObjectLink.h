@@ -7,6 +7,7 @@
 #include "Quarn/Core/Enable.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/DataModel/DisconnectAndPause.h"
+#include "Quarn/DataModel/HeldCapture.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -16,8 +17,9 @@ namespace DataModel {
 // update causes, and two guards do the same for captures.
 //
 // Capturing a source captures every other target; ending a source's capture ends every other
-// captured target. Captures the link began are ended by the link when it is disabled,
-// disconnected or destroyed, so that no target stays captured after the link let go.
+// captured target. Captures the link began, and that are still its own, are ended by the link
+// when it is disabled, disconnected or destroyed, so that no target stays captured after the
+// link let go, and no capture someone else began since is cut short.
 template <class SourceObject, class TargetObject>
 class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual IDisconnectAndPause
 {
@@ -121,7 +123,7 @@ public:
     {
         if (target == nullptr)
             return;
-        targets.push_back(CTarget{target, false});
+        targets.emplace_back(target);
         if (enabled && !paused && !triggerOnModification)
             RunUpdate(nullptr);
     }
@@ -135,8 +137,10 @@ public:
 protected:
     struct CTarget
     {
+        explicit CTarget(TargetObject* target) : target(target), capture(target) {}
+
         TargetObject* target;
-        bool held;  // the link began this target's capture
+        CHeldCapture capture;  // a capture of this target that the link began
     };
 
     virtual void OnSourceAdded() {}
@@ -185,7 +189,6 @@ private:
         {
             if (IsSame(target.target, source) || !target.target->IsCaptured())
                 continue;
-            target.held = false;
             target.target->EndCapture();
         }
         captureEndGuard = false;
@@ -198,24 +201,17 @@ private:
         {
             if (IsSame(target.target, except) || target.target->IsCaptured())
                 continue;
-            target.held = true;
-            target.target->BeginCapture();
+            target.capture.Begin();
         }
         captureBeginGuard = false;
     }
 
-    // Ends the captures the link began and that are still running.
+    // Ends the captures the link began and that are still its own.
     void ReleaseTargets()
     {
         captureEndGuard = true;
         for (CTarget& target : targets)
-        {
-            if (!target.held)
-                continue;
-            target.held = false;
-            if (target.target->IsCaptured())
-                target.target->EndCapture();
-        }
+            target.capture.Release();
         captureEndGuard = false;
     }
 

@@ -7,6 +7,12 @@ namespace Serialization {
 
 namespace {
 const size_t kInitialBuckets = 193;
+
+// A count larger than the items that follow it is damage. Items are written under consecutive
+// indices, so once this many indices in a row have neither a cell nor a name, nothing more is
+// looked for: the walk stays bounded by the items actually present, instead of probing up to
+// the largest valid count one missing index after another.
+const int kMaxMissingRun = 16;
 }  // namespace
 
 CMemDataObject::CMemDataObject()
@@ -178,13 +184,18 @@ bool CMemDataObject::DeSerialize(const IReadDataStream& stream)
     if (!IsValidCount(count))
         return false;
     bool result = true;
+    int missingRun = 0;
     for (int i = 0; i < count; ++i)
     {
+        if (missingRun == kMaxMissingRun)
+            return false;
         auto cell = std::make_unique<CDataBuffer>(0);
         IDeSerialize& target = *cell;
         const bool cellOk = stream.ReadObject(MakeItemKey("Item", i).c_str(), target);
         char* name = nullptr;
-        const bool nameOk = stream.ReadString(MakeItemKey("ItemName", i).c_str(), name) && name != nullptr;
+        const bool nameRead = stream.ReadString(MakeItemKey("ItemName", i).c_str(), name);
+        const bool nameOk = nameRead && name != nullptr;
+        missingRun = cellOk || nameRead ? 0 : missingRun + 1;
         if (cellOk && nameOk)
         {
             // A repeated name keeps its first value.

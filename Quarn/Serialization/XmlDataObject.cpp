@@ -11,6 +11,7 @@
 
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
+#include "Quarn/Serialization/XmlOutline.h"
 
 namespace Quarn {
 namespace Serialization {
@@ -54,10 +55,19 @@ bool IsNameCharacter(unsigned char c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
+// TinyXML takes the characters U+FEFF, U+FFFE and U+FFFF for white space wherever it skips
+// white space: before names, and before text, so a text made only of them would be dropped.
+bool IsSkippedAsWhiteSpace(const unsigned char* text)
+{
+    return text[0] == 0xEF &&
+           ((text[1] == 0xBB && text[2] == 0xBF) || (text[1] == 0xBF && (text[2] == 0xBE || text[2] == 0xBF)));
+}
+
 std::string XmlName(const char* name)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-    bool verbatim = IsNameStart(bytes[0]) && strncmp(name, escapePrefix, sizeof(escapePrefix) - 1) != 0;
+    bool verbatim = IsNameStart(bytes[0]) && !IsSkippedAsWhiteSpace(bytes) &&
+                    strncmp(name, escapePrefix, sizeof(escapePrefix) - 1) != 0;
     for (const unsigned char* p = bytes; verbatim && *p != 0; ++p)
         verbatim = IsNameCharacter(*p);
     if (verbatim)
@@ -73,17 +83,147 @@ std::string XmlName(const char* name)
     return escaped;
 }
 
+// The length of the well-formed UTF-8 character at text, or 0 when its bytes are not one
+// (a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF or a
+// sequence cut short).
+size_t Utf8CharacterLength(const unsigned char* text)
+{
+    const unsigned char c = text[0];
+    if (c < 0x80)
+        return 1;
+    size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    }
+    else
+        return 0;
+    if (text[1] < low || text[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+    {
+        if (text[i] < 0x80 || text[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// TinyXML reads a document declared as UTF-8 by whole sequences, taking as many bytes after a
+// lead byte as the lead byte announces, whatever they are. A text holding bytes that are not
+// UTF-8 (a Latin-1 name from another system) would swallow the markup after it, and the whole
+// document would no longer load. Such a byte b (0x80 to 0xFF) is therefore kept as the UTF-8
+// form of U+DC00 + b, a surrogate that well-formed UTF-8 never holds, so it stands for that
+// byte alone; the bytes of the three characters TinyXML skips as white space are kept the
+// same way; every other text is kept as it is. Reads turn the form back into the bytes.
+std::string StoredText(const char* text)
+{
+    std::string stored;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; bytes[i] != 0;)
+    {
+        const size_t length = Utf8CharacterLength(bytes + i);
+        if (length != 0 && !IsSkippedAsWhiteSpace(bytes + i))
+        {
+            stored.append(text + i, length);
+            i += length;
+            continue;
+        }
+        const unsigned char b = bytes[i++];
+        stored += static_cast<char>(0xED);
+        stored += static_cast<char>(b < 0xC0 ? 0xB2 : 0xB3);
+        stored += static_cast<char>(0x80 | (b & 0x3F));
+    }
+    return stored;
+}
+
+std::string OriginalText(const char* stored)
+{
+    std::string text;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stored);
+    for (size_t i = 0; bytes[i] != 0; ++i)
+    {
+        if (bytes[i] == 0xED && (bytes[i + 1] == 0xB2 || bytes[i + 1] == 0xB3) && bytes[i + 2] >= 0x80 &&
+            bytes[i + 2] <= 0xBF)
+        {
+            text += static_cast<char>((bytes[i + 2] & 0x3F) | (bytes[i + 1] == 0xB2 ? 0x80 : 0xC0));
+            i += 2;
+        }
+        else
+            text += static_cast<char>(bytes[i]);
+    }
+    return text;
+}
+
+// Brings a text of a parsed document into the stored form: texts loaded from elsewhere may
+// hold bytes that are not UTF-8 too.
+std::string RestoredText(const char* parsed)
+{
+    return StoredText(OriginalText(parsed).c_str());
+}
+
+// TinyXML prints declaration values as they are, so a quote or markup in one would end the
+// value early or break the declaration. A declaration's values are kept in the form that
+// prints and parses back to the same values.
+std::string DeclarationText(const char* parsed)
+{
+    std::string printable;
+    TiXmlBase::EncodeString(RestoredText(parsed), &printable);
+    return printable;
+}
+
+// After a load every text, attribute value and declaration of the document is in stored form.
+void RestoreTexts(TiXmlNode* root)
+{
+    for (TiXmlNode* node = root; node != nullptr;)
+    {
+        if (TiXmlText* text = node->ToText())
+            text->SetValue(RestoredText(text->Value()));
+        else if (TiXmlDeclaration* declaration = node->ToDeclaration())
+        {
+            *declaration = TiXmlDeclaration(DeclarationText(declaration->Version()).c_str(),
+                                            DeclarationText(declaration->Encoding()).c_str(),
+                                            DeclarationText(declaration->Standalone()).c_str());
+        }
+        else if (TiXmlElement* element = node->ToElement())
+        {
+            for (TiXmlAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+                 attribute = attribute->Next())
+                attribute->SetValue(RestoredText(attribute->Value()));
+        }
+        // Depth first, without recursion.
+        if (node->FirstChild() != nullptr)
+        {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != root && node->NextSibling() == nullptr)
+            node = node->Parent();
+        node = node != root ? node->NextSibling() : nullptr;
+    }
+}
+
 char* CopyText(const char* text, size_t length)
 {
     char* copy = new char[length + 1];
     memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
-}
-
-char* CopyText(const char* text)
-{
-    return CopyText(text, strlen(text));
 }
 
 template <typename T>
@@ -114,93 +254,6 @@ bool ParseValue(const char* text, T& value)
     return true;
 }
 
-bool StartsWith(const char* text, size_t length, size_t at, const char* prefix)
-{
-    const size_t count = strlen(prefix);
-    return at + count <= length && memcmp(text + at, prefix, count) == 0;
-}
-
-size_t SkipPast(const char* text, size_t length, size_t from, const char* end)
-{
-    const size_t count = strlen(end);
-    for (size_t i = from; i + count <= length; ++i)
-    {
-        if (memcmp(text + i, end, count) == 0)
-            return i + count;
-    }
-    return length;
-}
-
-// Walks the markup of a text as TinyXML reads it (quoted attribute values, comments, CDATA
-// sections, processing instructions). Returns false when elements nest deeper than the limit.
-// firstElementEnd receives the position just after the end of the first element, or the
-// length when it does not end; with stopAfterFirstElement nothing after it is looked at.
-bool ScanMarkup(const char* text, size_t length, bool stopAfterFirstElement, size_t& firstElementEnd)
-{
-    firstElementEnd = length;
-    bool firstElementEnded = false;
-    int depth = 0;
-    size_t i = 0;
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (StartsWith(text, length, i, "<!--"))
-            i = SkipPast(text, length, i + 4, "-->");
-        else if (StartsWith(text, length, i, "<![CDATA["))
-            i = SkipPast(text, length, i + 9, "]]>");
-        else if (StartsWith(text, length, i, "<?") || StartsWith(text, length, i, "<!"))
-            i = SkipPast(text, length, i + 2, ">");
-        else if (StartsWith(text, length, i, "</"))
-        {
-            i = SkipPast(text, length, i + 2, ">");
-            if (depth > 0 && --depth == 0 && !firstElementEnded)
-            {
-                firstElementEnded = true;
-                firstElementEnd = i;
-            }
-        }
-        else
-        {
-            char quote = 0;
-            bool selfClosing = false;
-            size_t j = i + 1;
-            for (; j < length; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    selfClosing = text[j - 1] == '/';
-                    break;
-                }
-            }
-            i = j + 1;
-            if (!selfClosing && ++depth > maxNestingDepth)
-                return false;
-            if (selfClosing && depth == 0 && !firstElementEnded)
-            {
-                firstElementEnded = true;
-                firstElementEnd = i;
-            }
-        }
-        if (firstElementEnded && stopAfterFirstElement)
-            break;
-    }
-    if (firstElementEnd > length)
-        firstElementEnd = length;
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -217,10 +270,11 @@ TiXmlElement* CXmlBaseDataObject::FindValueElement(const char* name) const
     if (layout == XmlLayoutTypedElements)
     {
         // The type element's name is not checked: a value can be read as any kind.
+        const std::string storedName = StoredText(name);
         for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
         {
             const char* valueName = child->Attribute(nameAttribute);
-            if (valueName != nullptr && strcmp(valueName, name) == 0)
+            if (valueName != nullptr && storedName == valueName)
                 return child;
         }
         return nullptr;
@@ -278,7 +332,8 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
     if (!HasValue(name))
         return false;
     const char* text = GetValueText(name);
-    value = CopyText(text != nullptr ? text : "");
+    const std::string original = OriginalText(text != nullptr ? text : "");
+    value = CopyText(original.data(), original.size());
     return true;
 }
 
@@ -312,25 +367,31 @@ bool CXmlBaseDataObject::WritePlain(const char* name, const char* typeName, cons
     if (element == nullptr || name == nullptr)
         return false;
     RemoveValue(name);
+    const std::string stored = StoredText(text);
     if (layout == XmlLayoutAttributes)
     {
-        element->SetAttribute(XmlName(name).c_str(), text);
+        element->SetAttribute(XmlName(name).c_str(), stored.c_str());
         return true;
     }
+    // The text node exists even for an empty text, so the value prints as <n></n>.
+    NewValueElement(name, typeName)->LinkEndChild(new TiXmlText(stored.c_str()));
+    return true;
+}
+
+TiXmlElement* CXmlBaseDataObject::NewValueElement(const char* name, const char* typeName)
+{
     TiXmlElement* child;
     if (layout == XmlLayoutTypedElements)
     {
         child = new TiXmlElement(typeName);
-        child->SetAttribute(nameAttribute, name);
+        child->SetAttribute(nameAttribute, StoredText(name).c_str());
     }
     else
     {
         child = new TiXmlElement(XmlName(name).c_str());
     }
-    // The text node exists even for an empty text, so the value prints as <n></n>.
-    child->LinkEndChild(new TiXmlText(text));
     element->LinkEndChild(child);
-    return true;
+    return child;
 }
 
 bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
@@ -381,18 +442,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
     if (element == nullptr || name == nullptr)
         return false;
     RemoveValue(name);
-    TiXmlElement* child;
-    if (layout == XmlLayoutTypedElements)
-    {
-        child = new TiXmlElement(typeObject);
-        child->SetAttribute(nameAttribute, name);
-    }
-    else
-    {
-        child = new TiXmlElement(XmlName(name).c_str());
-    }
-    element->LinkEndChild(child);
-    CXmlBaseDataObject nested(child, layout);
+    CXmlBaseDataObject nested(NewValueElement(name, typeObject), layout);
     return object.Serialize(nested);
 }
 
@@ -455,6 +505,7 @@ bool CXmlDataObject::AdoptParsedDocument(bool parsed)
         document.reset(new TiXmlDocument());
         return false;
     }
+    RestoreTexts(document.get());
     return true;
 }
 
@@ -469,14 +520,10 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     // anything after its text. TinyXML's own stream input would stop there too, but it
     // aborts or never returns on some malformed texts, so the end is found here and the
     // text up to it is parsed as a whole. A NUL ends the text.
-    const void* nul = memchr(data, '\0', static_cast<size_t>(length));
-    const size_t usable =
-        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : static_cast<size_t>(length);
-    size_t end = 0;
-    if (!ScanMarkup(data, usable, true, end))
+    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), maxNestingDepth, true);
+    if (outline.tooDeep)
         return AdoptParsedDocument(false);
-    const std::string text(data, end);
-    document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    ParseText(std::string(data, outline.firstElementEnd));
     return AdoptParsedDocument(true);
 }
 
@@ -507,12 +554,21 @@ bool CXmlDataObject::LoadFromFile(const char* path)
         else
             text += raw[i];
     }
-    size_t end = 0;
-    if (text.empty() || !ScanMarkup(text.data(), text.size(), false, end))
+    if (OutlineXml(text.data(), text.size(), maxNestingDepth, false).tooDeep)
         return AdoptParsedDocument(false);
+    ParseText(std::move(text));
+    return AdoptParsedDocument(true);
+}
+
+void CXmlDataObject::ParseText(std::string text)
+{
+    // TinyXML takes a UTF-8 sequence whole, so a lead byte among the last bytes makes it step
+    // over the terminating NUL by up to three bytes and read on from there. The text is
+    // followed by enough NULs that such a step lands on one, where TinyXML stops as it does
+    // at any end; the parse is otherwise the same as over the bare text.
+    text.append(kXmlParsePadding, '\0');
     // Parsing detects the encoding and honours a UTF-8 byte-order mark.
     document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return AdoptParsedDocument(true);
 }
 
 bool CXmlDataObject::SaveToString(char*& text)

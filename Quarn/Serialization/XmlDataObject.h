@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Quarn/Serialization/DataStream.h"
 
@@ -68,6 +69,8 @@ private:
     const char* GetValueText(const char* name) const;
     // Places a plain value's text in the shape of the layout; typeName is the layout-1 element.
     bool WritePlain(const char* name, const char* typeName, const char* text);
+    // Appends the element of a value; typeName is the layout-1 element.
+    TiXmlElement* NewValueElement(const char* name, const char* typeName);
 };
 
 // Owns the document of a data object; a base of it so that the document exists before the
@@ -101,6 +104,8 @@ public:
     bool SaveToFile(const char* path);
 
 private:
+    // Parses a whole text (outlined beforehand) into the emptied document.
+    void ParseText(std::string text);
     // Takes the first element of a freshly parsed document, or empties the document.
     bool AdoptParsedDocument(bool parsed);
 };

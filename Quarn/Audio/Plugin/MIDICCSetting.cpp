@@ -185,16 +185,18 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
     int version = 0;
     result = stream.ReadInt("version", version) && result;
 
-    int intValue = 0;
+    // A text that is no number may read as success without a value: start from the field.
+    int intValue = GetChannel();
     if (stream.ReadInt("channel", intValue) && IsValidChannel(intValue))
         channel.store(intValue, std::memory_order_relaxed);
     else
         result = false;
+    intValue = GetNumber();
     if (stream.ReadInt("number", intValue) && IsValidNumber(intValue))
         number.store(intValue, std::memory_order_relaxed);
     else
         result = false;
-    bool flag = false;
+    bool flag = IsEnabled();
     if (stream.ReadBool("enabled", flag))
         enabled.store(flag, std::memory_order_relaxed);
     else
@@ -208,11 +210,12 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
         result = false;
     curve.store(named, std::memory_order_relaxed);
 
-    float bound = 0.0f;
+    float bound = GetMin();
     if (stream.ReadFloat("min", bound) && !std::isnan(bound))
         min.store(bound, std::memory_order_relaxed);
     else
         result = false;
+    bound = GetMax();
     if (stream.ReadFloat("max", bound) && !std::isnan(bound))
         max.store(bound, std::memory_order_relaxed);
     else

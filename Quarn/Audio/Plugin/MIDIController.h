@@ -41,6 +41,13 @@ public:
     const IAutomationSettings& GetAutomationSettings() const override;
     IAutomationSettings& GetAutomationSettings() override;
     IMIDICCMessage& GetLastMessage() override;
+    // The lists as their collections, for their serialisers.
+    CMIDICCSettings& GetInputCCList() { return inputCCSettings; }
+    const CMIDICCSettings& GetInputCCList() const { return inputCCSettings; }
+    CMIDICCSettings& GetOutputCCList() { return outputCCSettings; }
+    const CMIDICCSettings& GetOutputCCList() const { return outputCCSettings; }
+    CAutomationSettings& GetAutomationList() { return automationSettings; }
+    const CAutomationSettings& GetAutomationList() const { return automationSettings; }
     // Nothing fires it; kept for listeners that ask for it.
     Core::IEventProvider& GetEvent();
 

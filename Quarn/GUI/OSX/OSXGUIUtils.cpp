@@ -162,12 +162,12 @@ Graphics::CColor FromNSColor(id colour)
     if (rgb == nullptr)
         return Graphics::CColor(0, 0, 0);
     // Components outside 0..1 (extended colours) are clamped instead of wrapping around.
-    auto byte = [](CGFloat component) {
+    auto byte = [](float component) {
         const float value = std::min(std::max(component * 255.0f, 0.0f), 255.0f);
         return static_cast<unsigned char>(value);
     };
-    return Graphics::CColor(byte(ObjCSend<CGFloat>(rgb, "redComponent")), byte(ObjCSend<CGFloat>(rgb, "greenComponent")),
-                            byte(ObjCSend<CGFloat>(rgb, "blueComponent")));
+    return Graphics::CColor(byte(ObjCSend<float>(rgb, "redComponent")), byte(ObjCSend<float>(rgb, "greenComponent")),
+                            byte(ObjCSend<float>(rgb, "blueComponent")));
 }
 
 id AsNSFont(id object)
@@ -198,9 +198,9 @@ id AsNSView(id object)
 NSPoint ToNSPoint(id object, const Core::C2DPoint& point)
 {
     if (object == nullptr)
-        return NSMakePoint(static_cast<CGFloat>(point.x), static_cast<CGFloat>(point.y));
+        return NSMakePoint(static_cast<float>(point.x), static_cast<float>(point.y));
     const float span = RowSpan(FrameHeight(object));
-    return NSMakePoint(static_cast<CGFloat>(point.x), static_cast<CGFloat>(static_cast<int>(span - point.y)));
+    return NSMakePoint(static_cast<float>(point.x), static_cast<float>(static_cast<int>(span - point.y)));
 }
 
 NSPoint ToNSPointInView(id view, const Core::C2DPoint& point)
@@ -210,15 +210,15 @@ NSPoint ToNSPointInView(id view, const Core::C2DPoint& point)
 
 NSRect ToNSRect(id object, const Core::C2DRectangle& rectangle)
 {
-    const CGFloat x = static_cast<CGFloat>(rectangle.GetX());
-    const CGFloat width = static_cast<CGFloat>(rectangle.GetWidth());
-    const CGFloat height = static_cast<CGFloat>(rectangle.GetHeight());
+    const float x = static_cast<float>(rectangle.GetX());
+    const float width = static_cast<float>(rectangle.GetWidth());
+    const float height = static_cast<float>(rectangle.GetHeight());
     if (object == nullptr)
-        return NSMakeRect(x, static_cast<CGFloat>(rectangle.GetY()), width, height);
+        return NSMakeRect(x, static_cast<float>(rectangle.GetY()), width, height);
     const float span = RowSpan(FrameHeight(object));
     const int top = static_cast<int>(span - rectangle.GetY());
     const int bottom = top - std::max(rectangle.GetHeight() - 1, 0);
-    return NSMakeRect(x, static_cast<CGFloat>(bottom), width, height);
+    return NSMakeRect(x, static_cast<float>(bottom), width, height);
 }
 
 NSRect ToNSRectInView(id view, const Core::C2DRectangle& rectangle)

@@ -46,7 +46,7 @@ bool COSXMouseEvent::IsAnyButtonDown() const
 
 int COSXMouseWheelEvent::GetDelta() const
 {
-    return static_cast<int>(ObjCSend<CGFloat>(native->GetNSEvent(), "deltaY"));
+    return static_cast<int>(ObjCSend<float>(native->GetNSEvent(), "deltaY"));
 }
 
 bool COSXMouseWheelEvent::IsModifierDown(int kind) const

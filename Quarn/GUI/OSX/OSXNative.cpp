@@ -26,7 +26,7 @@ id Window(void* handle)
     return OSXGUIUtils::AsNSWindow(static_cast<id>(handle));
 }
 
-int Round(CGFloat value)
+int Round(float value)
 {
     return static_cast<int>(value + 0.5f);
 }
@@ -114,13 +114,13 @@ void GetWindowTitle(void* window, Core::CCharString& out)
 
 void SetWindowAlpha(void* window, float alpha)
 {
-    ObjCSend(Window(window), "setAlphaValue:", static_cast<CGFloat>(alpha));
+    ObjCSend(Window(window), "setAlphaValue:", static_cast<float>(alpha));
 }
 
 bool IsWindowOpaque(void* window)
 {
     id w = Window(window);
-    return w != nullptr && ObjCSend<CGFloat>(w, "alphaValue") == 1.0f;
+    return w != nullptr && ObjCSend<float>(w, "alphaValue") == 1.0f;
 }
 
 void SetWindowEnabled(void*, bool)
@@ -175,7 +175,7 @@ void SetWindowSize(void* window, const Core::C2DSize& size)
         return;
     NSRect frame = ObjCSend<NSRect>(w, "frame");
     frame.origin.y += std::max(frame.size.height - 1.0f, 0.0f) - std::max(static_cast<float>(size.height) - 1.0f, 0.0f);
-    frame.size = NSMakeSize(static_cast<CGFloat>(size.width), static_cast<CGFloat>(size.height));
+    frame.size = NSMakeSize(static_cast<float>(size.width), static_cast<float>(size.height));
     ObjCSend(w, "setFrame:display:", frame, YES);
 }
 

@@ -93,6 +93,43 @@ TEST_F(StringLinkTest, DisablingEndsTheCaptureItHolds)
     EXPECT_TRUE(target.IsCaptured());
 }
 
+// Once someone else has ended the capture the link began, it is no longer the link's: a capture
+// begun on the target since survives the link letting go, whichever way.
+TEST_F(StringLinkTest, LettingGoLeavesACaptureThatIsNoLongerItsOwn)
+{
+    enum ELetGo
+    {
+        eDisable,
+        eDisconnect,
+        eRetarget,
+        eDestroy
+    };
+    for (ELetGo letGo : {eDisable, eDisconnect, eRetarget, eDestroy})
+    {
+        SCOPED_TRACE(letGo);
+        CCaptureString other;
+        {
+            CCaptureStringLink link(&source, &target);
+            link.SetEnabled(true);
+            source.BeginCapture();
+            ASSERT_TRUE(link.IsTargetHeld());
+            target.EndCapture();
+            target.BeginCapture();  // a user's own capture
+            EXPECT_FALSE(link.IsTargetHeld());
+            if (letGo == eDisable)
+                link.SetEnabled(false);
+            else if (letGo == eDisconnect)
+                link.Disconnect();
+            else if (letGo == eRetarget)
+                link.SetTarget(&other);
+        }
+        EXPECT_TRUE(target.IsCaptured());
+        EXPECT_FALSE(other.IsCaptured());
+        source.EndCapture();
+        target.EndCapture();
+    }
+}
+
 TEST_F(StringLinkTest, PausedLinkIgnoresSourceAndResumeCatchesUpSilently)
 {
     CCaptureStringLink link(&source, &target);

@@ -76,6 +76,23 @@ TEST_F(AnimationTest, DisabledAnimationPassesChangesInOneStep)
     EXPECT_NEAR(0.5f, param->GetValue(), 1e-6f);
 }
 
+// The parameter ends on the animation's value exactly, not a float step beside it (from 0.7 to
+// 0.1, start + 1 * (end - start) gives 0.100000024).
+TEST_F(AnimationTest, ParameterEndsExactlyOnTheAnimationsValue)
+{
+    for (bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled);
+        animation->SetEnabled(enabled);
+        param->SetValue(0.7f);
+        ASSERT_EQ(0.7f, animation->GetValue());
+        animation->SetValue(0.1f);
+        timer.Advance(250);
+        EXPECT_EQ(0.1f, param->GetValue());
+        EXPECT_EQ(animation->GetValue(), param->GetValue());
+    }
+}
+
 TEST_F(AnimationTest, ChangesFromElsewhereAreAdopted)
 {
     param->SetValue(0.3f);

@@ -77,6 +77,24 @@ TEST_F(TimeLinkTest, ZeroOrNegativeDurationCopiesAtOnce)
     }
 }
 
+// start + 1 * (end - start) in single precision can miss the end by a step: from 0.7 to 0.1
+// it gives 0.100000024.
+TEST_F(TimeLinkTest, FinishedMoveLeavesTheTargetExactlyOnTheEndValue)
+{
+    for (int duration : {250, 0})
+    {
+        SCOPED_TRACE(duration);
+        link->SetDuration(duration);
+        target->SetValue(0.7f);
+        source->SetValue(0.1f);
+        timer.Advance(250);
+        EXPECT_EQ(0.1f, target->GetValue());
+        EXPECT_FALSE(link->IsMoving());
+        source->SetValue(0.0f);
+        timer.Advance(250);
+    }
+}
+
 TEST_F(TimeLinkTest, NewChangeRestartsFromWhereTheTargetStands)
 {
     source->SetValue(1);
@@ -137,6 +155,30 @@ TEST_F(TimeLinkTest, DisabledLinkFinishesItsMoveButStartsNoNewOne)
     source->SetValue(0);
     timer.Advance(250);
     EXPECT_FLOAT_EQ(1.0f, target->GetValue());
+}
+
+// A begin that the disabled link ignores must not cancel the release it owes when its last
+// move ends, whether the source's capture ended before or after the link was disabled.
+TEST_F(TimeLinkTest, SourceCapturedAgainWhileDisabledStillReleasesTheTargetWhenTheMoveEnds)
+{
+    for (bool endBeforeDisabling : {true, false})
+    {
+        SCOPED_TRACE(endBeforeDisabling);
+        link->SetEnabled(true);
+        source->BeginCapture();
+        source->SetValue(source->GetValue() < 0.5f ? 1.0f : 0.0f);
+        if (endBeforeDisabling)
+            source->EndCapture();
+        link->SetEnabled(false);
+        if (!endBeforeDisabling)
+            source->EndCapture();
+        source->BeginCapture();
+        ASSERT_TRUE(link->IsMoving());
+        timer.Advance(250);
+        EXPECT_FALSE(link->IsMoving());
+        EXPECT_FALSE(target->IsCaptured());
+        source->EndCapture();
+    }
 }
 
 TEST_F(TimeLinkTest, DisablingWithoutAMoveEndsTheCaptureAtOnce)

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "Quarn/DataModel/CaptureTestHelpers.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/CaptureParamTimerProxy.h"
+#include "Quarn/System/MTEventProvider.h"
 #include "Quarn/System/SystemTestSupport.h"
 
 using namespace Quarn;
@@ -207,8 +209,9 @@ TEST(CaptureParamTimerProxy, DestructionLeavesTheSourceAndStopsTheTimer)
 }
 
 namespace {
-// A parameter written by another thread, as a host parameter is: the value is atomic and
-// events run on the writer's thread.
+// A parameter written by another thread, as a host parameter is: value and capture state are
+// atomic, and events run on the writer's thread through thread-safe providers, so that
+// listeners may come and go on the GUI thread meanwhile.
 class AtomicSource : public virtual TICaptureObject<float, IConstParamInfo>
 {
 public:
@@ -221,17 +224,88 @@ public:
         value.store(v, std::memory_order_relaxed);
         changed.Notify();
     }
-    void BeginCapture() override { begin.Notify(); }
-    void EndCapture() override { end.Notify(); }
+    void BeginCapture() override
+    {
+        if (!captured.exchange(true))
+            begin.Notify();
+    }
+    void EndCapture() override
+    {
+        if (captured.exchange(false))
+            end.Notify();
+    }
     Core::IEventProvider& GetCaptureBeginEvent() const override { return begin; }
     Core::IEventProvider& GetCaptureEndEvent() const override { return end; }
-    bool IsCaptured() const override { return false; }
+    bool IsCaptured() const override
+    {
+        const bool state = captured.load();
+        // Stands for the writer's thread acting just after a reader took the state.
+        if (afterCaptureRead)
+            afterCaptureRead();
+        return state;
+    }
 
     CParamInfo info;
     std::atomic<float> value{0.0f};
-    mutable Core::CEventProvider changed, begin, end;
+    std::atomic<bool> captured{false};
+    std::function<void()> afterCaptureRead;
+    mutable System::CMTEventProvider changed, begin, end;
 };
 }  // namespace
+
+// The capture state read while the proxy is built can be overtaken at once by the writer's
+// thread: the newer event counts, and the proxy does not stay captured for ever.
+TEST(CaptureParamTimerProxyThreads, CaptureEndRightAfterConstructionReadIsNotLost)
+{
+    AtomicSource source;
+    source.BeginCapture();
+    source.afterCaptureRead = [&] {
+        source.afterCaptureRead = nullptr;
+        source.EndCapture();
+    };
+    QuarnTest::CRecordingTimerProvider timer;
+    CConstCaptureParamTimerProxy proxy(source, timer);
+    EventLog log;
+    log.Watch(proxy.GetCaptureEndEvent(), "end");
+    timer.Tick();
+    EXPECT_FALSE(proxy.IsCaptured());
+    EXPECT_EQ(log.events, (Events{"end"}));
+}
+
+// The editor opens and closes (proxies built and destroyed on the GUI thread) while the audio
+// thread keeps changing and capturing the source: adding and removing the proxies' listeners
+// runs clean under ThreadSanitizer, and every proxy ends on the source's state.
+TEST(CaptureParamTimerProxyThreads, ProxiesComeAndGoWhileTheAudioThreadChangesTheSource)
+{
+    AtomicSource source;
+    QuarnTest::CRecordingTimerProvider timer;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        for (int i = 1; !stop.load(); ++i)
+        {
+            source.SetValue(static_cast<float>(i % 1000));
+            if (i % 7 == 0)
+                source.BeginCapture();
+            else if (i % 7 == 3)
+                source.EndCapture();
+        }
+        source.EndCapture();
+    });
+    for (int round = 0; round < 300; ++round)
+    {
+        CConstCaptureParamTimerProxy output(source, timer);
+        CCaptureParamTimerProxy input(source, timer);
+        EventLog log;
+        log.Watch(input.GetValueChangedEvent(), "changed");
+        timer.Tick(2);
+    }
+    CCaptureParamTimerProxy last(source, timer);
+    stop.store(true);
+    audio.join();
+    timer.Tick();
+    EXPECT_FALSE(last.IsCaptured());
+    EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 1);
+}
 
 // The source's events arrive on the audio thread while the GUI thread ticks: the flags are
 // the only shared state, so this runs clean under ThreadSanitizer.

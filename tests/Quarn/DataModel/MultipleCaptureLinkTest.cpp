@@ -321,6 +321,42 @@ TEST_F(MultiParamLinkTest, DisablingDisconnectingOrDestroyingEndsTheCapturesItBe
     sources[1]->EndCapture();
 }
 
+// Once someone else has ended a capture the link began, the link no longer owns that target's
+// capture: a capture begun there afterwards survives the link letting go, whichever way.
+TEST(MultiParamLinkCaptureTest, LettingGoLeavesCapturesThatAreNoLongerItsOwn)
+{
+    enum ELetGo
+    {
+        eDisable,
+        eDisconnect,
+        eDestroy
+    };
+    for (ELetGo letGo : {eDisable, eDisconnect, eDestroy})
+    {
+        SCOPED_TRACE(letGo);
+        auto source = MakeParam(0, 1);
+        auto takenOver = MakeParam(0, 1);
+        auto stillHeld = MakeParam(0, 1);
+        {
+            CMultipleCaptureParamLink link;
+            link.AddSource(source.get());
+            link.AddTarget(takenOver.get());
+            link.AddTarget(stillHeld.get());
+            link.SetEnabled(true);
+            source->BeginCapture();
+            ASSERT_TRUE(takenOver->IsCaptured());
+            takenOver->EndCapture();
+            takenOver->BeginCapture();  // a user's own capture
+            if (letGo == eDisable)
+                link.SetEnabled(false);
+            else if (letGo == eDisconnect)
+                link.Disconnect();
+        }
+        EXPECT_TRUE(takenOver->IsCaptured());
+        EXPECT_FALSE(stillHeld->IsCaptured());
+    }
+}
+
 TEST_F(MultiParamLinkTest, NullEndsAndMissingMuxWriteNothing)
 {
     link.AddSource(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/SerializationUtils.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace Quarn::Serialization;
+using QuarnTests::CCountingReader;
 using QuarnTests::CFailingStream;
 using QuarnTests::CRecord;
 
@@ -211,6 +213,48 @@ TEST(MemDataObjectTest, DamagedCountsFailWithoutReadingItems)
     stream.WriteObject("Item0", cell);
     EXPECT_FALSE(back.DeSerialize(stream));
     EXPECT_TRUE(back.HasValue("only"));
+}
+
+TEST(MemDataObjectTest, MissingItemsEndTheWalkSoonAfterTheLastItemPresent)
+{
+    // Each case stores items under the given indices and announces count of them: the items
+    // present are all read, the read fails when the count exceeds them, and the walk past
+    // the last one stays short whatever the count.
+    struct Case
+    {
+        const char* name;
+        int count;
+        std::vector<int> indices;
+        bool result;
+    };
+    const Case cases[] = {
+        {"all present", 3, {0, 1, 2}, true},
+        {"largest count, one item", kMaxItemCount, {0}, false},
+        {"largest count, nothing", kMaxItemCount, {}, false},
+        {"gap between items", 12, {0, 1, 11}, false},
+        {"sparse items, largest count", kMaxItemCount, {0, 10, 20, 30}, false},
+    };
+    for (const Case& c : cases)
+    {
+        CMemDataObject stream;
+        stream.WriteInt("ItemsCount", c.count);
+        for (int index : c.indices)
+        {
+            CDataBuffer cell;
+            cell.WriteInt(index);
+            const std::string i = std::to_string(index);
+            stream.WriteString(("ItemName" + i).c_str(), ("v" + i).c_str());
+            stream.WriteObject(("Item" + i).c_str(), cell);
+        }
+        CCountingReader counted(stream);
+        CMemDataObject back;
+        EXPECT_EQ(c.result, back.DeSerialize(counted)) << c.name;
+        EXPECT_EQ(int(c.indices.size()), back.GetCount()) << c.name;
+        for (int index : c.indices)
+            EXPECT_TRUE(back.HasValue(("v" + std::to_string(index)).c_str())) << c.name << index;
+        const int lastIndex = c.indices.empty() ? 0 : c.indices.back();
+        EXPECT_LT(counted.reads, 2 * (lastIndex + 64)) << c.name;
+    }
 }
 
 TEST(MemDataObjectTest, ObjectThatFailsKeepsWhatItWroteAndReportsTheFailure)

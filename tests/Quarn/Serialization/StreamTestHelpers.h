@@ -68,6 +68,27 @@ public:
     }
 };
 
+// Forwards every read to another stream and counts the reads, to show how much of a stream
+// a reader walks.
+class CCountingReader : public virtual IReadDataStream
+{
+public:
+    explicit CCountingReader(const IReadDataStream& inner) : inner(inner) {}
+
+    mutable int reads = 0;
+
+    bool ReadBool(const char* n, bool& v) const override { return ++reads, inner.ReadBool(n, v); }
+    bool ReadInt(const char* n, int& v) const override { return ++reads, inner.ReadInt(n, v); }
+    bool ReadFloat(const char* n, float& v) const override { return ++reads, inner.ReadFloat(n, v); }
+    bool ReadDouble(const char* n, double& v) const override { return ++reads, inner.ReadDouble(n, v); }
+    bool ReadString(const char* n, char*& v) const override { return ++reads, inner.ReadString(n, v); }
+    bool ReadData(const char* n, void*& d, int& s) const override { return ++reads, inner.ReadData(n, d, s); }
+    bool ReadObject(const char* n, IDeSerialize& o) const override { return ++reads, inner.ReadObject(n, o); }
+
+private:
+    const IReadDataStream& inner;
+};
+
 // A read stream that never ends: every nested object holds another one, as damaged or hostile
 // stored data might. Counts read as 1, type codes
 // ("type") as 0 (object), names as "x", and "isNull" as false.

@@ -8,6 +8,7 @@
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/NamedAttributesSerializer.h"
 #include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/Serialization/StreamTestHelpers.h"
 
 namespace {
 
@@ -117,6 +118,26 @@ TEST(XmlRoundTripTest, AttributeSetShapeInTheElementLayout)
     ASSERT_TRUE(CSerializableNamedAttributes(&attributes).Serialize(xml));
     EXPECT_EQ(Print(xml), "<?xml version=\"1.0\" encoding=\"utf-8\" ?><R><count>1</count>"
                           "<_-30><name>k</name><value>v</value></_-30></R>");
+}
+
+TEST(XmlRoundTripTest, DocumentAnnouncingMoreItemsThanItHoldsFailsQuickly)
+{
+    // About 8 KB: the largest count the reader takes, one real item and many elements of no
+    // interest, each of which a lookup of a missing item has to pass.
+    std::string text = "<R><ItemsCount>1048576</ItemsCount><ItemName0>a</ItemName0>"
+                       "<Item0><type>2</type><value>BwAAAA==</value></Item0>";
+    while (text.size() < 8000)
+        text += "<z/>";
+    text += "</R>";
+    CXmlDataObject xml("Root", 0);
+    ASSERT_TRUE(Load(xml, text));
+    QuarnTests::CCountingReader counted(xml);
+    CMemDataObject back;
+    EXPECT_FALSE(back.DeSerialize(counted));
+    int value = 0;
+    EXPECT_TRUE(back.ReadInt("a", value));
+    EXPECT_EQ(value, 7);
+    EXPECT_LT(counted.reads, 200);
 }
 
 }  // namespace

@@ -717,6 +717,196 @@ TEST(XmlDataObjectTest, MangledTextsLoadOrFailButNeverCrash)
     EXPECT_GT(loaded, 0);
 }
 
+TEST(XmlDataObjectTest, TextsEndingInsideAUtf8SequenceLoadOrFailWithinTheirBytes)
+{
+    // TinyXML takes a UTF-8 sequence whole: a lead byte among the last bytes makes it step
+    // over the end of the text. Loads from an exactly sized buffer and from a file.
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string declaration = "<?xml version=\"1.0\"?>";
+    struct Case
+    {
+        std::string text;
+        bool loads;
+    };
+    std::vector<Case> cases = {
+        {declaration + "<abcdefghijklmnop>\xE0", false},
+        {declaration + "<a b=\"\xF0", false},
+        {bom + "<a>\xC2", false},
+        {bom + "<a b='x\xF4\x8F", false},
+        {declaration + "<a>\xF0\x90", false},
+        {declaration + "<a/>\xE0", true},
+        {declaration + "<a/>\n\xF0", true},
+        {"<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xE0", false},
+    };
+    // Every lead byte as the last, second last and third last byte of a text node and of an
+    // attribute value.
+    for (int lead = 0xC2; lead <= 0xF4; ++lead)
+    {
+        for (const char* after : {"", "x", "xy"})
+        {
+            const std::string tail = std::string(1, static_cast<char>(lead)) + after;
+            cases.push_back({declaration + "<a>" + tail, false});
+            cases.push_back({declaration + "<a b=\"" + tail, false});
+        }
+    }
+    TemporaryFolder folder;
+    const std::string path = folder.File("tail.xml");
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        memcpy(exact.get(), c.text.data(), c.text.size());
+        CXmlDataObject fromBuffer("Root", 0);
+        EXPECT_EQ(fromBuffer.LoadFromBuffer(exact.get(), static_cast<int>(c.text.size())), c.loads) << c.text;
+
+        WriteFile(path, c.text);
+        CXmlDataObject fromFile("Root", 0);
+        EXPECT_EQ(fromFile.LoadFromFile(path.c_str()), c.loads) << c.text;
+    }
+}
+
+TEST(XmlDataObjectTest, NestingGuardSeesWhatTheParserSees)
+{
+    // The guard honours quotes where TinyXML does (declaration values) and ignores them where
+    // it does not (unknown tags), so no nesting it would reach goes unseen.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const std::string cases[] = {
+        "<?xml version=\"><!--\" ?>" + deep,
+        "<?xml version='><!--' encoding=\"utf-8\" ?>" + deep,
+        "<?xml version=\"1.0\" encoding='><![CDATA[' ?>" + deep,
+        "<!DOCTYPE R \"><!--\">" + deep,
+        "<R><!x \"><!--\">" + deep + "</R>",
+    };
+    TemporaryFolder folder;
+    const std::string path = folder.File("deep.xml");
+    for (const std::string& text : cases)
+    {
+        CXmlDataObject fromBuffer("Root", 0);
+        EXPECT_FALSE(Load(fromBuffer, text)) << text.substr(0, 40);
+        WriteFile(path, text);
+        CXmlDataObject fromFile("Root", 0);
+        EXPECT_FALSE(fromFile.LoadFromFile(path.c_str())) << text.substr(0, 40);
+    }
+}
+
+TEST(XmlDataObjectTest, DeclarationValuesWithQuotesOrMarkupSurviveSaving)
+{
+    // Each declaration is loaded, printed and loaded again; the second print equals the first,
+    // which is the expected text, and the value inside still reads.
+    struct Case
+    {
+        std::string text;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"<?xml version='1.0\"' ?><R><v>1</v></R>", "<?xml version=\"1.0&quot;\" ?><R><v>1</v></R>"},
+        {"<?xml version=\"><!--\" ?><R><v>1</v></R>", "<?xml version=\"&gt;&lt;!--\" ?><R><v>1</v></R>"},
+        {"<?xml version=\"1.0\" encoding=\"&lt;x&gt;&amp;\" standalone='&quot;&apos;' ?><R><v>1</v></R>",
+         "<?xml version=\"1.0\" encoding=\"&lt;x&gt;&amp;\" standalone=\"&quot;&apos;\" ?><R><v>1</v></R>"},
+        {"<?xml version=\"1&#x9;0\" ?><R><v>1</v></R>", "<?xml version=\"1&#x09;0\" ?><R><v>1</v></R>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\" ?><R><v>1</v></R>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\" ?><R><v>1</v></R>"},
+    };
+    TemporaryFolder folder;
+    const std::string first = folder.File("first.xml");
+    const std::string second = folder.File("second.xml");
+    for (const Case& c : cases)
+    {
+        CXmlDataObject data("Root", 0);
+        ASSERT_TRUE(Load(data, c.text)) << c.text;
+        EXPECT_EQ(Print(data), c.printed);
+        CXmlDataObject again("Root", 0);
+        ASSERT_TRUE(Load(again, Print(data))) << Print(data);
+        EXPECT_EQ(Print(again), c.printed);
+        int value = 0;
+        EXPECT_TRUE(again.ReadInt("v", value));
+        EXPECT_EQ(value, 1);
+
+        ASSERT_TRUE(data.SaveToFile(first.c_str()));
+        CXmlDataObject fromFile("Root", 0);
+        ASSERT_TRUE(fromFile.LoadFromFile(first.c_str())) << FileContent(first);
+        ASSERT_TRUE(fromFile.SaveToFile(second.c_str()));
+        EXPECT_EQ(FileContent(second), FileContent(first));
+    }
+}
+
+TEST(XmlDataObjectTest, StringsThatAreNotUtf8ReadBackByteForByte)
+{
+    const std::string texts[] = {
+        "Caf\xE9",                  // Latin-1
+        "\xE9",                     // alone
+        "\x80 \xBF",                // stray continuation bytes
+        "\xE2\x82",                 // a sequence cut short
+        "\xC0\xAF",                 // overlong
+        "\xED\xA0\x80",             // a surrogate
+        "\xED\xB2\x80\xED\xB3\xBF", // the stored form of bytes, as text
+        "\xF4\x90\x80\x80",         // above U+10FFFF
+        "\xFF<&>\"'\xE9",           // next to escaped characters
+        "\xEF\xBB\xBFx",            // a leading U+FEFF, which TinyXML skips before names
+        "\xEF\xBF\xBF",              // U+FFFF alone, which TinyXML would drop as white space
+        "\xE2\x82\xAC \xC3\xA9 \xF0\x9D\x84\x9E", // well-formed, kept as it is
+    };
+    TemporaryFolder folder;
+    const std::string path = folder.File("strings.xml");
+    for (int layout : {0, 1, 2})
+    {
+        for (const std::string& text : texts)
+        {
+            CXmlDataObject data("Preset", layout);
+            ASSERT_TRUE(data.WriteString("name", text.c_str()));
+            ASSERT_TRUE(data.WriteString(text.c_str(), "value"));
+            ASSERT_TRUE(data.WriteInt("after", 5));
+            EXPECT_EQ(ReadString(data, "name"), text);
+
+            CXmlDataObject fromText("Root", layout);
+            ASSERT_TRUE(Load(fromText, Print(data))) << layout << " " << Print(data);
+            ASSERT_TRUE(data.SaveToFile(path.c_str()));
+            CXmlDataObject fromFile("Root", layout);
+            ASSERT_TRUE(fromFile.LoadFromFile(path.c_str())) << layout << " " << FileContent(path);
+            for (const CXmlDataObject* loaded : {&fromText, &fromFile})
+            {
+                EXPECT_EQ(ReadString(*loaded, "name"), text) << layout;
+                EXPECT_EQ(ReadString(*loaded, text.c_str()), "value") << layout;
+                int value = 0;
+                EXPECT_TRUE(loaded->ReadInt("after", value));
+                EXPECT_EQ(value, 5);
+            }
+        }
+    }
+    // Well-formed text is stored as it is.
+    CXmlDataObject data("Preset", 0);
+    ASSERT_TRUE(data.WriteString("t", "\xC3\xA9"));
+    EXPECT_EQ(Print(data), std::string(declaration) + "<Preset><t>\xC3\xA9</t></Preset>");
+}
+
+TEST(XmlDataObjectTest, LoadedTextsThatAreNotUtf8KeepTheirBytesThroughSaving)
+{
+    // Documents from elsewhere: Latin-1 declared as such, and bytes that TinyXML took as the
+    // start of a longer sequence in a document declared as UTF-8.
+    struct Case
+    {
+        std::string text;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><t>Caf\xE9</t></R>", "Caf\xE9"},
+        {"<?xml version=\"1.0\"?><R><t>Caf\xE9 au lait</t></R>", "Caf\xE9 au lait"},
+        {"<?xml version=\"1.0\"?><R><t>\xE9&lt;b</t></R>", "\xE9&lt;b"},
+        {"<?xml version=\"1.0\" encoding=\"\xE9\"?><R><t>\xE9</t></R>", "\xE9"},
+    };
+    for (const Case& c : cases)
+    {
+        CXmlDataObject data("Root", 0);
+        ASSERT_TRUE(Load(data, c.text)) << c.text;
+        EXPECT_EQ(ReadString(data, "t"), c.value);
+        CXmlDataObject again("Root", 0);
+        ASSERT_TRUE(Load(again, Print(data))) << Print(data);
+        EXPECT_EQ(ReadString(again, "t"), c.value);
+        EXPECT_EQ(Print(again), Print(data));
+    }
+}
+
 TEST(XmlDataObjectTest, AngleBracketsInQuotedValuesDoNotEndATag)
 {
     CXmlDataObject data("Root", 2);

@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override { objc_release(pool); }
 
-    id MouseEvent(NSPoint location, NSUInteger flags = 0, CGFloat deltaY = 0)
+    id MouseEvent(NSPoint location, NSUInteger flags = 0, float deltaY = 0)
     {
         CEventDescription d;
         d.type = NSLeftMouseDown;
@@ -166,7 +166,7 @@ TEST_F(OSXEventsFixture, WheelKeyAndWidgetEvents)
 {
     const struct
     {
-        CGFloat deltaY;
+        float deltaY;
         int delta;
     } wheels[] = {{0.9f, 0}, {-1.7f, -1}, {3.0f, 3}, {0.0f, 0}};
     for (const auto& w : wheels)

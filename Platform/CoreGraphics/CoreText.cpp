@@ -1,0 +1,233 @@
+#include "Platform/CoreGraphics/CoreText.h"
+
+#include <cstring>
+#include <string>
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include "Platform/CoreGraphics/Objects.h"
+
+struct CTFont : CGObject
+{
+    ~CTFont() override
+    {
+        if (face != nullptr)
+            cairo_font_face_destroy(face);
+    }
+
+    std::string requested;  // the family name asked for, used to make copies
+    std::string family;     // the family of the face in use
+    CGFloat size = 0;
+    uint32_t traits = 0;
+    cairo_font_face_t* face = nullptr;
+};
+
+struct CTLine : CGObject
+{
+    ~CTLine() override
+    {
+        if (scaled != nullptr)
+            cairo_scaled_font_destroy(scaled);
+        CGObjectRelease(font);
+    }
+
+    std::string text;
+    CTFont* font = nullptr;
+    CGFloat color[4] = {0, 0, 0, 1};
+    bool underline = false;
+    cairo_scaled_font_t* scaled = nullptr;
+    cairo_font_extents_t fontExtents{};
+    cairo_text_extents_t textExtents{};
+};
+
+namespace {
+
+bool IsUTF8(const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0)
+    {
+        int follow = 0;
+        uint32_t code = 0;
+        if (*p < 0x80)
+            follow = 0, code = *p;
+        else if ((*p & 0xE0) == 0xC0)
+            follow = 1, code = *p & 0x1F;
+        else if ((*p & 0xF0) == 0xE0)
+            follow = 2, code = *p & 0x0F;
+        else if ((*p & 0xF8) == 0xF0)
+            follow = 3, code = *p & 0x07;
+        else
+            return false;
+        ++p;
+        for (int i = 0; i < follow; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (*p & 0x3F);
+        }
+        static const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[follow] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// Metrics are kept unhinted so that widths do not depend on the machine's hinting settings.
+cairo_font_options_t* MakeOptions(bool antialias)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    return options;
+}
+
+// strict: null unless the machine has a face of the family with the traits asked for.
+CTFont* MakeFont(const std::string& family, CGFloat size, uint32_t traits, bool strict)
+{
+    if (!FcInit())
+        return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, (traits & kCTFontBoldTrait) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, (traits & kCTFontItalicTrait) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return nullptr;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    uint32_t found = (weight >= FC_WEIGHT_BOLD ? kCTFontBoldTrait : 0u) | (slant != FC_SLANT_ROMAN ? kCTFontItalicTrait : 0u);
+    FcChar8* matchedFamily = nullptr;
+    FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily);
+    if ((strict && (found & traits) != traits) || matchedFamily == nullptr)
+    {
+        FcPatternDestroy(match);
+        return nullptr;
+    }
+    CTFont* font = new CTFont;
+    font->requested = family;
+    font->family = reinterpret_cast<const char*>(matchedFamily);
+    font->size = size;
+    font->traits = found;
+    font->face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    return font;
+}
+
+}  // namespace
+
+CTFontRef CTFontCreateWithName(const char* name, CGFloat size, const CGAffineTransform*)
+{
+    if (name == nullptr || !IsUTF8(name))
+        return nullptr;
+    return MakeFont(name, size > 0 ? size : 12, 0, false);
+}
+
+CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size, const CGAffineTransform*, uint32_t traits,
+                                             uint32_t mask)
+{
+    if (font == nullptr)
+        return nullptr;
+    const uint32_t wanted = (font->traits & ~mask) | (traits & mask);
+    return MakeFont(font->requested, size > 0 ? size : font->size, wanted, true);
+}
+
+CTFontRef CTFontCreateUIFontForLanguage(CTFontUIFontType, CGFloat size, const char*)
+{
+    return MakeFont("sans-serif", size > 0 ? size : 13, 0, false);
+}
+
+CTFontRef CTFontRetain(CTFontRef font)
+{
+    CGObjectRetain(font);
+    return font;
+}
+
+void CTFontRelease(CTFontRef font) { CGObjectRelease(font); }
+CGFloat CTFontGetSize(CTFontRef font) { return font != nullptr ? font->size : 0; }
+uint32_t CTFontGetSymbolicTraits(CTFontRef font) { return font != nullptr ? font->traits : 0; }
+const char* CTFontGetFamilyName(CTFontRef font) { return font != nullptr ? font->family.c_str() : nullptr; }
+
+CTLineRef CTLineCreate(const char* text, CTFontRef font, const CGFloat colorRGBA[4], bool underline)
+{
+    if (text == nullptr || font == nullptr || !IsUTF8(text))
+        return nullptr;
+    CTLine* line = new CTLine;
+    line->text = text;
+    line->font = font;
+    CGObjectRetain(font);
+    if (colorRGBA != nullptr)
+        std::memcpy(line->color, colorRGBA, sizeof(line->color));
+    line->underline = underline;
+
+    cairo_matrix_t fontMatrix, ctm;
+    cairo_matrix_init_scale(&fontMatrix, font->size, font->size);
+    cairo_matrix_init_identity(&ctm);
+    cairo_font_options_t* options = MakeOptions(true);
+    line->scaled = cairo_scaled_font_create(font->face, &fontMatrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    cairo_scaled_font_extents(line->scaled, &line->fontExtents);
+    cairo_scaled_font_text_extents(line->scaled, line->text.c_str(), &line->textExtents);
+    return line;
+}
+
+void CTLineRelease(CTLineRef line) { CGObjectRelease(line); }
+
+double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* descent, CGFloat* leading)
+{
+    if (ascent != nullptr)
+        *ascent = line != nullptr ? line->fontExtents.ascent : 0;
+    if (descent != nullptr)
+        *descent = line != nullptr ? line->fontExtents.descent : 0;
+    if (leading != nullptr)
+        *leading = 0;
+    return line != nullptr ? line->textExtents.x_advance : 0;
+}
+
+CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef)
+{
+    if (line == nullptr)
+        return CGRectMake(0, 0, 0, 0);
+    const cairo_text_extents_t& e = line->textExtents;
+    return CGRectMake(e.x_bearing, -(e.y_bearing + e.height), e.width, e.height);
+}
+
+void CTLineDraw(CTLineRef line, CGContextRef context)
+{
+    if (line == nullptr || context == nullptr)
+        return;
+    context->Begin();
+    cairo_t* cr = context->cr;
+    cairo_save(cr);
+    const CGAffineTransform& t = context->state.textMatrix;
+    cairo_matrix_t textMatrix;
+    cairo_matrix_init(&textMatrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr, &textMatrix);
+    // Glyphs are laid out with y up in text space; Cairo's glyphs have y down.
+    cairo_scale(cr, 1, -1);
+    cairo_set_font_face(cr, line->font->face);
+    cairo_set_font_size(cr, line->font->size);
+    cairo_font_options_t* options = MakeOptions(context->state.antialias);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_set_source_rgba(cr, line->color[0], line->color[1], line->color[2], line->color[3] * context->state.alpha);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    cairo_show_text(cr, line->text.c_str());
+    if (line->underline)
+    {
+        const double thickness = line->font->size / 14 > 1 ? line->font->size / 14 : 1;
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, line->fontExtents.descent * 0.4, line->textExtents.x_advance, thickness);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    context->End();
+}

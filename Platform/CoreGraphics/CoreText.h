@@ -1,0 +1,49 @@
+#pragma once
+
+// Our stand-in for the platform's text layout, over FreeType and fontconfig through Cairo: fonts
+// by family name and size in points (one point is one pixel of a bitmap context), bold and
+// italic copies, the system user-interface font, one-line layout, its bounds and its drawing at
+// the context's text position with the context's text matrix.
+
+#include "Platform/CoreGraphics/CoreGraphics.h"
+
+typedef struct CTFont* CTFontRef;
+typedef struct CTLine* CTLineRef;
+
+enum : uint32_t
+{
+    kCTFontItalicTrait = 1u << 0,
+    kCTFontBoldTrait = 1u << 1,
+};
+
+enum CTFontUIFontType
+{
+    kCTFontUIFontSystem = 2,
+};
+
+// Null for a null or non-UTF-8 name. A family the machine does not have gives the font that
+// fontconfig substitutes.
+CTFontRef CTFontCreateWithName(const char* name, CGFloat size, const CGAffineTransform* matrix);
+// A copy of the font with the traits under the mask replaced; null when the machine has no face
+// of the family with them.
+CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size, const CGAffineTransform* matrix,
+                                             uint32_t traits, uint32_t mask);
+// The face of the user interface at its default size (13 points).
+CTFontRef CTFontCreateUIFontForLanguage(CTFontUIFontType type, CGFloat size, const char* language);
+CTFontRef CTFontRetain(CTFontRef font);
+void CTFontRelease(CTFontRef font);
+CGFloat CTFontGetSize(CTFontRef font);
+uint32_t CTFontGetSymbolicTraits(CTFontRef font);
+// The family name of the face in use, valid as long as the font.
+const char* CTFontGetFamilyName(CTFontRef font);
+
+// A line of UTF-8 text in one font and colour, optionally underlined; null for a null or
+// non-UTF-8 text.
+CTLineRef CTLineCreate(const char* text, CTFontRef font, const CGFloat colorRGBA[4], bool underline);
+void CTLineRelease(CTLineRef line);
+// Typographic width; ascent and descent (positive) when asked.
+double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* descent, CGFloat* leading);
+// Bounds of the inked pixels relative to the text position (y up).
+CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef context);
+// Draws with the baseline's start at the context's text position.
+void CTLineDraw(CTLineRef line, CGContextRef context);

@@ -1,0 +1,89 @@
+#pragma once
+
+// The state behind our stand-in audio-engine frameworks (DAE, DSI, DSP manager): what tests want
+// them to answer, and every call they received. It lives in libquarnplatform.so, so the
+// frameworks that a bundle loads and the test that drives them share it.
+
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/HostABI.h"
+
+namespace Platform {
+
+struct SHostCall
+{
+    std::string function;
+    std::vector<HostWord> arguments;
+};
+
+class CHostEngine
+{
+public:
+    static CHostEngine& Get();
+
+    // Forgets answers and calls; critical sections and the DSP manager stay as they are.
+    void Reset();
+
+    // Answers. Without a set result a function answers the engine's default: 0 for codes, a fresh
+    // non-zero handle for servers, objects, types and critical sections, 1 for FicIsAlive.
+    void SetResult(const char* function, HostWord result);
+    void ClearResult(const char* function);
+    // FicGestalt answers the selector with the value (code 0); an unset selector fails with -1.
+    void SetGestalt(uint32_t selector, HostWord answer);
+    void ClearGestalt(uint32_t selector);
+    // Whether FicCreateCriticalSection makes sections (true) or answers 0.
+    void SetCriticalSectionsAvailable(bool available);
+    // Whether GetDSPManager answers an object, and whether that object knows the DSP manager's
+    // interface id.
+    void SetDSPManagerAvailable(bool available, bool answersInterface = true);
+
+    // What the frameworks were asked, in order.
+    std::vector<SHostCall> GetCalls() const;
+    int CountCalls(const char* function) const;
+    void ClearCalls();
+    int CountCriticalSections() const;
+
+    // Called by the stand-in frameworks: records the call and answers it.
+    HostWord Call(const char* function, std::vector<HostWord> arguments);
+
+private:
+    CHostEngine();
+
+    HostWord CriticalSection(const std::string& function, HostWord section);
+
+    mutable std::mutex lock;
+    std::vector<SHostCall> calls;
+    std::map<std::string, HostWord> results;
+    std::map<uint32_t, HostWord> gestalts;
+    std::map<HostWord, std::recursive_mutex*> sections;
+    bool sectionsAvailable = true;
+    bool dspManagerAvailable = true;
+    bool dspManagerAnswersInterface = true;
+    HostWord nextHandle = 0x1000;
+};
+
+// The arguments of a framework call as machine words.
+template <typename... Args>
+std::vector<HostWord> HostWords(Args... args)
+{
+    return std::vector<HostWord>{ToHostWord(args)...};
+}
+
+template <typename Result>
+Result FromHostWord(HostWord word)
+{
+    if constexpr (std::is_pointer<Result>::value)
+    {
+        return reinterpret_cast<Result>(word);
+    }
+    else
+    {
+        return static_cast<Result>(word);
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,435 @@
+#include "Quarn/Audio/Plugin/AudioPluginInternals.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Quarn/Core/AutoLock.h"
+#include "Quarn/Core/Dirty.h"
+#include "Quarn/DataModel/EnumToText.h"
+#include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/Serialization/VectorSerializer.h"
+
+namespace Quarn {
+namespace Audio {
+namespace Plugin {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace {
+
+const char* const kSetting = "setting";
+const char* const kInitialProgramName = "User";
+
+const CParamInfo& GetBypassInfo()
+{
+    static const CParamInfo bypass(DataModel::Objects::eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Bypass", "", "",
+                                   new DataModel::Objects::CEnumToText("Off;On", 0), true);
+    return bypass;
+}
+
+// A stored value brought into the parameter's range; a NaN takes the default.
+float Sanitize(float value, const IConstParamInfo& info)
+{
+    const float low = std::fmin(info.GetMin(), info.GetMax());
+    const float high = std::fmax(info.GetMin(), info.GetMax());
+    if (std::isnan(value))
+        value = info.GetDefault();
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+
+void SetParam(DataModel::TICaptureObject<float, IConstParamInfo>& param, float value)
+{
+    param.SetValue(Sanitize(value, param.GetInfo()));
+}
+
+// Writes nothing: the entry of a part the instance does not have.
+class CEmptyObject : public virtual Serialization::ISerialize
+{
+public:
+    bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+};
+
+template <class C>
+bool WriteSettings(Serialization::IWriteDataStream& stream, const char* name, const C& list)
+{
+    const Serialization::TVectorSerializer<typename C::VectorType> writer(&list.GetVector(), kSetting);
+    return stream.WriteObject(name, writer);
+}
+
+template <class C>
+void ReadSettings(const Serialization::IReadDataStream& stream, const char* name, C& list)
+{
+    Serialization::TVectorDeSerializer<typename C::VectorType> reader(&list.GetVector(), kSetting);
+    stream.ReadObject(name, reader);
+}
+
+const DataModel::Objects::CProductInfo& GetEmptyProductInfo()
+{
+    static const DataModel::Objects::CProductInfo empty("", "", "", "");
+    return empty;
+}
+
+}  // namespace
+
+const char* const CAudioPluginInternalsBase::kDefaultProgramName = "Default";
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* filter, double defaultRefreshRate,
+                                                     IPluginGUI* editor,
+                                                     const DataModel::Objects::IConstProductInfo* productInfo,
+                                                     IStaticSettings* staticSettings)
+    : filter(filter), editor(editor), bypassManager(), bypassInfo(1, &GetBypassInfo()),
+      inputParamInfos(&bypassInfo, filter != nullptr ? &filter->EditInputParamInfos() : nullptr), connections(),
+      productInfo(),
+      midiController(inputParamInfos.GetCount(), filter != nullptr ? filter->GetOutputParamInfos().GetCount() : 0),
+      midiInputDefault(true), midiOutputDefault(true), automationOutputDefault(true),
+      factoryPresetsDocument("Presets", Serialization::XmlLayoutElements), programName(kInitialProgramName),
+      history(this), staticSettings(staticSettings), outputLock(),
+      curves(filter->EditOutputCurveInfos(), filter->GetOutputCurveValues(), &outputLock),
+      strings(filter->EditOutputStringInfos(), filter->GetOutputStringValues(), &outputLock),
+      surfaces(filter->EditOutputSurfaceInfos(), filter->GetOutputSurfaceValues(), &outputLock),
+      stringChanged(size_t(strings.GetCount()), true), inputCCListener(nullptr), outputCCListener(nullptr),
+      automationListener(nullptr), refreshRateListener(nullptr), outputDataSync(), presets()
+{
+    typedef Core::TCommand<CAudioPluginInternalsBase> CListener;
+    CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
+    if (defaults != nullptr)
+    {
+        inputCCListener = new CListener(this, &CAudioPluginInternalsBase::OnDefaultInputCCSettingsChanged);
+        outputCCListener = new CListener(this, &CAudioPluginInternalsBase::OnDefaultOutputCCSettingsChanged);
+        automationListener = new CListener(this, &CAudioPluginInternalsBase::OnDefaultAutomationSettingsChanged);
+        refreshRateListener = new CListener(this, &CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged);
+        defaults->GetInputCCSettingsChangedEvent().AddListener(inputCCListener);
+        defaults->GetOutputCCSettingsChangedEvent().AddListener(outputCCListener);
+        defaults->GetAutomationSettingsChangedEvent().AddListener(automationListener);
+        defaults->GetOutputRefreshRateChangedEvent().AddListener(refreshRateListener);
+    }
+    if (productInfo != nullptr)
+        this->productInfo.reset(new DataModel::Objects::CProductInfo(*productInfo));
+    history.SetMaxCount(kUndoSteps);
+
+    if (defaults != nullptr)
+    {
+        defaults->SetDefaultOutputRefreshRate(defaultRefreshRate);
+        staticSettings->Initialize(inputParamInfos, GetOutputParamInfos());
+        defaults->GetInputCCSettings(midiController.GetInputCCSettings());
+        defaults->GetOutputCCSettings(midiController.GetOutputCCSettings());
+        defaults->GetAutomationSettings(midiController.GetAutomationSettings());
+        const double rate = defaults->GetOutputRefreshRate();
+        outputDataSync.SetRefreshRate(rate);
+        DSP::IOutputDataSync* own = filter->GetOutputDataSync();
+        if (own != nullptr)
+            own->SetRefreshRate(rate);
+    }
+
+    const char* presetsPath = staticSettings != nullptr ? staticSettings->GetDataPaths().GetFactoryPresetsPath() : "";
+    if (presetsPath[0] != '\0' && factoryPresetsDocument.LoadFromFile(presetsPath))
+        presets.reset(new CAudioPluginXMLPresets(this));
+    else
+        presets.reset(new CAudioPluginLegacyPresets(this));
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+    if (editor != nullptr)
+        editor->SetConnections(nullptr);
+    delete editor;
+    editor = nullptr;
+    delete filter;
+    filter = nullptr;
+    presets.reset();
+    productInfo.reset();
+    CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
+    if (defaults != nullptr)
+    {
+        defaults->GetInputCCSettingsChangedEvent().RemoveListener(inputCCListener, true);
+        defaults->GetOutputCCSettingsChangedEvent().RemoveListener(outputCCListener, true);
+        defaults->GetAutomationSettingsChangedEvent().RemoveListener(automationListener, true);
+        defaults->GetOutputRefreshRateChangedEvent().RemoveListener(refreshRateListener, true);
+    }
+}
+
+CAudioPluginDefaultSettings* CAudioPluginInternalsBase::GetDefaultSettings() const
+{
+    return staticSettings != nullptr ? &staticSettings->GetDefaultSettings() : nullptr;
+}
+
+const DSP::IFilter::IConstParamInfos& CAudioPluginInternalsBase::GetOutputParamInfos() const
+{
+    return filter->GetOutputParamInfos();
+}
+
+void CAudioPluginInternalsBase::SetSampleRate(double rate, const bool& reset)
+{
+    outputDataSync.SetSampleRate(rate);
+    bypassManager.SetSampleRate(rate);
+    bypassManager.SetFadeTime(10.0f);
+    if (filter != nullptr)
+        filter->Initialize(rate, reset);
+}
+
+DSP::IOutputDataSync* CAudioPluginInternalsBase::GetOutputDataSync()
+{
+    DSP::IOutputDataSync* own = filter != nullptr ? filter->GetOutputDataSync() : nullptr;
+    return own != nullptr ? own : &outputDataSync;
+}
+
+void CAudioPluginInternalsBase::AdvanceOutputDataSync(int sampleCount)
+{
+    if (filter == nullptr || filter->GetOutputDataSync() == nullptr)
+        outputDataSync.AddSamples(sampleCount);
+}
+
+void CAudioPluginInternalsBase::PublishOutputData()
+{
+    const int curveCount = filter->GetOutputCurveInfos().GetCount();
+    const DSP::IFilter::IConstCurveValues& curveValues = filter->GetOutputCurveValues();
+    DSP::IFilter::IChangeFlags& curveFlags = filter->GetOutputCurveChangeFlags();
+    const int surfaceCount = filter->GetOutputSurfaceInfos().GetCount();
+    const DSP::IFilter::IConstSurfaceValues& surfaceValues = filter->GetOutputSurfaceValues();
+    DSP::IFilter::IChangeFlags& surfaceFlags = filter->GetOutputSurfaceChangeFlags();
+    const int stringCount = filter->GetOutputStringInfos().GetCount();
+    const DSP::IFilter::IConstStringValues& stringValues = filter->GetOutputStringValues();
+
+    Core::CAutoLock guard(outputLock);
+    for (int i = 0; i < curveCount; ++i)
+        if (curveFlags.Get(i).IsDirty())
+            curves.GetElement(i).GetValueHolder().SetValue(curveValues.GetValue(i));
+    for (int i = 0; i < surfaceCount; ++i)
+        if (surfaceFlags.Get(i).IsDirty())
+            surfaces.GetElement(i).GetValueHolder().SetValue(surfaceValues.GetValue(i));
+    for (int i = 0; i < stringCount; ++i)
+        stringChanged[size_t(i)] = strings.GetElement(i).GetValueHolder().SetValue(stringValues.GetValue(i));
+
+    for (int i = 0; i < curveCount; ++i)
+    {
+        if (curveFlags.Get(i).IsDirty())
+        {
+            curveFlags.Get(i).ResetDirty();
+            curves.GetElement(i).NotifyValueChanged();
+        }
+    }
+    for (int i = 0; i < surfaceCount; ++i)
+    {
+        if (surfaceFlags.Get(i).IsDirty())
+        {
+            surfaceFlags.Get(i).ResetDirty();
+            surfaces.GetElement(i).NotifyValueChanged();
+        }
+    }
+    for (int i = 0; i < stringCount; ++i)
+    {
+        if (stringChanged[size_t(i)])
+        {
+            strings.GetElement(i).NotifyValueChanged();
+            stringChanged[size_t(i)] = false;
+        }
+    }
+}
+
+const DataModel::Objects::IConstProductInfo* CAudioPluginInternalsBase::GetProductInfo() const
+{
+    if (productInfo)
+        return productInfo.get();
+    if (filter != nullptr)
+        return &filter->GetProductInfo();
+    return &GetEmptyProductInfo();
+}
+
+void CAudioPluginInternalsBase::ConnectGUI(IPluginParams* inputParams, IPluginParams* outputParams)
+{
+    connections.productInfo = GetProductInfo();
+    connections.processInfo = filter != nullptr ? filter->GetProcessInfo() : nullptr;
+    connections.inputParams = inputParams;
+    connections.outputParams = outputParams;
+    connections.curves = &curves;
+    connections.strings = &strings;
+    connections.surfaces = &surfaces;
+    connections.model = nullptr;
+    connections.state = this;
+    connections.history = &history;
+    connections.midiController = &midiController;
+    connections.defaultSettings = GetDefaultSettings();
+    connections.midiInputDefault = &midiInputDefault;
+    connections.midiOutputDefault = &midiOutputDefault;
+    connections.automationOutputDefault = &automationOutputDefault;
+    connections.presets = presets.get();
+    connections.dataPaths = staticSettings != nullptr ? &staticSettings->GetDataPaths() : nullptr;
+    if (editor != nullptr)
+        editor->SetConnections(&connections);
+}
+
+void CAudioPluginInternalsBase::DisconnectGUI()
+{
+    if (editor != nullptr)
+        editor->SetConnections(nullptr);
+}
+
+void CAudioPluginInternalsBase::OnDefaultInputCCSettingsChanged()
+{
+    if (midiInputDefault.GetValue())
+        GetDefaultSettings()->GetInputCCSettings(midiController.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnDefaultOutputCCSettingsChanged()
+{
+    if (midiOutputDefault.GetValue())
+        GetDefaultSettings()->GetOutputCCSettings(midiController.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnDefaultAutomationSettingsChanged()
+{
+    if (automationOutputDefault.GetValue())
+        GetDefaultSettings()->GetAutomationSettings(midiController.GetAutomationSettings());
+}
+
+void CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged()
+{
+    GetOutputDataSync()->SetRefreshRate(GetDefaultSettings()->GetOutputRefreshRate());
+}
+
+bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    bool result = stream.WriteInt("version", kStateVersion);
+    result = stream.WriteString("progName", programName.GetCString()) && result;
+    IPluginParams* params = connections.inputParams;
+    if (params != nullptr && params->GetCount() > 0)
+    {
+        result = stream.WriteFloat("bypass", params->Get(0).GetValue()) && result;
+        result = stream.WriteObject("inputParams", CInputParamsSerializer(params)) && result;
+    }
+    const bool inputDefault = midiInputDefault.GetValue();
+    result = stream.WriteBool("MIDIInputDefault", inputDefault) && result;
+    if (!inputDefault)
+        result = WriteSettings(stream, "MIDIInputSettings", midiController.GetInputCCList()) && result;
+    const bool outputDefault = midiOutputDefault.GetValue();
+    result = stream.WriteBool("MIDIOutputDefault", outputDefault) && result;
+    if (!outputDefault)
+        result = WriteSettings(stream, "MIDIOutputSettings", midiController.GetOutputCCList()) && result;
+    const CEmptyObject empty;
+    if (editor != nullptr)
+        result = stream.WriteObject("GUI", *editor) && result;
+    else
+        result = stream.WriteObject("GUI", empty) && result;
+    result = stream.WriteObject("model", empty) && result;
+    const bool automationDefault = automationOutputDefault.GetValue();
+    result = stream.WriteBool("AutomationOutputDefault", automationDefault) && result;
+    if (!automationDefault)
+        result = WriteSettings(stream, "AutomationOutputSettings", midiController.GetAutomationList()) && result;
+    return result;
+}
+
+void CAudioPluginInternalsBase::ReadDefaultFlag(const Serialization::IReadDataStream& stream, const char* name,
+                                                CDefaultFlag& flag)
+{
+    bool value = true;
+    stream.ReadBool(name, value);
+    flag.SetValue(value);
+}
+
+bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    int version = 0;
+    stream.ReadInt("version", version);
+
+    char* name = nullptr;
+    if (stream.ReadString("progName", name) && name != nullptr)
+        programName.Attach(name);
+    else
+    {
+        delete[] name;
+        programName = kDefaultProgramName;
+    }
+
+    IPluginParams* params = connections.inputParams;
+    if (params != nullptr && params->GetCount() > 0)
+    {
+        float bypass = 0.0f;
+        stream.ReadFloat("bypass", bypass);
+        SetParam(params->Get(0), bypass);
+        CInputParamsSerializer reader(params);
+        if (!stream.ReadObject("inputParams", reader))
+        {
+            const Serialization::CMemDataObject empty;
+            reader.DeSerialize(empty);
+        }
+    }
+
+    CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
+    if (defaults != nullptr)
+        defaults->GetInputCCSettings(midiController.GetInputCCSettings());
+    ReadDefaultFlag(stream, "MIDIInputDefault", midiInputDefault);
+    if (!midiInputDefault.GetValue())
+        ReadSettings(stream, "MIDIInputSettings", midiController.GetInputCCList());
+
+    if (defaults != nullptr)
+        defaults->GetOutputCCSettings(midiController.GetOutputCCSettings());
+    ReadDefaultFlag(stream, "MIDIOutputDefault", midiOutputDefault);
+    if (!midiOutputDefault.GetValue())
+        ReadSettings(stream, "MIDIOutputSettings", midiController.GetOutputCCList());
+
+    if (editor != nullptr && !stream.ReadObject("GUI", *editor))
+    {
+        const Serialization::CMemDataObject empty;
+        editor->DeSerialize(empty);
+    }
+
+    if (defaults != nullptr)
+        defaults->GetAutomationSettings(midiController.GetAutomationSettings());
+    automationOutputDefault.SetValue(true);
+    if (version > 1)
+    {
+        ReadDefaultFlag(stream, "AutomationOutputDefault", automationOutputDefault);
+        if (!automationOutputDefault.GetValue())
+            ReadSettings(stream, "AutomationOutputSettings", midiController.GetAutomationList());
+    }
+    return true;
+}
+
+bool CAudioPluginInternalsBase::CInputParamsSerializer::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    const int count = params->GetCount() - 1;
+    if (count <= 0)
+        return true;
+    bool result = stream.WriteInt("paramCount", count);
+    for (int i = 0; i < count; ++i)
+        result = stream.WriteFloat(("param" + std::to_string(i)).c_str(), params->Get(i + 1).GetValue()) && result;
+    return result;
+}
+
+bool CAudioPluginInternalsBase::CInputParamsSerializer::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    const int count = params->GetCount() - 1;
+    if (count <= 0)
+        return true;
+    int stored = 0;
+    const bool countRead = stream.ReadInt("paramCount", stored);
+    for (int i = 0; i < count; ++i)
+    {
+        DataModel::TICaptureObject<float, IConstParamInfo>& param = params->Get(i + 1);
+        // A stored text that is no number leaves the NaN, which takes the default.
+        float value = std::numeric_limits<float>::quiet_NaN();
+        if (stream.ReadFloat(("param" + std::to_string(i)).c_str(), value))
+            SetParam(param, value);
+        else
+            param.SetValue(param.GetInfo().GetDefault());
+    }
+    return countRead;
+}
+
+CAudioPluginInternals::CAudioPluginInternals(DSP::IFilter* filter, double defaultRefreshRate, IPluginGUI* editor,
+                                             const DataModel::Objects::IConstProductInfo* productInfo)
+    : CAudioPluginInternalsBase(filter, defaultRefreshRate, editor, productInfo, &GetPluginStaticSettings())
+{}
+
+CAudioPluginInternals::~CAudioPluginInternals() {}
+
+}  // namespace Plugin
+}  // namespace Audio
+}  // namespace Quarn

@@ -1,0 +1,473 @@
+#include "Quarn/Graphics/DrawSurface.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Platform/CoreGraphics/CoreText.h"
+#include "Quarn/Graphics/Bitmap.h"
+#include "Quarn/Graphics/BitmapSurface.h"
+#include "Quarn/Graphics/Font.h"
+#include "Quarn/Graphics/Image.h"
+#include "Quarn/Graphics/NativeGraphics.h"
+
+namespace Quarn {
+namespace Graphics {
+
+using Core::C2DFloatPoint;
+using Core::C2DPoint;
+using Core::C2DRectangle;
+using Core::C2DSize;
+
+namespace {
+
+const float kByteScale = 0.003921569f;  // 1 / 255
+const double kPi = 3.14159265358979323846;
+
+// Owns a native line for one call.
+struct CLineHolder
+{
+    explicit CLineHolder(CTLineRef line) : line(line) {}
+    ~CLineHolder() { CTLineRelease(line); }
+    CLineHolder(const CLineHolder&) = delete;
+    CLineHolder& operator=(const CLineHolder&) = delete;
+    CTLineRef line;
+};
+
+// A line between each point and the next, through the surface's own line drawing.
+template <class P>
+void DrawEachPair(IDrawSurface& surface, const P* points, int count)
+{
+    if (points == nullptr)
+        return;
+    for (int i = 1; i < count; ++i)
+        surface.DrawLine(points[i - 1], points[i]);
+}
+
+}  // namespace
+
+CDrawSurface::CDrawSurface(CGContextRef context)
+    : context(context), bitmapView(nullptr), font(nullptr), transparentBackground(true)
+{}
+
+CDrawSurface::~CDrawSurface()
+{
+    if (bitmapView != nullptr)
+    {
+        bitmapView->DetachNativeContext();
+        delete bitmapView;
+    }
+    CGContextRelease(context);
+    delete font;
+}
+
+CGContextRef CDrawSurface::GetNativeContext() { return context; }
+
+void CDrawSurface::SetPenColor(const CColor& color)
+{
+    penColor = color;
+    CGContextSetRGBStrokeColor(context, color.red * kByteScale, color.green * kByteScale, color.blue * kByteScale, 1);
+}
+
+void CDrawSurface::SetPenStyle(int) {}
+
+void CDrawSurface::StrokeSegment(double x1, double y1, double x2, double y2)
+{
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, x1, y1);
+    CGContextAddLineToPoint(context, x2, y2);
+    CGContextStrokePath(context);
+}
+
+void CDrawSurface::DrawLine(const C2DPoint& from, const C2DPoint& to)
+{
+    StrokeSegment(from.x + 0.5, from.y + 0.5, to.x + 0.5, to.y + 0.5);
+}
+
+void CDrawSurface::DrawPolyline(const C2DPoint* points, int count) { DrawEachPair(*this, points, count); }
+
+void CDrawSurface::DrawPoint(const C2DPoint& point)
+{
+    StrokeSegment(point.x + 1.0, point.y + 0.5, point.x + 0.5, point.y + 0.5);
+}
+
+void CDrawSurface::DrawPoints(const C2DPoint* points, int count)
+{
+    if (points == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        DrawLine(points[i], points[i]);
+}
+
+void CDrawSurface::DrawRectangle(const C2DRectangle& r)
+{
+    if (r.size.width == 0 || r.size.height == 0)
+        return;
+    const C2DPoint topLeft = r.position;
+    const C2DPoint topRight(r.position.x + r.size.width - 1, r.position.y);
+    const C2DPoint bottomRight(r.position.x + r.size.width - 1, r.position.y + r.size.height - 1);
+    const C2DPoint bottomLeft(r.position.x, r.position.y + r.size.height - 1);
+    DrawLine(topLeft, topRight);
+    DrawLine(topRight, bottomRight);
+    DrawLine(bottomRight, bottomLeft);
+    DrawLine(bottomLeft, topLeft);
+}
+
+void CDrawSurface::DrawLine(const C2DFloatPoint& from, const C2DFloatPoint& to)
+{
+    StrokeSegment(from.x + 0.5, from.y + 0.5, to.x + 0.5, to.y + 0.5);
+}
+
+void CDrawSurface::DrawPolyline(const C2DFloatPoint* points, int count) { DrawEachPair(*this, points, count); }
+
+void CDrawSurface::DrawPoint(const C2DFloatPoint& point)
+{
+    StrokeSegment(point.x + 1.0, point.y + 0.5, point.x + 0.5, point.y + 0.5);
+}
+
+void CDrawSurface::DrawPoints(const C2DFloatPoint* points, int count)
+{
+    if (points == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        DrawPoint(points[i]);
+}
+
+void CDrawSurface::SetBrushColor(const CColor& color)
+{
+    CGContextSetRGBFillColor(context, color.red * kByteScale, color.green * kByteScale, color.blue * kByteScale, 1);
+}
+
+void CDrawSurface::FillRectangle(const C2DRectangle& r) { CGContextFillRect(context, ToCGRect(r)); }
+
+void CDrawSurface::DrawNativeImage(CGImageRef image, int x, int y, int width, int height)
+{
+    // Images are laid out bottom-up in the native convention: flip around the destination.
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, 0, y + height);
+    CGContextScaleCTM(context, 1, -1);
+    CGContextDrawImage(context, CGRectMake(x, 0, width, height), image);
+    CGContextRestoreGState(context);
+}
+
+void CDrawSurface::DrawCropped(CGImageRef image, const C2DRectangle& source, const C2DRectangle& destination)
+{
+    if (image == nullptr || source.IsEmpty() || destination.IsEmpty())
+        return;
+    const C2DSize size = GetNativeImageSize(image);
+    CGImageRef part = nullptr;
+    if (source.position == C2DPoint(0, 0) && source.size == size)
+        part = CGImageRetain(image);
+    else
+        part = CGImageCreateWithImageInRect(image, ToCGRect(source));
+    if (part == nullptr)
+        return;
+    DrawNativeImage(part, destination.position.x, destination.position.y, destination.size.width,
+                    destination.size.height);
+    CGImageRelease(part);
+}
+
+namespace {
+
+// An unscaled copy of a part reaching beyond the image copies only what the image has, at the
+// place it would have had, instead of stretching the smaller crop over the whole size.
+void ClipUnscaled(const C2DSize& imageSize, C2DRectangle& source, C2DRectangle& destination)
+{
+    const C2DRectangle clipped = source.Intersection(C2DRectangle(0, 0, imageSize.width, imageSize.height));
+    destination.position.x += clipped.position.x - source.position.x;
+    destination.position.y += clipped.position.y - source.position.y;
+    destination.size = clipped.size;
+    source = clipped;
+}
+
+}  // namespace
+
+void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const C2DPoint& destination,
+                             const C2DSize& size)
+{
+    C2DRectangle from(source, size), to(destination, size);
+    ClipUnscaled(image.GetSize(), from, to);
+    DrawCropped(image.GetNativeImage(), from, to);
+}
+
+void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const C2DPoint& destination,
+                             const C2DSize& size, unsigned char opacity)
+{
+    SaveState();
+    CGContextSetAlpha(context, opacity * kByteScale);
+    DrawImage(image, source, destination, size);
+    RestoreState();
+}
+
+void CDrawSurface::DrawImage(const IImage& image, const C2DRectangle& source, const C2DRectangle& destination)
+{
+    DrawCropped(image.GetNativeImage(), source, destination);
+}
+
+void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, const C2DPoint& destination,
+                              const C2DSize& size)
+{
+    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
+    C2DRectangle from(source, size), to(destination, size);
+    ClipUnscaled(bitmap.GetSize(), from, to);
+    DrawCropped(image, from, to);
+    CGImageRelease(image);
+}
+
+void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, const C2DPoint& destination,
+                              const C2DSize& size, unsigned char opacity)
+{
+    SaveState();
+    CGContextSetAlpha(context, opacity * kByteScale);
+    DrawBitmap(bitmap, source, destination, size);
+    RestoreState();
+}
+
+void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DRectangle& source, const C2DRectangle& destination)
+{
+    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
+    DrawCropped(image, source, destination);
+    CGImageRelease(image);
+}
+
+// Layers are drawn as whole images: nothing in the system needs the platform's layer cache.
+void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position)
+{
+    const C2DSize size = image.GetSize();
+    DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), C2DRectangle(position, size));
+}
+
+void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position, unsigned char opacity)
+{
+    SaveState();
+    CGContextSetAlpha(context, opacity * kByteScale);
+    DrawImageLayer(image, position);
+    RestoreState();
+}
+
+void CDrawSurface::DrawImageLayer(const IImage& image, const C2DRectangle& destination)
+{
+    const C2DSize size = image.GetSize();
+    DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), destination);
+}
+
+void CDrawSurface::DrawText(const char* text, const C2DPoint& position)
+{
+    if (text == nullptr || font == nullptr)
+        return;
+    const CGFloat color[4] = {penColor.red * kByteScale, penColor.green * kByteScale, penColor.blue * kByteScale, 1};
+    CLineHolder line(CTLineCreate(text, font->GetNativeFont(), color, font->IsUnderline()));
+    if (line.line == nullptr)
+        return;
+    CGFloat ascent = 0, descent = 0;
+    const double width = CTLineGetTypographicBounds(line.line, &ascent, &descent, nullptr);
+    if (!transparentBackground)
+        CGContextFillRect(context, CGRectMake(position.x, position.y, std::ceil(width), std::ceil(ascent + descent)));
+    // The anti-aliasing switch stays with this text.
+    CGContextSaveGState(context);
+    CGContextSetShouldAntialias(context, font->GetQuality() != CFontDescription::eQualityNoAntiAlias);
+    CGContextSetTextPosition(context, position.x, position.y + ascent);
+    CTLineDraw(line.line, context);
+    CGContextRestoreGState(context);
+}
+
+void CDrawSurface::DrawText(const char* text, const C2DRectangle& rectangle, const CTextFormat& format)
+{
+    if ((format.flags & CTextFormat::eSingleLine) == 0 || text == nullptr || font == nullptr)
+        return;
+    const CGFloat color[4] = {penColor.red * kByteScale, penColor.green * kByteScale, penColor.blue * kByteScale, 1};
+    CLineHolder line(CTLineCreate(text, font->GetNativeFont(), color, font->IsUnderline()));
+    if (line.line == nullptr)
+        return;
+    CGFloat ascent = 0, descent = 0;
+    const double width = CTLineGetTypographicBounds(line.line, &ascent, &descent, nullptr);
+    if (!transparentBackground)
+        CGContextFillRect(context, ToCGRect(rectangle));
+
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, rectangle.position.x, rectangle.position.y);
+    const double W = rectangle.size.width, H = rectangle.size.height;
+    double w = W, h = H;
+    const double e = font->GetEscapement();
+    if (e != 0)
+    {
+        const double a = e / 180 * kPi;
+        const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        if (std::fabs(c - s) >= 1e-6)
+        {
+            w = (c * W - s * H) / (c * c - s * s);
+            h = (c * H - s * W) / (c * c - s * s);
+        }
+        else
+        {
+            h = CTLineGetImageBounds(line.line, context).size.height;
+            w = H / c - h;
+        }
+        // The box's origin goes to the corner where the rotated text starts.
+        const double t = std::fmod(360 + e, 360);
+        double ox = 0, oy = 0;
+        if (t <= 90)
+            ox = 0, oy = s * w;
+        else if (t <= 180)
+            ox = c * w, oy = H;
+        else if (t <= 270)
+            ox = W, oy = H - s * w;
+        else
+            ox = W - c * w, oy = 0;
+        CGContextTranslateCTM(context, ox, oy);
+        CGContextRotateCTM(context, -e / 180 * kPi);
+    }
+    double baseline = 0;
+    switch (format.vertical)
+    {
+    case Core::Align::eTop: baseline = ascent; break;
+    case Core::Align::eBottom: baseline = h - descent; break;
+    default: baseline = (h - ascent - descent) / 2 + ascent; break;
+    }
+    double offset = 0;
+    switch (format.horizontal)
+    {
+    case Core::Align::eLeft: offset = 0; break;
+    case Core::Align::eRight: offset = w - width; break;
+    default: offset = (w - width) / 2; break;
+    }
+    CGContextTranslateCTM(context, offset, baseline);
+    CGContextSetShouldAntialias(context, font->GetQuality() != CFontDescription::eQualityNoAntiAlias);
+    CGContextSetTextPosition(context, 0, 0);
+    CTLineDraw(line.line, context);
+    CGContextRestoreGState(context);
+}
+
+void CDrawSurface::SetFont(const IFont& newFont)
+{
+    newFont.GetNativeFont();
+    IFont* copy = newFont.Clone();
+    delete font;
+    font = copy;
+}
+
+void CDrawSurface::SetTransparentBackground(bool transparent) { transparentBackground = transparent; }
+
+C2DSize CDrawSurface::MeasureText(const char* text)
+{
+    if (text == nullptr || font == nullptr)
+        return C2DSize(0, 0);
+    CLineHolder line(CTLineCreate(text, font->GetNativeFont(), nullptr, false));
+    if (line.line == nullptr)
+        return C2DSize(0, 0);
+    CGFloat ascent = 0, descent = 0;
+    const double width = CTLineGetTypographicBounds(line.line, &ascent, &descent, nullptr);
+    return C2DSize(int(std::ceil(width)), int(std::ceil(ascent + descent)));
+}
+
+C2DSize CDrawSurface::GetTextExtent(const char* text)
+{
+    const C2DSize size = MeasureText(text);
+    if (font == nullptr || font->GetEscapement() == 0)
+        return size;
+    const double a = font->GetEscapement() * 0.0055555557f * kPi;
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    return C2DSize(int(size.width * c + size.height * s + 0.5), int(size.width * s + size.height * c + 0.5));
+}
+
+C2DSize CDrawSurface::GetTextExtent(const char* text, const CTextFormat& format, int)
+{
+    return (format.flags & CTextFormat::eSingleLine) != 0 ? GetTextExtent(text) : C2DSize(0, 0);
+}
+
+void CDrawSurface::Translate(const C2DPoint& offset) { CGContextTranslateCTM(context, offset.x, offset.y); }
+
+C2DPoint CDrawSurface::GetOrigin()
+{
+    const CGAffineTransform m = CGContextGetCTM(context);
+    C2DPoint origin(int(m.tx + 0.5), int(m.ty + 0.5));
+    return origin.Negate();
+}
+
+C2DRectangle CDrawSurface::GetClipRectangle()
+{
+    const CGRect box = CGContextGetClipBoundingBox(context);
+    return C2DRectangle(int(box.origin.x), int(box.origin.y), int(box.size.width + 0.5), int(box.size.height + 0.5));
+}
+
+void CDrawSurface::ClipToRectangle(const C2DRectangle& rectangle) { CGContextClipToRect(context, ToCGRect(rectangle)); }
+
+void CDrawSurface::SaveState()
+{
+    CGContextSaveGState(context);
+    savedPenColors.push_back(penColor);
+}
+
+void CDrawSurface::RestoreState()
+{
+    CGContextRestoreGState(context);
+    if (savedPenColors.empty())
+        return;
+    penColor = savedPenColors.back();
+    savedPenColors.pop_back();
+}
+
+IBitmap* CDrawSurface::GetBitmap()
+{
+    if (GetBitmapContextIfData(context) == nullptr)
+        return nullptr;
+    if (bitmapView == nullptr)
+    {
+        bitmapView = new CBitmapAdapter(context);
+    }
+    else if (bitmapView->GetNativeContext() != context)
+    {
+        bitmapView->DetachNativeContext();
+        bitmapView->SetNativeContext(context);
+    }
+    return bitmapView;
+}
+
+const IBitmap* CDrawSurface::GetBitmap() const { return const_cast<CDrawSurface*>(this)->GetBitmap(); }
+
+CGContextRef CDrawSurface::DetachNativeContext()
+{
+    CGContextRef detached = context;
+    context = nullptr;
+    if (bitmapView != nullptr)
+    {
+        bitmapView->DetachNativeContext();
+        delete bitmapView;
+        bitmapView = nullptr;
+    }
+    return detached;
+}
+
+IDrawSurface* CreateDrawSurface(CGContextRef context)
+{
+    if (context == nullptr)
+        return nullptr;
+    if (GetBitmapContextIfData(context) != nullptr)
+        return CreateSurfaceForContext(context);
+    return new CDrawSurface(context);
+}
+
+C2DSize GetTextExtent(const char* text, const CTextFormat& format, int maxWidth, const IFont* font,
+                      IDrawSurface* surface)
+{
+    std::unique_ptr<CDIBBitmap> bitmap;
+    std::unique_ptr<IDrawSurface> temporary;
+    if (surface == nullptr)
+    {
+        bitmap.reset(new CDIBBitmap(C2DSize(2, 2), 32));
+        temporary.reset(bitmap->GetDrawSurface(0));
+        surface = temporary.get();
+        if (surface == nullptr)
+            return C2DSize(0, 0);
+    }
+    surface->SaveState();
+    if (font != nullptr)
+        surface->SetFont(*font);
+    const C2DSize size = surface->GetTextExtent(text, format, maxWidth);
+    surface->RestoreState();
+    // The surface goes before the bitmap whose pixels it draws on.
+    temporary.reset();
+    return size;
+}
+
+}  // namespace Graphics
+}  // namespace Quarn

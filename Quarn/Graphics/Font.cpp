@@ -1,0 +1,85 @@
+#include "Quarn/Graphics/Font.h"
+
+#include "Quarn/Graphics/NativeGraphics.h"
+
+namespace Quarn {
+namespace Graphics {
+
+CFont::CFont(CTFontRef nativeFont) : native(nullptr), dirty(false), listener(this, &CFont::SetDirty)
+{
+    changed.AddListener(listener);
+    SetNativeFont(nativeFont);
+}
+
+CFont::CFont(const IFontDescription& description)
+    : CFontDescription(description), native(nullptr), dirty(true), listener(this, &CFont::SetDirty)
+{
+    changed.AddListener(listener);
+}
+
+CFont::CFont(const CFont& other)
+    : IFontDescription(),
+      IFont(),
+      CFontDescription(other),
+      native(nullptr),
+      dirty(true),
+      listener(this, &CFont::SetDirty)
+{
+    changed.AddListener(listener);
+}
+
+CFont::~CFont()
+{
+    changed.RemoveListener(&listener);
+    CTFontRelease(native);
+}
+
+void CFont::CopyFrom(const IFont& source) { CFontDescription::CopyFrom(static_cast<const IFontDescription&>(source)); }
+
+IFont* CFont::Clone() const { return new CFont(*this); }
+
+CTFontRef CFont::GetNativeFont() const
+{
+    if (dirty)
+    {
+        CTFontRelease(native);
+        native = CreateNativeFont(*this);
+        dirty = false;
+    }
+    return native;
+}
+
+CTFontRef CFont::GetNativeFont() { return static_cast<const CFont*>(this)->GetNativeFont(); }
+
+void CFont::SetNativeFont(CTFontRef nativeFont)
+{
+    CTFontRelease(native);
+    native = nullptr;
+    if (nativeFont != nullptr)
+        FillFontDescription(nativeFont, *this);
+    else
+        ResetDescription();
+    native = nativeFont;
+    dirty = false;
+}
+
+CTFontRef CFont::DetachNativeFont()
+{
+    CTFontRef detached = GetNativeFont();
+    native = nullptr;
+    return detached;
+}
+
+CTFontRef GetSystemUIFont()
+{
+    // Made once and kept for the process.
+    static CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0, nullptr);
+    return CTFontRetain(font);
+}
+
+bool LoadFontFile(const char*) { return false; }
+
+void UnloadFontFile(const char*) {}
+
+}  // namespace Graphics
+}  // namespace Quarn

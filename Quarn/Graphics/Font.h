@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Platform/CoreGraphics/CoreText.h"
+#include "Quarn/Core/Command.h"
+#include "Quarn/Graphics/FontDescription.h"
+
+namespace Quarn {
+namespace Graphics {
+
+// A font description with the native font built from it.
+class IFont : public virtual IFontDescription
+{
+public:
+    // A new font of the same class with a copy of the description and no native font yet.
+    virtual IFont* Clone() const = 0;
+    // Owned by the font; valid until the font changes or dies.
+    virtual CTFontRef GetNativeFont() const = 0;
+    virtual CTFontRef GetNativeFont() = 0;
+};
+
+// A font that owns its native font and rebuilds it lazily after its description changed.
+class CFont : public CFontDescription, public virtual IFont
+{
+public:
+    // Takes the native font over and describes itself from it.
+    explicit CFont(CTFontRef native);
+    explicit CFont(const IFontDescription& description);
+    CFont(const CFont& other);
+    ~CFont() override;
+
+    using CFontDescription::CopyFrom;
+    virtual void CopyFrom(const IFont& source);
+    IFont* Clone() const override;
+    CTFontRef GetNativeFont() const override;
+    CTFontRef GetNativeFont() override;
+    virtual void SetNativeFont(CTFontRef native);
+    // Hands the native font of the current description to the caller; the font keeps none.
+    virtual CTFontRef DetachNativeFont();
+
+    // The default user-interface font (never null; lives for the process).
+    static IFont* GetDefaultFont();
+    static IFontDescription* GetDefaultFontDescription();
+
+private:
+    void SetDirty() { dirty = true; }
+
+    mutable CTFontRef native;
+    mutable bool dirty;
+    Core::TCommand<CFont> listener;
+};
+
+// The platform's user-interface font, made once; each call hands out one more reference.
+CTFontRef GetSystemUIFont();
+// Registering font files is not available here: false, and nothing to undo.
+bool LoadFontFile(const char* path);
+void UnloadFontFile(const char* path);
+
+}  // namespace Graphics
+}  // namespace Quarn

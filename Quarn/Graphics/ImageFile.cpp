@@ -1,0 +1,191 @@
+#include "Quarn/Graphics/ImageFile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <png.h>
+
+#include "Platform/CoreGraphics/ImageIO.h"
+#include "Quarn/Core/FilePath.h"
+#include "Quarn/Graphics/NativeGraphics.h"
+
+namespace Quarn {
+namespace Graphics {
+
+namespace {
+
+// Largest side accepted from a file: a larger declared size is a decoding error rather than
+// an attempt to allocate it.
+const png_uint_32 kMaxPNGSide = 8192;
+
+struct CFileCloser
+{
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// Everything libpng's error exit must not skip is kept outside the function it jumps in.
+struct CPNGReadState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    CGContextRef context = nullptr;
+    png_bytep* rows = nullptr;
+};
+
+// The part of the decoding that libpng may leave through its long jump; it holds no object
+// with a destructor.
+bool ReadPNG(FILE* file, CPNGReadState& state, bool& alpha)
+{
+    if (setjmp(png_jmpbuf(state.png)) != 0)
+        return false;
+    png_init_io(state.png, file);
+    png_set_user_limits(state.png, kMaxPNGSide, kMaxPNGSide);
+    png_read_info(state.png, state.info);
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+
+    const bool hasTransparency = png_get_valid(state.png, state.info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(state.png);
+    if (hasTransparency)
+        png_set_tRNS_to_alpha(state.png);
+    if (bitDepth == 16)
+        png_set_strip_16(state.png);
+    if (bitDepth < 8)
+    {
+        png_set_packing(state.png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_expand_gray_1_2_4_to_8(state.png);
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(state.png);
+    const bool withAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+    if (withAlpha)
+        png_set_swap_alpha(state.png);
+    else
+        png_set_filler(state.png, 0xFF, PNG_FILLER_BEFORE);
+    png_read_update_info(state.png, state.info);
+
+    state.context = CreateFlippedBitmapContext(Core::C2DSize(int(width), int(height)), 32);
+    if (state.context == nullptr)
+        return false;
+    unsigned char* pixels = static_cast<unsigned char*>(GetBitmapContextData(state.context));
+    state.rows = new (std::nothrow) png_bytep[height];
+    if (state.rows == nullptr)
+        return false;
+    for (png_uint_32 i = 0; i < height; ++i)
+        state.rows[i] = pixels + size_t(i) * width * 4;
+    png_read_image(state.png, state.rows);
+
+    // Bytes arrive alpha, red, green, blue; stored as premultiplied 0xAARRGGBB words.
+    alpha = false;
+    uint32_t* words = reinterpret_cast<uint32_t*>(pixels);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
+    {
+        const unsigned char* p = pixels + i * 4;
+        const uint32_t a = p[0], r = p[1], g = p[2], b = p[3];
+        if (a != 255)
+            alpha = true;
+        words[i] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
+    }
+    return true;
+}
+
+void ReleaseContextAndPixels(CGContextRef context)
+{
+    if (context == nullptr)
+        return;
+    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    CGContextRelease(context);
+}
+
+}  // namespace
+
+CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    if (path == nullptr)
+        return nullptr;
+    std::unique_ptr<FILE, CFileCloser> file(std::fopen(path, "rb"));
+    if (!file)
+        return nullptr;
+    CPNGReadState state;
+    // Created for the library the program is built with: libpng refuses other version texts.
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (state.png == nullptr)
+        return nullptr;
+    state.info = png_create_info_struct(state.png);
+    if (state.info == nullptr)
+    {
+        png_destroy_read_struct(&state.png, nullptr, nullptr);
+        return nullptr;
+    }
+    bool alpha = false;
+    const bool read = ReadPNG(file.get(), state, alpha);
+    png_destroy_read_struct(&state.png, &state.info, nullptr);
+    delete[] state.rows;
+    if (!read)
+    {
+        ReleaseContextAndPixels(state.context);
+        return nullptr;
+    }
+    if (hasAlpha != nullptr)
+        *hasAlpha = alpha;
+    return state.context;
+}
+
+CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    CGImageSourceRef source = CGImageSourceCreateWithPath(path);
+    if (source == nullptr)
+        return nullptr;
+    CGImageRef image = CGImageSourceCreateImageAtIndex(source, 0);
+    CGImageSourceRelease(source);
+    if (image == nullptr)
+        return nullptr;
+    const int bitsPerPixel = GetNativeImageBitsPerPixel(image);
+    const bool premultipliedFirst =
+        CGImageGetBitmapInfo(image) == (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    // Images of any other layout are redrawn into the 32-bit premultiplied one that the rest
+    // of the graphics draws and samples.
+    if (bitsPerPixel == 24 || (bitsPerPixel == 32 && !premultipliedFirst))
+    {
+        const Core::C2DSize size = GetNativeImageSize(image);
+        CGContextRef context = CreateBitmapContext(size, 24);
+        CGImageRef converted = nullptr;
+        if (context != nullptr)
+        {
+            CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image);
+            converted = CreateImageFromBitmapAndRelease(context);
+        }
+        CGImageRelease(image);
+        image = converted;
+    }
+    if (image != nullptr && bitsPerPixel == 32 && hasAlpha != nullptr)
+        *hasAlpha = true;
+    return image;
+}
+
+CGImageRef LoadImageFile(const char* path, bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    if (path == nullptr || path[0] == 0)
+        return nullptr;
+    Core::CCharString extension;
+    extension.Attach(Core::CFilePath(path).GetExtension());
+    extension.MakeLower();
+    if (extension == ".png")
+        return CreateImageFromBitmapAndRelease(LoadPNGFile(path, hasAlpha));
+    return LoadImageWithImageIO(path, hasAlpha);
+}
+
+}  // namespace Graphics
+}  // namespace Quarn

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "GraphicsTestUtilities.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <png.h>
+
+#include "Quarn/Graphics/ImageFile.h"
+#include "Quarn/Graphics/NativeGraphics.h"
+
+namespace GraphicsTest {
+
+namespace {
+
+// Cairo and fontconfig keep caches for the process; emptied at the end so that the leak checker
+// reports only what the tests themselves lose.
+class CLibraryCaches : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+const ::testing::Environment* const libraryCaches = ::testing::AddGlobalTestEnvironment(new CLibraryCaches);
+
+}  // namespace
+
+CTempFolder::CTempFolder()
+{
+    char pattern[] = "/tmp/quarn-graphics-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    folder = made != nullptr ? made : "/tmp";
+}
+
+CTempFolder::~CTempFolder()
+{
+    std::error_code ignored;
+    if (folder != "/tmp")
+        std::filesystem::remove_all(folder, ignored);
+}
+
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0)
+    {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    int colorType = PNG_COLOR_TYPE_RGBA, channels = 4;
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    std::vector<png_byte> data;
+    for (uint32_t p : rgba)
+    {
+        const png_byte r = png_byte(p >> 24), g = png_byte(p >> 16), b = png_byte(p >> 8), a = png_byte(p);
+        switch (kind)
+        {
+        case EPNGKind::RGBA: data.insert(data.end(), {r, g, b, a}); break;
+        case EPNGKind::RGB: data.insert(data.end(), {r, g, b}); break;
+        case EPNGKind::Gray: data.push_back(g); break;
+        case EPNGKind::Palette:
+        case EPNGKind::PaletteWithTRNS:
+            data.push_back(png_byte(palette.size()));
+            palette.push_back(png_color{r, g, b});
+            alphas.push_back(a);
+            break;
+        }
+    }
+    switch (kind)
+    {
+    case EPNGKind::RGBA: break;
+    case EPNGKind::RGB: colorType = PNG_COLOR_TYPE_RGB, channels = 3; break;
+    case EPNGKind::Gray: colorType = PNG_COLOR_TYPE_GRAY, channels = 1; break;
+    default: colorType = PNG_COLOR_TYPE_PALETTE, channels = 1; break;
+    }
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (kind == EPNGKind::PaletteWithTRNS)
+        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, &data[size_t(y) * width * channels]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}
+
+uint32_t Pixel32(const Quarn::Graphics::IBitmap& bitmap, int x, int y)
+{
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(bitmap.GetData());
+    return words[y * bitmap.GetSize().width + x];
+}
+
+uint8_t Pixel8(const Quarn::Graphics::IBitmap& bitmap, int x, int y)
+{
+    const int stride = ((bitmap.GetSize().width * 8 + 31) & ~31) / 8;
+    return bitmap.GetData()[y * stride + x];
+}
+
+namespace {
+
+bool SaveBitmap(const Quarn::Graphics::IBitmap& bitmap, const std::string& path)
+{
+    const Quarn::Core::C2DSize size = bitmap.GetSize();
+    std::vector<uint32_t> rgba;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+        {
+            const uint32_t w = Pixel32(bitmap, x, y);
+            const uint32_t a = w >> 24;
+            auto straight = [a](uint32_t c) { return a == 0 ? 0u : (c * 255 + a / 2) / a > 255 ? 255u : (c * 255 + a / 2) / a; };
+            rgba.push_back(RGBA(straight((w >> 16) & 0xFF), straight((w >> 8) & 0xFF), straight(w & 0xFF), a));
+        }
+    return WritePNG(path, size.width, size.height, rgba, EPNGKind::RGBA);
+}
+
+}  // namespace
+
+::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name)
+{
+    const std::string stored = std::string(QUARN_TEST_DATA_DIR) + "/Quarn/Graphics/snapshots/" + name + ".png";
+    SaveBitmap(bitmap, std::string("snapshot-") + name + ".png");
+    const char* update = std::getenv("QUARN_UPDATE_SNAPSHOTS");
+    if (update != nullptr && std::strcmp(update, "1") == 0)
+    {
+        std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+        return SaveBitmap(bitmap, stored) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "cannot write " << stored;
+    }
+    bool alpha = false;
+    CGContextRef expected = Quarn::Graphics::LoadPNGFile(stored.c_str(), &alpha);
+    if (expected == nullptr)
+        return ::testing::AssertionFailure() << "no snapshot " << stored << " (QUARN_UPDATE_SNAPSHOTS=1 records it)";
+    const Quarn::Core::C2DSize size = bitmap.GetSize();
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (Quarn::Graphics::GetBitmapContextSize(expected) != size)
+    {
+        result = ::testing::AssertionFailure() << "snapshot " << name << " has another size";
+    }
+    else
+    {
+        const uint32_t* want = static_cast<const uint32_t*>(Quarn::Graphics::GetBitmapContextData(expected));
+        int differing = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+            {
+                const uint32_t a = Pixel32(bitmap, x, y), b = want[y * size.width + x];
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40)
+                    {
+                        ++differing;
+                        break;
+                    }
+            }
+        if (differing * 100 > size.width * size.height)
+            result = ::testing::AssertionFailure() << differing << " pixels differ from snapshot " << name;
+    }
+    delete[] static_cast<unsigned char*>(Quarn::Graphics::GetBitmapContextData(expected));
+    CGContextRelease(expected);
+    return result;
+}
+
+}  // namespace GraphicsTest

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers of the graphics tests: small PNG fixtures written on the fly, pixel reads, and
+// snapshots of drawn bitmaps kept beside the tests and compared with a tolerance.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Quarn/Graphics/Bitmap.h"
+
+namespace GraphicsTest {
+
+// A folder of its own below the system's temporary folder, removed with the object.
+class CTempFolder
+{
+public:
+    CTempFolder();
+    ~CTempFolder();
+    std::string Path(const char* name) const { return folder + "/" + name; }
+
+private:
+    std::string folder;
+};
+
+enum class EPNGKind
+{
+    RGBA,
+    RGB,
+    Gray,
+    Palette,          // the colours become palette entries, alpha ignored
+    PaletteWithTRNS,  // palette with each entry's alpha in a transparency chunk
+};
+
+// Writes straight (not premultiplied) RGBA pixels, row after row, as the kind of PNG asked for.
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind);
+inline uint32_t RGBA(unsigned r, unsigned g, unsigned b, unsigned a) { return r << 24 | g << 16 | b << 8 | a; }
+
+// The 32-bit word of pixel (x, y) of a 32-bit bitmap, or the byte of an 8-bit one.
+uint32_t Pixel32(const Quarn::Graphics::IBitmap& bitmap, int x, int y);
+uint8_t Pixel8(const Quarn::Graphics::IBitmap& bitmap, int x, int y);
+
+// Compares a 32-bit bitmap with the snapshot tests/Quarn/Graphics/snapshots/<name>.png: at
+// most 1% of the pixels may differ by more than 40 in a channel (font rendering differs a
+// little between machines). With QUARN_UPDATE_SNAPSHOTS=1 in the environment the snapshot is
+// written instead. The drawn bitmap is also written to the build folder for a person to look at.
+::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name);
+
+}  // namespace GraphicsTest

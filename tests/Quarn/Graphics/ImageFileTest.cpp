@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <fstream>
+#include <vector>
+
+#include "GraphicsTestUtilities.h"
+#include "Quarn/Graphics/ImageFile.h"
+#include "Quarn/Graphics/NativeGraphics.h"
+
+using namespace Quarn::Graphics;
+using GraphicsTest::EPNGKind;
+using GraphicsTest::RGBA;
+using Quarn::Core::C2DSize;
+
+namespace {
+
+// The premultiplied words of a loaded image, read back through a bitmap context.
+std::vector<uint32_t> Words(CGImageRef image)
+{
+    const C2DSize size = GetNativeImageSize(image);
+    CGContextRef context = CreateBitmapContext(size, 32);
+    CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image);
+    const uint32_t* data = static_cast<const uint32_t*>(GetBitmapContextData(context));
+    std::vector<uint32_t> words(data, data + size.width * size.height);
+    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    CGContextRelease(context);
+    return words;
+}
+
+int OpenFileCount()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+        if (std::FILE* probe = fdopen(dup(fd), "r"))
+            ++count, std::fclose(probe);
+    return count;
+}
+
+}  // namespace
+
+TEST(ImageFile, DecodesEveryKindIntoPremultipliedAlphaFirst)
+{
+    GraphicsTest::CTempFolder folder;
+    const std::vector<uint32_t> pixels = {RGBA(255, 255, 255, 128), RGBA(10, 20, 30, 255), RGBA(200, 100, 0, 0),
+                                          RGBA(0, 0, 255, 254)};
+    struct
+    {
+        EPNGKind kind;
+        const char* name;
+        bool alpha;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {EPNGKind::RGBA, "rgba.png", true, {0x80808080u, 0xFF0A141Eu, 0x00000000u, 0xFE0000FEu}},
+        {EPNGKind::RGB, "rgb.PNG", false, {0xFFFFFFFFu, 0xFF0A141Eu, 0xFFC86400u, 0xFF0000FFu}},
+        {EPNGKind::Gray, "grey.Png", false, {0xFFFFFFFFu, 0xFF141414u, 0xFF646464u, 0xFF000000u}},
+        {EPNGKind::Palette, "palette.png", false, {0xFFFFFFFFu, 0xFF0A141Eu, 0xFFC86400u, 0xFF0000FFu}},
+        {EPNGKind::PaletteWithTRNS, "trns.png", true, {0x80808080u, 0xFF0A141Eu, 0x00000000u, 0xFE0000FEu}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.Path(c.name);
+        ASSERT_TRUE(GraphicsTest::WritePNG(path, 2, 2, pixels, c.kind));
+        bool alpha = !c.alpha;
+        CGImageRef image = LoadImageFile(path.c_str(), &alpha);
+        ASSERT_NE(nullptr, image) << c.name;
+        EXPECT_EQ(c.alpha, alpha) << c.name;
+        EXPECT_EQ(C2DSize(2, 2), GetNativeImageSize(image));
+        EXPECT_EQ(32, GetNativeImageBitsPerPixel(image));
+        EXPECT_EQ(c.expected, Words(image)) << c.name;
+        CGImageRelease(image);
+    }
+}
+
+TEST(ImageFile, PNGContextIsFlippedAndKeepsTheBytesInMemoryOrder)
+{
+    GraphicsTest::CTempFolder folder;
+    const std::string path = folder.Path("one.png");
+    ASSERT_TRUE(GraphicsTest::WritePNG(path, 1, 2, {RGBA(255, 255, 255, 128), RGBA(1, 2, 3, 255)}, EPNGKind::RGBA));
+    bool alpha = false;
+    CGContextRef context = LoadPNGFile(path.c_str(), &alpha);
+    ASSERT_NE(nullptr, context);
+    EXPECT_TRUE(alpha);
+    const unsigned char* bytes = static_cast<const unsigned char*>(GetBitmapContextData(context));
+    const unsigned char first[4] = {128, 128, 128, 128}, second[4] = {3, 2, 1, 255};
+    EXPECT_EQ(0, std::memcmp(first, bytes, 4));
+    EXPECT_EQ(0, std::memcmp(second, bytes + 4, 4));
+    // User space runs top-down.
+    EXPECT_DOUBLE_EQ(2.0, CGContextGetCTM(context).ty);
+    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    CGContextRelease(context);
+}
+
+TEST(ImageFile, OtherExtensionsGoThroughTheImageReader)
+{
+    GraphicsTest::CTempFolder folder;
+    const std::vector<uint32_t> opaque = {RGBA(10, 20, 30, 255)}, translucent = {RGBA(255, 0, 0, 128)};
+    struct
+    {
+        const char* name;
+        const std::vector<uint32_t>* pixels;
+        EPNGKind kind;
+        bool alpha;
+        uint32_t word;
+    } cases[] = {
+        {"opaque.png.bak", &opaque, EPNGKind::RGB, false, 0xFF0A141Eu},
+        {"photo", &opaque, EPNGKind::RGB, false, 0xFF0A141Eu},
+        {"translucent.img", &translucent, EPNGKind::RGBA, true, 0x80800000u},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.Path(c.name);
+        ASSERT_TRUE(GraphicsTest::WritePNG(path, 1, 1, *c.pixels, c.kind));
+        bool alpha = !c.alpha;
+        CGImageRef image = LoadImageFile(path.c_str(), &alpha);
+        ASSERT_NE(nullptr, image) << c.name;
+        EXPECT_EQ(c.alpha, alpha) << c.name;
+        EXPECT_EQ(32, GetNativeImageBitsPerPixel(image)) << c.name;
+        EXPECT_EQ(c.word, Words(image)[0]) << c.name;
+        CGImageRelease(image);
+    }
+}
+
+TEST(ImageFile, DamagedOrMissingFilesGiveNull)
+{
+    GraphicsTest::CTempFolder folder;
+    const std::string good = folder.Path("good.png");
+    std::vector<uint32_t> pixels(64 * 64, RGBA(1, 2, 3, 255));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = RGBA(unsigned(i * 7) & 0xFF, unsigned(i * 13) & 0xFF, unsigned(i) & 0xFF, 200);
+    ASSERT_TRUE(GraphicsTest::WritePNG(good, 64, 64, pixels, EPNGKind::RGBA));
+    std::ifstream in(good, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    auto write = [&folder](const char* name, const std::string& bytes) {
+        std::ofstream(folder.Path(name), std::ios::binary) << bytes;
+        return folder.Path(name);
+    };
+    // A header declaring 100000 x 100000 pixels (the checksum is not what stops it).
+    std::string huge = content;
+    const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};
+    huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+    huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+    std::string corrupt = content;
+    for (size_t i = 60; i < corrupt.size() - 20; i += 7)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    const std::string paths[] = {
+        write("truncated.png", content.substr(0, content.size() / 2)),
+        write("header-only.png", content.substr(0, 20)),
+        write("corrupt.png", corrupt),
+        write("huge.png", huge),
+        write("huge.img", huge),
+        write("empty.png", ""),
+        write("text.png", "not an image at all"),
+        write("text.jpg", "not an image at all"),
+        folder.Path("missing.png"),
+        folder.Path("missing.tif"),
+        folder.Path(""),
+    };
+    const int openBefore = OpenFileCount();
+    for (const std::string& path : paths)
+    {
+        bool alpha = true;
+        EXPECT_EQ(nullptr, LoadImageFile(path.c_str(), &alpha)) << path;
+        EXPECT_FALSE(alpha) << path;
+        alpha = true;
+        EXPECT_EQ(nullptr, LoadPNGFile(path.c_str(), &alpha)) << path;
+        EXPECT_FALSE(alpha) << path;
+    }
+    EXPECT_EQ(openBefore, OpenFileCount());
+    EXPECT_EQ(nullptr, LoadImageFile(nullptr, nullptr));
+    EXPECT_EQ(nullptr, LoadImageFile("", nullptr));
+    EXPECT_EQ(nullptr, LoadImageWithImageIO(nullptr, nullptr));
+}
