@@ -16,6 +16,8 @@ bool IsAbsolute(const char* path)
     return path != nullptr && path[0] == '/';
 }
 
+}  // namespace
+
 bool GetUserLibraryFolder(std::string& folder)
 {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -35,8 +37,6 @@ bool GetUserLibraryFolder(std::string& folder)
     }
     return false;
 }
-
-}  // namespace
 
 void GetUserPreferencesFolder(char*& out)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Quarn {
 namespace System {
 
@@ -8,6 +10,10 @@ namespace System {
 // "/Preferences", which the caller frees with delete[]. out is null when neither variable names
 // a folder. The environment is read on every call, so tests point it at a folder of their own.
 void GetUserPreferencesFolder(char*& out);
+
+// The user's Library folder alone (the Cocoa stand-in's user-domain Library directory); false
+// when the environment names none.
+bool GetUserLibraryFolder(std::string& folder);
 
 }  // namespace System
 }  // namespace Quarn

@@ -1,0 +1,54 @@
+#pragma once
+
+// What tests use to drive the headless AppKit: the screens, the mouse, input events sent to a
+// window as the event loop would, and the scripted answers of modal runs and alerts.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/AppKit.h"
+
+namespace AppKitDriver {
+
+struct CModalRequest
+{
+    enum EKind
+    {
+        eAlert,
+        eWindow
+    };
+    EKind kind = eAlert;
+    id object = nullptr;  // the alert or the window; valid only during the call
+    std::string messageText;
+    std::string informativeText;
+    NSUInteger alertStyle = 0;
+    std::vector<std::string> buttons;
+};
+
+// Answers a modal run or alert. A window's run may instead end through stopModal or
+// stopModalWithCode: sent by the responder (or by events it sends); that code then wins.
+typedef std::function<NSInteger(const CModalRequest&)> ModalResponder;
+
+// Without a responder an alert answers its first button and a window's modal run is aborted.
+void SetModalResponder(ModalResponder responder);
+// Every alert and modal run since the last reset, in order.
+std::vector<CModalRequest> ModalRequests();
+
+// Screens in screen coordinates; the first is the main screen. The default is one 1920 x 1080
+// screen at (0, 0).
+void SetScreens(const std::vector<NSRect>& frames);
+void SetMouseLocation(NSPoint screenLocation);
+
+// Events as the event loop would deliver them: made, then sent to the window (sendEvent:).
+// Mouse locations are in the window's base coordinates.
+void SendMouse(id window, NSUInteger type, NSPoint location, NSUInteger modifierFlags = 0, NSInteger clickCount = 1);
+void SendKey(id window, NSUInteger type, const char* characters, NSUInteger modifierFlags = 0);
+void SendFlagsChanged(id window, NSUInteger modifierFlags);
+void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFlags = 0);
+
+// Forgets the scripted answers and recorded requests, the key window, the current cursor and the
+// screens and mouse location; windows are left alone.
+void Reset();
+
+}  // namespace AppKitDriver

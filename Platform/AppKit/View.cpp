@@ -1,0 +1,599 @@
+#include <algorithm>
+
+#include "Platform/AppKit/ViewState.h"
+
+namespace {
+
+CViewState* StateOf(id view)
+{
+    return ObjCStateOf<CViewState>(view);
+}
+
+BOOL IsFlipped(id view)
+{
+    return ObjCSend<BOOL>(view, "isFlipped");
+}
+
+// From the view's coordinates into its superview's (the window's base for a view without one).
+NSPoint ToSuperview(id view, NSPoint p)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return p;
+    const float height = v->frame.size.height;
+    const float unflippedY = IsFlipped(view) ? height - p.y : p.y;
+    const bool superFlipped = v->superview != nullptr && IsFlipped(v->superview);
+    return NSPoint{v->frame.origin.x + p.x, superFlipped ? v->frame.origin.y + (height - unflippedY)
+                                                         : v->frame.origin.y + unflippedY};
+}
+
+NSPoint FromSuperview(id view, NSPoint p)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return p;
+    const float height = v->frame.size.height;
+    const bool superFlipped = v->superview != nullptr && IsFlipped(v->superview);
+    const float unflippedY = superFlipped ? height - (p.y - v->frame.origin.y) : p.y - v->frame.origin.y;
+    return NSPoint{p.x - v->frame.origin.x, IsFlipped(view) ? height - unflippedY : unflippedY};
+}
+
+void PostFrameChanged(id self)
+{
+    CViewState* v = StateOf(self);
+    if (v != nullptr && v->postsFrameChanged)
+        ObjCSend(NSNotificationCenter_defaultCenter(), "postNotificationName:object:",
+                 NSViewFrameDidChangeNotification(), self);
+}
+
+// Responder ----------------------------------------------------------------------------------
+
+id ResponderNext(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return nullptr;
+    if (v->superview != nullptr)
+        return v->superview;
+    // A window's content view hands on to its window.
+    return v->window != nullptr && ObjCSend<id>(v->window, "contentView") == self ? v->window : nullptr;
+}
+
+void ResponderForward(id self, SEL selector, id event)
+{
+    id next = ObjCSend<id>(self, "nextResponder");
+    if (next != nullptr)
+        objc_msgSend<void, id>(next, selector, event);
+}
+
+BOOL ReturnNo(id, SEL)
+{
+    return NO;
+}
+
+BOOL ReturnYes(id, SEL)
+{
+    return YES;
+}
+
+id ReturnNil(id, SEL)
+{
+    return nullptr;
+}
+
+const ObjCMethodEntry responderMethods[] = {
+    {"nextResponder", ObjCImp(ReturnNil), "@@:"},
+    {"acceptsFirstResponder", ObjCImp(ReturnNo), "c@:"},
+    {"becomeFirstResponder", ObjCImp(ReturnYes), "c@:"},
+    {"resignFirstResponder", ObjCImp(ReturnYes), "c@:"},
+    {"mouseDown:", ObjCImp(ResponderForward), "v@:@"},
+    {"mouseUp:", ObjCImp(ResponderForward), "v@:@"},
+    {"mouseDragged:", ObjCImp(ResponderForward), "v@:@"},
+    {"mouseMoved:", ObjCImp(ResponderForward), "v@:@"},
+    {"rightMouseDown:", ObjCImp(ResponderForward), "v@:@"},
+    {"rightMouseUp:", ObjCImp(ResponderForward), "v@:@"},
+    {"rightMouseDragged:", ObjCImp(ResponderForward), "v@:@"},
+    {"otherMouseDown:", ObjCImp(ResponderForward), "v@:@"},
+    {"otherMouseUp:", ObjCImp(ResponderForward), "v@:@"},
+    {"otherMouseDragged:", ObjCImp(ResponderForward), "v@:@"},
+    {"scrollWheel:", ObjCImp(ResponderForward), "v@:@"},
+    {"keyDown:", ObjCImp(ResponderForward), "v@:@"},
+    {"keyUp:", ObjCImp(ResponderForward), "v@:@"},
+    {"flagsChanged:", ObjCImp(ResponderForward), "v@:@"},
+    {"mouseEntered:", ObjCImp(ResponderForward), "v@:@"},
+    {"mouseExited:", ObjCImp(ResponderForward), "v@:@"},
+};
+
+// View ---------------------------------------------------------------------------------------
+
+void SetFrameOrigin(id self, SEL, NSPoint origin)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || (v->frame.origin.x == origin.x && v->frame.origin.y == origin.y))
+        return;
+    v->frame.origin = origin;
+    PostFrameChanged(self);
+}
+
+void SetFrameSize(id self, SEL, NSSize size)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || (v->frame.size.width == size.width && v->frame.size.height == size.height))
+        return;
+    v->frame.size = size;
+    PostFrameChanged(self);
+}
+
+void SetFrame(id self, SEL, NSRect frame)
+{
+    ObjCSend(self, "setFrameOrigin:", frame.origin);
+    ObjCSend(self, "setFrameSize:", frame.size);
+}
+
+id InitWithFrame(id self, SEL, NSRect frame)
+{
+    if (CViewState* v = StateOf(self))
+        v->frame = frame;
+    return self;
+}
+
+id ViewInit(id self, SEL)
+{
+    return ObjCSend<id>(self, "initWithFrame:", NSMakeRect(0, 0, 0, 0));
+}
+
+NSRect Frame(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr ? v->frame : NSRect{};
+}
+
+NSRect Bounds(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr ? NSRect{{0, 0}, v->frame.size} : NSRect{};
+}
+
+BOOL IsHidden(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr && v->hidden ? YES : NO;
+}
+
+void SetHidden(id self, SEL, BOOL hidden)
+{
+    if (CViewState* v = StateOf(self))
+        v->hidden = hidden != NO;
+}
+
+BOOL IsHiddenOrHasHiddenAncestor(id self, SEL)
+{
+    for (CViewState* v = StateOf(self); v != nullptr; v = StateOf(v->superview))
+        if (v->hidden)
+            return YES;
+    return NO;
+}
+
+id Superview(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr ? v->superview : nullptr;
+}
+
+id Subviews(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return NSArray_arrayWithObjects(v != nullptr ? v->subviews : std::vector<id>());
+}
+
+id Window(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr ? v->window : nullptr;
+}
+
+void RemoveFromSuperview(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || v->superview == nullptr)
+        return;
+    CViewState* parent = StateOf(v->superview);
+    if (v->window != nullptr)
+        SetViewWindow(self, nullptr);
+    v->superview = nullptr;
+    if (parent != nullptr)
+    {
+        auto found = std::find(parent->subviews.begin(), parent->subviews.end(), self);
+        if (found != parent->subviews.end())
+        {
+            parent->subviews.erase(found);
+            ObjCSend(self, "viewDidMoveToSuperview");
+            objc_release(self);
+        }
+    }
+}
+
+void AddSubviewPositioned(id self, SEL, id view, NSInteger place, id relativeTo)
+{
+    CViewState* v = StateOf(self);
+    CViewState* child = StateOf(view);
+    if (v == nullptr || child == nullptr || view == self)
+        return;
+    objc_retain(view);
+    ObjCSend(view, "removeFromSuperview");
+    auto position = v->subviews.end();
+    auto relative = std::find(v->subviews.begin(), v->subviews.end(), relativeTo);
+    if (place == NSWindowBelow)
+        position = relative != v->subviews.end() ? relative : v->subviews.begin();
+    else if (relative != v->subviews.end())
+        position = relative + 1;
+    v->subviews.insert(position, view);  // keeps the reference taken above
+    child->superview = self;
+    ObjCSend(view, "viewDidMoveToSuperview");
+    if (v->window != nullptr)
+        SetViewWindow(view, v->window);
+}
+
+void AddSubview(id self, SEL selector, id view)
+{
+    AddSubviewPositioned(self, selector, view, NSWindowAbove, nullptr);
+}
+
+NSPoint ConvertPointFromView(id self, SEL, NSPoint point, id other)
+{
+    const NSPoint base = other != nullptr ? ViewToBase(other, point) : point;
+    return ViewFromBase(self, base);
+}
+
+NSPoint ConvertPointToView(id self, SEL, NSPoint point, id other)
+{
+    const NSPoint base = ViewToBase(self, point);
+    return other != nullptr ? ViewFromBase(other, base) : base;
+}
+
+id HitTest(id self, SEL, NSPoint point)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || v->hidden || !NSPointInRect(point, v->frame))
+        return nullptr;
+    const NSPoint local = FromSuperview(self, point);
+    const std::vector<id> subviews = v->subviews;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (id hit = ObjCSend<id>(*it, "hitTest:", local))
+            return hit;
+    return self;
+}
+
+void SetNeedsDisplay(id self, SEL, BOOL needs)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return;
+    v->needsDisplay = needs != NO;
+    v->dirty = needs ? NSRect{{0, 0}, v->frame.size} : NSRect{};
+}
+
+void SetNeedsDisplayInRect(id self, SEL, NSRect rect)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || rect.size.width <= 0 || rect.size.height <= 0)
+        return;
+    v->dirty = v->needsDisplay ? NSUnionRect(v->dirty, rect) : rect;
+    v->needsDisplay = true;
+}
+
+BOOL NeedsDisplay(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr && v->needsDisplay ? YES : NO;
+}
+
+void DrawRect(id, SEL, NSRect)
+{
+}
+
+void Display(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || v->hidden)
+        return;
+    ObjCSend(self, "drawRect:", NSRect{{0, 0}, v->frame.size});
+    v->needsDisplay = false;
+    v->dirty = NSRect{};
+    const std::vector<id> subviews = v->subviews;
+    for (id subview : subviews)
+        ObjCSend(subview, "display");
+}
+
+void SetPostsFrameChanged(id self, SEL, BOOL posts)
+{
+    if (CViewState* v = StateOf(self))
+        v->postsFrameChanged = posts != NO;
+}
+
+void AddTrackingArea(id self, SEL, id area)
+{
+    CViewState* v = StateOf(self);
+    if (v != nullptr && ObjCStateOf<CTrackingAreaState>(area) != nullptr &&
+        std::find(v->trackingAreas.begin(), v->trackingAreas.end(), area) == v->trackingAreas.end())
+        v->trackingAreas.push_back(objc_retain(area));
+}
+
+void RemoveTrackingArea(id self, SEL, id area)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return;
+    auto found = std::find(v->trackingAreas.begin(), v->trackingAreas.end(), area);
+    if (found != v->trackingAreas.end())
+    {
+        v->trackingAreas.erase(found);
+        objc_release(area);
+    }
+}
+
+id TrackingAreas(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return NSArray_arrayWithObjects(v != nullptr ? v->trackingAreas : std::vector<id>());
+}
+
+void Nothing(id, SEL)
+{
+}
+
+void NothingWithObject(id, SEL, id)
+{
+}
+
+const ObjCMethodEntry viewMethods[] = {
+    {"init", ObjCImp(ViewInit), "@@:"},
+    {"initWithFrame:", ObjCImp(InitWithFrame), "@@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"nextResponder", ObjCImp(ResponderNext), "@@:"},
+    {"frame", ObjCImp(Frame), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"},
+    {"bounds", ObjCImp(Bounds), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"},
+    {"setFrame:", ObjCImp(SetFrame), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"setFrameOrigin:", ObjCImp(SetFrameOrigin), "v@:{_NSPoint=ff}"},
+    {"setFrameSize:", ObjCImp(SetFrameSize), "v@:{_NSSize=ff}"},
+    {"isFlipped", ObjCImp(ReturnNo), "c@:"},
+    {"isOpaque", ObjCImp(ReturnNo), "c@:"},
+    {"isHidden", ObjCImp(IsHidden), "c@:"},
+    {"setHidden:", ObjCImp(SetHidden), "v@:c"},
+    {"isHiddenOrHasHiddenAncestor", ObjCImp(IsHiddenOrHasHiddenAncestor), "c@:"},
+    {"superview", ObjCImp(Superview), "@@:"},
+    {"subviews", ObjCImp(Subviews), "@@:"},
+    {"window", ObjCImp(Window), "@@:"},
+    {"addSubview:", ObjCImp(AddSubview), "v@:@"},
+    {"addSubview:positioned:relativeTo:", ObjCImp(AddSubviewPositioned), "v@:@q@"},
+    {"removeFromSuperview", ObjCImp(RemoveFromSuperview), "v@:"},
+    {"convertPoint:fromView:", ObjCImp(ConvertPointFromView), "{_NSPoint=ff}@:{_NSPoint=ff}@"},
+    {"convertPoint:toView:", ObjCImp(ConvertPointToView), "{_NSPoint=ff}@:{_NSPoint=ff}@"},
+    {"hitTest:", ObjCImp(HitTest), "@@:{_NSPoint=ff}"},
+    {"setNeedsDisplay:", ObjCImp(SetNeedsDisplay), "v@:c"},
+    {"setNeedsDisplayInRect:", ObjCImp(SetNeedsDisplayInRect), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"needsDisplay", ObjCImp(NeedsDisplay), "c@:"},
+    {"display", ObjCImp(Display), "v@:"},
+    {"drawRect:", ObjCImp(DrawRect), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"setPostsFrameChangedNotifications:", ObjCImp(SetPostsFrameChanged), "v@:c"},
+    {"addTrackingArea:", ObjCImp(AddTrackingArea), "v@:@"},
+    {"removeTrackingArea:", ObjCImp(RemoveTrackingArea), "v@:@"},
+    {"trackingAreas", ObjCImp(TrackingAreas), "@@:"},
+    {"viewWillMoveToWindow:", ObjCImp(NothingWithObject), "v@:@"},
+    {"viewDidMoveToWindow", ObjCImp(Nothing), "v@:"},
+    {"viewDidMoveToSuperview", ObjCImp(Nothing), "v@:"},
+};
+
+// Control ------------------------------------------------------------------------------------
+
+void SetEnabled(id self, SEL, BOOL enabled)
+{
+    if (CControlState* c = ObjCStateOf<CControlState>(self))
+        c->enabled = enabled != NO;
+}
+
+BOOL IsEnabled(id self, SEL)
+{
+    CControlState* c = ObjCStateOf<CControlState>(self);
+    return c != nullptr && c->enabled ? YES : NO;
+}
+
+void SetTarget(id self, SEL, id target)
+{
+    if (CControlState* c = ObjCStateOf<CControlState>(self))
+        c->target = target;
+}
+
+id Target(id self, SEL)
+{
+    CControlState* c = ObjCStateOf<CControlState>(self);
+    return c != nullptr ? c->target : nullptr;
+}
+
+void SetAction(id self, SEL, SEL action)
+{
+    if (CControlState* c = ObjCStateOf<CControlState>(self))
+        c->action = action;
+}
+
+SEL Action(id self, SEL)
+{
+    CControlState* c = ObjCStateOf<CControlState>(self);
+    return c != nullptr ? c->action : nullptr;
+}
+
+BOOL SendActionTo(id self, SEL, SEL action, id target)
+{
+    if (action == nullptr || target == nullptr || !class_respondsToSelector(object_getClass(target), action))
+        return NO;
+    objc_msgSend<void, id>(target, action, self);
+    return YES;
+}
+
+const ObjCMethodEntry controlMethods[] = {
+    {"setEnabled:", ObjCImp(SetEnabled), "v@:c"},
+    {"isEnabled", ObjCImp(IsEnabled), "c@:"},
+    {"setTarget:", ObjCImp(SetTarget), "v@:@"},
+    {"target", ObjCImp(Target), "@@:"},
+    {"setAction:", ObjCImp(SetAction), "v@::"},
+    {"action", ObjCImp(Action), ":@:"},
+    {"sendAction:to:", ObjCImp(SendActionTo), "c@::@"},
+};
+
+// Tracking areas -------------------------------------------------------------------------------
+
+id TrackingInit(id self, SEL, NSRect rect, NSUInteger options, id owner, id)
+{
+    if (CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(self))
+    {
+        t->rect = rect;
+        t->options = options;
+        t->owner = owner;
+    }
+    return self;
+}
+
+NSRect TrackingRect(id self, SEL)
+{
+    CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(self);
+    return t != nullptr ? t->rect : NSRect{};
+}
+
+NSUInteger TrackingOptions(id self, SEL)
+{
+    CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(self);
+    return t != nullptr ? t->options : 0;
+}
+
+id TrackingOwner(id self, SEL)
+{
+    CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(self);
+    return t != nullptr ? t->owner : nullptr;
+}
+
+const ObjCMethodEntry trackingMethods[] = {
+    {"initWithRect:options:owner:userInfo:", ObjCImp(TrackingInit), "@@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}Q@@"},
+    {"rect", ObjCImp(TrackingRect), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"},
+    {"options", ObjCImp(TrackingOptions), "Q@:"},
+    {"owner", ObjCImp(TrackingOwner), "@@:"},
+};
+
+}  // namespace
+
+CViewState::~CViewState()
+{
+    for (id subview : subviews)
+    {
+        if (CViewState* child = ObjCStateOf<CViewState>(subview))
+        {
+            child->superview = nullptr;
+            if (child->window != nullptr)
+                SetViewWindow(subview, nullptr);
+        }
+        objc_release(subview);
+    }
+    for (id area : trackingAreas)
+        objc_release(area);
+}
+
+NSPoint ViewToBase(id view, NSPoint point)
+{
+    for (id v = view; v != nullptr; v = StateOf(v) != nullptr ? StateOf(v)->superview : nullptr)
+        point = ToSuperview(v, point);
+    return point;
+}
+
+NSPoint ViewFromBase(id view, NSPoint point)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return point;
+    return FromSuperview(view, v->superview != nullptr ? ViewFromBase(v->superview, point) : point);
+}
+
+void CollectViews(id view, std::vector<id>& views)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return;
+    views.push_back(view);
+    for (id subview : v->subviews)
+        CollectViews(subview, views);
+}
+
+void SetViewWindow(id view, id window)
+{
+    std::vector<id> views;
+    CollectViews(view, views);
+    for (id v : views)
+    {
+        CViewState* state = StateOf(v);
+        if (state->window == window)
+            continue;
+        ObjCSend(v, "viewWillMoveToWindow:", window);
+        state->window = window;
+        ObjCSend(v, "viewDidMoveToWindow");
+    }
+}
+
+void DetachViewsFromWindow(id contentView)
+{
+    std::vector<id> views;
+    CollectViews(contentView, views);
+    for (id v : views)
+        StateOf(v)->window = nullptr;
+}
+
+NSRect NSView_dirtyRect(id view)
+{
+    CViewState* v = StateOf(view);
+    return v != nullptr ? v->dirty : NSRect{};
+}
+
+Class NSResponderClass()
+{
+    static Class cls = MakeBuiltinStateless("NSResponder", NSObjectClass(), responderMethods);
+    return cls;
+}
+
+Class NSViewClass()
+{
+    static Class cls = MakeBuiltin<CViewState>("NSView", NSResponderClass(), viewMethods);
+    return cls;
+}
+
+Class NSControlClass()
+{
+    static Class cls = MakeBuiltin<CControlState>("NSControl", NSViewClass(), controlMethods);
+    return cls;
+}
+
+Class NSTrackingAreaClass()
+{
+    static Class cls = MakeBuiltin<CTrackingAreaState>("NSTrackingArea", NSObjectClass(), trackingMethods);
+    return cls;
+}
+
+bool NSPointInRect(NSPoint p, NSRect r)
+{
+    return p.x >= r.origin.x && p.y >= r.origin.y && p.x < r.origin.x + r.size.width &&
+           p.y < r.origin.y + r.size.height;
+}
+
+NSRect NSUnionRect(NSRect a, NSRect b)
+{
+    if (a.size.width <= 0 || a.size.height <= 0)
+        return b;
+    if (b.size.width <= 0 || b.size.height <= 0)
+        return a;
+    const float left = std::min(a.origin.x, b.origin.x);
+    const float bottom = std::min(a.origin.y, b.origin.y);
+    const float right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float top = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return NSMakeRect(left, bottom, right - left, top - bottom);
+}
+
+bool NSEqualRects(NSRect a, NSRect b)
+{
+    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+           a.size.height == b.size.height;
+}

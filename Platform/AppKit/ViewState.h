@@ -1,0 +1,50 @@
+#pragma once
+
+// The state behind views, windows and tracking areas, shared by the files that implement them.
+
+#include <vector>
+
+#include "Platform/AppKit/Builtin.h"
+
+class CViewState : public CObjCState
+{
+public:
+    NSRect frame = {{0, 0}, {0, 0}};
+    bool hidden = false;
+    id superview = nullptr;     // not retained: the superview retains this view
+    std::vector<id> subviews;   // retained, back to front
+    id window = nullptr;        // not retained
+    bool needsDisplay = false;
+    NSRect dirty = {{0, 0}, {0, 0}};
+    bool postsFrameChanged = true;
+    std::vector<id> trackingAreas;  // retained
+
+    ~CViewState() override;
+};
+
+class CControlState : public CViewState
+{
+public:
+    bool enabled = true;
+    id target = nullptr;  // not retained
+    SEL action = nullptr;
+};
+
+class CTrackingAreaState : public CObjCState
+{
+public:
+    NSRect rect = {{0, 0}, {0, 0}};
+    NSUInteger options = 0;
+    id owner = nullptr;  // not retained
+    bool inside = false;
+};
+
+// Converts a point in the view's coordinates into its window's base coordinates and back.
+NSPoint ViewToBase(id view, NSPoint point);
+NSPoint ViewFromBase(id view, NSPoint point);
+// Every view of the tree, depth first, parents before children.
+void CollectViews(id view, std::vector<id>& views);
+// Gives the tree below view (view included) its new window.
+void SetViewWindow(id view, id window);
+// The window is going away: its views must not point at it any more.
+void DetachViewsFromWindow(id contentView);

@@ -1,0 +1,533 @@
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ViewState.h"
+
+namespace {
+
+class CWindowState : public CObjCState
+{
+public:
+    NSRect frame = {{0, 0}, {0, 0}};
+    id contentView = nullptr;  // retained
+    id title = nullptr;        // retained
+    float alpha = 1;
+    bool visible = false;
+    NSInteger level = 0;
+    id parent = nullptr;           // not retained
+    std::vector<id> children;      // not retained
+    id firstResponder = nullptr;   // not retained; the window itself when null
+    bool releasedWhenClosed = true;
+    bool floatingPanel = false;
+    id mouseDownView = nullptr;    // the view that got the last mouse down, until the button goes up
+    NSInteger number = 0;
+    ~CWindowState() override;
+};
+
+CWindowState* StateOf(id window)
+{
+    return ObjCStateOf<CWindowState>(window);
+}
+
+void Post(id name, id window)
+{
+    ObjCSend(NSNotificationCenter_defaultCenter(), "postNotificationName:object:", name, window);
+}
+
+id InitWithContentRect(id self, SEL, NSRect rect, NSUInteger, NSUInteger, BOOL)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return self;
+    static std::atomic<NSInteger> nextNumber{0};
+    w->number = ++nextNumber;
+    w->frame = rect;
+    id content = ObjCSend<id>(objc_alloc(NSViewClass()), "initWithFrame:", NSRect{{0, 0}, rect.size});
+    ObjCSend(self, "setContentView:", content);
+    objc_release(content);
+    w->title = objc_retain(NSString_stringWithUTF8String(""));
+    ApplicationAddWindow(self);
+    return self;
+}
+
+id WindowInit(id self, SEL)
+{
+    return ObjCSend<id>(self, "initWithContentRect:styleMask:backing:defer:", NSMakeRect(0, 0, 0, 0),
+                        NSUInteger(0), NSUInteger(NSBackingStoreBuffered), NO);
+}
+
+void WindowDealloc(id self, SEL)
+{
+    ApplicationRemoveWindow(self);
+    objc_super super{self, NSObjectClass()};
+    objc_msgSendSuper(&super, sel_registerName("dealloc"));
+}
+
+NSRect Frame(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->frame : NSRect{};
+}
+
+void SetFrameDisplay(id self, SEL, NSRect frame, BOOL display)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    const bool resized = frame.size.width != w->frame.size.width || frame.size.height != w->frame.size.height;
+    w->frame = frame;
+    if (resized)
+    {
+        ObjCSend(w->contentView, "setFrameSize:", frame.size);
+        Post(NSWindowDidResizeNotification(), self);
+    }
+    if (display)
+        ObjCSend(self, "display");
+}
+
+void SetFrameOrigin(id self, SEL, NSPoint origin)
+{
+    if (CWindowState* w = StateOf(self))
+        w->frame.origin = origin;
+}
+
+NSRect SameRect(id, SEL, NSRect rect)
+{
+    return rect;
+}
+
+id ContentView(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->contentView : nullptr;
+}
+
+void SetContentView(id self, SEL, id view)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr || view == w->contentView)
+        return;
+    objc_retain(view);
+    ObjCSend(view, "removeFromSuperview");
+    if (w->contentView != nullptr)
+    {
+        SetViewWindow(w->contentView, nullptr);
+        objc_release(w->contentView);
+    }
+    w->contentView = view;
+    ObjCSend(view, "setFrame:", NSRect{{0, 0}, w->frame.size});
+    SetViewWindow(view, self);
+}
+
+id Title(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->title : nullptr;
+}
+
+void SetTitle(id self, SEL, id title)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr || title == nullptr)
+        return;
+    objc_retain(title);
+    objc_release(w->title);
+    w->title = title;
+}
+
+float AlphaValue(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->alpha : 0;
+}
+
+void SetAlphaValue(id self, SEL, float alpha)
+{
+    if (CWindowState* w = StateOf(self))
+        w->alpha = alpha;
+}
+
+BOOL IsKeyWindow(id self, SEL)
+{
+    return self != nullptr && ApplicationKeyWindow() == self ? YES : NO;
+}
+
+BOOL CanBecomeKey(id, SEL)
+{
+    return YES;
+}
+
+void MakeKeyWindow(id self, SEL)
+{
+    if (ObjCSend<BOOL>(self, "canBecomeKeyWindow"))
+        ApplicationSetKeyWindow(self);
+}
+
+void OrderFront(id self, SEL, id)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    w->visible = true;
+    ApplicationOrderFront(self);
+    for (id child : w->children)
+        ObjCSend(child, "orderFront:", static_cast<id>(nullptr));
+}
+
+void OrderOut(id self, SEL, id)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    w->visible = false;
+    ApplicationOrderOut(self);
+    if (ApplicationKeyWindow() == self)
+        ApplicationSetKeyWindow(nullptr);
+    for (id child : std::vector<id>(w->children))
+        ObjCSend(child, "orderOut:", static_cast<id>(nullptr));
+}
+
+void MakeKeyAndOrderFront(id self, SEL, id sender)
+{
+    OrderFront(self, nullptr, sender);
+    ObjCSend(self, "makeKeyWindow");
+}
+
+BOOL IsVisible(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr && w->visible ? YES : NO;
+}
+
+id ParentWindow(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->parent : nullptr;
+}
+
+void RemoveChildWindow(id self, SEL, id child)
+{
+    CWindowState* w = StateOf(self);
+    CWindowState* c = StateOf(child);
+    if (w == nullptr || c == nullptr || c->parent != self)
+        return;
+    w->children.erase(std::remove(w->children.begin(), w->children.end(), child), w->children.end());
+    c->parent = nullptr;
+}
+
+void AddChildWindow(id self, SEL, id child, NSInteger)
+{
+    CWindowState* w = StateOf(self);
+    CWindowState* c = StateOf(child);
+    if (w == nullptr || c == nullptr || child == self)
+        return;
+    if (c->parent != nullptr)
+        RemoveChildWindow(c->parent, nullptr, child);
+    w->children.push_back(child);
+    c->parent = self;
+    if (w->visible)
+        ObjCSend(child, "orderFront:", static_cast<id>(nullptr));
+}
+
+id ChildWindows(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return NSArray_arrayWithObjects(w != nullptr ? w->children : std::vector<id>());
+}
+
+void Close(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    objc_retain(self);
+    Post(NSWindowWillCloseNotification(), self);
+    ObjCSend(self, "orderOut:", static_cast<id>(nullptr));
+    const bool release = w->releasedWhenClosed;
+    objc_release(self);
+    if (release)
+        objc_release(self);
+}
+
+void SetReleasedWhenClosed(id self, SEL, BOOL released)
+{
+    if (CWindowState* w = StateOf(self))
+        w->releasedWhenClosed = released != NO;
+}
+
+BOOL IsReleasedWhenClosed(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr && w->releasedWhenClosed ? YES : NO;
+}
+
+NSInteger Level(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->level : 0;
+}
+
+void SetLevel(id self, SEL, NSInteger level)
+{
+    if (CWindowState* w = StateOf(self))
+        w->level = level;
+}
+
+NSInteger WindowNumber(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->number : 0;
+}
+
+id FirstResponder(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return nullptr;
+    return w->firstResponder != nullptr ? w->firstResponder : self;
+}
+
+BOOL MakeFirstResponder(id self, SEL, id responder)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return NO;
+    id current = FirstResponder(self, nullptr);
+    if (responder == current)
+        return YES;
+    if (current != self && !ObjCSend<BOOL>(current, "resignFirstResponder"))
+        return NO;
+    w->firstResponder = nullptr;
+    if (responder == nullptr || responder == self)
+        return YES;
+    if (!ObjCSend<BOOL>(responder, "acceptsFirstResponder") || !ObjCSend<BOOL>(responder, "becomeFirstResponder"))
+        return NO;
+    w->firstResponder = responder;
+    return YES;
+}
+
+NSPoint ConvertBaseToScreen(id self, SEL, NSPoint p)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? NSPoint{p.x + w->frame.origin.x, p.y + w->frame.origin.y} : p;
+}
+
+NSPoint ConvertScreenToBase(id self, SEL, NSPoint p)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? NSPoint{p.x - w->frame.origin.x, p.y - w->frame.origin.y} : p;
+}
+
+void WindowDisplay(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    if (w != nullptr)
+        ObjCSend(w->contentView, "display");
+}
+
+id HitView(CWindowState* w, NSPoint location)
+{
+    // The content view's frame sits at the base origin, so base coordinates are its superview's.
+    return ObjCSend<id>(w->contentView, "hitTest:", location);
+}
+
+void Track(id self, CWindowState* w, id event, NSPoint location)
+{
+    std::vector<id> views;
+    CollectViews(w->contentView, views);
+    for (id view : views)
+    {
+        CViewState* v = ObjCStateOf<CViewState>(view);
+        const bool shown = !ObjCSend<BOOL>(view, "isHiddenOrHasHiddenAncestor");
+        const NSPoint local = ObjCSend<NSPoint>(view, "convertPoint:fromView:", location, static_cast<id>(nullptr));
+        for (id area : std::vector<id>(v->trackingAreas))
+        {
+            CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(area);
+            const NSRect rect = (t->options & NSTrackingInVisibleRect) != 0 ? NSRect{{0, 0}, v->frame.size} : t->rect;
+            const bool inside = shown && NSPointInRect(local, rect);
+            if (inside != t->inside && (t->options & NSTrackingMouseEnteredAndExited) != 0)
+                ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", event);
+            t->inside = inside;
+            if (inside && (t->options & NSTrackingMouseMoved) != 0)
+                ObjCSend(t->owner, "mouseMoved:", event);
+        }
+    }
+    (void)self;
+}
+
+void SendEvent(id self, SEL, id event)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr || event == nullptr)
+        return;
+    objc_retain(self);
+    const NSUInteger type = ObjCSend<NSUInteger>(event, "type");
+    const NSPoint location = ObjCSend<NSPoint>(event, "locationInWindow");
+    switch (type)
+    {
+    case NSLeftMouseDown:
+    case NSRightMouseDown:
+    case NSOtherMouseDown:
+    {
+        id view = HitView(w, location);
+        if (view != nullptr)
+        {
+            if (type == NSLeftMouseDown && ObjCSend<BOOL>(view, "acceptsFirstResponder"))
+                ObjCSend<BOOL>(self, "makeFirstResponder:", view);
+            w->mouseDownView = view;
+            ObjCSend(view, type == NSLeftMouseDown    ? "mouseDown:"
+                           : type == NSRightMouseDown ? "rightMouseDown:"
+                                                      : "otherMouseDown:",
+                     event);
+        }
+        break;
+    }
+    case NSLeftMouseUp:
+    case NSRightMouseUp:
+    case NSOtherMouseUp:
+    case NSLeftMouseDragged:
+    case NSRightMouseDragged:
+    case NSOtherMouseDragged:
+    {
+        id view = w->mouseDownView != nullptr ? w->mouseDownView : HitView(w, location);
+        const char* selector = type == NSLeftMouseUp         ? "mouseUp:"
+                               : type == NSRightMouseUp      ? "rightMouseUp:"
+                               : type == NSOtherMouseUp      ? "otherMouseUp:"
+                               : type == NSLeftMouseDragged  ? "mouseDragged:"
+                               : type == NSRightMouseDragged ? "rightMouseDragged:"
+                                                             : "otherMouseDragged:";
+        if (type == NSLeftMouseUp || type == NSRightMouseUp || type == NSOtherMouseUp)
+            w->mouseDownView = nullptr;
+        ObjCSend(view, selector, event);
+        break;
+    }
+    case NSMouseMoved:
+        Track(self, w, event, location);
+        break;
+    case NSScrollWheel:
+        ObjCSend(HitView(w, location), "scrollWheel:", event);
+        break;
+    case NSKeyDown:
+    case NSKeyUp:
+    case NSFlagsChanged:
+        ObjCSend(FirstResponder(self, nullptr), type == NSKeyDown ? "keyDown:" : type == NSKeyUp ? "keyUp:" : "flagsChanged:",
+                 event);
+        break;
+    default:
+        break;
+    }
+    objc_release(self);
+}
+
+const ObjCMethodEntry windowMethods[] = {
+    {"init", ObjCImp(WindowInit), "@@:"},
+    {"initWithContentRect:styleMask:backing:defer:", ObjCImp(InitWithContentRect),
+     "@@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}QQc"},
+    {"dealloc", ObjCImp(WindowDealloc), "v@:"},
+    {"frame", ObjCImp(Frame), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"},
+    {"setFrame:display:", ObjCImp(SetFrameDisplay), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}c"},
+    {"setFrameOrigin:", ObjCImp(SetFrameOrigin), "v@:{_NSPoint=ff}"},
+    {"contentRectForFrameRect:", ObjCImp(SameRect), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"frameRectForContentRect:", ObjCImp(SameRect), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
+    {"contentView", ObjCImp(ContentView), "@@:"},
+    {"setContentView:", ObjCImp(SetContentView), "v@:@"},
+    {"title", ObjCImp(Title), "@@:"},
+    {"setTitle:", ObjCImp(SetTitle), "v@:@"},
+    {"alphaValue", ObjCImp(AlphaValue), "f@:"},
+    {"setAlphaValue:", ObjCImp(SetAlphaValue), "v@:f"},
+    {"isKeyWindow", ObjCImp(IsKeyWindow), "c@:"},
+    {"canBecomeKeyWindow", ObjCImp(CanBecomeKey), "c@:"},
+    {"makeKeyWindow", ObjCImp(MakeKeyWindow), "v@:"},
+    {"makeKeyAndOrderFront:", ObjCImp(MakeKeyAndOrderFront), "v@:@"},
+    {"orderFront:", ObjCImp(OrderFront), "v@:@"},
+    {"orderOut:", ObjCImp(OrderOut), "v@:@"},
+    {"isVisible", ObjCImp(IsVisible), "c@:"},
+    {"parentWindow", ObjCImp(ParentWindow), "@@:"},
+    {"addChildWindow:ordered:", ObjCImp(AddChildWindow), "v@:@q"},
+    {"removeChildWindow:", ObjCImp(RemoveChildWindow), "v@:@"},
+    {"childWindows", ObjCImp(ChildWindows), "@@:"},
+    {"close", ObjCImp(Close), "v@:"},
+    {"setReleasedWhenClosed:", ObjCImp(SetReleasedWhenClosed), "v@:c"},
+    {"isReleasedWhenClosed", ObjCImp(IsReleasedWhenClosed), "c@:"},
+    {"level", ObjCImp(Level), "q@:"},
+    {"setLevel:", ObjCImp(SetLevel), "v@:q"},
+    {"windowNumber", ObjCImp(WindowNumber), "q@:"},
+    {"firstResponder", ObjCImp(FirstResponder), "@@:"},
+    {"makeFirstResponder:", ObjCImp(MakeFirstResponder), "c@:@"},
+    {"convertBaseToScreen:", ObjCImp(ConvertBaseToScreen), "{_NSPoint=ff}@:{_NSPoint=ff}"},
+    {"convertScreenToBase:", ObjCImp(ConvertScreenToBase), "{_NSPoint=ff}@:{_NSPoint=ff}"},
+    {"sendEvent:", ObjCImp(SendEvent), "v@:@"},
+    {"display", ObjCImp(WindowDisplay), "v@:"},
+};
+
+void SetFloatingPanel(id self, SEL, BOOL floating)
+{
+    if (CWindowState* w = StateOf(self))
+        w->floatingPanel = floating != NO;
+}
+
+BOOL IsFloatingPanel(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr && w->floatingPanel ? YES : NO;
+}
+
+void SetBecomesKeyOnlyIfNeeded(id, SEL, BOOL)
+{
+}
+
+const ObjCMethodEntry panelMethods[] = {
+    {"setFloatingPanel:", ObjCImp(SetFloatingPanel), "v@:c"},
+    {"isFloatingPanel", ObjCImp(IsFloatingPanel), "c@:"},
+    {"setBecomesKeyOnlyIfNeeded:", ObjCImp(SetBecomesKeyOnlyIfNeeded), "v@:c"},
+};
+
+}  // namespace
+
+CWindowState::~CWindowState()
+{
+    if (parent != nullptr)
+        if (CWindowState* p = ObjCStateOf<CWindowState>(parent))
+            p->children.erase(std::remove_if(p->children.begin(), p->children.end(),
+                                             [this](id c) { return ObjCStateOf<CWindowState>(c) == this; }),
+                              p->children.end());
+    for (id child : children)
+        if (CWindowState* c = ObjCStateOf<CWindowState>(child))
+            c->parent = nullptr;
+    if (contentView != nullptr)
+    {
+        DetachViewsFromWindow(contentView);
+        objc_release(contentView);
+    }
+    objc_release(title);
+}
+
+Class NSWindowClass()
+{
+    static Class cls = MakeBuiltin<CWindowState>("NSWindow", NSResponderClass(), windowMethods);
+    return cls;
+}
+
+Class NSPanelClass()
+{
+    static Class cls = MakeBuiltinStateless("NSPanel", NSWindowClass(), panelMethods);
+    return cls;
+}
+
+NSInteger CGWindowLevelForKey(int key)
+{
+    // The levels of the keys the layer uses; every other key is the normal level.
+    switch (key)
+    {
+    case 13:  // maximum window level
+        return 2147483631;
+    case 5:  // floating
+        return 3;
+    case 8:  // modal panel
+        return 8;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,185 @@
+#include "Quarn/GUI/OSX/OSXThreadInvoker.h"
+
+#include "Platform/AppKit/AppKit.h"
+#include "Quarn/Core/AutoLock.h"
+#include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+
+namespace Quarn {
+namespace GUI {
+
+namespace {
+const char* const callbackMember = "ObjCCallbackClass_callbackData";
+}  // namespace
+
+struct COSXThreadInvoker::CShared
+{
+    std::set<CallbackStruct*> pending;
+    System::CCriticalSection setLock;   // guards pending and thread
+    System::CCriticalSection runLock;   // held while a call runs and while calls are dropped
+    id thread = nullptr;                // retained: a thread that ended must stay answerable
+};
+
+// Held by the pending set and by the callback object; freed by the last of the two.
+struct COSXThreadInvoker::CallbackStruct
+{
+    Core::TOwnership<Core::ICommand> command;
+    id callbackObject = nullptr;
+    std::shared_ptr<CShared> shared;
+    std::atomic<int> references{2};
+
+    void Unreference()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+
+namespace {
+
+COSXThreadInvoker::CallbackStruct* TakeCallback(id self)
+{
+    void* value = nullptr;
+    object_getInstanceVariable(self, callbackMember, &value);
+    if (value != nullptr)
+        object_setInstanceVariable(self, callbackMember, nullptr);
+    return static_cast<COSXThreadInvoker::CallbackStruct*>(value);
+}
+
+void OnCallback(id self, SEL)
+{
+    void* value = nullptr;
+    object_getInstanceVariable(self, callbackMember, &value);
+    if (auto* callback = static_cast<COSXThreadInvoker::CallbackStruct*>(value))
+        COSXThreadInvoker::RunCallback(callback);
+    if (auto* callback = TakeCallback(self))
+        callback->Unreference();
+}
+
+// A callback object released unrun (its thread ended) lets go of its call too.
+void CallbackDealloc(id self, SEL selector)
+{
+    if (auto* callback = TakeCallback(self))
+        callback->Unreference();
+    objc_super super{self, NSObjectClass()};
+    objc_msgSendSuper(&super, selector);
+}
+
+}  // namespace
+
+Class COSXThreadInvoker::GetCallbackClass()
+{
+    static const OSXNative::CMethodDescription methods[] = {
+        {"OnCallback", reinterpret_cast<IMP>(&OnCallback), "v@:"},
+        {"dealloc", reinterpret_cast<IMP>(&CallbackDealloc), "v@:"},
+    };
+    static const OSXNative::CIvarDescription ivars[] = {{callbackMember, "^{CallbackStruct=}"}};
+    char* name = OSXNative::MakeClassName("COSXThreadInvoker_ObjCCallback");
+    Class cls = OSXNative::GetOrMakeClass(name, OSXNative::GetClassName(NSObjectClass()), methods, 2, ivars, 1);
+    delete[] name;
+    return cls;
+}
+
+COSXThreadInvoker::COSXThreadInvoker(void* thread) : shared(std::make_shared<CShared>())
+{
+    SetThread(thread);
+}
+
+COSXThreadInvoker::~COSXThreadInvoker()
+{
+    SetThread(nullptr);
+    CancelAll();
+}
+
+void COSXThreadInvoker::SetThread(void* thread)
+{
+    id retained = objc_retain(static_cast<id>(thread));
+    id old;
+    {
+        Core::CAutoLock guard(shared->setLock);
+        old = shared->thread;
+        shared->thread = retained;
+    }
+    objc_release(old);
+}
+
+bool COSXThreadInvoker::Invoke(Core::ICommand* command, bool owned)
+{
+    return Send(command, owned, true);
+}
+
+bool COSXThreadInvoker::Post(Core::ICommand* command, bool owned)
+{
+    return Send(command, owned, false);
+}
+
+bool COSXThreadInvoker::Send(Core::ICommand* command, bool owned, bool wait)
+{
+    Class threadClass = objc_getClass("NSThread");
+    id thread;
+    {
+        Core::CAutoLock guard(shared->setLock);
+        thread = objc_retain(shared->thread);
+    }
+    const bool live = thread != nullptr && threadClass != nullptr &&
+                      ObjCSend<BOOL>(thread, "isKindOfClass:", threadClass) && !ObjCSend<BOOL>(thread, "isFinished");
+    Class callbackClass = live && command != nullptr ? GetCallbackClass() : nullptr;
+    id callbackObject = class_createInstance(callbackClass, 0);
+    if (callbackObject == nullptr)
+    {
+        objc_release(thread);
+        if (owned)
+            delete command;
+        return false;
+    }
+
+    auto* callback = new CallbackStruct;
+    callback->command.Set(command, owned);
+    callback->callbackObject = callbackObject;
+    callback->shared = shared;
+    object_setInstanceVariable(callbackObject, callbackMember, callback);
+    {
+        Core::CAutoLock guard(shared->setLock);
+        shared->pending.insert(callback);
+    }
+    ObjCSend(callbackObject, "performSelector:onThread:withObject:waitUntilDone:", sel_registerName("OnCallback"),
+             thread, static_cast<id>(nullptr), wait ? YES : NO);
+    // The perform holds the callback object while it is queued.
+    objc_release(callbackObject);
+    objc_release(thread);
+    return true;
+}
+
+void COSXThreadInvoker::RunCallback(CallbackStruct* callback)
+{
+    std::shared_ptr<CShared> shared = callback->shared;
+    Core::CAutoLock run(shared->runLock);
+    {
+        Core::CAutoLock set(shared->setLock);
+        if (shared->pending.erase(callback) == 0)
+            return;
+    }
+    if (Core::ICommand* command = callback->command.Get())
+        command->Execute();
+    callback->command.Release();
+    callback->Unreference();
+}
+
+void COSXThreadInvoker::CancelAll()
+{
+    // The pending calls are taken away before waiting for the one that runs, so that none of them
+    // starts once the owner has begun to close (the run loop may hold several ready to run).
+    std::set<CallbackStruct*> dropped;
+    {
+        Core::CAutoLock set(shared->setLock);
+        dropped.swap(shared->pending);
+    }
+    Core::CAutoLock run(shared->runLock);
+    for (CallbackStruct* callback : dropped)
+    {
+        callback->command.Release();
+        callback->Unreference();
+    }
+}
+
+}  // namespace GUI
+}  // namespace Quarn

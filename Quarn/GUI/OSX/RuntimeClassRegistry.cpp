@@ -1,0 +1,139 @@
+#include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/ObjC/Object.h"
+#include "Quarn/Core/AutoLock.h"
+#include "Quarn/System/ModuleInfo.h"
+
+namespace Quarn {
+namespace GUI {
+
+CRuntimeClassRegistry& CRuntimeClassRegistry::Instance()
+{
+    static CRuntimeClassRegistry registry;
+    return registry;
+}
+
+CRuntimeClassRegistry::~CRuntimeClassRegistry()
+{
+    DisposeAll();
+}
+
+bool CRuntimeClassRegistry::RegisterClass(Class cls)
+{
+    if (cls == nullptr)
+        return false;
+    objc_registerClassPair(cls);
+    Core::CAutoLock guard(lock);
+    classes.reserve(classes.size() + 1);
+    classes[class_getName(cls)] = cls;
+    return true;
+}
+
+void CRuntimeClassRegistry::DisposeAll()
+{
+    Core::CAutoLock guard(lock);
+    for (auto& entry : classes)
+        objc_disposeClassPair(entry.second);
+    classes.clear();
+}
+
+int CRuntimeClassRegistry::GetCount()
+{
+    Core::CAutoLock guard(lock);
+    return static_cast<int>(classes.size());
+}
+
+namespace OSXNative {
+
+namespace {
+void ThisImage()
+{
+}
+}  // namespace
+
+const char* GetClassNamePrefix()
+{
+    static const std::string prefix = []() {
+        std::string text;
+        text.reserve(50);
+        char buffer[50];
+        snprintf(buffer, sizeof(buffer), "%p_",
+                 System::CModuleInfo::GetCurrentModule(reinterpret_cast<const void*>(&ThisImage)).GetBaseAddress());
+        text = buffer;
+        return text;
+    }();
+    return prefix.c_str();
+}
+
+char* MakeClassName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const char* prefix = GetClassNamePrefix();
+    const size_t prefixLength = strlen(prefix);
+    const size_t nameLength = strlen(name);
+    char* result = new char[prefixLength + nameLength + 1];
+    memcpy(result, prefix, prefixLength);
+    memcpy(result + prefixLength, name, nameLength + 1);
+    return result;
+}
+
+Class GetClass(const char* name)
+{
+    return name != nullptr ? objc_getClass(name) : nullptr;
+}
+
+const char* GetClassName(Class cls)
+{
+    return class_getName(cls);
+}
+
+Class AllocateClass(const char* name, const char* superclassName)
+{
+    if (name == nullptr)
+        return nullptr;
+    Class superclass = superclassName != nullptr ? objc_getClass(superclassName) : NSObjectClass();
+    if (superclass == nullptr)
+        return nullptr;
+    return objc_allocateClassPair(superclass, name, 0);
+}
+
+bool RegisterClass(Class cls)
+{
+    return CRuntimeClassRegistry::Instance().RegisterClass(cls);
+}
+
+id IsKindOfClass(id object, Class cls)
+{
+    if (object == nullptr || cls == nullptr)
+        return nullptr;
+    return ObjCSend<BOOL>(object, "isKindOfClass:", cls) ? object : nullptr;
+}
+
+Class SetClass(id object, Class cls)
+{
+    return object_setClass(object, cls);
+}
+
+Class GetOrMakeClass(const char* fullName, const char* superclassName, const CMethodDescription* methods,
+                     int methodCount, const CIvarDescription* ivars, int ivarCount)
+{
+    if (Class existing = GetClass(fullName))
+        return existing;
+    Class cls = AllocateClass(fullName, superclassName);
+    if (cls == nullptr)
+        return nullptr;
+    for (int i = 0; i < methodCount; ++i)
+        class_addMethod(cls, sel_registerName(methods[i].selector), methods[i].implementation, methods[i].types);
+    for (int i = 0; i < ivarCount; ++i)
+        class_addIvar(cls, ivars[i].name, sizeof(void*), 2, ivars[i].types);
+    return RegisterClass(cls) ? cls : nullptr;
+}
+
+}  // namespace OSXNative
+
+}  // namespace GUI
+}  // namespace Quarn
