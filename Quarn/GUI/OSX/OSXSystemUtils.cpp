@@ -17,6 +17,11 @@ bool OpenDocument(const char* target)
     std::string argument(target);
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
         argument = argument.substr(1, argument.size() - 2);
+    // A relative path that starts with a dash would reach the opener as one of its options.
+    if (argument.empty())
+        return false;
+    if (argument.front() == '-')
+        argument = "./" + argument;
     return PlatformSpawnAndWait({"xdg-open", argument}) == 0;
 }
 

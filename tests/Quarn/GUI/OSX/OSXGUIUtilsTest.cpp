@@ -193,6 +193,8 @@ TEST(OSXSystemUtils, OpeningHandsTheTargetToTheOpenerAsOneArgument)
         {"\"/tmp/quoted.txt\"", "/tmp/quoted.txt"},
         {"x\"; rm -rf ~; \"", "x\"; rm -rf ~; \""},
         {"$(reboot)`id`", "$(reboot)`id`"},
+        {"--version", "./--version"},
+        {"\"-manual.pdf\"", "./-manual.pdf"},
     };
     for (const Case& c : cases)
     {
@@ -205,6 +207,7 @@ TEST(OSXSystemUtils, OpeningHandsTheTargetToTheOpenerAsOneArgument)
     spawned.clear();
     EXPECT_FALSE(System::OpenDocument(nullptr));
     EXPECT_FALSE(System::OpenDocument(""));
+    EXPECT_FALSE(System::OpenDocument("\"\""));
     EXPECT_TRUE(spawned.empty());
     PlatformSetSpawnRecorder(nullptr);
 }
