@@ -61,9 +61,14 @@ CProcessGroupInterface::CProcessGroupInterface()
     hostVersionNumber = 99;
 }
 
-CProcessGroupInterface::~CProcessGroupInterface() {}
+CProcessGroupInterface::~CProcessGroupInterface()
+{
+}
 
-void CProcessGroupInterface::Initialize() {}
+int32_t CProcessGroupInterface::Initialize()
+{
+    return 0;
+}
 
 int32_t CProcessGroupInterface::IsSelectorSupported(int16_t selector)
 {
@@ -412,8 +417,7 @@ int32_t CProcessGroupInterface::ViewMouseDown(uint32_t /*typeCode*/, int32_t /*p
     return 0;
 }
 
-int32_t CProcessGroupInterface::ViewKeyDown(uint32_t /*typeCode*/, int32_t /*processID*/, EventRecord* /*event*/,
-                                            uint8_t* /*handled*/)
+int32_t CProcessGroupInterface::ViewKeyDown(uint32_t /*typeCode*/, int32_t /*processID*/, EventRecord* /*event*/, uint8_t* /*handled*/)
 {
     return 0;
 }
@@ -544,15 +548,13 @@ int32_t CProcessGroupInterface::FixedErrorQuery()
     return -7102;
 }
 
-int32_t CProcessGroupInterface::IsInputConnected(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/,
-                                                 uint8_t* out)
+int32_t CProcessGroupInterface::IsInputConnected(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/, uint8_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::CanConnectOutput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/,
-                                                 uint8_t* out)
+int32_t CProcessGroupInterface::CanConnectOutput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/, uint8_t* out)
 {
     if (out)
     {
@@ -561,21 +563,18 @@ int32_t CProcessGroupInterface::CanConnectOutput(uint32_t /*typeCode*/, int32_t 
     return 0;
 }
 
-int32_t CProcessGroupInterface::IsOutputConnected(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/,
-                                                  uint8_t* out)
+int32_t CProcessGroupInterface::IsOutputConnected(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/, uint8_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::ConnectInput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/,
-                                             HostWord /*buffer*/)
+int32_t CProcessGroupInterface::ConnectInput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/, HostWord /*buffer*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ConnectOutput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/,
-                                              HostWord /*buffer*/)
+int32_t CProcessGroupInterface::ConnectOutput(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*port*/, HostWord /*buffer*/)
 {
     return 0;
 }
@@ -607,88 +606,73 @@ int32_t CProcessGroupInterface::GetBypassControlIndex(uint32_t /*typeCode*/, int
     return 0;
 }
 
-int32_t CProcessGroupInterface::IsControlAutomatable(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                     int16_t* out)
+int32_t CProcessGroupInterface::IsControlAutomatable(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int16_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlNumSteps(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                   int32_t* out)
+int32_t CProcessGroupInterface::GetControlNumSteps(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlName(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                               char* out)
+int32_t CProcessGroupInterface::GetControlName(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, char* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlNameOfLength(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                       int32_t /*control*/, char* out, int32_t /*maxLength*/,
-                                                       uint32_t /*arg1*/, int16_t* outLength)
+int32_t CProcessGroupInterface::GetControlNameOfLength(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, char* out, int32_t /*maxLength*/, uint32_t /*arg1*/, int16_t* outLength)
 {
     Clear(out);
     Clear(outLength);
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                int32_t* out)
+int32_t CProcessGroupInterface::GetControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::PostControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                 int32_t /*value*/)
+int32_t CProcessGroupInterface::PostControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t /*value*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetControlTimeRamp(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                   SFicAutoTimeRampData* /*ramp*/)
+int32_t CProcessGroupInterface::SetControlTimeRamp(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, SFicAutoTimeRampData* /*ramp*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetTDMAutomationElements(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                         int32_t /*control*/, SFicTDMAutoElem*** /*out*/)
+int32_t CProcessGroupInterface::GetTDMAutomationElements(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, SFicTDMAutoElem*** /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlAutomationData(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                         int32_t /*control*/, void** /*out*/)
+int32_t CProcessGroupInterface::GetControlAutomationData(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, void** /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlPageCount(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                    uint32_t /*resourceType*/, int16_t /*slotsPerPage*/)
+int32_t CProcessGroupInterface::GetControlPageCount(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*resourceType*/, int16_t /*slotsPerPage*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlPageEntry(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                    uint32_t /*resourceType*/, int16_t /*slotsPerPage*/,
-                                                    int16_t /*page*/, int16_t /*slot*/)
+int32_t CProcessGroupInterface::GetControlPageEntry(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*resourceType*/, int16_t /*slotsPerPage*/, int16_t /*page*/, int16_t /*slot*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::HasControlPageTable(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                    uint32_t /*resourceType*/, int16_t /*slotsPerPage*/)
+int32_t CProcessGroupInterface::HasControlPageTable(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*resourceType*/, int16_t /*slotsPerPage*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetTypeCodeString(uint32_t /*typeCode*/, int32_t /*ignored*/, char* /*out*/,
-                                                  int32_t* /*out2*/)
+int32_t CProcessGroupInterface::GetTypeCodeString(uint32_t /*typeCode*/, int32_t /*ignored*/, char* /*out*/, int32_t* /*out2*/)
 {
     return -7000;
 }
@@ -703,8 +687,7 @@ int32_t CProcessGroupInterface::GroupUpdate()
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetBypass(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                          uint8_t /*bypassed*/)
+int32_t CProcessGroupInterface::SetBypass(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t /*bypassed*/)
 {
     return 0;
 }
@@ -715,21 +698,18 @@ int32_t CProcessGroupInterface::GetBypass(uint32_t /*typeCode*/, int32_t /*proce
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetProcessFlag(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                               uint8_t /*arg2*/)
+int32_t CProcessGroupInterface::SetProcessFlag(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t /*arg2*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetProcessFlag(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                               uint8_t* out)
+int32_t CProcessGroupInterface::GetProcessFlag(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::QueryTypeCapability(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*arg1*/,
-                                                    uint32_t /*arg2*/, int32_t* /*out*/)
+int32_t CProcessGroupInterface::QueryTypeCapability(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*arg1*/, uint32_t /*arg2*/, int32_t* /*out*/)
 {
     return 0;
 }
@@ -739,8 +719,7 @@ int32_t CProcessGroupInterface::QueryTypeProperty21(uint32_t /*typeCode*/, int32
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetProcessProperty(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*selector*/,
-                                                   uint32_t* /*out*/)
+int32_t CProcessGroupInterface::GetProcessProperty(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*selector*/, uint32_t* /*out*/)
 {
     return 0;
 }
@@ -751,15 +730,13 @@ int32_t CProcessGroupInterface::GetNumMeters(uint32_t /*typeCode*/, int32_t /*pr
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetMeterValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*meter*/,
-                                              int32_t* out)
+int32_t CProcessGroupInterface::GetMeterValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*meter*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::MeterTextQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*meter*/,
-                                               char* /*out*/)
+int32_t CProcessGroupInterface::MeterTextQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*meter*/, char* /*out*/)
 {
     return 0;
 }
@@ -770,15 +747,13 @@ int32_t CProcessGroupInterface::GetMeterType(uint32_t /*typeCode*/, int32_t /*pr
     return 0;
 }
 
-int32_t CProcessGroupInterface::CountMetersOfType(uint32_t /*typeCode*/, int32_t /*processID*/, char /*type*/,
-                                                  int32_t* out)
+int32_t CProcessGroupInterface::CountMetersOfType(uint32_t /*typeCode*/, int32_t /*processID*/, char /*type*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::FindMeterOfType(uint32_t /*typeCode*/, int32_t /*processID*/, char /*type*/,
-                                                int32_t /*n*/, int32_t* outIndex)
+int32_t CProcessGroupInterface::FindMeterOfType(uint32_t /*typeCode*/, int32_t /*processID*/, char /*type*/, int32_t /*n*/, int32_t* outIndex)
 {
     Clear(outIndex);
     return 0;
@@ -795,8 +770,7 @@ int32_t CProcessGroupInterface::ClearClipIndicators(uint32_t /*typeCode*/, int32
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessQueryA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                              int32_t /*arg2*/, uint8_t /*arg3*/)
+int32_t CProcessGroupInterface::ProcessQueryA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/, uint8_t /*arg3*/)
 {
     return 0;
 }
@@ -806,8 +780,7 @@ int32_t CProcessGroupInterface::ProcessQueryB(uint32_t /*typeCode*/, int32_t /*p
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessQueryC(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                              void* /*arg2*/, uint8_t* /*out*/)
+int32_t CProcessGroupInterface::ProcessQueryC(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, void* /*arg2*/, uint8_t* /*out*/)
 {
     return 0;
 }
@@ -817,8 +790,7 @@ int32_t CProcessGroupInterface::ProcessQueryD(uint32_t /*typeCode*/, int32_t /*p
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessQueryE(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                              int32_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessQueryE(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/)
 {
     return 0;
 }
@@ -828,32 +800,27 @@ int32_t CProcessGroupInterface::GetNumChunks(uint32_t /*typeCode*/, int32_t /*pr
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetChunkID(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*index*/,
-                                           uint32_t* /*outId*/)
+int32_t CProcessGroupInterface::GetChunkID(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*index*/, uint32_t* /*outId*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetChunkName(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/,
-                                             uint8_t* /*outName*/)
+int32_t CProcessGroupInterface::GetChunkName(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/, uint8_t* /*outName*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetChunkSize(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/,
-                                             int32_t* /*outSize*/)
+int32_t CProcessGroupInterface::GetChunkSize(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/, int32_t* /*outSize*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetChunk(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/,
-                                         SFicPlugInChunk* /*chunk*/)
+int32_t CProcessGroupInterface::GetChunk(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/, SFicPlugInChunk* /*chunk*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetChunk(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/,
-                                         SFicPlugInChunk* /*chunk*/)
+int32_t CProcessGroupInterface::SetChunk(uint32_t /*typeCode*/, int32_t /*processID*/, uint32_t /*id*/, SFicPlugInChunk* /*chunk*/)
 {
     return 0;
 }
@@ -878,8 +845,7 @@ int32_t CProcessGroupInterface::MatchPlugInSpec(SFicPlugInSpec* /*spec*/, int32_
     return -7055;
 }
 
-int32_t CProcessGroupInterface::MatchPlugInSpecStems(SFicPlugInSpec* /*spec*/, int32_t /*arg1*/, int32_t /*inStemB*/,
-                                                     int32_t /*outStemB*/, int32_t /*inStemA*/, int32_t /*outStemA*/)
+int32_t CProcessGroupInterface::MatchPlugInSpecStems(SFicPlugInSpec* /*spec*/, int32_t /*arg1*/, int32_t /*inStemB*/, int32_t /*outStemB*/, int32_t /*inStemA*/, int32_t /*outStemA*/)
 {
     return -7055;
 }
@@ -889,8 +855,7 @@ int32_t CProcessGroupInterface::BroadcastProcessFlagA(uint8_t /*arg1*/)
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetProcessByte(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                               uint8_t /*arg2*/)
+int32_t CProcessGroupInterface::SetProcessByte(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t /*arg2*/)
 {
     return 0;
 }
@@ -937,32 +902,27 @@ int32_t CProcessGroupInterface::QueryTypeProperty(uint32_t /*typeCode*/, int32_t
     return -7000;
 }
 
-int32_t CProcessGroupInterface::GetStemName(uint32_t /*typeCode*/, int32_t /*stem*/, int32_t /*kind*/,
-                                            uint8_t* /*outName*/)
+int32_t CProcessGroupInterface::GetStemName(uint32_t /*typeCode*/, int32_t /*stem*/, int32_t /*kind*/, uint8_t* /*outName*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::GetParameterTextA(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/,
-                                                  int16_t /*arg2*/, char* /*out*/)
+int32_t CProcessGroupInterface::GetParameterTextA(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/, int16_t /*arg2*/, char* /*out*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::GetParameterTextB(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/,
-                                                  int16_t /*arg2*/, char* /*out*/)
+int32_t CProcessGroupInterface::GetParameterTextB(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/, int16_t /*arg2*/, char* /*out*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::ParameterSpecQueryA(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/,
-                                                    int16_t /*arg2*/, int16_t /*arg3*/, int16_t* /*out*/)
+int32_t CProcessGroupInterface::ParameterSpecQueryA(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/, int16_t /*arg2*/, int16_t /*arg3*/, int16_t* /*out*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::ParameterSpecQueryB(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/,
-                                                    int16_t /*arg2*/, int16_t /*arg3*/, int16_t /*arg4*/, char* /*out*/)
+int32_t CProcessGroupInterface::ParameterSpecQueryB(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/, int16_t /*arg2*/, int16_t /*arg3*/, int16_t /*arg4*/, char* /*out*/)
 {
     return -7000;
 }
@@ -972,14 +932,12 @@ int32_t CProcessGroupInterface::ProcessErrorQuery(uint32_t /*typeCode*/, int32_t
     return -7000;
 }
 
-int32_t CProcessGroupInterface::ProcessLongPair(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                                int32_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessLongPair(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::ProcessShortLongQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/,
-                                                      int32_t /*arg2*/, int32_t* /*out*/)
+int32_t CProcessGroupInterface::ProcessShortLongQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int16_t /*arg1*/, int32_t /*arg2*/, int32_t* /*out*/)
 {
     return -7000;
 }
@@ -994,14 +952,12 @@ int32_t CProcessGroupInterface::ProcessLongQueryB(uint32_t /*typeCode*/, int32_t
     return -7000;
 }
 
-int32_t CProcessGroupInterface::PostControlValueDelta(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                      int32_t /*delta*/)
+int32_t CProcessGroupInterface::PostControlValueDelta(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t /*delta*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlInfoA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                int32_t* out)
+int32_t CProcessGroupInterface::GetControlInfoA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     Clear(out);
     return 0;
@@ -1013,15 +969,13 @@ int32_t CProcessGroupInterface::GetProcessPointer(uint32_t /*typeCode*/, int32_t
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlPointer(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                  void** out)
+int32_t CProcessGroupInterface::GetControlPointer(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, void** out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::IsControlContinuous(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                    int32_t* out)
+int32_t CProcessGroupInterface::IsControlContinuous(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     if (out)
     {
@@ -1030,71 +984,60 @@ int32_t CProcessGroupInterface::IsControlContinuous(uint32_t /*typeCode*/, int32
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlInfoB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                int32_t* out)
+int32_t CProcessGroupInterface::GetControlInfoB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlValueString(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                      int32_t /*value*/, char* out, int32_t /*maxLength*/)
+int32_t CProcessGroupInterface::GetControlValueString(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t /*value*/, char* out, int32_t /*maxLength*/)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetControlHighlight(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                    int16_t /*a*/, int16_t /*b*/)
+int32_t CProcessGroupInterface::SetControlHighlight(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int16_t /*a*/, int16_t /*b*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                int32_t /*value*/)
+int32_t CProcessGroupInterface::SetControlValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t /*value*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetControlValueDelta(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/,
-                                                     int32_t /*delta*/)
+int32_t CProcessGroupInterface::SetControlValueDelta(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t /*delta*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlAtPoint(uint32_t /*typeCode*/, int32_t /*processID*/, Point /*where*/,
-                                                  int32_t* /*outControl*/)
+int32_t CProcessGroupInterface::GetControlAtPoint(uint32_t /*typeCode*/, int32_t /*processID*/, Point /*where*/, int32_t* /*outControl*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::GetControlDefaultValue(uint32_t /*typeCode*/, int32_t /*processID*/,
-                                                       int32_t /*control*/, int32_t* out)
+int32_t CProcessGroupInterface::GetControlDefaultValue(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*control*/, int32_t* out)
 {
     Clear(out);
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessQueryF(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                              int32_t /*arg2*/, int32_t /*arg3*/, int32_t* /*out*/)
+int32_t CProcessGroupInterface::ProcessQueryF(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/, int32_t /*arg3*/, int32_t* /*out*/)
 {
     return -7304;
 }
 
-int32_t CProcessGroupInterface::TypeShortQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                               int32_t /*arg2*/, int16_t* /*out*/)
+int32_t CProcessGroupInterface::TypeShortQuery(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/, int16_t* /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::AudioSuiteRegionA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                                  SASPRegion* /*arg2*/)
+int32_t CProcessGroupInterface::AudioSuiteRegionA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, SASPRegion* /*arg2*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::AudioSuiteRegionB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                                  SASPRegion* /*arg2*/)
+int32_t CProcessGroupInterface::AudioSuiteRegionB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, SASPRegion* /*arg2*/)
 {
     return 0;
 }
@@ -1114,32 +1057,27 @@ int32_t CProcessGroupInterface::GetPlugInSpec(uint32_t /*typeCode*/, int32_t /*p
     return 0;
 }
 
-int32_t CProcessGroupInterface::PlugInSpecQueryB(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*arg1*/,
-                                                 int32_t /*arg2*/, int32_t* /*out*/)
+int32_t CProcessGroupInterface::PlugInSpecQueryB(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*arg1*/, int32_t /*arg2*/, int32_t* /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::PlugInSpecQueryC(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*arg1*/,
-                                                 int32_t /*arg2*/, int32_t* /*out*/)
+int32_t CProcessGroupInterface::PlugInSpecQueryC(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*arg1*/, int32_t /*arg2*/, int32_t* /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            uint8_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessExtA(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t /*arg2*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            int32_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessExtB(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtC(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            int32_t* /*out*/)
+int32_t CProcessGroupInterface::ProcessExtC(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t* /*out*/)
 {
     return 0;
 }
@@ -1149,20 +1087,17 @@ int32_t CProcessGroupInterface::ProcessExtD(uint32_t /*typeCode*/, int32_t /*pro
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtE(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            int32_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessExtE(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t /*arg2*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtF(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            int32_t* /*out*/)
+int32_t CProcessGroupInterface::ProcessExtF(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, int32_t* /*out*/)
 {
     return 0;
 }
 
-int32_t CProcessGroupInterface::ProcessExtG(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/,
-                                            uint8_t /*arg2*/)
+int32_t CProcessGroupInterface::ProcessExtG(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*arg1*/, uint8_t /*arg2*/)
 {
     return 0;
 }
@@ -1172,8 +1107,7 @@ int32_t CProcessGroupInterface::GetNumStemInfos(uint32_t /*typeCode*/, int32_t /
     return -7000;
 }
 
-int32_t CProcessGroupInterface::GetStemInfo(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*index*/,
-                                            SFicPlugInStemInfo* /*out*/)
+int32_t CProcessGroupInterface::GetStemInfo(uint32_t /*typeCode*/, int32_t /*processID*/, int32_t /*index*/, SFicPlugInStemInfo* /*out*/)
 {
     return -7000;
 }
@@ -1183,14 +1117,12 @@ int32_t CProcessGroupInterface::ProcessExtI(uint32_t /*typeCode*/, int32_t /*pro
     return -7000;
 }
 
-int32_t CProcessGroupInterface::FileListOperation(uint32_t /*typeCode*/, int32_t /*processID*/, SFileList* /*arg1*/,
-                                                  SFileList* /*arg2*/)
+int32_t CProcessGroupInterface::FileListOperation(uint32_t /*typeCode*/, int32_t /*processID*/, SFileList* /*arg1*/, SFileList* /*arg2*/)
 {
     return -7000;
 }
 
-int32_t CProcessGroupInterface::FileListOperationEx(uint32_t /*typeCode*/, int32_t /*processID*/, SFileList* /*arg1*/,
-                                                    SFileList* /*arg2*/, uint8_t /*arg3*/)
+int32_t CProcessGroupInterface::FileListOperationEx(uint32_t /*typeCode*/, int32_t /*processID*/, SFileList* /*arg1*/, SFileList* /*arg2*/, uint8_t /*arg3*/)
 {
     return -7000;
 }
@@ -1205,3 +1137,4 @@ int32_t CProcessGroupInterface::GetProcessInterface(uint32_t /*typeCode*/, int32
     Clear(out);
     return 0;
 }
+

@@ -19,11 +19,24 @@ public:
         ReleaseDAELibrary();
     }
 
-    void Initialize() override
+    int32_t Initialize() override
     {
         BindDAELibrary();
         HostWord answer = 0;
         FicGestalt(FourCharCode("test"), &answer);
+        return 0;
+    }
+
+    // This small group has no process types: it answers the interface's stem formats.
+    int32_t GetStemFormats(uint32_t typeCode, int32_t stem, SFicPlugInStemFormats* out) override
+    {
+        return CProcessGroupInterface::GetStemFormats(typeCode, stem, out);
+    }
+
+    int32_t GetProductName(unsigned char* out, int32_t maxLength) override
+    {
+        FitNameToLength(out, "Test", maxLength);
+        return 0;
     }
 
     int32_t GetTypeIDs(int32_t index, uint32_t* outManufacturerId, uint32_t* outTypeId, uint32_t* outThird) override
