@@ -13,12 +13,12 @@ class CEffectMIDIAbstractNode;
 // object in the first field when it accepts the registration.
 struct SEffectMIDIConnection
 {
-    static const int32_t kNodeTableSize = 50;
-    static const int32_t kFirstInputEntry = 0;        // 16 input nodes of kind 0, by index
-    static const int32_t kRenamedEntries = 16;        // 16 to 31: renamed, never occupied here
-    static const int32_t kConnectionInputEntry = 32;  // the input node of kind 1
-    static const int32_t kFirstOutputEntry = 34;      // 16 output nodes, entry = 34 + index
-    static const int32_t kNodesPerKind = 16;
+    static constexpr int32_t kNodeTableSize = 50;
+    static constexpr int32_t kFirstInputEntry = 0;        // 16 input nodes of kind 0, by index
+    static constexpr int32_t kRenamedEntries = 16;        // 16 to 31: renamed, never occupied here
+    static constexpr int32_t kConnectionInputEntry = 32;  // the input node of kind 1
+    static constexpr int32_t kFirstOutputEntry = 34;      // 16 output nodes, entry = 34 + index
+    static constexpr int32_t kNodesPerKind = 16;
 
     IHostMIDIClient* hostClient;
     int32_t interfaceVersion;  // 0 = not connected
@@ -44,7 +44,7 @@ int32_t SetInstanceID(SEffectMIDIConnection* connection, int32_t instanceID);
 class CEffectMIDIAbstractNode
 {
 public:
-    static const int32_t kNoIndex = 256;
+    static constexpr int32_t kNoIndex = 256;
 
     virtual ~CEffectMIDIAbstractNode();
 
