@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Carbon/ResourceRegistry.h"
+#include "Platform/CoreFoundation/Clock.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHost.h"
 
@@ -20,9 +21,12 @@ const uint32_t kFailing = FourCharCode("Fail");
 // Selectors of the host protocol used here.
 enum : uint32_t
 {
+    kGetViewRect = 4,
     kGetTypeName = 5,
+    kGetTypeIDs = 6,
     kSetSampleRate = 7,
     kCreateProcess = 19,
+    kSetViewOrigin = 48,
     kDeleteProcess = 20,
     kGetNumProcessTypes = 22,
     kGetNumControls = 40,
@@ -93,6 +97,15 @@ TEST_F(ProcessLayer, TypesArePublishedInOrderAndHeldBackUntilEnabled)
     EXPECT_EQ(host.Call(kEnableProcessType, 7), 0);
     EXPECT_EQ(host.Call(kGetNumProcessTypes, &count), 0);
     EXPECT_EQ(count, 4);
+    // The held-back type was listed last and keeps its place.
+    std::vector<uint32_t> codes;
+    for (int32_t index = 0; index < 4; ++index)
+    {
+        uint32_t manufacturer = 0, code = 0, third = 0;
+        EXPECT_EQ(host.Call(kGetTypeIDs, index, &manufacturer, &code, &third), 0);
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<uint32_t>{kStereo, kTokens, kFailing, kHeld}));
 
     char name[64] = {0};
     EXPECT_EQ(host.Call(kGetTypeName, kStereo, 63, name), 0);
@@ -308,6 +321,33 @@ TEST_F(ProcessLayer, PageTablesAnswerFromTheTypesResourceAndRefuseEmptyPages)
     }
 }
 
+TEST_F(ProcessLayer, TheResourceCacheKeepsTenTypesAndEvictsTheLeastRecentlyUsed)
+{
+    Platform::CManualClock clock;
+    Platform::SetClock(&clock);
+    const int16_t before[] = {1, 5, 0, 0};
+    const int16_t after[] = {1, 9, 0, 0};
+    const uint32_t pages = FourCharCode("PgTL");
+    const uint32_t marks = FourCharCode("MkTL");
+    for (uint32_t type : {pages, marks})
+    {
+        Platform::AddResource(kBundle.c_str(), type, 128, "PrA1", before, sizeof before);
+    }
+    Load();
+    int32_t id = Create(kStereo);  // caches the ten types it preloads
+    for (uint32_t type : {pages, marks})
+    {
+        Platform::AddResource(kBundle.c_str(), type, 128, "PrA1", after, sizeof after);
+    }
+    clock.Advance(1.0);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, pages, -1), 5);  // cached, and used now
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, FourCharCode("XXXX"), -1), -1);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, pages, -1), 5);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, marks, -1), 9);  // it was evicted
+    host.Unload();
+    Platform::SetClock(nullptr);
+}
+
 TEST_F(ProcessLayer, ResourceMapAndSharedDataLiveWhileProcessesExist)
 {
     Platform::CHostEngine& engine = Platform::CHostEngine::Get();
@@ -382,6 +422,22 @@ TEST_F(ProcessLayer, BroadcastsReachEveryProcessAndTwoChannelTypesNameTheirStere
     EXPECT_EQ(name[31], 0);
     EXPECT_EQ(host.Call(kGetStemName, kTokens, other, 2, name), -7000);
     EXPECT_EQ(host.Call(kGetStemName, kStereo, id, 1, name), -7000);
+}
+
+TEST_F(ProcessLayer, TheViewMovesToTheOriginTheHostGives)
+{
+    Load();
+    int32_t id = Create(kStereo);
+    Rect rect = {1, 2, 3, 4};
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, id, &rect), 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 0);
+    // The origin travels as one long: h in the upper half, v in the lower.
+    EXPECT_EQ(host.Call(kSetViewOrigin, kStereo, id, (30 << 16) | 12), 0);
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, id, &rect), 0);
+    EXPECT_EQ(rect.top, 12);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, 5, &rect), -7126);
 }
 
 }  // namespace
