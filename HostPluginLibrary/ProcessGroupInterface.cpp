@@ -23,9 +23,9 @@ void Clear(T* out)
     }
 }
 
-// A relocatable block for the host callback, filled with 32-bit values; null when it cannot be
-// allocated.
-Handle NewCallbackBlock(Size size, const int32_t* values, int count)
+// A relocatable block for the host callback, holding the given bytes at its start; null when it
+// cannot be allocated.
+Handle NewCallbackBlock(Size size, const void* values, size_t length)
 {
     Handle block = NewHandleClear(size);
     if (!block)
@@ -34,7 +34,7 @@ Handle NewCallbackBlock(Size size, const int32_t* values, int count)
     }
     MoveHHi(block);
     HLock(block);
-    std::memcpy(*block, values, count * sizeof(int32_t));
+    std::memcpy(*block, values, length);
     return block;
 }
 
@@ -44,13 +44,6 @@ int32_t CallHostWithBlock(int16_t selector, Handle block)
     HUnlock(block);
     DisposeHandle(block);
     return result;
-}
-
-// The block carries pointer values as the host's 32-bit fields: only their low halves fit, which
-// is what a 32-bit host reads back.
-int32_t Low32(const void* pointer)
-{
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
 }  // namespace
@@ -170,21 +163,22 @@ int32_t CProcessGroupInterface::DSPCardOperationA(int32_t* out, int32_t* out2, i
     {
         return kHostNoCallback;
     }
-    int32_t values[3] = {Low32(out), Low32(out2), Low32(hostContext)};
-    Handle block = NewCallbackBlock(20, values, 3);
+    SHostDSPCardAnswerBlock fields{ToHostWord(out), ToHostWord(out2), ToHostWord(hostContext), {}};
+    HostWord answer = 0;
+    const bool withValues = FicGestalt(FourCharCode("fshw"), &answer) == 0 && answer != 0;
+    if (withValues)
+    {
+        fields.values[0] = static_cast<int16_t>(d);
+        fields.values[1] = static_cast<int16_t>(c);
+        fields.values[2] = static_cast<int16_t>(b);
+        fields.values[3] = static_cast<int16_t>(a);
+    }
+    Handle block = NewCallbackBlock(sizeof fields, &fields, sizeof fields);
     if (!block)
     {
         return kHostCallbackMemory;
     }
-    HostWord answer = 0;
-    if (FicGestalt(FourCharCode("fshw"), &answer) != 0 || answer == 0)
-    {
-        return CallHostWithBlock(10, block);
-    }
-    const int16_t shorts[4] = {static_cast<int16_t>(d), static_cast<int16_t>(c), static_cast<int16_t>(b),
-                               static_cast<int16_t>(a)};
-    std::memcpy(*block + 12, shorts, sizeof shorts);
-    return CallHostWithBlock(17, block);
+    return CallHostWithBlock(withValues ? 17 : 10, block);
 }
 
 int32_t CProcessGroupInterface::DSPCardOperationB(int32_t a, int32_t b)
@@ -193,8 +187,8 @@ int32_t CProcessGroupInterface::DSPCardOperationB(int32_t a, int32_t b)
     {
         return kHostNoCallback;
     }
-    int32_t values[3] = {a, b, Low32(hostContext)};
-    Handle block = NewCallbackBlock(12, values, 3);
+    const SHostDSPCardPairBlock fields{a, b, ToHostWord(hostContext)};
+    Handle block = NewCallbackBlock(sizeof fields, &fields, sizeof fields);
     return block ? CallHostWithBlock(11, block) : kHostCallbackMemory;
 }
 
@@ -204,8 +198,8 @@ int32_t CProcessGroupInterface::DSPCardOperationC(int32_t a, int32_t b, int32_t 
     {
         return kHostNoCallback;
     }
-    int32_t values[4] = {a, b, c, d};
-    Handle block = NewCallbackBlock(16, values, 4);
+    const int32_t values[4] = {a, b, c, d};
+    Handle block = NewCallbackBlock(sizeof values, values, sizeof values);
     return block ? CallHostWithBlock(12, block) : kHostCallbackMemory;
 }
 
@@ -215,8 +209,8 @@ int32_t CProcessGroupInterface::DSPCardOperationD(int32_t a, int32_t b)
     {
         return kHostNoCallback;
     }
-    int32_t values[4] = {a, b, 0, 0};
-    Handle block = NewCallbackBlock(16, values, 4);
+    const int32_t values[4] = {a, b, 0, 0};
+    Handle block = NewCallbackBlock(sizeof values, values, sizeof values);
     return block ? CallHostWithBlock(14, block) : kHostCallbackMemory;
 }
 

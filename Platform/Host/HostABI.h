@@ -172,6 +172,24 @@ struct SHostDSPShell
 };
 static_assert(sizeof(SHostDSPShell) >= 290, "the host's shell size");
 
+// Blocks the DSP-card operations hand to the host callback. Fields that carry addresses are
+// whole machine words, so a host that writes its answers through them reaches the plug-in's
+// variables, not an address cut to its low half.
+struct SHostDSPCardAnswerBlock  // operation A: where the host writes its two answers
+{
+    HostWord out;
+    HostWord out2;
+    HostWord hostContext;
+    int16_t values[4];  // d, c, b, a: only for hosts with the 'fshw' feature
+};
+
+struct SHostDSPCardPairBlock  // operation B
+{
+    int32_t a;
+    int32_t b;
+    HostWord hostContext;
+};
+
 // The chunk record: a 56-byte header, then the data.
 struct SFicPlugInChunk
 {
@@ -193,6 +211,8 @@ static_assert(offsetof(SFicPlugInStemInfo, name) == 12, "three longs, then the n
 static_assert(offsetof(SFicPlugInChunk, fChunkID) == 20 && offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize,
               "the 56-byte chunk header");
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw shorts");
+static_assert(offsetof(SHostDSPCardAnswerBlock, values) == 3 * sizeof(HostWord) && offsetof(SHostDSPCardPairBlock, hostContext) == 8,
+              "addresses whole, after the 32-bit values");
 
 // ---------------------------------------------------------------------------------------------
 // The host's object registry, which the bundle reaches through the host callback (selector 18,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -372,6 +373,7 @@ TEST_F(EntryPointsFixture, YieldHostLockFreesTheLockWhileEventsAreHandled)
 
 std::vector<int16_t> callbackSelectors;
 std::vector<std::vector<int32_t>> callbackBlocks;
+SHostDSPCardAnswerBlock answerBlock;
 
 int16_t RecordCallback(int16_t selector, ComponentRecord* record, char** block)
 {
@@ -379,6 +381,13 @@ int16_t RecordCallback(int16_t selector, ComponentRecord* record, char** block)
     callbackSelectors.push_back(selector);
     const int32_t* words = reinterpret_cast<const int32_t*>(*block);
     callbackBlocks.emplace_back(words, words + GetHandleSize(block) / 4);
+    if (selector == 10 && GetHandleSize(block) == sizeof answerBlock)
+    {
+        std::memcpy(&answerBlock, *block, sizeof answerBlock);
+        // The host answers through the addresses the block carries.
+        *reinterpret_cast<int32_t*>(answerBlock.out) = 21;
+        *reinterpret_cast<int32_t*>(answerBlock.out2) = 22;
+    }
     return -3;
 }
 
@@ -394,12 +403,15 @@ TEST_F(EntryPointsFixture, DSPCardOperationsBuildTheirBlocksForTheHostCallback)
     EXPECT_EQ(defaults.DSPCardOperationD(5, 6), -3);
     int32_t out = 9, out2 = 9;
     EXPECT_EQ(defaults.DSPCardOperationA(&out, &out2, 1, 2, 3, 4), -3);  // no engine: 'fshw' fails
-    EXPECT_EQ(out, 0);
     EXPECT_EQ(callbackSelectors, (std::vector<int16_t>{11, 12, 14, 10}));
-    EXPECT_EQ(callbackBlocks[0], (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(callbackBlocks[0], (std::vector<int32_t>{1, 2, 0, 0}));  // a, b, the host context whole
     EXPECT_EQ(callbackBlocks[1], (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(callbackBlocks[2], (std::vector<int32_t>{5, 6, 0, 0}));
-    EXPECT_EQ(callbackBlocks[3].size(), 5u);
+    ASSERT_EQ(callbackBlocks[3].size() * 4, sizeof(SHostDSPCardAnswerBlock));
+    EXPECT_EQ(answerBlock.out, reinterpret_cast<HostWord>(&out));
+    EXPECT_EQ(answerBlock.out2, reinterpret_cast<HostWord>(&out2));
+    EXPECT_EQ(out, 21);
+    EXPECT_EQ(out2, 22);
     CProcessGroupInterface::ClearHostCallback();
 }
 
