@@ -377,8 +377,9 @@ int32_t CProcess::GetControlNameOfLength(int32_t control, char* out, int32_t max
     }
     char name[256] = {0};
     int32_t result = GetControlName(control, name);
-    std::strncpy(out, name, static_cast<size_t>(limit));
-    out[limit] = 0;
+    const size_t length = std::min(std::strlen(name), static_cast<size_t>(limit));
+    std::memcpy(out, name, length);
+    out[length] = 0;
     return result;
 }
 
