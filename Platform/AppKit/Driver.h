@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
 
 namespace AppKitDriver {
 
@@ -46,6 +47,11 @@ void SendMouse(id window, NSUInteger type, NSPoint location, NSUInteger modifier
 void SendKey(id window, NSUInteger type, const char* characters, NSUInteger modifierFlags = 0);
 void SendFlagsChanged(id window, NSUInteger modifierFlags);
 void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFlags = 0);
+
+// Displays the window's content view into new pixels of the content size (transparent where
+// nothing draws), as the window server would; the caller releases the context
+// (CGWindowContextGetPixels reads it). Null for an empty window.
+CGContextRef DrawWindow(id window);
 
 // Forgets the scripted answers and recorded requests, the key window, the current cursor and the
 // screens and mouse location; windows are left alone.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
 
 class CViewState : public CObjCState
 {
@@ -18,6 +19,8 @@ public:
     NSRect dirty = {{0, 0}, {0, 0}};
     bool postsFrameChanged = true;
     std::vector<id> trackingAreas;  // retained
+    float alpha = 1;
+    NSRect beingDrawn = {{0, 0}, {0, 0}};  // the rectangle of the drawRect: under way
 
     ~CViewState() override;
 };
@@ -38,6 +41,10 @@ public:
     id owner = nullptr;  // not retained
     bool inside = false;
 };
+
+// The context views draw into while a window displays (null outside a display).
+CGContextRef CurrentDrawingContext();
+void SetCurrentDrawingContext(CGContextRef context);
 
 // Converts a point in the view's coordinates into its window's base coordinates and back.
 NSPoint ViewToBase(id view, NSPoint point);

@@ -6,6 +6,7 @@
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+#include "Quarn/GUI/OSX/WidgetAdapter.h"
 
 namespace Quarn {
 namespace GUI {
@@ -59,7 +60,13 @@ void OnAction(id self, SEL, id)
 
 CWidgetBase* GetWidgetBase(void* view)
 {
-    return static_cast<CWidgetBase*>(Member(View(view), widgetMember));
+    id v = View(view);
+    if (v == nullptr)
+        return nullptr;
+    if (CWidgetBase* widget = static_cast<CWidgetBase*>(Member(v, widgetMember)))
+        return widget;
+    // An adopted foreign view carries no variable: its adapter is in the table.
+    return CWidgetAdapter::FindAdapter(v);
 }
 
 void SetWidgetBaseMember(void* view, CWidgetBase* widget)
