@@ -17,12 +17,6 @@ id View(void* handle)
     return OSXGUIUtils::AsNSView(static_cast<id>(handle));
 }
 
-bool IsContentView(id view)
-{
-    id window = ObjCSend<id>(view, "window");
-    return window != nullptr && ObjCSend<id>(window, "contentView") == view;
-}
-
 }  // namespace
 
 CWidgetRoot::CWidgetRoot()

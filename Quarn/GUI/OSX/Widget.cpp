@@ -6,6 +6,7 @@
 #include "Quarn/Graphics/Simple2DRegion.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/OSX/WidgetAdapter.h"
 
 namespace Quarn {
 namespace GUI {
