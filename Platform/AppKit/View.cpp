@@ -592,6 +592,8 @@ void SetViewWindow(id view, id window)
         CViewState* state = StateOf(v);
         if (state->window == window)
             continue;
+        if (state->window != nullptr)
+            WindowForgetView(state->window, v);
         ObjCSend(v, "viewWillMoveToWindow:", window);
         state->window = window;
         ObjCSend(v, "viewDidMoveToWindow");

@@ -51,6 +51,8 @@ NSPoint ViewToBase(id view, NSPoint point);
 NSPoint ViewFromBase(id view, NSPoint point);
 // Every view of the tree, depth first, parents before children.
 void CollectViews(id view, std::vector<id>& views);
+// A view leaves its window: the window forgets it as its first responder.
+void WindowForgetView(id window, id view);
 // Gives the tree below view (view included) its new window.
 void SetViewWindow(id view, id window);
 // The window is going away: its views must not point at it any more.

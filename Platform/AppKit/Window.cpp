@@ -360,13 +360,20 @@ void Track(id self, CWindowState* w, id event, NSPoint location)
             const NSRect rect = (t->options & NSTrackingInVisibleRect) != 0 ? NSRect{{0, 0}, v->frame.size} : t->rect;
             const bool inside = shown && NSPointInRect(local, rect);
             if (inside != t->inside && (t->options & NSTrackingMouseEnteredAndExited) != 0)
-                ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", event);
+            {
+                // Entered and exited events are of their own type, at the same place.
+                CEventDescription crossing;
+                crossing.type = inside ? NSMouseEntered : NSMouseExited;
+                crossing.location = location;
+                crossing.window = self;
+                crossing.modifierFlags = ObjCSend<NSUInteger>(event, "modifierFlags");
+                ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", NSEvent_create(crossing));
+            }
             t->inside = inside;
             if (inside && (t->options & NSTrackingMouseMoved) != 0)
                 ObjCSend(t->owner, "mouseMoved:", event);
         }
     }
-    (void)self;
 }
 
 void SendEvent(id self, SEL, id event)
@@ -594,6 +601,13 @@ NSInteger CGWindowLevelForKey(int key)
     default:
         return 0;
     }
+}
+
+void WindowForgetView(id window, id view)
+{
+    CWindowState* w = StateOf(window);
+    if (w != nullptr && w->firstResponder == view)
+        w->firstResponder = nullptr;
 }
 
 // Graphics context -----------------------------------------------------------------------------
