@@ -1,5 +1,7 @@
 #include "Quarn/GUI/WindowRoot.h"
 
+#include "Quarn/GUI/WidgetRoot.h"
+
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
@@ -10,15 +12,15 @@ namespace GUI {
 
 CWindowRoot::CWindowRoot()
     : nativeWindow(nullptr), enabled(true), visible(true), opacity(1.0f),
-      contentSizeListener(this, &CWindowRoot::FitToContent), closeOnEscape(false)
+      contentSizeListener(this, &CWindowRoot::FitToContent), contentDeletedListener(this, &CWindowRoot::ForgetContent),
+      closeOnEscape(false)
 {}
 
 CWindowRoot::~CWindowRoot()
 {
     deleted.Notify();
     nativeWindow = nullptr;
-    if (content.Get() != nullptr)
-        content->GetSizeChangedEvent().RemoveListener(&contentSizeListener);
+    ListenToContent(content.Get(), false);
 }
 
 void CWindowRoot::SetEnabled(bool value)
@@ -171,6 +173,33 @@ void CWindowRoot::FitToContent()
     const Core::C2DSize wanted = content->GetSize();
     const Core::C2DSize client = GetClientRectangle().size;
     SetSize(Core::C2DSize(frame.width + wanted.width - client.width, frame.height + wanted.height - client.height));
+}
+
+void CWindowRoot::ListenToContent(IWidget* widget, bool listen)
+{
+    if (widget == nullptr)
+        return;
+    CWidgetRoot* root = dynamic_cast<CWidgetRoot*>(widget);
+    if (listen)
+    {
+        widget->GetSizeChangedEvent().AddListener(&contentSizeListener);
+        if (root != nullptr)
+            root->GetDeletedEvent().AddListener(&contentDeletedListener);
+    }
+    else
+    {
+        widget->GetSizeChangedEvent().RemoveListener(&contentSizeListener);
+        if (root != nullptr)
+            root->GetDeletedEvent().RemoveListener(&contentDeletedListener);
+    }
+}
+
+void CWindowRoot::ForgetContent()
+{
+    ListenToContent(content.Get(), false);
+    // Its owner is deleting it: only the holder lets go.
+    content.Set(content.Get(), false);
+    content.Set(nullptr, false);
 }
 
 }  // namespace GUI

@@ -65,8 +65,13 @@ public:
 
     // Keeps the client area as large as the content widget (run when the content's size changes).
     void FitToContent();
+    // The content widget is being deleted by its owner: forgotten, not deleted again.
+    void ForgetContent();
 
 protected:
+    // Follows the content widget's size and its deletion.
+    void ListenToContent(IWidget* widget, bool listen);
+
     void* nativeWindow;
     Core::CEventProvider deleted;
     Core::CEventProvider destroyed;
@@ -84,6 +89,7 @@ protected:
     float opacity;
     Core::TOwnership<IWidget> content;
     Core::TCommand<CWindowRoot> contentSizeListener;
+    Core::TCommand<CWindowRoot> contentDeletedListener;
     CDefaultButtonManager defaultButtons;
     bool closeOnEscape;
 };

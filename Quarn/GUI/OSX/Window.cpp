@@ -91,7 +91,8 @@ bool CWindow::CreatePanel(void* parentWindow)
     id window = static_cast<id>(nativeWindow);
     ObjCSend(ObjCSend<id>(window, "standardWindowButton:", NSUInteger(2)), "setHidden:", YES);
     ObjCSend(ObjCSend<id>(window, "standardWindowButton:", NSUInteger(1)), "setHidden:", YES);
-    ObjCSend(window, "setParentWindow:", static_cast<id>(nullptr));
+    // The panel stays a proper child of its parent: cutting the parent link here would leave the
+    // parent holding a child that closes without detaching.
     return true;
 }
 

@@ -155,8 +155,7 @@ IWidget* CWindowBase::GetContent()
 
 void CWindowBase::SetContent(IWidget& widget, bool owned)
 {
-    if (content.Get() != nullptr)
-        content->GetSizeChangedEvent().RemoveListener(&contentSizeListener);
+    ListenToContent(content.Get(), false);
     content.Set(&widget, owned);
     id window = static_cast<id>(nativeWindow);
     id view = static_cast<id>(widget.GetNativeHandle());
@@ -166,7 +165,7 @@ void CWindowBase::SetContent(IWidget& widget, bool owned)
         ObjCSend(window, "setContentView:", view);
         ObjCSend(window, "setContentSize:", viewSize);
     }
-    widget.GetSizeChangedEvent().AddListener(&contentSizeListener);
+    ListenToContent(&widget, true);
 }
 
 void CWindowBase::Destroy()
@@ -176,24 +175,28 @@ void CWindowBase::Destroy()
         return;
     std::weak_ptr<int> alive = life;
     objc_retain(window);
+    // The will-close notification lets the window go (DetachClosed); a window that sends none
+    // is let go here.
     OSXNative::CloseWindow(window);
-    if (!alive.expired() && nativeWindow != nullptr)
-    {
-        destroyed.Notify();
-        if (!alive.expired())
-        {
-            Private::COSXNativeEvent none(nullptr, nullptr);
-            OnNativeClose(none);
-        }
-        if (!alive.expired())
-        {
-            OSXNative::SetWindowBaseMember(window, nullptr);
-            UnregisterNotifications();
-            nativeWindow = nullptr;
-            superclass = nullptr;
-        }
-    }
+    if (!alive.expired() && nativeWindow == window)
+        DetachClosed();
     objc_release(window);
+}
+
+void CWindowBase::DetachClosed()
+{
+    // Let go of the window before anyone hears of it: a listener may delete this object, whose
+    // destructor must not close the window a second time.
+    std::weak_ptr<int> alive = life;
+    OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
+    UnregisterNotifications();
+    nativeWindow = nullptr;
+    superclass = nullptr;
+    destroyed.Notify();
+    if (alive.expired())
+        return;
+    Private::COSXNativeEvent none(nullptr, nullptr);
+    OnNativeClose(none);
 }
 
 void CWindowBase::RegisterNotifications()
@@ -220,20 +223,17 @@ void CWindowBase::OnNativeDestroy(INativeEvent& event)
 {
     std::weak_ptr<int> alive = life;
     Class cls = superclass;
+    // Forgotten first: the window is going whatever the listeners do.
+    UnregisterNotifications();
+    OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
+    nativeWindow = nullptr;
+    superclass = nullptr;
     destroyed.Notify();
     if (!alive.expired())
         OnNativeClose(event);
     if (!alive.expired())
-    {
-        UnregisterNotifications();
         if (IEvent* published = dynamic_cast<IEvent*>(&event))
             nativeEvents.Notify(*published);
-    }
-    if (!alive.expired())
-    {
-        nativeWindow = nullptr;
-        superclass = nullptr;
-    }
     // The superclass's dealloc frees the window.
     event.CallDefault(cls);
 }
@@ -301,7 +301,12 @@ void CWindowBase::HandleKeyStatus()
 
 void CWindowBase::HandleWillClose()
 {
+    // A closed window is never closed again: whoever closed it, the framework window lets it go
+    // now (its release may come later, when other holders let go).
+    std::weak_ptr<int> alive = life;
     OnWillClose();
+    if (!alive.expired() && nativeWindow != nullptr)
+        DetachClosed();
 }
 
 }  // namespace GUI

@@ -47,6 +47,9 @@ public:
     Class GetSuperclass() const { return superclass; }
 
 protected:
+    // The native window closed: forgets it, then tells the listeners and the close handling.
+    void DetachClosed();
+
     Class superclass;
     COSXTimerProvider timers;
     COSXThreadInvoker invoker;
