@@ -105,7 +105,9 @@ id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains,
 // setNeedsDisplayInRect: (NSRect) · needsDisplay → BOOL · display · drawRect: (NSRect) ·
 // setPostsFrameChangedNotifications: (BOOL) · addTrackingArea: / removeTrackingArea: (id) ·
 // trackingAreas (NSArray) · viewWillMoveToWindow: (id) · viewDidMoveToWindow ·
-// viewDidMoveToSuperview
+// viewDidMoveToSuperview · addToolTipRect:owner:userData: (NSRect, id, void*) → NSInteger tag ·
+// removeToolTip: (NSInteger); the owner answers view:stringForToolTip:point:userData: (id,
+// NSInteger, NSPoint, void*) → NSString
 Class NSResponderClass();
 Class NSViewClass();
 // NSControl (NSView): setEnabled: (BOOL) · isEnabled → BOOL · setTarget: (id) · target ·

@@ -53,6 +53,11 @@ void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFl
 // (CGWindowContextGetPixels reads it). Null for an empty window.
 CGContextRef DrawWindow(id window);
 
+// The tooltip rectangles registered on a view (addToolTipRect:owner:userData:), and the text
+// its owner gives for a point of the view as the tooltip is about to show ("" for none).
+std::vector<NSRect> ToolTipRects(id view);
+std::string ToolTipAt(id view, NSPoint point);
+
 // Forgets the scripted answers and recorded requests, the key window, the current cursor and the
 // screens and mouse location; windows are left alone.
 void Reset();

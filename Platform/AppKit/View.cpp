@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/ViewState.h"
 
 namespace {
@@ -337,6 +338,24 @@ void Display(id self, SEL)
     objc_release(self);
 }
 
+NSInteger AddToolTipRect(id self, SEL, NSRect rect, id owner, void* userData)
+{
+    static NSInteger nextTag = 0;
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return 0;
+    v->toolTips.push_back(CViewState::CToolTip{++nextTag, rect, owner, userData});
+    return nextTag;
+}
+
+void RemoveToolTip(id self, SEL, NSInteger tag)
+{
+    if (CViewState* v = StateOf(self))
+        v->toolTips.erase(std::remove_if(v->toolTips.begin(), v->toolTips.end(),
+                                         [tag](const CViewState::CToolTip& t) { return t.tag == tag; }),
+                          v->toolTips.end());
+}
+
 void DisplayIfNeeded(id self, SEL)
 {
     CViewState* v = StateOf(self);
@@ -430,6 +449,8 @@ const ObjCMethodEntry viewMethods[] = {
     {"needsDisplay", ObjCImp(NeedsDisplay), "c@:"},
     {"display", ObjCImp(Display), "v@:"},
     {"displayIfNeeded", ObjCImp(DisplayIfNeeded), "v@:"},
+    {"addToolTipRect:owner:userData:", ObjCImp(AddToolTipRect), "q@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}@^v"},
+    {"removeToolTip:", ObjCImp(RemoveToolTip), "v@:q"},
     {"getRectsBeingDrawn:count:", ObjCImp(GetRectsBeingDrawn), "v@:^^{_NSRect}^q"},
     {"alphaValue", ObjCImp(ViewAlpha), "f@:"},
     {"setAlphaValue:", ObjCImp(SetViewAlpha), "v@:f"},
@@ -621,6 +642,32 @@ void SetCurrentDrawingContext(CGContextRef context)
 {
     drawingContext = context;
 }
+
+namespace AppKitDriver {
+
+std::vector<NSRect> ToolTipRects(id view)
+{
+    std::vector<NSRect> rects;
+    if (CViewState* v = StateOf(view))
+        for (const CViewState::CToolTip& t : v->toolTips)
+            rects.push_back(t.rect);
+    return rects;
+}
+
+std::string ToolTipAt(id view, NSPoint point)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return std::string();
+    const std::vector<CViewState::CToolTip> tips = v->toolTips;
+    for (auto it = tips.rbegin(); it != tips.rend(); ++it)
+        if (NSPointInRect(point, it->rect))
+            return NSStringToStd(ObjCSend<id>(it->owner, "view:stringForToolTip:point:userData:", view, it->tag,
+                                              point, it->userData));
+    return std::string();
+}
+
+}  // namespace AppKitDriver
 
 NSRect NSView_dirtyRect(id view)
 {

@@ -20,6 +20,14 @@ public:
     bool postsFrameChanged = true;
     std::vector<id> trackingAreas;  // retained
     float alpha = 1;
+    struct CToolTip
+    {
+        NSInteger tag;
+        NSRect rect;
+        id owner;  // not retained
+        void* userData;
+    };
+    std::vector<CToolTip> toolTips;
     NSRect beingDrawn = {{0, 0}, {0, 0}};  // the rectangle of the drawRect: under way
 
     ~CViewState() override;

@@ -356,7 +356,12 @@ void InvalidateViewRectangle(void* view, const Core::C2DRectangle& rectangle)
 bool HitTestView(void* view, const Core::C2DPoint& point)
 {
     id v = View(view);
-    return v != nullptr && ObjCSend<id>(v, "hitTest:", OSXGUIUtils::ToNSPointInView(v, point)) != nullptr;
+    if (v == nullptr)
+        return false;
+    // hitTest: takes its point in the superview's coordinates (the window's base without one).
+    const NSPoint inSuperview = ObjCSend<NSPoint>(v, "convertPoint:toView:", OSXGUIUtils::ToNSPointInView(v, point),
+                                                  ObjCSend<id>(v, "superview"));
+    return ObjCSend<id>(v, "hitTest:", inSuperview) != nullptr;
 }
 
 void ClientToScreen(void* view, Core::C2DPoint& point)

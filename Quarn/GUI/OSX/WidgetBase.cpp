@@ -129,7 +129,7 @@ void FrameChanged(id self, SEL, id)
 void VisibilityChanged(id self, SEL)
 {
     if (CWidgetBase* w = W(self))
-        w->SetVisibleFromView();
+        w->SetVisibleFromView(self);
 }
 
 void SetEnabledMethod(id self, SEL cmd, BOOL flag)
@@ -492,9 +492,10 @@ void CWidgetBase::SetFocusFlag(bool focus)
     focusChanged.Notify();
 }
 
-void CWidgetBase::SetVisibleFromView()
+void CWidgetBase::SetVisibleFromView(id view)
 {
-    const bool shown = !ObjCSend<BOOL>(static_cast<id>(nativeView), "isHidden");
+    // The view may tell before the widget has taken it (while it is being made).
+    const bool shown = !ObjCSend<BOOL>(view, "isHidden");
     if (shown == visible)
         return;
     visible = shown;

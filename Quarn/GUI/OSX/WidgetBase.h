@@ -64,7 +64,7 @@ public:
     void HandleTrackingEvent(Private::COSXNativeNSEvent& event);
     void HandleFrameChanged();
     void SetFocusFlag(bool focus);
-    void SetVisibleFromView();
+    void SetVisibleFromView(id view);
     void SetEnabledFromView(bool value);
     bool ShouldNotMoveWhileResize() const { return shouldNotMoveWhileResize; }
     void SetShouldNotMoveWhileResize() { shouldNotMoveWhileResize = true; }

@@ -85,13 +85,22 @@ TEST_F(WidgetFixture, StateIsKeptWithoutAViewAndAppliedOnCreation)
     ASSERT_NE(nullptr, parent);
     EXPECT_EQ(content, parent->GetNativeHandle());
     EXPECT_EQ(parent, widget.GetParent());
+    widget.SetVisible(true);
+    EXPECT_TRUE(widget.HitTest(Core::C2DPoint(5, 5)));
+    EXPECT_TRUE(widget.HitTest(Core::C2DPoint(99, 49)));
+    EXPECT_FALSE(widget.HitTest(Core::C2DPoint(100, 5)));
+    widget.SetVisible(false);
+    EXPECT_FALSE(widget.HitTest(Core::C2DPoint(5, 5)));
+    widget.SetVisible(true);
 
-    // Hiding the view directly reaches the widget once; its own SetVisible fires once too.
+    // Showing the view directly reaches the widget once; its own SetVisible fires once too.
+    widget.SetVisible(false);
+    const int before = visible.count;
     ObjCSend(view, "setHidden:", NO);
     EXPECT_TRUE(widget.IsVisible());
-    EXPECT_EQ(2, visible.count);
+    EXPECT_EQ(before + 1, visible.count);
     widget.SetVisible(false);
-    EXPECT_EQ(3, visible.count);
+    EXPECT_EQ(before + 2, visible.count);
     EXPECT_EQ(YES, ObjCSend<BOOL>(view, "isHidden"));
 
     widget.SetOpacity(-1.0f);
