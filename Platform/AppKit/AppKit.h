@@ -105,7 +105,9 @@ id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains,
 // setNeedsDisplayInRect: (NSRect) · needsDisplay → BOOL · display · drawRect: (NSRect) ·
 // setPostsFrameChangedNotifications: (BOOL) · addTrackingArea: / removeTrackingArea: (id) ·
 // trackingAreas (NSArray) · viewWillMoveToWindow: (id) · viewDidMoveToWindow ·
-// viewDidMoveToSuperview
+// viewDidMoveToSuperview · addToolTipRect:owner:userData: (NSRect, id, void*) → NSInteger tag ·
+// removeToolTip: (NSInteger); the owner answers view:stringForToolTip:point:userData: (id,
+// NSInteger, NSPoint, void*) → NSString
 Class NSResponderClass();
 Class NSViewClass();
 // NSControl (NSView): setEnabled: (BOOL) · isEnabled → BOOL · setTarget: (id) · target ·
@@ -124,7 +126,7 @@ enum
 // NSWindow: initWithContentRect:styleMask:backing:defer: (NSRect, NSUInteger, NSUInteger, BOOL)
 // · frame → NSRect (screen coordinates, bottom-left origin; the headless window has no frame
 // decoration, so its frame is its content rectangle) · setFrame:display: (NSRect, BOOL) ·
-// setFrameOrigin: (NSPoint) · contentRectForFrameRect: / frameRectForContentRect: (NSRect) ·
+// setFrameOrigin: (NSPoint) · setContentSize: (NSSize, keeps the top edge) · contentRectForFrameRect: / frameRectForContentRect: (NSRect) ·
 // contentView · setContentView: (id) · title (NSString) · setTitle: (id) · alphaValue → float
 // · setAlphaValue: (float) · isKeyWindow → BOOL · canBecomeKeyWindow → BOOL · makeKeyWindow ·
 // makeKeyAndOrderFront: (id) · orderFront: (id) · orderOut: (id) · isVisible → BOOL ·
@@ -132,7 +134,9 @@ enum
 // (NSArray) · close · setReleasedWhenClosed: (BOOL) · isReleasedWhenClosed → BOOL · level →
 // NSInteger · setLevel: (NSInteger) · firstResponder · makeFirstResponder: (id) → BOOL ·
 // convertBaseToScreen: / convertScreenToBase: (NSPoint) → NSPoint · sendEvent: (id) · display ·
-// windowNumber → NSInteger
+// windowNumber → NSInteger · becomeKeyWindow / resignKeyWindow (sent as key status changes) ·
+// setAutorecalculatesKeyViewLoop: (BOOL) · recalculateKeyViewLoop · standardWindowButton:
+// (NSUInteger) → nil · setParentWindow: (id) · center
 // NSPanel (NSWindow): setFloatingPanel: (BOOL) · isFloatingPanel → BOOL ·
 // setBecomesKeyOnlyIfNeeded: (BOOL)
 Class NSWindowClass();
@@ -201,6 +205,12 @@ struct CEventDescription
 id NSEvent_create(const CEventDescription& description);  // autoreleased
 // Where the mouse is, in screen coordinates (bottom-left origin of the main screen).
 NSPoint NSEvent_mouseLocation();
+
+// NSGraphicsContext: graphicsPort → void* (the CGContextRef views draw into) · saveGraphicsState
+// · restoreGraphicsState. There is a current context only while a window displays into pixels
+// (AppKitDriver::DrawWindow); nil otherwise.
+Class NSGraphicsContextClass();
+id NSGraphicsContext_currentContext();
 
 // NSScreen: frame → NSRect · visibleFrame → NSRect
 Class NSScreenClass();

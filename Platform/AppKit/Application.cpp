@@ -295,7 +295,9 @@ void ApplicationSetKeyWindow(id window)
         old = app.keyWindow;
         app.keyWindow = window;
     }
+    ObjCSend(old, "resignKeyWindow");
     Notify(NSWindowDidResignKeyNotification(), old);
+    ObjCSend(window, "becomeKeyWindow");
     Notify(NSWindowDidBecomeKeyNotification(), window);
 }
 

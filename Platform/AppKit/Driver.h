@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
 
 namespace AppKitDriver {
 
@@ -46,6 +47,16 @@ void SendMouse(id window, NSUInteger type, NSPoint location, NSUInteger modifier
 void SendKey(id window, NSUInteger type, const char* characters, NSUInteger modifierFlags = 0);
 void SendFlagsChanged(id window, NSUInteger modifierFlags);
 void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFlags = 0);
+
+// Displays the window's content view into new pixels of the content size (transparent where
+// nothing draws), as the window server would; the caller releases the context
+// (CGWindowContextGetPixels reads it). Null for an empty window.
+CGContextRef DrawWindow(id window);
+
+// The tooltip rectangles registered on a view (addToolTipRect:owner:userData:), and the text
+// its owner gives for a point of the view as the tooltip is about to show ("" for none).
+std::vector<NSRect> ToolTipRects(id view);
+std::string ToolTipAt(id view, NSPoint point);
 
 // Forgets the scripted answers and recorded requests, the key window, the current cursor and the
 // screens and mouse location; windows are left alone.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/ViewState.h"
 
 namespace {
@@ -162,8 +163,23 @@ BOOL IsHidden(id self, SEL)
 
 void SetHidden(id self, SEL, BOOL hidden)
 {
+    CViewState* v = StateOf(self);
+    if (v == nullptr || v->hidden == (hidden != NO))
+        return;
+    v->hidden = hidden != NO;
+    ObjCSend(self, hidden ? "viewDidHide" : "viewDidUnhide");
+}
+
+float ViewAlpha(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    return v != nullptr ? v->alpha : 0;
+}
+
+void SetViewAlpha(id self, SEL, float alpha)
+{
     if (CViewState* v = StateOf(self))
-        v->hidden = hidden != NO;
+        v->alpha = alpha;
 }
 
 BOOL IsHiddenOrHasHiddenAncestor(id self, SEL)
@@ -297,12 +313,71 @@ void Display(id self, SEL)
     CViewState* v = StateOf(self);
     if (v == nullptr || v->hidden)
         return;
-    ObjCSend(self, "drawRect:", NSRect{{0, 0}, v->frame.size});
+    objc_retain(self);
+    // Inside a window's display the view draws into the window's pixels, its bounds origin at
+    // its place in the window (bottom-left origin, as Core Graphics draws).
+    CGContextRef context = CurrentDrawingContext();
+    if (context != nullptr)
+    {
+        const NSPoint base = ViewToBase(self, IsFlipped(self) ? NSPoint{0, v->frame.size.height} : NSPoint{0, 0});
+        CGContextSaveGState(context);
+        CGContextTranslateCTM(context, base.x, base.y);
+        if (IsFlipped(self))
+            CGContextScaleCTM(context, 1, -1);
+        CGContextClipToRect(context, CGRectMake(0, 0, v->frame.size.width, v->frame.size.height));
+    }
+    v->beingDrawn = NSRect{{0, 0}, v->frame.size};
+    ObjCSend(self, "drawRect:", v->beingDrawn);
     v->needsDisplay = false;
     v->dirty = NSRect{};
+    if (context != nullptr)
+        CGContextRestoreGState(context);
     const std::vector<id> subviews = v->subviews;
     for (id subview : subviews)
         ObjCSend(subview, "display");
+    objc_release(self);
+}
+
+NSInteger AddToolTipRect(id self, SEL, NSRect rect, id owner, void* userData)
+{
+    static NSInteger nextTag = 0;
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return 0;
+    v->toolTips.push_back(CViewState::CToolTip{++nextTag, rect, owner, userData});
+    return nextTag;
+}
+
+void RemoveToolTip(id self, SEL, NSInteger tag)
+{
+    if (CViewState* v = StateOf(self))
+        v->toolTips.erase(std::remove_if(v->toolTips.begin(), v->toolTips.end(),
+                                         [tag](const CViewState::CToolTip& t) { return t.tag == tag; }),
+                          v->toolTips.end());
+}
+
+void DisplayIfNeeded(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr)
+        return;
+    if (v->needsDisplay)
+    {
+        ObjCSend(self, "display");
+        return;
+    }
+    const std::vector<id> subviews = v->subviews;
+    for (id subview : subviews)
+        ObjCSend(subview, "displayIfNeeded");
+}
+
+void GetRectsBeingDrawn(id self, SEL, const NSRect** rects, NSInteger* count)
+{
+    CViewState* v = StateOf(self);
+    if (rects != nullptr)
+        *rects = v != nullptr ? &v->beingDrawn : nullptr;
+    if (count != nullptr)
+        *count = v != nullptr ? 1 : 0;
 }
 
 void SetPostsFrameChanged(id self, SEL, BOOL posts)
@@ -373,6 +448,15 @@ const ObjCMethodEntry viewMethods[] = {
     {"setNeedsDisplayInRect:", ObjCImp(SetNeedsDisplayInRect), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
     {"needsDisplay", ObjCImp(NeedsDisplay), "c@:"},
     {"display", ObjCImp(Display), "v@:"},
+    {"displayIfNeeded", ObjCImp(DisplayIfNeeded), "v@:"},
+    {"addToolTipRect:owner:userData:", ObjCImp(AddToolTipRect), "q@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}@^v"},
+    {"removeToolTip:", ObjCImp(RemoveToolTip), "v@:q"},
+    {"getRectsBeingDrawn:count:", ObjCImp(GetRectsBeingDrawn), "v@:^^{_NSRect}^q"},
+    {"alphaValue", ObjCImp(ViewAlpha), "f@:"},
+    {"setAlphaValue:", ObjCImp(SetViewAlpha), "v@:f"},
+    {"canBecomeKeyView", ObjCImp(ReturnNo), "c@:"},
+    {"viewDidHide", ObjCImp(Nothing), "v@:"},
+    {"viewDidUnhide", ObjCImp(Nothing), "v@:"},
     {"drawRect:", ObjCImp(DrawRect), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
     {"setPostsFrameChangedNotifications:", ObjCImp(SetPostsFrameChanged), "v@:c"},
     {"addTrackingArea:", ObjCImp(AddTrackingArea), "v@:@"},
@@ -529,6 +613,8 @@ void SetViewWindow(id view, id window)
         CViewState* state = StateOf(v);
         if (state->window == window)
             continue;
+        if (state->window != nullptr)
+            WindowForgetView(state->window, v);
         ObjCSend(v, "viewWillMoveToWindow:", window);
         state->window = window;
         ObjCSend(v, "viewDidMoveToWindow");
@@ -542,6 +628,46 @@ void DetachViewsFromWindow(id contentView)
     for (id v : views)
         StateOf(v)->window = nullptr;
 }
+
+namespace {
+thread_local CGContextRef drawingContext = nullptr;
+}
+
+CGContextRef CurrentDrawingContext()
+{
+    return drawingContext;
+}
+
+void SetCurrentDrawingContext(CGContextRef context)
+{
+    drawingContext = context;
+}
+
+namespace AppKitDriver {
+
+std::vector<NSRect> ToolTipRects(id view)
+{
+    std::vector<NSRect> rects;
+    if (CViewState* v = StateOf(view))
+        for (const CViewState::CToolTip& t : v->toolTips)
+            rects.push_back(t.rect);
+    return rects;
+}
+
+std::string ToolTipAt(id view, NSPoint point)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr)
+        return std::string();
+    const std::vector<CViewState::CToolTip> tips = v->toolTips;
+    for (auto it = tips.rbegin(); it != tips.rend(); ++it)
+        if (NSPointInRect(point, it->rect))
+            return NSStringToStd(ObjCSend<id>(it->owner, "view:stringForToolTip:point:userData:", view, it->tag,
+                                              point, it->userData));
+    return std::string();
+}
+
+}  // namespace AppKitDriver
 
 NSRect NSView_dirtyRect(id view)
 {

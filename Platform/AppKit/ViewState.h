@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
 
 class CViewState : public CObjCState
 {
@@ -18,6 +19,16 @@ public:
     NSRect dirty = {{0, 0}, {0, 0}};
     bool postsFrameChanged = true;
     std::vector<id> trackingAreas;  // retained
+    float alpha = 1;
+    struct CToolTip
+    {
+        NSInteger tag;
+        NSRect rect;
+        id owner;  // not retained
+        void* userData;
+    };
+    std::vector<CToolTip> toolTips;
+    NSRect beingDrawn = {{0, 0}, {0, 0}};  // the rectangle of the drawRect: under way
 
     ~CViewState() override;
 };
@@ -39,11 +50,17 @@ public:
     bool inside = false;
 };
 
+// The context views draw into while a window displays (null outside a display).
+CGContextRef CurrentDrawingContext();
+void SetCurrentDrawingContext(CGContextRef context);
+
 // Converts a point in the view's coordinates into its window's base coordinates and back.
 NSPoint ViewToBase(id view, NSPoint point);
 NSPoint ViewFromBase(id view, NSPoint point);
 // Every view of the tree, depth first, parents before children.
 void CollectViews(id view, std::vector<id>& views);
+// A view leaves its window: the window forgets it as its first responder.
+void WindowForgetView(id window, id view);
 // Gives the tree below view (view included) its new window.
 void SetViewWindow(id view, id window);
 // The window is going away: its views must not point at it any more.

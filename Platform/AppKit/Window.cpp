@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/ViewState.h"
 
 namespace {
@@ -21,7 +22,7 @@ public:
     id firstResponder = nullptr;   // not retained; the window itself when null
     bool releasedWhenClosed = true;
     bool floatingPanel = false;
-    id mouseDownView = nullptr;    // the view that got the last mouse down, until the button goes up
+    id mouseDownView = nullptr;    // the view that got the last mouse down, until the button goes up (retained)
     NSInteger number = 0;
     ~CWindowState() override;
 };
@@ -85,6 +86,17 @@ void SetFrameDisplay(id self, SEL, NSRect frame, BOOL display)
     }
     if (display)
         ObjCSend(self, "display");
+}
+
+void SetContentSize(id self, SEL, NSSize size)
+{
+    // The top edge stays where it is, as on screen.
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    const NSRect frame = w->frame;
+    SetFrameDisplay(self, nullptr,
+                    NSRect{{frame.origin.x, frame.origin.y + frame.size.height - size.height}, size}, NO);
 }
 
 void SetFrameOrigin(id self, SEL, NSPoint origin)
@@ -348,13 +360,20 @@ void Track(id self, CWindowState* w, id event, NSPoint location)
             const NSRect rect = (t->options & NSTrackingInVisibleRect) != 0 ? NSRect{{0, 0}, v->frame.size} : t->rect;
             const bool inside = shown && NSPointInRect(local, rect);
             if (inside != t->inside && (t->options & NSTrackingMouseEnteredAndExited) != 0)
-                ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", event);
+            {
+                // Entered and exited events are of their own type, at the same place.
+                CEventDescription crossing;
+                crossing.type = inside ? NSMouseEntered : NSMouseExited;
+                crossing.location = location;
+                crossing.window = self;
+                crossing.modifierFlags = ObjCSend<NSUInteger>(event, "modifierFlags");
+                ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", NSEvent_create(crossing));
+            }
             t->inside = inside;
             if (inside && (t->options & NSTrackingMouseMoved) != 0)
                 ObjCSend(t->owner, "mouseMoved:", event);
         }
     }
-    (void)self;
 }
 
 void SendEvent(id self, SEL, id event)
@@ -376,7 +395,9 @@ void SendEvent(id self, SEL, id event)
         {
             if (type == NSLeftMouseDown && ObjCSend<BOOL>(view, "acceptsFirstResponder"))
                 ObjCSend<BOOL>(self, "makeFirstResponder:", view);
-            w->mouseDownView = view;
+            // Held until the button goes up: the view may be taken out of its window meanwhile.
+            objc_release(w->mouseDownView);
+            w->mouseDownView = objc_retain(view);
             ObjCSend(view, type == NSLeftMouseDown    ? "mouseDown:"
                            : type == NSRightMouseDown ? "rightMouseDown:"
                                                       : "otherMouseDown:",
@@ -391,7 +412,7 @@ void SendEvent(id self, SEL, id event)
     case NSRightMouseDragged:
     case NSOtherMouseDragged:
     {
-        id view = w->mouseDownView != nullptr ? w->mouseDownView : HitView(w, location);
+        id view = w->mouseDownView != nullptr ? objc_retain(w->mouseDownView) : objc_retain(HitView(w, location));
         const char* selector = type == NSLeftMouseUp         ? "mouseUp:"
                                : type == NSRightMouseUp      ? "rightMouseUp:"
                                : type == NSOtherMouseUp      ? "otherMouseUp:"
@@ -399,8 +420,12 @@ void SendEvent(id self, SEL, id event)
                                : type == NSRightMouseDragged ? "rightMouseDragged:"
                                                              : "otherMouseDragged:";
         if (type == NSLeftMouseUp || type == NSRightMouseUp || type == NSOtherMouseUp)
+        {
+            objc_release(w->mouseDownView);
             w->mouseDownView = nullptr;
+        }
         ObjCSend(view, selector, event);
+        objc_release(view);
         break;
     }
     case NSMouseMoved:
@@ -421,7 +446,51 @@ void SendEvent(id self, SEL, id event)
     objc_release(self);
 }
 
+void WindowNothing(id, SEL)
+{
+}
+
+void WindowNothingWithBool(id, SEL, BOOL)
+{
+}
+
+id StandardWindowButton(id, SEL, NSUInteger)
+{
+    // The headless window draws no frame: it has no buttons.
+    return nullptr;
+}
+
+void SetParentWindow(id self, SEL, id parent)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr || w->parent == parent)
+        return;
+    if (w->parent != nullptr)
+        RemoveChildWindow(w->parent, nullptr, self);
+    if (parent != nullptr)
+        AddChildWindow(parent, nullptr, self, NSWindowAbove);
+}
+
+void Center(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    id screen = NSScreen_mainScreen();
+    const NSRect s = ObjCSend<NSRect>(screen, "frame");
+    ObjCSend(self, "setFrameOrigin:",
+             NSMakePoint(s.origin.x + (s.size.width - w->frame.size.width) / 2,
+                         s.origin.y + (s.size.height - w->frame.size.height) / 2));
+}
+
 const ObjCMethodEntry windowMethods[] = {
+    {"becomeKeyWindow", ObjCImp(WindowNothing), "v@:"},
+    {"resignKeyWindow", ObjCImp(WindowNothing), "v@:"},
+    {"setAutorecalculatesKeyViewLoop:", ObjCImp(WindowNothingWithBool), "v@:c"},
+    {"recalculateKeyViewLoop", ObjCImp(WindowNothing), "v@:"},
+    {"standardWindowButton:", ObjCImp(StandardWindowButton), "@@:Q"},
+    {"setParentWindow:", ObjCImp(SetParentWindow), "v@:@"},
+    {"center", ObjCImp(Center), "v@:"},
     {"init", ObjCImp(WindowInit), "@@:"},
     {"initWithContentRect:styleMask:backing:defer:", ObjCImp(InitWithContentRect),
      "@@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}QQc"},
@@ -429,6 +498,7 @@ const ObjCMethodEntry windowMethods[] = {
     {"frame", ObjCImp(Frame), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:"},
     {"setFrame:display:", ObjCImp(SetFrameDisplay), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}c"},
     {"setFrameOrigin:", ObjCImp(SetFrameOrigin), "v@:{_NSPoint=ff}"},
+    {"setContentSize:", ObjCImp(SetContentSize), "v@:{_NSSize=ff}"},
     {"contentRectForFrameRect:", ObjCImp(SameRect), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
     {"frameRectForContentRect:", ObjCImp(SameRect), "{_NSRect={_NSPoint=ff}{_NSSize=ff}}@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}"},
     {"contentView", ObjCImp(ContentView), "@@:"},
@@ -502,6 +572,7 @@ CWindowState::~CWindowState()
         objc_release(contentView);
     }
     objc_release(title);
+    objc_release(mouseDownView);
 }
 
 Class NSWindowClass()
@@ -531,3 +602,70 @@ NSInteger CGWindowLevelForKey(int key)
         return 0;
     }
 }
+
+void WindowForgetView(id window, id view)
+{
+    CWindowState* w = StateOf(window);
+    if (w != nullptr && w->firstResponder == view)
+        w->firstResponder = nullptr;
+}
+
+// Graphics context -----------------------------------------------------------------------------
+
+namespace {
+
+void* GraphicsPort(id, SEL)
+{
+    return CurrentDrawingContext();
+}
+
+void SaveGraphicsState(id, SEL)
+{
+    CGContextSaveGState(CurrentDrawingContext());
+}
+
+void RestoreGraphicsState(id, SEL)
+{
+    CGContextRestoreGState(CurrentDrawingContext());
+}
+
+const ObjCMethodEntry graphicsContextMethods[] = {
+    {"graphicsPort", ObjCImp(GraphicsPort), "^v@:"},
+    {"saveGraphicsState", ObjCImp(SaveGraphicsState), "v@:"},
+    {"restoreGraphicsState", ObjCImp(RestoreGraphicsState), "v@:"},
+};
+
+}  // namespace
+
+Class NSGraphicsContextClass()
+{
+    static Class cls = MakeBuiltinStateless("NSGraphicsContext", NSObjectClass(), graphicsContextMethods);
+    return cls;
+}
+
+id NSGraphicsContext_currentContext()
+{
+    // One shared instance: it only stands for the drawing context of the display under way.
+    static id shared = class_createInstance(NSGraphicsContextClass(), 0);
+    return CurrentDrawingContext() != nullptr ? shared : nullptr;
+}
+
+namespace AppKitDriver {
+
+CGContextRef DrawWindow(id window)
+{
+    CWindowState* w = StateOf(window);
+    if (w == nullptr || w->contentView == nullptr)
+        return nullptr;
+    const NSRect frame = ObjCSend<NSRect>(w->contentView, "frame");
+    CGContextRef context = CGWindowContextCreate(size_t(frame.size.width + 0.5f), size_t(frame.size.height + 0.5f));
+    if (context == nullptr)
+        return nullptr;
+    CGContextRef previous = CurrentDrawingContext();
+    SetCurrentDrawingContext(context);
+    ObjCSend(w->contentView, "display");
+    SetCurrentDrawingContext(previous);
+    return context;
+}
+
+}  // namespace AppKitDriver

@@ -6,6 +6,7 @@
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+#include "Quarn/GUI/OSX/WidgetAdapter.h"
 
 namespace Quarn {
 namespace GUI {
@@ -59,7 +60,13 @@ void OnAction(id self, SEL, id)
 
 CWidgetBase* GetWidgetBase(void* view)
 {
-    return static_cast<CWidgetBase*>(Member(View(view), widgetMember));
+    id v = View(view);
+    if (v == nullptr)
+        return nullptr;
+    if (CWidgetBase* widget = static_cast<CWidgetBase*>(Member(v, widgetMember)))
+        return widget;
+    // An adopted foreign view carries no variable: its adapter is in the table.
+    return CWidgetAdapter::FindAdapter(v);
 }
 
 void SetWidgetBaseMember(void* view, CWidgetBase* widget)
@@ -349,7 +356,12 @@ void InvalidateViewRectangle(void* view, const Core::C2DRectangle& rectangle)
 bool HitTestView(void* view, const Core::C2DPoint& point)
 {
     id v = View(view);
-    return v != nullptr && ObjCSend<id>(v, "hitTest:", OSXGUIUtils::ToNSPointInView(v, point)) != nullptr;
+    if (v == nullptr)
+        return false;
+    // hitTest: takes its point in the superview's coordinates (the window's base without one).
+    const NSPoint inSuperview = ObjCSend<NSPoint>(v, "convertPoint:toView:", OSXGUIUtils::ToNSPointInView(v, point),
+                                                  ObjCSend<id>(v, "superview"));
+    return ObjCSend<id>(v, "hitTest:", inSuperview) != nullptr;
 }
 
 void ClientToScreen(void* view, Core::C2DPoint& point)

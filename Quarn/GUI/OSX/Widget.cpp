@@ -1,0 +1,559 @@
+#include "Quarn/GUI/OSX/Widget.h"
+
+#include <memory>
+
+#include "Quarn/Graphics/DrawSurface.h"
+#include "Quarn/Graphics/Simple2DRegion.h"
+#include "Quarn/GUI/OSX/OSXGUIUtils.h"
+#include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/OSX/WidgetAdapter.h"
+
+namespace Quarn {
+namespace GUI {
+
+namespace {
+
+const char* const widgetMember = "m_GUIWidgetMember";
+const NSUInteger alternateMask = 0x80000;
+const NSUInteger shiftMask = 0x20000;
+
+template <class F>
+IMP Imp(F function)
+{
+    return reinterpret_cast<IMP>(function);
+}
+
+CWidget* WidgetOf(id self)
+{
+    void* value = nullptr;
+    object_getInstanceVariable(self, widgetMember, &value);
+    return static_cast<CWidget*>(value);
+}
+
+void DrawRectMethod(id self, SEL cmd, NSRect rect)
+{
+    if (CWidget* w = WidgetOf(self))
+    {
+        Private::COSXNativeDrawEvent event(self, cmd, rect);
+        w->OnDraw(event);
+    }
+}
+
+BOOL IsOpaqueMethod(id self, SEL cmd)
+{
+    if (CWidget* w = WidgetOf(self))
+        return w->IsTransparent() ? NO : YES;
+    objc_super super{self, class_getSuperclass(object_getClass(self))};
+    return objc_msgSendSuper<BOOL>(&super, cmd);
+}
+
+void ViewDidMoveToWindow(id self, SEL cmd)
+{
+    if (CWidget* w = WidgetOf(self))
+    {
+        Private::COSXNativeEvent event(self, cmd);
+        w->OnNativeWindowChanged(event);
+        return;
+    }
+    objc_super super{self, class_getSuperclass(object_getClass(self))};
+    objc_msgSendSuper(&super, cmd);
+}
+
+BOOL AcceptsFirstMouse(id self, SEL, id)
+{
+    return OSXNative::GetWidgetBase(self) != nullptr ? YES : NO;
+}
+
+}  // namespace
+
+CWidget::CWidget()
+    : eventsHandler(this), nativeMouseTarget(this), nativeKeyboardTarget(this), rightButtonDown(false),
+      leftButtonDown(false), otherButtonDown(false), lastModifierFlags(0), cacheBitmap(nullptr), drawingMode(1)
+{
+    cursor = new CCursor(objc_retain(NSCursor_arrowCursor()));
+}
+
+CWidget::~CWidget()
+{
+    if (nativeView != nullptr)
+        object_setInstanceVariable(static_cast<id>(nativeView), widgetMember, nullptr);
+    delete cacheBitmap;
+}
+
+Class CWidget::CreateNativeClass(Class cls, const char* className)
+{
+    Class created = CWidgetBase::CreateNativeClass(cls, className);
+    if (created == nullptr)
+        return nullptr;
+    class_addMethod(created, sel_registerName("drawRect:"), Imp(DrawRectMethod), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}");
+    class_addMethod(created, sel_registerName("isOpaque"), Imp(IsOpaqueMethod), "c@:");
+    class_addMethod(created, sel_registerName("viewDidMoveToWindow"), Imp(ViewDidMoveToWindow), "v@:");
+    class_addMethod(created, sel_registerName("acceptsFirstMouse:"), Imp(AcceptsFirstMouse), "c@:@");
+    class_addIvar(created, "m_GUIWidgetBaseMember", sizeof(void*), 3, "^v");
+    class_addIvar(created, widgetMember, sizeof(void*), 3, "^v");
+    return created;
+}
+
+bool CWidget::CreateView(void* parentView, Class cls, const char* className)
+{
+    if (nativeView != nullptr)
+        Destroy();
+    const Core::C2DPoint pos = GetPositionInWindow();
+    const Core::C2DSize sz = GetSize();
+    Class viewClass = GetOrCreateNativeClass(cls, className);
+    if (viewClass == nullptr)
+        return false;
+    id parent = OSXGUIUtils::AsNSView(static_cast<id>(parentView));
+    const NSRect frame = OSXGUIUtils::ToNSRectInView(parent, Core::C2DRectangle(pos, sz));
+    id view = ObjCSend<id>(objc_alloc(viewClass), "initWithFrame:", frame);
+    OSXNative::SetWidgetBaseMember(view, this);
+    object_setInstanceVariable(view, widgetMember, this);
+    ObjCSend(view, "setHidden:", visible ? NO : YES);
+    OSXNative::SetEnabled(view, enabled);
+    if (parent == nullptr)
+    {
+        // Nowhere to live: the view goes at once and the widget stays without one.
+        OSXNative::SetWidgetBaseMember(view, nullptr);
+        object_setInstanceVariable(view, widgetMember, nullptr);
+        objc_release(view);
+        view = nullptr;
+    }
+    else
+    {
+        ObjCSend(parent, "addSubview:", view);
+    }
+    SetNativeView(view);
+    std::weak_ptr<int> alive = GetLifeToken();
+    if (view != nullptr)
+    {
+        SetOpacity(GetOpacity());
+        threadInvoker.SetThread(NSThread_currentThread());
+    }
+    Private::COSXOpenEvent open(Core::C2DRectangle(pos, sz));
+    if (!OnCreated(open))
+    {
+        if (alive.expired())
+        {
+            objc_release(view);
+            return false;
+        }
+        Destroy();
+    }
+    if (alive.expired())
+    {
+        objc_release(view);
+        return false;
+    }
+    if (nativeView != nullptr)
+    {
+        RegisterNativeObservers();
+        SetLastSize(GetSize());
+        HandleFrameChanged();
+        if (!alive.expired())
+            sizeChanged.Notify();
+    }
+    // The superview keeps the view; the creator's reference goes.
+    objc_release(view);
+    return !alive.expired() && nativeView != nullptr;
+}
+
+bool CWidget::CreateNSView(void* parentView)
+{
+    return CreateView(parentView, NSViewClass(), "CWidget");
+}
+
+bool CWidget::CreateNSViewInWidget(IWidget* parent)
+{
+    return CreateView(parent != nullptr ? parent->GetNativeHandle() : nullptr, NSViewClass(), "CWidget");
+}
+
+bool CWidget::DoCreateInWindow(IWindow& window)
+{
+    // The window's content view is the parent: a widget cannot live in the window object itself.
+    IWidget* parent = OSXNative::WidgetFromNativeView(ObjCSend<id>(static_cast<id>(window.GetNativeHandle()), "contentView"));
+    const bool ok = parent != nullptr ? Create(parent) : false;
+    window.SetContent(*this, false);
+    return ok;
+}
+
+void CWidget::SetSize(const Core::C2DSize& value)
+{
+    if (nativeView == nullptr)
+        if (Graphics::C2DGraphicsBase* drawer = GetGraphics())
+            drawer->SetSize(value);
+    CWidgetRoot::SetSize(value);
+}
+
+void CWidget::SetDrawingMode(int mode)
+{
+    if (mode == drawingMode)
+        return;
+    drawingMode = mode;
+    if (mode != 2)
+    {
+        delete cacheBitmap;
+        cacheBitmap = nullptr;
+    }
+}
+
+bool CWidget::IsTransparent()
+{
+    if (GetOpacity() < 1.0f)
+        return true;
+    if (Graphics::C2DGraphicsBase* drawer = GetGraphics())
+        return drawer->IsTransparent();
+    if (nativeView == nullptr || superclass == nullptr)
+        return true;
+    objc_super super{static_cast<id>(nativeView), superclass};
+    return objc_msgSendSuper<BOOL>(&super, sel_registerName("isOpaque")) == NO;
+}
+
+bool CWidget::HitTestContent(const Core::C2DPoint& point)
+{
+    if (!IsMouseSensitive())
+        return false;
+    if (!IsTransparent())
+        return true;
+    Graphics::C2DGraphicsBase* drawer = GetGraphics();
+    return drawer == nullptr || drawer->HitTest(point);
+}
+
+bool CWidget::OnCreated(IWindowCreateEvent& event)
+{
+    return GetWidgetEventsTarget()->OnCreated(event);
+}
+
+Private::COSXMouseEvent CWidget::MouseEvent(Private::COSXNativeNSEvent& event)
+{
+    return Private::COSXMouseEvent(&event, leftButtonDown, otherButtonDown, rightButtonDown);
+}
+
+void CWidget::MouseButton(Private::COSXNativeNSEvent& event, NSUInteger type)
+{
+    id e = event.GetNSEvent();
+    const NSInteger clicks = ObjCSend<NSInteger>(e, "clickCount");
+    std::weak_ptr<int> alive = GetLifeToken();
+    IMouseTarget* target = GetMouseTarget();
+    switch (type)
+    {
+    case NSLeftMouseDown:
+    {
+        leftButtonDown = true;
+        Private::COSXMouseEvent m = MouseEvent(event);
+        if (clicks <= 1)
+            target->OnLeftButtonDown(m);
+        break;
+    }
+    case NSLeftMouseUp:
+    {
+        const bool was = leftButtonDown;
+        leftButtonDown = false;
+        Private::COSXMouseEvent m = MouseEvent(event);
+        target->OnLeftButtonUp(m);
+        if (!was || alive.expired())
+            break;
+        if (clicks <= 1)
+            target->OnLeftClick(m);
+        else if (clicks == 2)
+            target->OnLeftDoubleClick(m);
+        break;
+    }
+    case NSRightMouseDown:
+    {
+        // The event shows the right button as it was before this press.
+        Private::COSXMouseEvent m = MouseEvent(event);
+        rightButtonDown = true;
+        if (clicks <= 1)
+            target->OnRightButtonDown(m);
+        break;
+    }
+    case NSRightMouseUp:
+    {
+        const bool was = rightButtonDown;
+        rightButtonDown = false;
+        Private::COSXMouseEvent m = MouseEvent(event);
+        target->OnRightButtonUp(m);
+        if (!was || alive.expired())
+            break;
+        if (clicks <= 1)
+            target->OnRightClick(m);
+        else if (clicks == 2)
+            target->OnRightDoubleClick(m);
+        break;
+    }
+    default:
+    {
+        Private::COSXMouseEvent m = MouseEvent(event);
+        target->OnMouseDrag(m);
+        break;
+    }
+    }
+}
+
+void CWidget::KeyEvent(Private::COSXNativeNSEvent& event, bool down)
+{
+    Private::COSXKeyEvent key(&event);
+    IKeyboardTarget* target = GetKeyboardTarget();
+    if (!target->WantsKey(key))
+    {
+        DefaultProcessing(event);
+        return;
+    }
+    if (down)
+        target->OnKeyDown(key);
+    else
+        target->OnKeyUp(key);
+}
+
+void CWidget::ModifierKey(Private::COSXNativeNSEvent& event, NSUInteger flags, NSUInteger mask, int keyCode)
+{
+    if ((flags & mask) == (lastModifierFlags & mask))
+        return;
+    Private::COSXModifierKeyEvent key(&event, keyCode);
+    IKeyboardTarget* target = GetKeyboardTarget();
+    if (!target->WantsKey(key))
+        return;
+    if ((flags & mask) != 0)
+        target->OnKeyDown(key);
+    else
+        target->OnKeyUp(key);
+}
+
+void CWidget::FlagsChanged(Private::COSXNativeNSEvent& event)
+{
+    const NSUInteger flags = ObjCSend<NSUInteger>(event.GetNSEvent(), "modifierFlags");
+    std::weak_ptr<int> alive = GetLifeToken();
+    ModifierKey(event, flags, alternateMask, OSXGUIUtils::eKeyOption);
+    if (alive.expired())
+        return;
+    ModifierKey(event, flags, shiftMask, OSXGUIUtils::eKeyShift);
+    if (alive.expired())
+        return;
+    lastModifierFlags = flags;
+    DefaultProcessing(event);
+}
+
+void CWidget::OnNativeEvent(Private::COSXNativeNSEvent& event)
+{
+    const NSUInteger type = ObjCSend<NSUInteger>(event.GetNSEvent(), "type");
+    switch (type)
+    {
+    case NSLeftMouseDown:
+    case NSLeftMouseUp:
+    case NSRightMouseDown:
+    case NSRightMouseUp:
+    case NSLeftMouseDragged:
+    case NSRightMouseDragged:
+    case NSOtherMouseDragged:
+        MouseButton(event, type);
+        break;
+    case NSKeyDown:
+    case NSKeyUp:
+        KeyEvent(event, type == NSKeyDown);
+        break;
+    case NSFlagsChanged:
+        FlagsChanged(event);
+        break;
+    case NSScrollWheel:
+    {
+        Private::COSXMouseWheelEvent wheel(&event);
+        GetMouseTarget()->OnMouseWheel(wheel);
+        break;
+    }
+    default:
+        if (nativeView != nullptr)
+            DefaultProcessing(event);
+        break;
+    }
+}
+
+void CWidget::OnMouseTracking(Private::COSXNativeNSEvent& event)
+{
+    const NSUInteger type = ObjCSend<NSUInteger>(event.GetNSEvent(), "type");
+    std::weak_ptr<int> alive = GetLifeToken();
+    if (type == NSMouseMoved)
+    {
+        Private::COSXMouseEvent m = MouseEvent(event);
+        if (HitTestContent(m.GetPosition()))
+        {
+            if (!mouseOver)
+            {
+                mouseOver = true;
+                GetMouseTarget()->OnMouseEnter(m);
+                if (alive.expired())
+                    return;
+                mouseOverChanged.Notify();
+                if (alive.expired())
+                    return;
+            }
+            GetMouseTarget()->OnMouseMove(m);
+        }
+        else if (mouseOver)
+        {
+            mouseOver = false;
+            GetMouseTarget()->OnMouseLeave(m);
+            if (!alive.expired())
+                mouseOverChanged.Notify();
+        }
+    }
+    else if (type == NSMouseExited && mouseOver)
+    {
+        mouseOver = false;
+        Private::CEvent leave(&event);
+        GetMouseTarget()->OnMouseLeave(leave);
+        if (!alive.expired())
+            mouseOverChanged.Notify();
+    }
+}
+
+bool CWidget::IsInteractive()
+{
+    return GetKeyboardTarget() != &nativeKeyboardTarget || GetMouseTarget() != &nativeMouseTarget;
+}
+
+void CWidget::OnAcceptsFirstResponder(Private::COSXNativeBoolReturnEvent& event)
+{
+    if (IsInteractive())
+        event.SetResult(YES);
+    else
+        DefaultProcessing(event);
+}
+
+void CWidget::OnBecomeFirstResponder(Private::COSXNativeBoolReturnEvent& event)
+{
+    std::weak_ptr<int> alive = GetLifeToken();
+    GetKeyboardTarget()->OnFocusGained(event);
+    if (!alive.expired() && IsInteractive())
+        event.SetResult(YES);
+}
+
+void CWidget::OnResignFirstResponder(Private::COSXNativeBoolReturnEvent& event)
+{
+    std::weak_ptr<int> alive = GetLifeToken();
+    GetKeyboardTarget()->OnFocusLost(event);
+    if (!alive.expired() && IsInteractive())
+        event.SetResult(YES);
+}
+
+void CWidget::OnHitTest(Private::COSXNativeHitTestEvent& event)
+{
+    DefaultProcessing(event);
+    id view = static_cast<id>(nativeView);
+    if (view == nullptr || event.GetResult() != view)
+        return;
+    const NSPoint inSuperview = *static_cast<NSPoint*>(event.GetArgumentData());
+    id superview = ObjCSend<id>(view, "superview");
+    const NSPoint local = ObjCSend<NSPoint>(view, "convertPoint:fromView:", inSuperview, superview);
+    if (!HitTestContent(OSXGUIUtils::FromNSPointInView(view, local)))
+        event.SetResult(nullptr);
+}
+
+void CWidget::OnFrameChanged()
+{
+    Private::COSXSizeEvent sizeEvent(GetSize());
+    std::weak_ptr<int> alive = GetLifeToken();
+    GetWidgetEventsTarget()->OnSizeChanged(sizeEvent);
+    if (alive.expired() || nativeView == nullptr)
+        return;
+    const NSRect frame = ObjCSend<NSRect>(static_cast<id>(nativeView), "frame");
+    Private::COSXPositionEvent positionEvent(Core::C2DPoint(int(frame.origin.x), int(frame.origin.y)));
+    GetWidgetEventsTarget()->OnFrameChanged(positionEvent);
+}
+
+void CWidget::OnEnable(Private::COSXNativeBoolEvent& event)
+{
+    CWidgetBase::OnEnable(event);
+    Private::COSXEnableEvent enableEvent(&event);
+    GetWidgetEventsTarget()->OnEnabledChanged(enableEvent);
+}
+
+void CWidget::OnNativeClose(Private::COSXNativeEvent& event)
+{
+    Private::CEvent closing(&event);
+    std::weak_ptr<int> alive = GetLifeToken();
+    GetWidgetEventsTarget()->OnDestroying(closing);
+    if (!alive.expired())
+        CWidgetBase::OnNativeClose(event);
+}
+
+void CWidget::OnNativeWindowChanged(Private::COSXNativeEvent& event)
+{
+    Private::CEvent changed(&event);
+    GetWidgetEventsTarget()->OnNativeWindowChanged(changed);
+}
+
+Graphics::IBitmap* CWidget::GetCacheBitmap()
+{
+    const Core::C2DSize sz = GetSize();
+    if (cacheBitmap != nullptr && cacheBitmap->GetSize() == sz)
+        return cacheBitmap;
+    delete cacheBitmap;
+    cacheBitmap = nullptr;
+    if (sz.width <= 0 || sz.height <= 0)
+        return nullptr;
+    cacheBitmap = new Graphics::CDIBBitmap(sz, 24);
+    return cacheBitmap;
+}
+
+void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
+{
+    Graphics::C2DGraphicsBase* drawer = GetGraphics();
+    if (drawer == nullptr)
+    {
+        DefaultProcessing(event);
+        return;
+    }
+    id view = static_cast<id>(nativeView);
+    id context = NSGraphicsContext_currentContext();
+    CGContextRef port = static_cast<CGContextRef>(ObjCSend<void*>(context, "graphicsPort"));
+    if (view == nullptr || port == nullptr)
+        return;
+    ObjCSend(context, "saveGraphicsState");
+    if (!ObjCSend<BOOL>(view, "isFlipped"))
+    {
+        const NSRect bounds = ObjCSend<NSRect>(view, "bounds");
+        CGContextSetTextMatrix(port, CGAffineTransform{1, 0, 0, -1, 0, 0});
+        CGContextTranslateCTM(port, 0, bounds.size.height);
+        CGContextScaleCTM(port, 1, -1);
+    }
+    std::unique_ptr<Graphics::IDrawSurface> surface(Graphics::CreateDrawSurface(CGContextRetain(port)));
+    if (surface == nullptr)
+    {
+        ObjCSend(context, "restoreGraphicsState");
+        return;
+    }
+    const NSRect* rects = nullptr;
+    NSInteger count = 0;
+    ObjCSend(view, "getRectsBeingDrawn:count:", &rects, &count);
+    std::vector<Core::C2DRectangle> drawn;
+    for (NSInteger i = 0; i < count; ++i)
+        drawn.push_back(OSXGUIUtils::FromNSRectInView(view, rects[i]));
+    std::unique_ptr<Graphics::CSimple2DRegion> region(
+        new Graphics::CSimple2DRegion(drawn.empty() ? Core::C2DRectangle() : drawn.front()));
+    for (size_t i = 1; i < drawn.size(); ++i)
+        region->AddRectangle(drawn[i]);
+    Graphics::IBitmap* bitmap = drawingMode == 2 ? GetCacheBitmap() : nullptr;
+    if (bitmap != nullptr)
+    {
+        if (IsTransparent())
+            bitmap->Clear();
+        {
+            std::unique_ptr<Graphics::IDrawSurface> bitmapSurface(bitmap->GetDrawSurface(0));
+            if (bitmapSurface != nullptr)
+                drawer->Draw(*bitmapSurface, region.get());
+        }
+        for (const Core::C2DRectangle& r : drawn)
+            surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+    }
+    else if (drawingMode != 2)
+    {
+        drawer->Draw(*surface, region.get());
+    }
+    if (auto* adapted = dynamic_cast<Graphics::IAdaptedDrawSurface*>(surface.get()))
+        CGContextRelease(adapted->DetachNativeContext());
+    surface.reset();
+    ObjCSend(context, "restoreGraphicsState");
+}
+
+}  // namespace GUI
+}  // namespace Quarn

@@ -1,0 +1,313 @@
+#include "Quarn/GUI/OSX/WindowBase.h"
+
+#include "Quarn/GUI/OSX/AutoreleasePool.h"
+#include "Quarn/GUI/OSX/OSXMouseEvent.h"
+#include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/OSX/WidgetAdapter.h"
+
+namespace Quarn {
+namespace GUI {
+
+namespace {
+
+template <class F>
+IMP Imp(F function)
+{
+    return reinterpret_cast<IMP>(function);
+}
+
+CWindowBase* W(id self)
+{
+    return OSXNative::GetWindowBase(self);
+}
+
+objc_super Super(id self)
+{
+    return objc_super{self, class_getSuperclass(object_getClass(self))};
+}
+
+// Keeps the window alive for the length of one of its methods: the handler may close it.
+class CWindowHold
+{
+public:
+    explicit CWindowHold(id window) : window(objc_retain(window)) {}
+    ~CWindowHold() { objc_release(window); }
+
+private:
+    id window;
+};
+
+void KeyDownMethod(id self, SEL cmd, id argument)
+{
+    CWindowBase* w = W(self);
+    if (w == nullptr)
+    {
+        objc_super super = Super(self);
+        objc_msgSendSuper(&super, cmd, argument);
+        return;
+    }
+    CWindowHold hold(self);
+    Private::COSXNativeNSEvent event(self, cmd, argument);
+    w->OnNativeNSEvent(event);
+}
+
+BOOL BoolMethod(id self, SEL cmd, void (CWindowBase::*handler)(INativeEvent&))
+{
+    CWindowBase* w = W(self);
+    if (w == nullptr)
+    {
+        objc_super super = Super(self);
+        return objc_msgSendSuper<BOOL>(&super, cmd);
+    }
+    Private::COSXNativeBoolReturnEvent event(self, cmd);
+    (w->*handler)(event);
+    return event.GetResult();
+}
+
+BOOL AcceptsFirstResponderMethod(id self, SEL cmd)
+{
+    return BoolMethod(self, cmd, &CWindowBase::OnAcceptsFirstResponder);
+}
+
+BOOL CanBecomeKeyWindowMethod(id self, SEL cmd)
+{
+    return BoolMethod(self, cmd, &CWindowBase::OnCanBecomeKeyWindow);
+}
+
+void KeyStatusMethod(id self, SEL cmd)
+{
+    objc_super super = Super(self);
+    objc_msgSendSuper(&super, cmd);
+    if (CWindowBase* w = W(self))
+        w->HandleKeyStatus();
+}
+
+void WillCloseMethod(id self, SEL, id)
+{
+    if (CWindowBase* w = W(self))
+        w->HandleWillClose();
+    if (id parent = ObjCSend<id>(self, "parentWindow"))
+        ObjCSend(parent, "removeChildWindow:", self);
+}
+
+void DeallocMethod(id self, SEL cmd)
+{
+    Private::COSXNativeEvent event(self, cmd);
+    if (CWindowBase* w = W(self))
+    {
+        w->OnNativeDestroy(event);
+        return;
+    }
+    objc_super super = Super(self);
+    objc_msgSendSuper(&super, cmd);
+}
+
+void ResizedMethod(id self, SEL, id)
+{
+    if (CWindowBase* w = W(self))
+        w->HandleResized();
+}
+
+}  // namespace
+
+CWindowBase::CWindowBase()
+    : superclass(nullptr), timers(CFRunLoopGetCurrent()), invoker(NSThread_currentThread()),
+      life(std::make_shared<int>(0))
+{
+    NSApplicationLoad();
+}
+
+CWindowBase::~CWindowBase()
+{
+    life.reset();
+    if (nativeWindow != nullptr)
+    {
+        void* window = nativeWindow;
+        OSXNative::SetWindowBaseMember(window, nullptr);
+        UnregisterNotifications();
+        nativeWindow = nullptr;
+        OSXNative::CloseWindow(window);
+    }
+}
+
+Class CWindowBase::CreateObjCClass(Class cls, const char* name)
+{
+    Class created = objc_allocateClassPair(cls, name, 0);
+    if (created == nullptr)
+        return nullptr;
+    class_addMethod(created, sel_registerName("keyDown:"), Imp(KeyDownMethod), "v@:@");
+    class_addMethod(created, sel_registerName("acceptsFirstResponder"), Imp(AcceptsFirstResponderMethod), "c@:");
+    class_addMethod(created, sel_registerName("canBecomeKeyWindow"), Imp(CanBecomeKeyWindowMethod), "c@:");
+    class_addMethod(created, sel_registerName("becomeKeyWindow"), Imp(KeyStatusMethod), "v@:");
+    class_addMethod(created, sel_registerName("resignKeyWindow"), Imp(KeyStatusMethod), "v@:");
+    class_addMethod(created, sel_registerName("CWindowBase_OnWillClose:"), Imp(WillCloseMethod), "v@:@");
+    class_addMethod(created, sel_registerName("dealloc"), Imp(DeallocMethod), "v@:");
+    class_addMethod(created, sel_registerName("CWindowBase_OnResized:"), Imp(ResizedMethod), "v@:@");
+    return created;
+}
+
+IWidget* CWindowBase::GetContent()
+{
+    if (nativeWindow == nullptr)
+        return content.Get();
+    return OSXNative::WidgetFromNativeView(ObjCSend<id>(static_cast<id>(nativeWindow), "contentView"));
+}
+
+void CWindowBase::SetContent(IWidget& widget, bool owned)
+{
+    ListenToContent(content.Get(), false);
+    content.Set(&widget, owned);
+    id window = static_cast<id>(nativeWindow);
+    id view = static_cast<id>(widget.GetNativeHandle());
+    if (window != nullptr && view != nullptr)
+    {
+        const NSSize viewSize = ObjCSend<NSRect>(view, "frame").size;
+        ObjCSend(window, "setContentView:", view);
+        ObjCSend(window, "setContentSize:", viewSize);
+    }
+    ListenToContent(&widget, true);
+}
+
+void CWindowBase::Destroy()
+{
+    id window = static_cast<id>(nativeWindow);
+    if (window == nullptr)
+        return;
+    std::weak_ptr<int> alive = life;
+    objc_retain(window);
+    // The will-close notification lets the window go (DetachClosed); a window that sends none
+    // is let go here.
+    OSXNative::CloseWindow(window);
+    if (!alive.expired() && nativeWindow == window)
+        DetachClosed();
+    objc_release(window);
+}
+
+void CWindowBase::DetachClosed()
+{
+    // Let go of the window before anyone hears of it: a listener may delete this object, whose
+    // destructor must not close the window a second time.
+    std::weak_ptr<int> alive = life;
+    OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
+    UnregisterNotifications();
+    nativeWindow = nullptr;
+    superclass = nullptr;
+    destroyed.Notify();
+    if (alive.expired())
+        return;
+    Private::COSXNativeEvent none(nullptr, nullptr);
+    OnNativeClose(none);
+}
+
+void CWindowBase::RegisterNotifications()
+{
+    id center = NSNotificationCenter_defaultCenter();
+    id window = static_cast<id>(nativeWindow);
+    ObjCSend(center, "addObserver:selector:name:object:", window, sel_registerName("CWindowBase_OnResized:"),
+             NSWindowDidResizeNotification(), window);
+    ObjCSend(center, "addObserver:selector:name:object:", window, sel_registerName("CWindowBase_OnWillClose:"),
+             NSWindowWillCloseNotification(), window);
+}
+
+void CWindowBase::UnregisterNotifications()
+{
+    id center = NSNotificationCenter_defaultCenter();
+    id window = static_cast<id>(nativeWindow);
+    if (window == nullptr)
+        return;
+    ObjCSend(center, "removeObserver:name:object:", window, NSWindowDidResizeNotification(), window);
+    ObjCSend(center, "removeObserver:name:object:", window, NSWindowWillCloseNotification(), window);
+}
+
+void CWindowBase::OnNativeDestroy(INativeEvent& event)
+{
+    std::weak_ptr<int> alive = life;
+    Class cls = superclass;
+    // Forgotten first: the window is going whatever the listeners do.
+    UnregisterNotifications();
+    OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
+    nativeWindow = nullptr;
+    superclass = nullptr;
+    destroyed.Notify();
+    if (!alive.expired())
+        OnNativeClose(event);
+    if (!alive.expired())
+        if (IEvent* published = dynamic_cast<IEvent*>(&event))
+            nativeEvents.Notify(*published);
+    // The superclass's dealloc frees the window.
+    event.CallDefault(cls);
+}
+
+void CWindowBase::OnNativeNSEvent(INativeEvent& event)
+{
+    if (event.GetNSEvent() != nullptr)
+        OnKeyDown(event);
+}
+
+void CWindowBase::DefaultProcessing(INativeEvent& event)
+{
+    if (nativeWindow != nullptr && superclass != nullptr)
+        event.CallDefault(superclass);
+}
+
+void CWindowBase::OnNativeClose(INativeEvent&)
+{
+    invoker.SetThread(nullptr);
+    invoker.CancelAll();
+}
+
+void CWindowBase::OnKeyDown(INativeEvent& event)
+{
+    DefaultProcessing(event);
+}
+
+void CWindowBase::OnResized() {}
+
+void CWindowBase::OnAcceptsFirstResponder(INativeEvent& event)
+{
+    DefaultProcessing(event);
+}
+
+void CWindowBase::OnCanBecomeKeyWindow(INativeEvent& event)
+{
+    DefaultProcessing(event);
+}
+
+void CWindowBase::OnWillClose() {}
+
+void CWindowBase::SetThread(void* thread)
+{
+    invoker.SetThread(thread);
+}
+
+void CWindowBase::HandleResized()
+{
+    std::weak_ptr<int> alive = life;
+    GetSize();
+    OnResized();
+    if (alive.expired())
+        return;
+    sizeChanged.Notify();
+    if (alive.expired())
+        return;
+    Private::COSXSizeEvent event(size);
+    nativeEvents.Notify(event);
+}
+
+void CWindowBase::HandleKeyStatus()
+{
+    focusChanged.Notify();
+}
+
+void CWindowBase::HandleWillClose()
+{
+    // A closed window is never closed again: whoever closed it, the framework window lets it go
+    // now (its release may come later, when other holders let go).
+    std::weak_ptr<int> alive = life;
+    OnWillClose();
+    if (!alive.expired() && nativeWindow != nullptr)
+        DetachClosed();
+}
+
+}  // namespace GUI
+}  // namespace Quarn
