@@ -100,6 +100,16 @@ public:
     virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
 
+// The host's plug-in interface object, answered by the engine's gestalt 'pisi': whether the host
+// supports critical sections for plug-ins (a positive answer), and a try-enter of one.
+class IHostPlugInInterface
+{
+public:
+    virtual int32_t GetCriticalSectionSupport() = 0;
+    virtual bool TryEnterCriticalSection(HostWord section) = 0;
+    virtual ~IHostPlugInInterface() {}
+};
+
 // Records the host passes by pointer. Field widths as the host defines them; 32-bit fields are
 // int32_t / uint32_t.
 struct SFicPlugInStemFormats
