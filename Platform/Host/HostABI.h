@@ -100,6 +100,16 @@ public:
     virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
 
+// The host's plug-in interface object, answered by the engine's gestalt 'pisi': whether the host
+// supports critical sections for plug-ins (a positive answer), and a try-enter of one.
+class IHostPlugInInterface
+{
+public:
+    virtual int32_t GetCriticalSectionSupport() = 0;
+    virtual bool TryEnterCriticalSection(HostWord section) = 0;
+    virtual ~IHostPlugInInterface() {}
+};
+
 // Records the host passes by pointer. Field widths as the host defines them; 32-bit fields are
 // int32_t / uint32_t.
 struct SFicPlugInStemFormats
@@ -150,3 +160,205 @@ static_assert(offsetof(SFicPlugInStemInfo, name) == 12, "three longs, then the n
 static_assert(offsetof(SFicPlugInChunk, fChunkID) == 20 && offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize,
               "the 56-byte chunk header");
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw shorts");
+
+// A token of the host's control data service: a 38-byte header, then a payload whose length the
+// kind fixes. Little-endian like every host value; written and read byte by byte, so a token can
+// sit anywhere in memory.
+namespace HostToken {
+
+constexpr size_t kDestination = 0;
+constexpr size_t kType = 4;
+constexpr size_t kSubType = 8;
+constexpr size_t kManufacturer = 12;
+constexpr size_t kProtocol = 16;
+constexpr size_t kDestinationAgain = 20;
+constexpr size_t kReserved = 32;
+constexpr size_t kSize = 36;
+constexpr size_t kPayload = 38;
+
+constexpr uint32_t kManufacturerCode = FourCharCode("DGDN");
+constexpr uint32_t kProtocolCode = FourCharCode("Ctrl");
+
+constexpr uint32_t kCurrentValue = FourCharCode("CURV");
+constexpr uint32_t kSetValue = FourCharCode("SETV");
+constexpr uint32_t kGetValue = FourCharCode("GETV");
+constexpr uint32_t kControlValue = FourCharCode("CAVL");
+constexpr uint32_t kTouch = FourCharCode("CTCH");
+constexpr uint32_t kAutomation = FourCharCode("GIAC");
+constexpr uint32_t kHighlight = FourCharCode("CHIL");
+
+constexpr int16_t kHeaderSize = 38;
+constexpr int16_t kValueSize = 42;
+constexpr int16_t kTouchSize = 44;
+constexpr int16_t kAutomationSize = 38;
+// A highlight token carries its last value at bytes 54 to 55.
+constexpr int16_t kHighlightSize = 56;
+// The largest token this library sends.
+constexpr size_t kMaxSentSize = 44;
+
+inline void PutLong(uint8_t* token, size_t offset, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        token[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+inline void PutShort(uint8_t* token, size_t offset, uint16_t value)
+{
+    token[offset] = static_cast<uint8_t>(value);
+    token[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline uint32_t GetLong(const uint8_t* token, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        value |= static_cast<uint32_t>(token[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+inline uint16_t GetShort(const uint8_t* token, size_t offset)
+{
+    return static_cast<uint16_t>(token[offset] | (token[offset + 1] << 8));
+}
+
+// Clears the token's first size bytes and writes its header.
+inline void WriteHeader(uint8_t* token, int32_t destination, uint32_t type, uint32_t subType, int16_t size)
+{
+    for (int16_t i = 0; i < size; ++i)
+    {
+        token[i] = 0;
+    }
+    PutLong(token, kDestination, static_cast<uint32_t>(destination));
+    PutLong(token, kType, type);
+    PutLong(token, kSubType, subType);
+    PutLong(token, kManufacturer, kManufacturerCode);
+    PutLong(token, kProtocol, kProtocolCode);
+    PutLong(token, kDestinationAgain, static_cast<uint32_t>(destination));
+    PutShort(token, kSize, static_cast<uint16_t>(size));
+}
+
+}  // namespace HostToken
+
+// ---------------------------------------------------------------------------------------------
+// The host's object registry, which the bundle reaches through the host callback (selector 18,
+// the handle argument being the address of a registry pointer that the host fills). A published
+// object describes itself as a list of words; words that carry pointers hold them whole.
+const int16_t kHostCallbackObjectRegistry = 18;
+
+enum EHostObjectKind : int8_t
+{
+    kHostObjectPlugIn = 3,
+    kHostObjectInput = 4,
+    kHostObjectOutput = 5,
+    kHostObjectWorker = 7,
+    kHostObjectDataBlock = 8
+};
+
+// A description handed to the registry: the words, the block that holds them and its size in
+// bytes. The block belongs to the caller and is freed when the call returns, so the host copies
+// what it keeps.
+struct SHostObjectDescription
+{
+    const HostWord* words;
+    void* buffer;
+    int32_t byteSize;
+};
+
+class IHostObjectRegistry
+{
+public:
+    virtual int16_t RegisterObject(void* object, int8_t kind) = 0;
+    virtual int16_t UnregisterObject(void* object) = 0;
+    virtual int16_t DescribeObject(void* object, const SHostObjectDescription* description) = 0;
+    virtual ~IHostObjectRegistry() {}
+};
+
+// The records of one render call. The 32-bit host keeps pointers at fixed byte offsets (the
+// instance record's custom data at byte 8 and its port entries from byte 12, the context's
+// fallback buffer at byte 12, a connection's buffer at byte 16); here those fields are machine
+// words and everything after them moves along.
+//
+// The instance record: the address of the instance's custom data block (the data block's shared
+// buffer), followed by one entry per port of the worker, inputs first (the side input last among
+// them), then outputs; each entry points to the host's buffer pointer of that port.
+struct SHostPlugInInstance
+{
+    int32_t fReserved[2];
+    void* fCustomData;
+};
+inline float*** GetHostInstancePorts(SHostPlugInInstance* instance)
+{
+    return reinterpret_cast<float***>(instance + 1);
+}
+
+struct SHostRenderContext
+{
+    int32_t fReserved[3];
+    float* fFallbackBuffer;  // where outputs point when a block is not rendered
+    int32_t fReserved2[16];
+    int32_t fBlockArgument;  // handed to the process's block operation by the alternate routine
+    int32_t fBlockLength;    // samples in the block, read when the block size varies
+};
+
+// A port connection: the host's record of one connected port, through which the default process
+// routines pass the port's buffer and sample count.
+struct SHostConnection
+{
+    int32_t fReserved[4];
+    float* fBuffer;
+    int32_t fSampleCount;
+};
+
+static_assert(sizeof(SHostPlugInInstance) % sizeof(void*) == 0, "the port entries follow the head");
+
+typedef void (*HostProcessRoutine)(SHostPlugInInstance* instance, SHostRenderContext* context);
+
+// ---------------------------------------------------------------------------------------------
+// The host's direct-MIDI service. FicRegisterDirectMIDIClient receives the plug-in's connection
+// record; on success the host stores its client object in the record's first field, a pointer.
+struct SHostMIDIEvent
+{
+    uint8_t bytes[16];
+};
+
+// The buffer records of the client's nodes: the number of events of the block (input: what the
+// host delivered into the node's event target; output: what the plug-in queued), and for an
+// output node the array of events, as long as the capacity the node registered with.
+struct SHostMIDIInputRecord
+{
+    int32_t fEventCount;
+};
+struct SHostMIDIOutputRecord
+{
+    int32_t fEventCount;
+    SHostMIDIEvent* fEvents;
+};
+
+// Results are the host's 16-bit codes, 0 for success.
+class IHostMIDIClient
+{
+public:
+    virtual int16_t RegisterInputNode(int32_t index, const char* name, int32_t channelMask, int32_t bufferSize,
+                                      void* eventTarget) = 0;
+    virtual int16_t RegisterConnectionInputNode(int32_t channelMask, int32_t bufferSize, void* eventTarget) = 0;
+    virtual int16_t UnregisterInputNode(int32_t index) = 0;
+    virtual int16_t FetchInputEvents(int32_t a, int32_t b) = 0;
+    virtual int16_t SetInputNodeName(int32_t index, const char* name) = 0;
+    virtual int16_t SetInputNodeBufferSize(int32_t index, int32_t value) = 0;
+    virtual int16_t EnableInputNode(int32_t index, int32_t flag) = 0;
+    virtual int16_t RegisterOutputNode(int32_t index, const char* name, uint16_t channelMask, int32_t capacity) = 0;
+    virtual int16_t UnregisterOutputNode(int32_t index) = 0;
+    virtual int16_t SetOutputNodeName(int32_t index, const char* name) = 0;
+    // Input records: entry index + 1 for an input node (1 to 16), 17 for the connection-wide
+    // node; output records: index + 1. Null for an entry the host does not keep.
+    virtual SHostMIDIInputRecord* GetInputRecord(int32_t entry) = 0;
+    virtual SHostMIDIOutputRecord* GetOutputRecord(int32_t entry) = 0;
+    virtual ~IHostMIDIClient() {}
+};
+const int32_t kHostMIDIConnectionInputEntry = 17;
+
+static_assert(sizeof(SHostMIDIEvent) == 16, "events are 16-byte records");
