@@ -56,8 +56,15 @@ void CControlTokenService::Start(int32_t createdProcessCount)
     {
         return;
     }
-    int32_t count = client.GetTokenControlCount();
-    FreeArrays();
+    AllocateArrays(client.GetTokenControlCount());
+    ThrowIfError(static_cast<int16_t>(ReserveControlNames(0, createdProcessCount)));
+    ThrowIfError(static_cast<int16_t>(RegisterControlNames()));
+    ThrowIfError(static_cast<int16_t>(CreateControlListeners()));
+}
+
+void CControlTokenService::AllocateArrays(int32_t count)
+{
+    ReleaseArrays();
     size_t entries = static_cast<size_t>(count < 0 ? 0 : count) + 1;
     controlNames.reset(new (std::nothrow) int32_t[entries]());
     currentValueListeners.reset(new (std::nothrow) HostWord[entries]());
@@ -77,28 +84,25 @@ void CControlTokenService::Start(int32_t createdProcessCount)
     if (!controlNames || !currentValueListeners || !getValueListeners || !highlightListeners || !touchCounts ||
         !taskValues)
     {
-        FreeArrays();
+        ReleaseArrays();
         throw CDAEError(kHostNullObject);
     }
-    ThrowIfError(static_cast<int16_t>(ReserveControlNames(0, createdProcessCount)));
-    ThrowIfError(static_cast<int16_t>(RegisterControlNames()));
-    ThrowIfError(static_cast<int16_t>(CreateControlListeners()));
 }
 
 void CControlTokenService::Stop()
 {
     if (!IsActive())
     {
-        FreeArrays();
+        ReleaseArrays();
         return;
     }
     DeleteControlListeners();
     FreeControlNames();
     FreeProcessName();
-    FreeArrays();
+    ReleaseArrays();
 }
 
-void CControlTokenService::FreeArrays()
+void CControlTokenService::ReleaseArrays()
 {
     std::lock_guard<std::mutex> guard(LiveLock());
     controlNames.reset();
@@ -382,7 +386,7 @@ void CControlTokenService::HandleReceived(const uint8_t* token, HostWord taskVal
     bool highlight = type == HostToken::kSetValue && subType == HostToken::kHighlight;
     if (!currentValue && !getValue && !highlight)
     {
-        client.HandleToken(token);
+        client.HandleOtherToken(token);
         return;
     }
     int32_t control = 0;

@@ -26,7 +26,7 @@ public:
     virtual void UpdateTokenControlView(int32_t control) = 0;
     virtual void SetTokenControlHighlight(int32_t control, uint8_t on, int16_t a, int16_t b, const uint8_t* data) = 0;
     // Tokens the service does not handle itself.
-    virtual int32_t HandleToken(const uint8_t* token) = 0;
+    virtual int32_t HandleOtherToken(const uint8_t* token) = 0;
 };
 
 // The group's shared-data handles; 0 = not connected.
@@ -59,6 +59,11 @@ public:
     void Start(int32_t createdProcessCount);
     // The reverse, in reverse order; the arrays are freed.
     void Stop();
+    // The per-control arrays, all 0, for indices 0 to count (CDAEError -7053 when they cannot be
+    // made), and their release.
+    void AllocateArrays(int32_t count);
+    void ReleaseArrays();
+    bool HasArrays() const { return controlNames != nullptr; }
 
     int32_t ReserveControlNames(HostWord parent, int32_t createdProcessCount);
     int32_t RegisterControlNames();
@@ -92,7 +97,6 @@ private:
     int32_t SendValueToken(uint32_t type, int32_t control, int32_t value);
     int32_t CreateListener(HostWord type, uint32_t tokenType, uint32_t subType, int32_t control, HostWord* out);
     void HandleReceived(const uint8_t* token, HostWord taskValue);
-    void FreeArrays();
 
     IControlTokenClient& client;
     SSharedDataHandles shared;

@@ -34,7 +34,7 @@ public:
     {
         highlights.push_back({control, on, a, b});
     }
-    int32_t HandleToken(const uint8_t* token) override
+    int32_t HandleOtherToken(const uint8_t* token) override
     {
         handled.push_back(HostToken::GetLong(token, HostToken::kType));
         return 0;
