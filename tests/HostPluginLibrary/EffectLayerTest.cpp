@@ -15,7 +15,7 @@ namespace {
 
 using Platform::CControlDataService;
 
-const std::string kBundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
+const std::string kBundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/PassThroughBundle.so";
 const uint32_t kType = FourCharCode("PTst");
 const uint32_t kControlsState = FourCharCode("elck");
 const uint32_t kMIDIData = FourCharCode("midi");
