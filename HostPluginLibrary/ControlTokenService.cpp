@@ -1,5 +1,6 @@
 #include "HostPluginLibrary/ControlTokenService.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -128,7 +129,10 @@ int32_t CControlTokenService::ReserveControlNames(HostWord parent, int32_t creat
     char name[256] = {};
     client.GetTokenProcessName(name);
     name[255] = 0;
-    std::string text = std::string(name) + "/Inst" + std::to_string(createdProcessCount);
+    // Not std::to_string: its digit table is a unique symbol, which would keep the bundle loaded.
+    char number[16];
+    std::snprintf(number, sizeof number, "/Inst%d", static_cast<int>(createdProcessCount));
+    std::string text = std::string(name) + number;
     HostWord id = 0;
     int16_t result = FicSDSReserveName(parent, text.c_str(), &id);
     if (result != 0)

@@ -72,6 +72,14 @@ int32_t CDSPProcess::StopDSP()
     return 0;
 }
 
+void CDSPProcess::Initialize()
+{
+    // The group's service is the one of this process for its whole life: the group keeps it
+    // connected while any process exists.
+    tokens.SetSharedData(SSharedDataHandles{CProcessGroup::GetSharedDataServer(), CProcessGroup::GetSharedDataObject()});
+    CProcess::Initialize();
+}
+
 void CDSPProcess::Free()
 {
     CProcess::Free();
@@ -80,9 +88,6 @@ void CDSPProcess::Free()
 
 int32_t CDSPProcess::ReserveControlNames(int32_t parent)
 {
-    // The group's service is the one of this process for its whole life: the group keeps it
-    // connected while any process exists.
-    tokens.SetSharedData(SSharedDataHandles{CProcessGroup::GetSharedDataServer(), CProcessGroup::GetSharedDataObject()});
     if (!tokens.IsActive())
     {
         return 0;

@@ -59,7 +59,8 @@ public:
     void SetNumberOnDSP(int16_t number) { numberOnDSP = number; }
     int16_t GetNumberOnDSP() const { return numberOnDSP; }
 
-    // The control token service.
+    // The control token service: joins the group's shared data, then the process set-up.
+    void Initialize() override;
     void Free() override;
     bool IsControlTokenServiceActive() const override { return tokens.IsActive(); }
     int32_t ReserveControlNames(int32_t parent) override;

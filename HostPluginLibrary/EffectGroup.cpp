@@ -1,5 +1,6 @@
 #include "HostPluginLibrary/EffectGroup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "HostPluginLibrary/EffectType.h"
@@ -48,8 +49,10 @@ void CEffectGroup::GetPlugInPath(char* out)
 {
     if (plugInPath.empty())
     {
-        plugInPath = "Plug-Ins/" + FittedName(manufacturerNames, 127) + "/" + FittedName(productNames, 127) + "/" +
-                     std::to_string(static_cast<uint32_t>(productID) & 0xFF);
+        // Not std::to_string: its digit table is a unique symbol, which would keep the bundle loaded.
+        char number[8];
+        std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(static_cast<uint32_t>(productID) & 0xFF));
+        plugInPath = "Plug-Ins/" + FittedName(manufacturerNames, 127) + "/" + FittedName(productNames, 127) + "/" + number;
     }
     if (out)
     {

@@ -101,7 +101,7 @@ void CEffectProcess::Initialize()
         meterValues.reset(new int32_t[static_cast<size_t>(meterCount)]());
         meterClips.reset(new uint8_t[static_cast<size_t>(meterCount)]());
     }
-    CProcess::Initialize();
+    CDSPProcess::Initialize();
     stateControlCount = GetControlCount() - controlsState.GetExcludedCount();
 }
 

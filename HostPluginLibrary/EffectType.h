@@ -34,6 +34,8 @@ public:
     virtual void AddCapability(int32_t code);
     // Codes 5, 21 and 32 are computed; others answer whether they were declared. Answers 0.
     virtual int32_t QueryCapability(int32_t code, int32_t* out);
+    // The host's type property queries are answered by the capabilities.
+    int32_t QueryTypeProperty(int32_t selector, int32_t* out) override { return QueryCapability(selector, out); }
     bool HasCapability(int32_t code) const { return capabilities.count(code) != 0; }
 
     int32_t GetTypeName(int32_t maxLength, char* out) override;

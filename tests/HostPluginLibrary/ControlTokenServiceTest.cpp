@@ -7,6 +7,7 @@
 #include "HostPluginLibrary/ControlTokenService.h"
 #include "HostPluginLibrary/DAEError.h"
 #include "HostPluginLibrary/HostFrameworks.h"
+#include "Platform/CoreFoundation/Clock.h"
 #include "Platform/Host/Engine/ControlDataService.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHost.h"
@@ -46,11 +47,27 @@ public:
     std::vector<uint32_t> handled;
 };
 
+// A clock that moves a tick and a quarter on every reading, away from tick boundaries.
+class CTickingClock : public Platform::IClock
+{
+public:
+    CFAbsoluteTime Now() override { return now += 1.25 / 60.0; }
+    void WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, CFAbsoluteTime deadline) override
+    {
+        now = deadline;
+    }
+
+private:
+    CFAbsoluteTime now = 1000.0;
+};
+
 class ControlTokenServiceFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Time stands still unless a test moves it: receiving ends only when no token waits.
+        Platform::SetClock(&clock);
         Platform::RegisterStandInFrameworks();
         engine.Reset();
         ASSERT_EQ(BindDAELibrary(), 0);
@@ -61,10 +78,12 @@ protected:
         ReleaseDAELibrary();
         Platform::UnregisterStandInFrameworks();
         engine.Reset();
+        Platform::SetClock(nullptr);
     }
 
     std::vector<CControlDataService::SToken> Sent() { return data.GetDispatchedTokens(); }
 
+    Platform::CManualClock clock{1000.0};
     Platform::CHostEngine& engine = Platform::CHostEngine::Get();
     CControlDataService& data = CControlDataService::Get();
     SSharedDataHandles shared{0x51, 0x52};
@@ -231,6 +250,25 @@ TEST_F(ControlTokenServiceFixture, ReceivedTokensReachTheirControlsAndAreGivenBa
     service.ServiceControlTokens();
     EXPECT_EQ(engine.CountCalls("FicPersonalityDoIdle"), 2);
     EXPECT_EQ(engine.CountCalls("FicSDSDoneWithToken"), 4);
+}
+
+TEST_F(ControlTokenServiceFixture, TokensAreReceivedForAtMostTwoTicksPerIdleCall)
+{
+    service.Start(1);
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(data.PostToken(service.GetControlNameID(1), HostToken::kCurrentValue, HostToken::kControlValue));
+    }
+    CTickingClock ticking;
+    Platform::SetClock(&ticking);
+    service.ServiceControlTokens();
+    Platform::SetClock(&clock);
+    // The deadline is two ticks after the first reading; one token fits in before it.
+    EXPECT_EQ(client.redrawn.size(), 1u);
+    EXPECT_EQ(data.CountPendingTokens(), 4);
+    EXPECT_EQ(engine.CountCalls("FicPersonalityDoIdle"), 1);
+    service.ServiceControlTokens();
+    EXPECT_EQ(client.redrawn.size(), 5u);
 }
 
 TEST_F(ControlTokenServiceFixture, TaskValuesThatAreNotOursAreNotFollowed)

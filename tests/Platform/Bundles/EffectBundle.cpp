@@ -1,69 +1,108 @@
-// A pass-through stereo effect on the library's effect layers: a bypass and a gain control
-// (steps 0 to 20, tenths of unity), a MIDI connection, and the library's chunks. The test host
-// renders audio through it, sets its controls and saves and restores its chunks.
+// A plug-in bundle with one effect type whose processes publish themselves to the host's object
+// registry with a render routine that doubles the first input into the first output, so that a
+// test host finds the routine and the port buffers through the registry alone.
 
-#include "HostPluginLibrary/EffectGroup.h"
-#include "HostPluginLibrary/EffectProcess.h"
-#include "HostPluginLibrary/EffectType.h"
+#include <memory>
+
+#include "HostPluginLibrary/AdaptorPlugIn.h"
 #include "HostPluginLibrary/EntryPoints.h"
+#include "HostPluginLibrary/PascalString.h"
 
 namespace {
 
-const uint32_t kBypassID = FourCharCode("bypa");
-const uint32_t kGainID = FourCharCode("gain");
+const int32_t kPorts = 8;
 
-class CPassThroughProcess : public CEffectProcessMIDI, public CEffectProcessRTAS
+void RenderDoubling(SHostPlugInInstance* instance, SHostRenderContext* context)
 {
-public:
-    ~CPassThroughProcess() override { CloseMIDIConnection(); }
-
-    void CreateControls() override
+    const SAdaptorCustomData* data = GetAdaptorCustomData(instance);
+    if (!data)
     {
-        AddControl(new CPluginControl_OnOff(kBypassID, "Master Bypass\nBypass", 0, true));
-        AddControl(new CPluginControl_Discrete(kGainID, "Gain", 0, 20, 10, true));
-        SetBypassControlIndex(1);
-        OpenMIDIConnection();
+        return;
     }
-
-    int32_t Render(float** inputs, float** outputs, int32_t sampleCount) override
+    float* inputs[kPorts] = {};
+    float* outputs[kPorts] = {};
+    CollectPortBuffers(instance, *data, inputs, outputs, kPorts);
+    if (!inputs[0] || !outputs[0])
     {
-        const auto* gain = static_cast<const CPluginControl_Discrete*>(GetControl(2));
-        float factor = IsBypassed() ? 1.0f : static_cast<float>(gain->GetStep()) / 10.0f;
-        int16_t channels = 0;
-        GetNumOutputs(&channels);
-        for (int16_t c = 0; c < channels; ++c)
-        {
-            for (int32_t i = 0; i < sampleCount; ++i)
-            {
-                outputs[c][i] = inputs[c][i] * factor;
-            }
-        }
-        return 0;
+        PointOutputsAtFallback(instance, *data, context);
+        return;
     }
-};
-
-CProcess* CreatePassThrough(CEffectType*)
-{
-    return new CPassThroughProcess();
+    for (int32_t i = 0; i < GetAdaptorSampleCount(*data, context); ++i)
+    {
+        outputs[0][i] = 2.0f * inputs[0][i];
+    }
+    data->process->SetRenderedFlag(true);
 }
 
-class CPassThroughGroup : public CEffectGroupMIDI
+class CEffectTestProcess : public CProcess
 {
 public:
-    CPassThroughGroup()
+    void Initialize() override
     {
-        SetManufacturer("Druvan Audio\nZLT", FourCharCode("dvrn"));
-        SetProductNames("Pass Through\nPass", 257);
+        CProcess::Initialize();
+        SPlugInIdentity identity = {FourCharCode("dvrn"), FourCharCode("Efx1"), FourCharCode("Efx1"), 0,
+                                    GetProcessID()};
+        adaptor.reset(new CAdaptorPlugIn(identity, this, inputs, outputs, kPorts, &RenderDoubling));
+        adaptor->Publish();
+    }
+    void Free() override
+    {
+        adaptor.reset();
+        CProcess::Free();
+    }
+    int32_t GetNumInputs(int16_t* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    int32_t GetNumOutputs(int16_t* out) override
+    {
+        *out = 1;
+        return 0;
     }
 
-    void CreateEffectTypes() override
+private:
+    HostWord inputs[kPorts] = {};
+    HostWord outputs[kPorts] = {};
+    std::unique_ptr<CAdaptorPlugIn> adaptor;
+};
+
+class CEffectTestType : public CDSPProcessType
+{
+public:
+    int32_t GetTypeCode(uint32_t* out) override
     {
-        auto* type = new CEffectTypeRTAS(FourCharCode("PTst"), FourCharCode("PTru"), 0);
-        type->SetName("Pass Through Stereo\nStereo");
-        type->SetCategoryCode(6);
-        type->SetCreateProcessCallback(&CreatePassThrough);
-        type->SetStemFormats(1, 1, 0);
-        AddEffectType(type);
+        *out = FourCharCode("Efx1");
+        return 0;
+    }
+    int32_t GetNumInputs(int32_t, int16_t* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    int32_t GetNumOutputs(int32_t, int16_t* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    CProcess* NewProcess() override { return new CEffectTestProcess(); }
+};
+
+class CEffectTestGroup : public CDSPProcessGroup
+{
+public:
+    void CreateProcessTypes() override { AddProcessType(new CEffectTestType()); }
+    int32_t GetTypeIDs(int32_t, uint32_t* outManufacturerId, uint32_t* outTypeId, uint32_t* outThird) override
+    {
+        *outManufacturerId = FourCharCode("dvrn");
+        *outTypeId = FourCharCode("Efx1");
+        *outThird = 0;
+        return 0;
+    }
+    int32_t GetProductName(unsigned char* out, int32_t maxLength) override
+    {
+        FitNameToLength(out, "Effect Test", maxLength);
+        return 0;
     }
 };
 
@@ -71,5 +110,5 @@ public:
 
 CProcessGroup* CProcessGroup::CreateProcessGroup()
 {
-    return new CPassThroughGroup();
+    return new CEffectTestGroup();
 }
