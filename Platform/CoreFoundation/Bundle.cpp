@@ -23,9 +23,6 @@ struct QCFBundle : public Platform::CCFObject
     std::mutex lock;  // guards the fields below
     CFStringRef identifier = nullptr;
     void* handle = nullptr;
-    // Explicit loads not yet matched by an unload: a framework that two plug-ins load stays
-    // mapped until both have unloaded it.
-    int loads = 0;
 };
 
 namespace Platform {
@@ -281,21 +278,6 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
     return bundle->identifier;
 }
 
-namespace {
-
-// Maps the executable when it is not mapped; a look-up by name loads it this way, uncounted.
-bool EnsureLoaded(CFBundleRef bundle)
-{
-    if (!bundle->handle && !bundle->executable.empty())
-    {
-        bundle->handle = dlopen(bundle->executable.c_str(), RTLD_NOW | RTLD_LOCAL);
-        bundle->loads = 0;
-    }
-    return bundle->handle != nullptr;
-}
-
-}  // namespace
-
 Boolean CFBundleLoadExecutable(CFBundleRef bundle)
 {
     if (!bundle)
@@ -303,12 +285,11 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle)
         return false;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
-    if (!EnsureLoaded(bundle))
+    if (!bundle->handle && !bundle->executable.empty())
     {
-        return false;
+        bundle->handle = dlopen(bundle->executable.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
-    ++bundle->loads;
-    return true;
+    return bundle->handle != nullptr;
 }
 
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle)
@@ -328,27 +309,21 @@ void CFBundleUnloadExecutable(CFBundleRef bundle)
         return;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
-    if (bundle->loads > 1)
-    {
-        --bundle->loads;
-        return;
-    }
     if (bundle->handle)
     {
         dlclose(bundle->handle);
         bundle->handle = nullptr;
     }
-    bundle->loads = 0;
 }
 
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName)
 {
-    if (!bundle || !functionName)
+    if (!bundle || !functionName || !CFBundleLoadExecutable(bundle))
     {
         return nullptr;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
-    return EnsureLoaded(bundle) ? dlsym(bundle->handle, functionName->text.c_str()) : nullptr;
+    return bundle->handle ? dlsym(bundle->handle, functionName->text.c_str()) : nullptr;
 }
 
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName)

@@ -58,17 +58,17 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
 
 CRTASEffectProcess::~CRTASEffectProcess()
 {
-    if (midiOpen && CloseMIDIConnection() == 0)
-    {
-        midiInputNode.reset();
-        midiOutputNode.reset();
-    }
+    if (midiOpen)
+        CloseMIDIConnectionIfOpen();
     internals.DisconnectGUI();
     inputStreams.reset();
     outputStreams.reset();
-    // Nodes whose connection would not close are left to the library, which owns the connection.
-    midiInputNode.release();
-    midiOutputNode.release();
+    // Nodes of a connection that would not close stay with it, as the host may still reach them.
+    if (IsMIDIConnected())
+    {
+        midiInputNode.release();
+        midiOutputNode.release();
+    }
 }
 
 void CRTASEffectProcess::Initialize()
