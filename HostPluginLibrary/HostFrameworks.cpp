@@ -94,7 +94,8 @@ UDigiLibAccess::~UDigiLibAccess()
     delete[] functions;
     if (bundle)
     {
-        CFBundleUnloadExecutable(bundle);
+        // The framework is one bundle object per process, which another plug-in bundle may still
+        // call: only this reference goes, and the last one to go unloads it.
         CFRelease(bundle);
         bundle = nullptr;
     }

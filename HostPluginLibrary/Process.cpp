@@ -377,9 +377,11 @@ int32_t CProcess::GetControlNameOfLength(int32_t control, char* out, int32_t max
     }
     char name[256] = {0};
     int32_t result = GetControlName(control, name);
-    const size_t length = std::min(std::strlen(name), static_cast<size_t>(limit));
-    std::memcpy(out, name, length);
-    out[length] = 0;
+    // As strncpy: the name's characters up to the limit, the rest of the limit zeroed.
+    const size_t count = std::min(strnlen(name, sizeof(name) - 1), static_cast<size_t>(limit));
+    std::memcpy(out, name, count);
+    std::memset(out + count, 0, static_cast<size_t>(limit) - count);
+    out[limit] = 0;
     return result;
 }
 
