@@ -226,6 +226,8 @@ void CProcessType::GetResourceName(unsigned char* out)
 
 namespace {
 
+const uint32_t kUnusedEntry = FourCharCode("----");
+
 // The resource with exactly that name, or null; every other resource looked at is released.
 Handle FindNamedResource(uint32_t resourceType, const unsigned char* name)
 {
@@ -301,10 +303,20 @@ SResourceTable CProcessType::GetCachedResource(uint32_t resourceType)
             return {entry.data.get(), entry.size};
         }
     }
-    SCacheEntry* oldest = &cache[0];
+    // An unused entry first: the ten preloads all fall within one tick, and taking the least
+    // recent entry among equal ticks would have each of them replace the one before.
+    SCacheEntry* oldest = nullptr;
     for (SCacheEntry& entry : cache)
     {
-        if (entry.tick < oldest->tick)
+        if (entry.type == kUnusedEntry)
+        {
+            oldest = &entry;
+            break;
+        }
+    }
+    for (SCacheEntry& entry : cache)
+    {
+        if (!oldest || (oldest->type != kUnusedEntry && entry.tick < oldest->tick))
         {
             oldest = &entry;
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Carbon/ResourceRegistry.h"
+#include "Platform/CoreFoundation/Clock.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHost.h"
 
@@ -318,6 +319,33 @@ TEST_F(ProcessLayer, PageTablesAnswerFromTheTypesResourceAndRefuseEmptyPages)
     {
         EXPECT_EQ(host.Call(kHasControlPageTable, kStereo, id, c.table, c.slots), c.count) << c.slots;
     }
+}
+
+TEST_F(ProcessLayer, TheResourceCacheKeepsTenTypesAndEvictsTheLeastRecentlyUsed)
+{
+    Platform::CManualClock clock;
+    Platform::SetClock(&clock);
+    const int16_t before[] = {1, 5, 0, 0};
+    const int16_t after[] = {1, 9, 0, 0};
+    const uint32_t pages = FourCharCode("PgTL");
+    const uint32_t marks = FourCharCode("MkTL");
+    for (uint32_t type : {pages, marks})
+    {
+        Platform::AddResource(kBundle.c_str(), type, 128, "PrA1", before, sizeof before);
+    }
+    Load();
+    int32_t id = Create(kStereo);  // caches the ten types it preloads
+    for (uint32_t type : {pages, marks})
+    {
+        Platform::AddResource(kBundle.c_str(), type, 128, "PrA1", after, sizeof after);
+    }
+    clock.Advance(1.0);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, pages, -1), 5);  // cached, and used now
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, FourCharCode("XXXX"), -1), -1);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, pages, -1), 5);
+    EXPECT_EQ(host.Call(kGetControlPageCount, kStereo, id, marks, -1), 9);  // it was evicted
+    host.Unload();
+    Platform::SetClock(nullptr);
 }
 
 TEST_F(ProcessLayer, ResourceMapAndSharedDataLiveWhileProcessesExist)
