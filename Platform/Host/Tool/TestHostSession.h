@@ -1,0 +1,35 @@
+#pragma once
+
+// The tool's plug-in session over the test host: loads the bundle with our stand-in engine
+// frameworks registered and drives one instance through the host's selectors.
+
+#include "Platform/Host/TestHost.h"
+#include "Platform/Host/Tool/PlugInSession.h"
+
+namespace Platform {
+namespace HostTool {
+
+class CTestHostSession : public IPlugInSession
+{
+public:
+    CTestHostSession();
+    ~CTestHostSession() override;
+
+    bool Open(const std::string& bundlePath, double sampleRate, int channels, std::string& error) override;
+    std::vector<SControlInfo> GetControls() override;
+    bool SetControl(int index, double value, std::string& error) override;
+    std::vector<std::string> GetPresetNames() override;
+    bool LoadPreset(int index, std::string& error) override;
+    bool SendMidi(const std::vector<SMidiMessage>& messages, std::string& error) override;
+    bool Render(const float* const* inputs, float* const* outputs, int frames, std::string& error) override;
+    bool GetStateChunk(std::vector<uint8_t>& chunk, std::string& error) override;
+    bool SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error) override;
+    std::vector<SControlInfo> GetOutputs() override;
+
+private:
+    CTestHost host;
+    bool frameworksRegistered;
+};
+
+}  // namespace HostTool
+}  // namespace Platform
