@@ -1300,8 +1300,9 @@ int32_t NewMachOPlugIn(CFBundleRef bundle)
         {
             return kHostNoGroupCreated;
         }
-        processGroup->Initialize();
-        return 0;
+        // The group reports a failed start-up as a code (it stays loaded, so that the host can
+        // unload it as usual).
+        return static_cast<int16_t>(processGroup->Initialize());
     }
     catch (const CDAEError& error)
     {

@@ -65,8 +65,9 @@ CProcessGroupInterface::~CProcessGroupInterface()
 {
 }
 
-void CProcessGroupInterface::Initialize()
+int32_t CProcessGroupInterface::Initialize()
 {
+    return 0;
 }
 
 int32_t CProcessGroupInterface::IsSelectorSupported(int16_t selector)

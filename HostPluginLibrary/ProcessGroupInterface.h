@@ -43,7 +43,8 @@ public:
     CProcessGroupInterface();
     virtual ~CProcessGroupInterface();
 
-    virtual void Initialize();  // 0
+    // Start-up; the group's failures are reported as a host code (0 success).
+    virtual int32_t Initialize();  // 0
     virtual int32_t IsSelectorSupported(int16_t selector);  // 1
     virtual int32_t GetProductID();  // 2
     virtual int32_t AlwaysFalseQuery();  // 3

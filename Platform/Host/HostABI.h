@@ -100,6 +100,16 @@ public:
     virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
 
+// The host's plug-in interface object, answered by the engine's gestalt 'pisi': whether the host
+// supports critical sections for plug-ins (a positive answer), and a try-enter of one.
+class IHostPlugInInterface
+{
+public:
+    virtual int32_t GetCriticalSectionSupport() = 0;
+    virtual bool TryEnterCriticalSection(HostWord section) = 0;
+    virtual ~IHostPlugInInterface() {}
+};
+
 // Records the host passes by pointer. Field widths as the host defines them; 32-bit fields are
 // int32_t / uint32_t.
 struct SFicPlugInStemFormats
@@ -150,3 +160,123 @@ static_assert(offsetof(SFicPlugInStemInfo, name) == 12, "three longs, then the n
 static_assert(offsetof(SFicPlugInChunk, fChunkID) == 20 && offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize,
               "the 56-byte chunk header");
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw shorts");
+
+// ---------------------------------------------------------------------------------------------
+// The host's object registry, which the bundle reaches through the host callback (selector 18,
+// the handle argument being the address of a registry pointer that the host fills). A published
+// object describes itself as a list of words; words that carry pointers hold them whole.
+const int16_t kHostCallbackObjectRegistry = 18;
+
+enum EHostObjectKind : int8_t
+{
+    kHostObjectPlugIn = 3,
+    kHostObjectInput = 4,
+    kHostObjectOutput = 5,
+    kHostObjectWorker = 7,
+    kHostObjectDataBlock = 8
+};
+
+// A description handed to the registry: the words, the block that holds them and its size in
+// bytes. The block belongs to the caller and is freed when the call returns, so the host copies
+// what it keeps.
+struct SHostObjectDescription
+{
+    const HostWord* words;
+    void* buffer;
+    int32_t byteSize;
+};
+
+class IHostObjectRegistry
+{
+public:
+    virtual int16_t RegisterObject(void* object, int8_t kind) = 0;
+    virtual int16_t UnregisterObject(void* object) = 0;
+    virtual int16_t DescribeObject(void* object, const SHostObjectDescription* description) = 0;
+    virtual ~IHostObjectRegistry() {}
+};
+
+// The records of one render call. The 32-bit host keeps pointers at fixed byte offsets (the
+// instance record's custom data at byte 8 and its port entries from byte 12, the context's
+// fallback buffer at byte 12, a connection's buffer at byte 16); here those fields are machine
+// words and everything after them moves along.
+//
+// The instance record: the address of the instance's custom data block (the data block's shared
+// buffer), followed by one entry per port of the worker, inputs first (the side input last among
+// them), then outputs; each entry points to the host's buffer pointer of that port.
+struct SHostPlugInInstance
+{
+    int32_t fReserved[2];
+    void* fCustomData;
+};
+inline float*** GetHostInstancePorts(SHostPlugInInstance* instance)
+{
+    return reinterpret_cast<float***>(instance + 1);
+}
+
+struct SHostRenderContext
+{
+    int32_t fReserved[3];
+    float* fFallbackBuffer;  // where outputs point when a block is not rendered
+    int32_t fReserved2[16];
+    int32_t fBlockArgument;  // handed to the process's block operation by the alternate routine
+    int32_t fBlockLength;    // samples in the block, read when the block size varies
+};
+
+// A port connection: the host's record of one connected port, through which the default process
+// routines pass the port's buffer and sample count.
+struct SHostConnection
+{
+    int32_t fReserved[4];
+    float* fBuffer;
+    int32_t fSampleCount;
+};
+
+static_assert(sizeof(SHostPlugInInstance) % sizeof(void*) == 0, "the port entries follow the head");
+
+typedef void (*HostProcessRoutine)(SHostPlugInInstance* instance, SHostRenderContext* context);
+
+// ---------------------------------------------------------------------------------------------
+// The host's direct-MIDI service. FicRegisterDirectMIDIClient receives the plug-in's connection
+// record; on success the host stores its client object in the record's first field, a pointer.
+struct SHostMIDIEvent
+{
+    uint8_t bytes[16];
+};
+
+// The buffer records of the client's nodes: the number of events of the block (input: what the
+// host delivered into the node's event target; output: what the plug-in queued), and for an
+// output node the array of events, as long as the capacity the node registered with.
+struct SHostMIDIInputRecord
+{
+    int32_t fEventCount;
+};
+struct SHostMIDIOutputRecord
+{
+    int32_t fEventCount;
+    SHostMIDIEvent* fEvents;
+};
+
+// Results are the host's 16-bit codes, 0 for success.
+class IHostMIDIClient
+{
+public:
+    virtual int16_t RegisterInputNode(int32_t index, const char* name, int32_t channelMask, int32_t bufferSize,
+                                      void* eventTarget) = 0;
+    virtual int16_t RegisterConnectionInputNode(int32_t channelMask, int32_t bufferSize, void* eventTarget) = 0;
+    virtual int16_t UnregisterInputNode(int32_t index) = 0;
+    virtual int16_t FetchInputEvents(int32_t a, int32_t b) = 0;
+    virtual int16_t SetInputNodeName(int32_t index, const char* name) = 0;
+    virtual int16_t SetInputNodeBufferSize(int32_t index, int32_t value) = 0;
+    virtual int16_t EnableInputNode(int32_t index, int32_t flag) = 0;
+    virtual int16_t RegisterOutputNode(int32_t index, const char* name, uint16_t channelMask, int32_t capacity) = 0;
+    virtual int16_t UnregisterOutputNode(int32_t index) = 0;
+    virtual int16_t SetOutputNodeName(int32_t index, const char* name) = 0;
+    // Input records: entry index + 1 for an input node (1 to 16), 17 for the connection-wide
+    // node; output records: index + 1. Null for an entry the host does not keep.
+    virtual SHostMIDIInputRecord* GetInputRecord(int32_t entry) = 0;
+    virtual SHostMIDIOutputRecord* GetOutputRecord(int32_t entry) = 0;
+    virtual ~IHostMIDIClient() {}
+};
+const int32_t kHostMIDIConnectionInputEntry = 17;
+
+static_assert(sizeof(SHostMIDIEvent) == 16, "events are 16-byte records");

@@ -6,6 +6,7 @@
 // one audio host would: the first load starts it, the last unload closes it.
 
 #include <string>
+#include <vector>
 
 #include "Platform/Host/HostABI.h"
 
@@ -37,12 +38,51 @@ public:
         return result != 0 ? result : CallHostEntry(entry, args...);
     }
 
+    // Gives the bundle the host callback (its SetHostCallback selector), through which its
+    // published objects reach the host's object registry.
+    int32_t InstallHostCallback() const;
+
     static constexpr int32_t kNotLoadable = -9065;
     static constexpr int32_t kAlreadyLoaded = -7400;
 
 private:
     CFBundleRef bundle;
     GetRoutineDescriptorProc descriptor;
+};
+
+// A plug-in instance as the host renders it, read from the registry's published descriptions:
+// the plug-in's worker gives the process routine, its first data block the custom data (the
+// block's shared buffer) and its ports the entries of the instance record, each pointing to a
+// buffer pointer that the test sets.
+class CHostPlugInInstance
+{
+public:
+    // The published plug-in whose identity carries the process id (its last identity word), or
+    // null.
+    static void* FindPlugIn(HostWord processID);
+
+    // Reads the descriptions; false when the plug-in, its worker, its routine or its data block
+    // is not (or no longer) published.
+    bool Attach(void* plugIn);
+
+    HostProcessRoutine GetRoutine() const { return routine; }
+    void* GetCustomData() const { return customData; }
+    int32_t GetInputCount() const { return inputCount; }
+    int32_t GetOutputCount() const { return outputCount; }
+    // Ports from 0: the inputs, then the outputs.
+    void SetPortBuffer(int32_t port, float* buffer);
+    float* GetPortBuffer(int32_t port) const;
+    // Calls the process routine with the instance record and a context of the block length, the
+    // fallback buffer and the block argument.
+    void Render(int32_t blockLength, float* fallback, int32_t blockArgument = 0);
+
+private:
+    HostProcessRoutine routine = nullptr;
+    void* customData = nullptr;
+    int32_t inputCount = 0;
+    int32_t outputCount = 0;
+    std::vector<float*> buffers;
+    std::vector<HostWord> record;
 };
 
 // Registers our stand-in DAE, DSI and DSP-manager frameworks under their bundle identifiers (the

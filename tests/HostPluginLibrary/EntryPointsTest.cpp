@@ -25,7 +25,16 @@ public:
     explicit CRecordingGroup(bool& deleted) : deleted(deleted) {}
     ~CRecordingGroup() override { deleted = true; }
 
-    void Initialize() override { initialized = true; }
+    int32_t Initialize() override
+    {
+        initialized = true;
+        return 0;
+    }
+    int32_t GetProductName(unsigned char* out, int32_t) override
+    {
+        out[0] = 0;
+        return 0;
+    }
     int32_t GetTypeIDs(int32_t, uint32_t*, uint32_t*, uint32_t*) override { return 0; }
     int32_t EnterHostLock() override
     {
@@ -295,6 +304,7 @@ TEST_F(EntryPointsFixture, HostLockFollowsTheHostVersionNumber)
 
 TEST_F(EntryPointsFixture, ProcessGroupInterfaceDefaults)
 {
+    // The interface's own defaults, which the process group's routing overrides.
     CProcessGroupInterface& defaults = *group;
     struct Selector
     {
@@ -325,16 +335,16 @@ TEST_F(EntryPointsFixture, ProcessGroupInterfaceDefaults)
     EXPECT_EQ(defaults.GetDSPCodeInfo(20, &out, 1, &out2), 0);
     EXPECT_EQ(out, 0);
     uint8_t equal = 1;
-    EXPECT_EQ(defaults.CompareChunk(0, 0, nullptr, &equal), -9007);
+    EXPECT_EQ(defaults.CProcessGroupInterface::CompareChunk(0, 0, nullptr, &equal), -9007);
     EXPECT_EQ(equal, 0);
     EXPECT_EQ(defaults.FixedErrorQuery(), -7102);
-    EXPECT_EQ(defaults.GetLatency(0, 0, nullptr), 0);  // null outputs are left alone
+    EXPECT_EQ(defaults.CProcessGroupInterface::GetLatency(0, 0, nullptr), 0);  // null outputs are left alone
     uint8_t canConnect = 0;
-    EXPECT_EQ(defaults.CanConnectOutput(0, 0, 0, &canConnect), 0);
+    EXPECT_EQ(defaults.CProcessGroupInterface::CanConnectOutput(0, 0, 0, &canConnect), 0);
     EXPECT_EQ(canConnect, 1);
     SFicTimeCodeInfo info = {3, 0, 2997};
-    defaults.SetTimeCodeInfo(&info);
-    defaults.SetSampleRate(48000);
+    defaults.CProcessGroupInterface::SetTimeCodeInfo(&info);
+    defaults.CProcessGroupInterface::SetSampleRate(48000);
     EXPECT_EQ(defaults.GetTimeCodeFormat(), 3);
     EXPECT_EQ(defaults.GetTimeCodeRate(), 2997);
     EXPECT_EQ(defaults.GetSampleRate(), 48000);

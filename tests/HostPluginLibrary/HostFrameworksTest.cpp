@@ -215,6 +215,8 @@ TEST_F(HostFrameworksFixture, DirectMIDIClientsAndGroupQueries)
     SFicPlugInSpec filled = {};
     filled.values[0] = 42;
     const SFicPlugInSpec* specs[] = {nullptr, &filled};
+    // Only the forwarding is looked at: the engine makes no client for these made-up values.
+    engine.SetResult("FicRegisterDirectMIDIClient", 0);
     for (const SFicPlugInSpec* spec : specs)
     {
         engine.ClearCalls();

@@ -73,6 +73,33 @@ void CHostEngine::Reset()
     sectionsAvailable = true;
     dspManagerAvailable = true;
     dspManagerAnswersInterface = true;
+    midiHighestVersion = 7;
+    midiClientWithheld = false;
+}
+
+void CHostEngine::SetDirectMIDIHighestVersion(int32_t version)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    midiHighestVersion = version;
+}
+
+void CHostEngine::SetDirectMIDIClientWithheld(bool withheld)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    midiClientWithheld = withheld;
+}
+
+CHostMIDIClient* CHostEngine::GetMIDIClient(const void* record) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = midiClients.find(reinterpret_cast<HostWord>(record));
+    return found == midiClients.end() ? nullptr : found->second.get();
+}
+
+int CHostEngine::CountMIDIClients() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(midiClients.size());
 }
 
 void CHostEngine::SetResult(const char* function, HostWord result)
@@ -168,6 +195,37 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
     if (function == "FicNewServer" || function == "FicNewObject" || function == "FicFindStandardType")
     {
         return nextHandle++;
+    }
+    if (function == "FicRegisterDirectMIDIClient")
+    {
+        // (version, the plug-in's record, its spec, the record again as the user value)
+        int32_t version = static_cast<int32_t>(arguments.at(0));
+        HostWord record = arguments.at(1);
+        const SFicPlugInSpec* spec = reinterpret_cast<const SFicPlugInSpec*>(arguments.at(2));
+        if (version < 1 || version > midiHighestVersion || record == 0)
+        {
+            return -1;
+        }
+        if (midiClientWithheld)
+        {
+            return 0;
+        }
+        auto client = std::make_unique<CHostMIDIClient>(version, spec ? *spec : SFicPlugInSpec());
+        *reinterpret_cast<IHostMIDIClient**>(record) = client.get();
+        midiClients[record] = std::move(client);
+        return 0;
+    }
+    if (function == "FicUnRegisterDirectMIDIClient")
+    {
+        auto found = midiClients.find(arguments.at(0));
+        if (found == midiClients.end())
+        {
+            return -1;
+        }
+        std::unique_ptr<CHostMIDIClient> client = std::move(found->second);
+        midiClients.erase(found);
+        guard.unlock();
+        return 0;
     }
     if (function == "FicIsAlive")
     {

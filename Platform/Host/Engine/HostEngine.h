@@ -6,10 +6,12 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Platform/Host/Engine/HostMIDIClient.h"
 #include "Platform/Host/HostABI.h"
 
 namespace Platform {
@@ -41,6 +43,16 @@ public:
     // interface id.
     void SetDSPManagerAvailable(bool available, bool answersInterface = true);
 
+    // The direct-MIDI service: FicRegisterDirectMIDIClient accepts versions up to the highest
+    // (7 unless set; a higher one answers -1) and stores a new client in the plug-in's record,
+    // unless the client is withheld (the call then answers 0 and stores nothing).
+    // FicUnRegisterDirectMIDIClient deletes the record's client (-1 for an unknown record).
+    void SetDirectMIDIHighestVersion(int32_t version);
+    void SetDirectMIDIClientWithheld(bool withheld);
+    // The client registered for the record, or null.
+    CHostMIDIClient* GetMIDIClient(const void* record) const;
+    int CountMIDIClients() const;
+
     // What the frameworks were asked, in order.
     std::vector<SHostCall> GetCalls() const;
     int CountCalls(const char* function) const;
@@ -64,6 +76,9 @@ private:
     bool dspManagerAvailable = true;
     bool dspManagerAnswersInterface = true;
     HostWord nextHandle = 0x1000;
+    int32_t midiHighestVersion = 7;
+    bool midiClientWithheld = false;
+    std::map<HostWord, std::unique_ptr<CHostMIDIClient>> midiClients;
 };
 
 // The arguments of a framework call as machine words.

@@ -19,11 +19,18 @@ public:
         ReleaseDAELibrary();
     }
 
-    void Initialize() override
+    int32_t Initialize() override
     {
         BindDAELibrary();
         HostWord answer = 0;
         FicGestalt(FourCharCode("test"), &answer);
+        return 0;
+    }
+
+    int32_t GetProductName(unsigned char* out, int32_t maxLength) override
+    {
+        FitNameToLength(out, "Test", maxLength);
+        return 0;
     }
 
     int32_t GetTypeIDs(int32_t index, uint32_t* outManufacturerId, uint32_t* outTypeId, uint32_t* outThird) override

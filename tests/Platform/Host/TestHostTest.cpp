@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/CoreFoundation/BundleRegistry.h"
 #include "Platform/Host/Engine/HostEngine.h"
+#include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
 
 namespace {
@@ -122,6 +124,53 @@ TEST_F(TestHostFixture, WithoutTheEngineFrameworkTheBundleStillRuns)
     host.Unload();
     EXPECT_EQ(engine.CountCalls("FicGestalt"), 0);
     Platform::SetMainBundlePath(nullptr);
+}
+
+TEST_F(TestHostFixture, FindsTheRenderRoutineOfAnEffectThroughTheObjectRegistry)
+{
+    const std::string effectBundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
+    Platform::CHostObjectRegistry& registry = Platform::CHostObjectRegistry::Get();
+    Platform::CTestHost host;
+    ASSERT_EQ(host.Load(effectBundle), 0);
+    EXPECT_EQ(host.InstallHostCallback(), 0);
+    int32_t ids[2] = {};
+    for (int32_t& id : ids)
+    {
+        ASSERT_EQ(host.Call(19, FourCharCode("Efx1"), &id), 0);
+    }
+
+    // Each instance is found by its process id and renders through its own port buffers.
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        void* plugIn = Platform::CHostPlugInInstance::FindPlugIn(ids[k]);
+        ASSERT_NE(plugIn, nullptr);
+        Platform::CHostPlugInInstance instance;
+        ASSERT_TRUE(instance.Attach(plugIn));
+        ASSERT_EQ(instance.GetInputCount(), 1);
+        ASSERT_EQ(instance.GetOutputCount(), 1);
+        std::vector<float> in(32), out(32), fallback(32);
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            in[i] = static_cast<float>(i + k);
+        }
+        instance.SetPortBuffer(0, in.data());
+        instance.SetPortBuffer(1, out.data());
+        instance.Render(32, fallback.data());
+        EXPECT_EQ(out[31], 2.0f * (31 + k));
+        // Without an input buffer the routine leaves the output on the fallback.
+        instance.SetPortBuffer(0, nullptr);
+        instance.Render(32, fallback.data());
+        EXPECT_EQ(instance.GetPortBuffer(1), fallback.data());
+    }
+
+    // Deleting a process withdraws its objects; unloading withdraws the rest.
+    void* first = Platform::CHostPlugInInstance::FindPlugIn(ids[0]);
+    EXPECT_EQ(host.Call(20, FourCharCode("Efx1"), ids[0]), 0);
+    EXPECT_FALSE(registry.IsRegistered(first));
+    EXPECT_EQ(Platform::CHostPlugInInstance::FindPlugIn(ids[0]), nullptr);
+    EXPECT_NE(Platform::CHostPlugInInstance::FindPlugIn(ids[1]), nullptr);
+    host.Unload();
+    EXPECT_EQ(registry.CountObjects(), 0);
 }
 
 }  // namespace
