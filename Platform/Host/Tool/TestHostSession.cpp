@@ -2,21 +2,33 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace Platform {
 namespace HostTool {
 namespace {
 
-// What the test host cannot do yet: instances come with the effect processes of the adapter.
-const char kNoInstances[] = "this test host does not create plug-in instances yet";
+// What the test host cannot do yet: controls, presets, MIDI and chunks of an instance come with the
+// effect processes of the adapter.
+const char kNoInstances[] = "this test host does not reach the instance's controls, presets, MIDI and state yet";
+
+// The group's selectors the host calls.
+const uint32_t kSelectorGetTypeIDs = 6;
+const uint32_t kSelectorCreateProcess = 19;
+const uint32_t kSelectorDeleteProcess = 20;
+const uint32_t kSelectorCountTypes = 22;
+
+const size_t kMinimumPortBuffer = 4096;
 
 }  // namespace
 
-CTestHostSession::CTestHostSession() : frameworksRegistered(false)
+CTestHostSession::CTestHostSession() : frameworksRegistered(false), typeID(0), processID(0), channels(0)
 {
 }
 
 CTestHostSession::~CTestHostSession()
 {
+    DeleteInstance();
     host.Unload();
     if (frameworksRegistered)
     {
@@ -24,7 +36,7 @@ CTestHostSession::~CTestHostSession()
     }
 }
 
-bool CTestHostSession::Open(const std::string& bundlePath, double, int, std::string& error)
+bool CTestHostSession::Open(const std::string& bundlePath, double, int channelCount, std::string& error)
 {
     struct stat info;
     if (stat(bundlePath.c_str(), &info) != 0)
@@ -44,8 +56,55 @@ bool CTestHostSession::Open(const std::string& bundlePath, double, int, std::str
         host.Unload();
         return false;
     }
-    error = kNoInstances;
+    return CreateInstance(channelCount, error);
+}
+
+bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
+{
+    if (host.InstallHostCallback() != 0)
+    {
+        error = "the bundle refused the host callback";
+        return false;
+    }
+    int16_t types = 0;
+    if (host.Call(kSelectorCountTypes, &types) != 0 || types < 1)
+    {
+        error = "the bundle has no effect types";
+        return false;
+    }
+    for (int16_t index = 0; index < types; ++index)
+    {
+        uint32_t manufacturer = 0, type = 0, third = 0;
+        int32_t id = 0;
+        if (host.Call(kSelectorGetTypeIDs, index, &manufacturer, &type, &third) != 0 ||
+            host.Call(kSelectorCreateProcess, type, &id) != 0)
+        {
+            continue;
+        }
+        typeID = type;
+        processID = id;
+        void* plugIn = CHostPlugInInstance::FindPlugIn(id);
+        if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == channelCount &&
+            instance.GetOutputCount() == channelCount)
+        {
+            channels = channelCount;
+            return true;
+        }
+        DeleteInstance();
+    }
+    error = "the bundle has no effect type with " + std::to_string(channelCount) + " inputs and outputs that renders";
     return false;
+}
+
+void CTestHostSession::DeleteInstance()
+{
+    if (processID != 0)
+    {
+        host.Call(kSelectorDeleteProcess, typeID, processID);
+        processID = 0;
+        channels = 0;
+        instance = CHostPlugInInstance();
+    }
 }
 
 std::vector<SControlInfo> CTestHostSession::GetControls()
@@ -76,10 +135,46 @@ bool CTestHostSession::SendMidi(const std::vector<SMidiMessage>&, std::string& e
     return false;
 }
 
-bool CTestHostSession::Render(const float* const*, float* const*, int, std::string& error)
+bool CTestHostSession::Render(const float* const* inputs, float* const* outputs, int frames, std::string& error)
 {
-    error = kNoInstances;
-    return false;
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    // The port buffers are our own and never shorter than kMinimumPortBuffer: an instance of a
+    // fixed block size renders its own length whatever the host asks, and must not run past the
+    // caller's buffers. The inputs are copies, zero after the block, since a routine may write
+    // into them. The buffers only grow.
+    const size_t count = static_cast<size_t>(frames);
+    const size_t length = std::max(count, kMinimumPortBuffer);
+    const size_t ports = static_cast<size_t>(2 * channels);
+    if (portBuffers.size() != ports || portBuffers[0].size() < length)
+    {
+        portBuffers.assign(ports, std::vector<float>(length));
+        fallback.assign(length, 0.0f);
+    }
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        std::vector<float>& input = portBuffers[static_cast<size_t>(channel)];
+        std::copy(inputs[channel], inputs[channel] + frames, input.begin());
+        std::fill(input.begin() + frames, input.end(), 0.0f);
+        instance.SetPortBuffer(channel, input.data());
+        instance.SetPortBuffer(channels + channel, portBuffers[static_cast<size_t>(channels + channel)].data());
+    }
+    instance.Render(frames, fallback.data());
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const float* rendered = portBuffers[static_cast<size_t>(channels + channel)].data();
+        // An instance that rendered nothing left its outputs on the fallback buffer.
+        if (instance.GetPortBuffer(channels + channel) != rendered)
+        {
+            error = "the instance did not render the block";
+            return false;
+        }
+        std::copy(rendered, rendered + frames, outputs[channel]);
+    }
+    return true;
 }
 
 bool CTestHostSession::GetStateChunk(std::vector<uint8_t>&, std::string& error)

@@ -3,6 +3,8 @@
 // The tool's plug-in session over the test host: loads the bundle with our stand-in engine
 // frameworks registered and drives one instance through the host's selectors.
 
+#include <vector>
+
 #include "Platform/Host/TestHost.h"
 #include "Platform/Host/Tool/PlugInSession.h"
 
@@ -27,8 +29,19 @@ public:
     std::vector<SControlInfo> GetOutputs() override;
 
 private:
+    // Creates a process of the bundle's first type whose instance has as many inputs and outputs as
+    // the channels, and attaches to its render routine.
+    bool CreateInstance(int channels, std::string& error);
+    void DeleteInstance();
+
     CTestHost host;
     bool frameworksRegistered;
+    uint32_t typeID;
+    int32_t processID;
+    int channels;
+    CHostPlugInInstance instance;
+    std::vector<std::vector<float>> portBuffers;  // the inputs, then the outputs
+    std::vector<float> fallback;
 };
 
 }  // namespace HostTool

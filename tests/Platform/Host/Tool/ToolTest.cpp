@@ -177,4 +177,38 @@ TEST(TestHostSession, ABundleThatIsNotThereIsAMessage)
     EXPECT_EQ(error, "no bundle at /nonexistent/TriluneStereo.so");
 }
 
+// The whole tool over the test host, with a bundle whose one-in, one-out effect doubles its input
+// in fixed blocks of 32 samples.
+TEST(TestHostSession, TheToolRendersAFileThroughABundleLoadedByTheTestHost)
+{
+    const std::string bundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
+    ToolTest::CScratchFolder folder;
+    std::vector<float> mono(100);
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        mono[i] = 0.01f * static_cast<float>(i);
+    }
+    ASSERT_TRUE(ToolTest::WriteAudio(folder / "mono.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {mono}));
+    std::ostringstream out, err;
+    {
+        CTestHostSession session;
+        ASSERT_EQ(RunTool({"--bundle", bundle, "--block", "32", folder / "mono.wav", folder / "out.wav"}, out, err, session, ""),
+                  eExitDone)
+            << err.str();
+    }
+    auto written = ToolTest::ReadAudio(folder / "out.wav");
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_EQ(written[0].size(), mono.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        ASSERT_EQ(written[0][i], 2.0f * mono[i]) << i;
+    }
+
+    // Its effect has one channel: a stereo file finds no type to run.
+    ASSERT_TRUE(ToolTest::WriteAudio(folder / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {mono, mono}));
+    CTestHostSession session;
+    EXPECT_EQ(RunTool({"--bundle", bundle, folder / "stereo.wav", folder / "out2.wav"}, out, err, session, ""), eExitPlugIn);
+    EXPECT_NE(err.str().find("no effect type with 2 inputs and outputs"), std::string::npos) << err.str();
+}
+
 }  // namespace
