@@ -3,20 +3,26 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "Platform/Host/Tool/StateFile.h"
 
 namespace Platform {
 namespace HostTool {
 namespace {
 
-// What the test host cannot do yet: controls, presets, MIDI and chunks of an instance come with the
-// effect processes of the adapter.
-const char kNoInstances[] = "this test host does not reach the instance's controls, presets, MIDI and state yet";
+// What the test host cannot do yet: controls, presets and MIDI of an instance come with the effect
+// processes of the adapter.
+const char kNoInstances[] = "this test host does not reach the instance's controls, presets and MIDI yet";
 
 // The group's selectors the host calls.
 const uint32_t kSelectorGetTypeIDs = 6;
 const uint32_t kSelectorCreateProcess = 19;
 const uint32_t kSelectorDeleteProcess = 20;
 const uint32_t kSelectorCountTypes = 22;
+const uint32_t kSelectorGetChunkSize = 65;
+const uint32_t kSelectorGetChunk = 66;
+const uint32_t kSelectorSetChunk = 67;
 
 const size_t kMinimumPortBuffer = 4096;
 
@@ -177,16 +183,58 @@ bool CTestHostSession::Render(const float* const* inputs, float* const* outputs,
     return true;
 }
 
-bool CTestHostSession::GetStateChunk(std::vector<uint8_t>&, std::string& error)
+bool CTestHostSession::GetStateChunk(std::vector<uint8_t>& chunk, std::string& error)
 {
-    error = kNoInstances;
-    return false;
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    int32_t size = 0;
+    HostWord result = host.Call(kSelectorGetChunkSize, typeID, processID, kStateChunkID, &size);
+    if (result != 0 || size <= kChunkHeaderSize || static_cast<size_t>(size) > kStateFileLimit)
+    {
+        error = "the instance announced no state chunk (code " + std::to_string(result) + ", size " + std::to_string(size) + ")";
+        return false;
+    }
+    // The host's part of the header: the size, the id and the chunk's name; then the plug-in fills
+    // it, never beyond the size it announced.
+    std::vector<uint8_t> record(static_cast<size_t>(size), 0);
+    SFicPlugInChunk header = {};
+    header.fSize = size;
+    header.fChunkID = kStateChunkID;
+    header.fName[0] = static_cast<unsigned char>(sizeof kStateChunkName - 1);
+    std::memcpy(header.fName + 1, kStateChunkName, sizeof kStateChunkName - 1);
+    std::memcpy(record.data(), &header, static_cast<size_t>(kChunkHeaderSize));
+    result = host.Call(kSelectorGetChunk, typeID, processID, kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data()));
+    int32_t filled = 0;
+    std::memcpy(&filled, record.data(), sizeof filled);
+    if (result != 0 || filled <= kChunkHeaderSize || filled > size)
+    {
+        error = "the instance did not fill its state chunk (code " + std::to_string(result) + ")";
+        return false;
+    }
+    record.resize(static_cast<size_t>(filled));
+    chunk.swap(record);
+    return true;
 }
 
-bool CTestHostSession::SetStateChunk(const std::vector<uint8_t>&, std::string& error)
+bool CTestHostSession::SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error)
 {
-    error = kNoInstances;
-    return false;
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    // A copy: the plug-in gets a record it may read but the caller's bytes stay as they were.
+    std::vector<uint8_t> record = chunk;
+    HostWord result = host.Call(kSelectorSetChunk, typeID, processID, kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data()));
+    if (result != 0)
+    {
+        error = "the instance refused the state (code " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
 }
 
 std::vector<SControlInfo> CTestHostSession::GetOutputs()

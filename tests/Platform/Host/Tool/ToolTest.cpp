@@ -204,6 +204,21 @@ TEST(TestHostSession, TheToolRendersAFileThroughABundleLoadedByTheTestHost)
         ASSERT_EQ(written[0][i], 2.0f * mono[i]) << i;
     }
 
+    // Its effect keeps no state of its own: saving one fails with a message, and the output is
+    // still written.
+    {
+        CTestHostSession session;
+        EXPECT_EQ(RunTool({"--bundle", bundle, "--save-state", folder / "s.state", folder / "mono.wav", folder / "out.wav"}, out, err,
+                          session, ""),
+                  eExitPlugIn);
+        EXPECT_NE(err.str().find("the instance announced no state chunk"), std::string::npos) << err.str();
+        EXPECT_FALSE(std::filesystem::exists(folder / "s.state"));
+        std::vector<uint8_t> chunk = ToolTest::MakeStateChunk("<Preset/>");
+        std::string error;
+        EXPECT_FALSE(session.SetStateChunk(chunk, error));
+        EXPECT_NE(error.find("the instance refused the state"), std::string::npos) << error;
+    }
+
     // Its effect has one channel: a stereo file finds no type to run.
     ASSERT_TRUE(ToolTest::WriteAudio(folder / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {mono, mono}));
     CTestHostSession session;
