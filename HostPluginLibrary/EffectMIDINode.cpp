@@ -1,5 +1,6 @@
 #include "HostPluginLibrary/EffectMIDINode.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "HostPluginLibrary/HostUtilities.h"
@@ -90,7 +91,11 @@ IHostMIDIClient* CEffectMIDIAbstractNode::Client(int32_t minVersion) const
 
 std::string CEffectMIDIAbstractNode::NameWithInstanceID() const
 {
-    return name + " " + std::to_string(connection->instanceID);
+    // Not std::to_string: its digit table is a unique symbol, which would keep the bundle from
+    // ever being unloaded.
+    char number[16];
+    std::snprintf(number, sizeof number, " %d", static_cast<int>(connection->instanceID));
+    return name + number;
 }
 
 // ---------------------------------------------------------------------------------------------
