@@ -42,9 +42,9 @@ bool ParseControlSetting(const std::string& text, SControlSetting& setting, std:
     size_t at = value.find('@');
     if (at != std::string::npos)
     {
-        if (!ParseFiniteNumber(value.substr(at + 1), parsed.time) || parsed.time < 0.0)
+        if (!ParseFiniteNumber(value.substr(at + 1), parsed.time) || parsed.time < 0.0 || parsed.time > kMaxEventSeconds)
         {
-            error = "control setting \"" + text + "\": the time after '@' must be a number of seconds, 0 or more";
+            error = "control setting \"" + text + "\": the time after '@' must be a number of seconds from 0 to 1e7";
             return false;
         }
         value.resize(at);

@@ -18,6 +18,10 @@ struct SControlSetting
     bool IsAtStart() const { return time < 0.0; }
 };
 
+// The latest time a setting or an event may name: far beyond any file, and small enough to count
+// in samples at any rate.
+const double kMaxEventSeconds = 1e7;
+
 // A whole finite decimal number (leading and trailing blanks allowed); false for anything else.
 bool ParseFiniteNumber(const std::string& text, double& number);
 

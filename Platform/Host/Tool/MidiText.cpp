@@ -49,9 +49,9 @@ bool ParseMidiText(const std::string& text, std::vector<SMidiCCEvent>& events, s
             return false;
         }
         SMidiCCEvent event;
-        if (!ParseFiniteNumber(words[0], event.time) || event.time < 0.0)
+        if (!ParseFiniteNumber(words[0], event.time) || event.time < 0.0 || event.time > kMaxEventSeconds)
         {
-            error = where + "the time must be a number of seconds, 0 or more";
+            error = where + "the time must be a number of seconds from 0 to 1e7";
             return false;
         }
         if (!ParseInteger(words[1], 1, 16, event.channel))

@@ -119,11 +119,13 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
     }
 
     // Files first: every check that needs no plug-in runs before one is loaded.
+    // Every file the run writes, and the temporary files written before them.
     for (const std::string* written : {&options.output, &options.saveState})
     {
-        if (!written->empty() && !options.input.empty() && IsSameFile(options.input, *written))
+        if (!written->empty() && !options.input.empty() &&
+            (IsSameFile(options.input, *written) || IsSameFile(options.input, PartialPath(*written))))
         {
-            return Fail(eExitArguments, *written + " is the input file; the input is never overwritten");
+            return Fail(eExitArguments, *written + " is the input file or its temporary file; the input is never overwritten");
         }
     }
     if (!options.output.empty() && !options.saveState.empty() && IsSameFile(options.output, options.saveState))

@@ -37,6 +37,8 @@ TEST(ControlSetting, ParsesNamesValuesAndTimes)
         {"Gain=1@-2", false, "", 0, 0},
         {"Gain=1@", false, "", 0, 0},
         {"Gain=1@1e999", false, "", 0, 0},
+        {"Gain=1@1e7", true, "Gain", 1.0, 1e7},
+        {"Gain=1@1e300", false, "", 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -92,6 +94,7 @@ TEST(MidiText, ParsesEventsSortedByTimeAndNamesTheBadLine)
         {"\n-1 1 7 0", "line 2: the time"},
         {"x 1 7 0", "the time"},
         {"nan 1 7 0", "the time"},
+        {"1e300 1 7 0", "the time"},
         {"0 0 7 0", "the channel"},
         {"0 17 7 0", "the channel"},
         {"0 1.5 7 0", "the channel"},

@@ -155,6 +155,12 @@ TEST_F(ToolFixture, BadInputFailsWithAMessageAndTheExitCodeAndTouchesNoFile)
         EXPECT_EQ(FileBytes(in), original) << c.message;
     }
 
+    // An input named like the output's temporary file is not written either.
+    std::filesystem::copy_file(in, folder / "o.wav.partial");
+    EXPECT_EQ(Run({folder / "o.wav.partial", folder / "o.wav"}), eExitArguments);
+    EXPECT_NE(err.str().find("is the input file or its temporary file"), std::string::npos) << err.str();
+    EXPECT_EQ(FileBytes(folder / "o.wav.partial"), original);
+
     failOpen = true;
     EXPECT_EQ(Run({in, folder / "o.wav"}), eExitPlugIn);
     EXPECT_NE(err.str().find("cannot run /bundles/TriluneStereo.so: no such bundle"), std::string::npos) << err.str();
