@@ -211,6 +211,7 @@ public:
     CPluginControl* GetControl(int32_t index) const;
     int32_t GetControlCount() const { return controls.GetControlCount(); }
     bool IsValidControlIndex(int32_t index) const { return controls.IsValidControlIndex(index); }
+    const CPluginControlList& GetControlList() const { return controls; }
     CPlugInView* GetView() const { return view.get(); }
     CProcessType* GetOwner() const { return owner; }
     int32_t GetSampleRate() const { return sampleRate; }

@@ -123,6 +123,16 @@ bool CProcessGroup::IsSharedDataConnected()
     return sharedDataServer != 0;
 }
 
+HostWord CProcessGroup::GetSharedDataServer()
+{
+    return sharedDataServer;
+}
+
+HostWord CProcessGroup::GetSharedDataObject()
+{
+    return sharedDataObject;
+}
+
 void CProcessGroup::SortProcessTypes()
 {
     if (processTypes)

@@ -69,6 +69,10 @@ public:
     static void RestoreResourceFile(int16_t file);
     static int32_t GetResourceMapUseCount();
     static bool IsSharedDataConnected();
+    // The shared-data server and object through which processes exchange control tokens; 0 while
+    // not connected.
+    static HostWord GetSharedDataServer();
+    static HostWord GetSharedDataObject();
 
     // Routed host requests.
     int32_t DrawView(uint32_t t, int32_t p, Rect* update) override;

@@ -161,6 +161,88 @@ static_assert(offsetof(SFicPlugInChunk, fChunkID) == 20 && offsetof(SFicPlugInCh
               "the 56-byte chunk header");
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw shorts");
 
+// A token of the host's control data service: a 38-byte header, then a payload whose length the
+// kind fixes. Little-endian like every host value; written and read byte by byte, so a token can
+// sit anywhere in memory.
+namespace HostToken {
+
+constexpr size_t kDestination = 0;
+constexpr size_t kType = 4;
+constexpr size_t kSubType = 8;
+constexpr size_t kManufacturer = 12;
+constexpr size_t kProtocol = 16;
+constexpr size_t kDestinationAgain = 20;
+constexpr size_t kReserved = 32;
+constexpr size_t kSize = 36;
+constexpr size_t kPayload = 38;
+
+constexpr uint32_t kManufacturerCode = FourCharCode("DGDN");
+constexpr uint32_t kProtocolCode = FourCharCode("Ctrl");
+
+constexpr uint32_t kCurrentValue = FourCharCode("CURV");
+constexpr uint32_t kSetValue = FourCharCode("SETV");
+constexpr uint32_t kGetValue = FourCharCode("GETV");
+constexpr uint32_t kControlValue = FourCharCode("CAVL");
+constexpr uint32_t kTouch = FourCharCode("CTCH");
+constexpr uint32_t kAutomation = FourCharCode("GIAC");
+constexpr uint32_t kHighlight = FourCharCode("CHIL");
+
+constexpr int16_t kHeaderSize = 38;
+constexpr int16_t kValueSize = 42;
+constexpr int16_t kTouchSize = 44;
+constexpr int16_t kAutomationSize = 38;
+// A highlight token carries its last value at bytes 54 to 55.
+constexpr int16_t kHighlightSize = 56;
+// The largest token this library sends.
+constexpr size_t kMaxSentSize = 44;
+
+inline void PutLong(uint8_t* token, size_t offset, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        token[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+inline void PutShort(uint8_t* token, size_t offset, uint16_t value)
+{
+    token[offset] = static_cast<uint8_t>(value);
+    token[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline uint32_t GetLong(const uint8_t* token, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        value |= static_cast<uint32_t>(token[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+inline uint16_t GetShort(const uint8_t* token, size_t offset)
+{
+    return static_cast<uint16_t>(token[offset] | (token[offset + 1] << 8));
+}
+
+// Clears the token's first size bytes and writes its header.
+inline void WriteHeader(uint8_t* token, int32_t destination, uint32_t type, uint32_t subType, int16_t size)
+{
+    for (int16_t i = 0; i < size; ++i)
+    {
+        token[i] = 0;
+    }
+    PutLong(token, kDestination, static_cast<uint32_t>(destination));
+    PutLong(token, kType, type);
+    PutLong(token, kSubType, subType);
+    PutLong(token, kManufacturer, kManufacturerCode);
+    PutLong(token, kProtocol, kProtocolCode);
+    PutLong(token, kDestinationAgain, static_cast<uint32_t>(destination));
+    PutShort(token, kSize, static_cast<uint16_t>(size));
+}
+
+}  // namespace HostToken
+
 // ---------------------------------------------------------------------------------------------
 // The host's object registry, which the bundle reaches through the host callback (selector 18,
 // the handle argument being the address of a registry pointer that the host fills). A published

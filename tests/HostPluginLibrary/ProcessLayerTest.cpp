@@ -20,9 +20,12 @@ const uint32_t kFailing = FourCharCode("Fail");
 // Selectors of the host protocol used here.
 enum : uint32_t
 {
+    kGetViewRect = 4,
     kGetTypeName = 5,
+    kGetTypeIDs = 6,
     kSetSampleRate = 7,
     kCreateProcess = 19,
+    kSetViewOrigin = 48,
     kDeleteProcess = 20,
     kGetNumProcessTypes = 22,
     kGetNumControls = 40,
@@ -93,6 +96,15 @@ TEST_F(ProcessLayer, TypesArePublishedInOrderAndHeldBackUntilEnabled)
     EXPECT_EQ(host.Call(kEnableProcessType, 7), 0);
     EXPECT_EQ(host.Call(kGetNumProcessTypes, &count), 0);
     EXPECT_EQ(count, 4);
+    // The held-back type was listed last and keeps its place.
+    std::vector<uint32_t> codes;
+    for (int32_t index = 0; index < 4; ++index)
+    {
+        uint32_t manufacturer = 0, code = 0, third = 0;
+        EXPECT_EQ(host.Call(kGetTypeIDs, index, &manufacturer, &code, &third), 0);
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<uint32_t>{kStereo, kTokens, kFailing, kHeld}));
 
     char name[64] = {0};
     EXPECT_EQ(host.Call(kGetTypeName, kStereo, 63, name), 0);
@@ -382,6 +394,22 @@ TEST_F(ProcessLayer, BroadcastsReachEveryProcessAndTwoChannelTypesNameTheirStere
     EXPECT_EQ(name[31], 0);
     EXPECT_EQ(host.Call(kGetStemName, kTokens, other, 2, name), -7000);
     EXPECT_EQ(host.Call(kGetStemName, kStereo, id, 1, name), -7000);
+}
+
+TEST_F(ProcessLayer, TheViewMovesToTheOriginTheHostGives)
+{
+    Load();
+    int32_t id = Create(kStereo);
+    Rect rect = {1, 2, 3, 4};
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, id, &rect), 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 0);
+    // The origin travels as one long: h in the upper half, v in the lower.
+    EXPECT_EQ(host.Call(kSetViewOrigin, kStereo, id, (30 << 16) | 12), 0);
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, id, &rect), 0);
+    EXPECT_EQ(rect.top, 12);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(host.Call(kGetViewRect, kStereo, 5, &rect), -7126);
 }
 
 }  // namespace

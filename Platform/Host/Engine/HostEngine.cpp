@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/Host/Engine/ControlDataService.h"
+
 namespace Platform {
 namespace {
 
@@ -70,6 +72,7 @@ void CHostEngine::Reset()
     calls.clear();
     results.clear();
     gestalts.clear();
+    CControlDataService::Get().Reset();
     sectionsAvailable = true;
     dspManagerAvailable = true;
     dspManagerAnswersInterface = true;
@@ -177,6 +180,11 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
     if (set != results.end())
     {
         return set->second;
+    }
+    HostWord serviceResult = 0;
+    if (CControlDataService::Get().Call(function, arguments, &serviceResult))
+    {
+        return serviceResult;
     }
     if (function == "FicGestalt")
     {

@@ -27,6 +27,12 @@ public:
         return 0;
     }
 
+    // This small group has no process types: it answers the interface's stem formats.
+    int32_t GetStemFormats(uint32_t typeCode, int32_t stem, SFicPlugInStemFormats* out) override
+    {
+        return CProcessGroupInterface::GetStemFormats(typeCode, stem, out);
+    }
+
     int32_t GetProductName(unsigned char* out, int32_t maxLength) override
     {
         FitNameToLength(out, "Test", maxLength);

@@ -38,10 +38,12 @@ public:
     int32_t SendSetValueToken(int32_t control, int32_t value) override { return Send(control, value); }
 
 private:
-    // The engine records the token's control and value.
+    // The engine records the token: a value token addressed to the control's index.
     int32_t Send(int32_t control, int32_t value)
     {
-        int32_t token[2] = {control, value};
+        uint8_t token[HostToken::kValueSize];
+        HostToken::WriteHeader(token, control, HostToken::kSetValue, HostToken::kControlValue, HostToken::kValueSize);
+        HostToken::PutLong(token, HostToken::kPayload, static_cast<uint32_t>(value));
         return FicSDSDispatchToken(token);
     }
 

@@ -67,10 +67,9 @@ TEST_F(TestHostFixture, LoadsABundleAndReachesItsGroupThroughSelectors)
         EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), c.name) << c.limit;
     }
     // Defaults the group keeps, a gap and an unknown selector.
-    // The group routes stem formats to its types; it has none, so the type code is unknown.
     SFicPlugInStemFormats formats = {};
-    EXPECT_EQ(host.Call(137, FourCharCode("Test"), 0, &formats), -7125);
-    EXPECT_EQ(formats.formats[2], 0);
+    EXPECT_EQ(host.Call(137, FourCharCode("Test"), 0, &formats), -7110);
+    EXPECT_EQ(formats.formats[2], -100);
     EXPECT_EQ(host.Call(11), -9007);
     EXPECT_EQ(host.Call(174), -9007);
 
