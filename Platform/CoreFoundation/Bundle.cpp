@@ -23,6 +23,9 @@ struct QCFBundle : public Platform::CCFObject
     std::mutex lock;  // guards the fields below
     CFStringRef identifier = nullptr;
     void* handle = nullptr;
+    // Explicit loads not yet matched by an unload: a framework that two plug-ins load stays
+    // mapped until both have unloaded it.
+    int loads = 0;
 };
 
 namespace Platform {
@@ -278,6 +281,21 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
     return bundle->identifier;
 }
 
+namespace {
+
+// Maps the executable when it is not mapped; a look-up by name loads it this way, uncounted.
+bool EnsureLoaded(CFBundleRef bundle)
+{
+    if (!bundle->handle && !bundle->executable.empty())
+    {
+        bundle->handle = dlopen(bundle->executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+        bundle->loads = 0;
+    }
+    return bundle->handle != nullptr;
+}
+
+}  // namespace
+
 Boolean CFBundleLoadExecutable(CFBundleRef bundle)
 {
     if (!bundle)
@@ -285,11 +303,12 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle)
         return false;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
-    if (!bundle->handle && !bundle->executable.empty())
+    if (!EnsureLoaded(bundle))
     {
-        bundle->handle = dlopen(bundle->executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return false;
     }
-    return bundle->handle != nullptr;
+    ++bundle->loads;
+    return true;
 }
 
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle)
@@ -309,21 +328,27 @@ void CFBundleUnloadExecutable(CFBundleRef bundle)
         return;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
+    if (bundle->loads > 1)
+    {
+        --bundle->loads;
+        return;
+    }
     if (bundle->handle)
     {
         dlclose(bundle->handle);
         bundle->handle = nullptr;
     }
+    bundle->loads = 0;
 }
 
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName)
 {
-    if (!bundle || !functionName || !CFBundleLoadExecutable(bundle))
+    if (!bundle || !functionName)
     {
         return nullptr;
     }
     std::lock_guard<std::mutex> guard(bundle->lock);
-    return bundle->handle ? dlsym(bundle->handle, functionName->text.c_str()) : nullptr;
+    return EnsureLoaded(bundle) ? dlsym(bundle->handle, functionName->text.c_str()) : nullptr;
 }
 
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName)

@@ -85,6 +85,24 @@ TEST_F(BundleFixture, FunctionsAndDataByName)
     CFRelease(bundle);
 }
 
+// Two plug-ins that load one framework: it stays mapped until the second unloads it; look-ups
+// by name load it without counting.
+TEST_F(BundleFixture, ExplicitLoadsAreCountedByUnloads)
+{
+    CFBundleRef bundle = CreateBundle(plainBundle);
+    ASSERT_TRUE(CFBundleLoadExecutable(bundle));
+    ASSERT_TRUE(CFBundleLoadExecutable(bundle));
+    auto add = reinterpret_cast<AddFunction>(CFBundleGetFunctionPointerForName(bundle, CFSTR("PlainBundleAdd")));
+    add(1, 1);
+    CFBundleUnloadExecutable(bundle);
+    EXPECT_TRUE(CFBundleIsExecutableLoaded(bundle));
+    auto calls = reinterpret_cast<CallsFunction>(CFBundleGetFunctionPointerForName(bundle, CFSTR("PlainBundleCalls")));
+    EXPECT_EQ(calls(), 1);
+    CFBundleUnloadExecutable(bundle);
+    EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle));
+    CFRelease(bundle);
+}
+
 TEST_F(BundleFixture, OneObjectPerPathAndUnloadStartsFresh)
 {
     CFBundleRef first = CreateBundle(plainBundle);

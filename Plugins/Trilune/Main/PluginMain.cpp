@@ -1,0 +1,106 @@
+// The plug-in's main file, compiled once per bundle: TRILUNE_STEREO selects the stereo build,
+// otherwise the mono one. It names the product, makes the DSP object and the instances, and
+// gives the host library its process group.
+
+#include <memory>
+
+#include "HostPluginLibrary/EffectType.h"
+#include "HostPluginLibrary/ProcessGroup.h"
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/RegisterObjects.h"
+#include "Quarn/Audio/DSP/StereoFromMonoFilter.h"
+#include "Quarn/Audio/Plugin/MIDICCSetting.h"
+#include "Quarn/Audio/Plugin/PluginGUI.h"
+#include "Quarn/DataModel/ProductInfo.h"
+#include "Quarn/Math/RegisterObjects.h"
+#include "Quarn/Runtime/ObjectFactory.h"
+#include "Quarn/Runtime/RegisterObjects.h"
+#include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
+#include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
+
+namespace {
+
+#if defined(TRILUNE_STEREO)
+const char* const kProductName = "Druvan's Trilune 3 (Stereo)";
+const uint32_t kPluginId = FourCharCode("20d9");
+typedef Quarn::Audio::DSP::TStereoFromMonoFilter<PluginsFilters::CTrilune> CPluginFilter;
+#else
+const char* const kProductName = "Druvan's Trilune 3 (Mono)";
+const uint32_t kPluginId = FourCharCode("9rne");
+typedef PluginsFilters::CTrilune CPluginFilter;
+#endif
+
+const char* const kVersion = "3.52";
+const char* const kCopyright = "Copyright (c) 2004-2014 Druvan Audio";
+const char* const kWebAddress = "www.druvan-audio.example";
+const double kDefaultOutputRefreshRate = 50.0;
+const int32_t kProductNumber = 1;
+
+// Built when the bundle loads, before the host calls any entry.
+const Quarn::DataModel::Objects::CProductInfo productInfo(kProductName, kVersion, kCopyright, kWebAddress);
+
+}  // namespace
+
+const Quarn::DataModel::Objects::CProductInfo& GetPluginProductInfo()
+{
+    return productInfo;
+}
+
+uint32_t GetPluginId()
+{
+    return kPluginId;
+}
+
+bool HasExtraMonoType()
+{
+    return false;
+}
+
+double GetDefaultOutputRefreshRate()
+{
+    return kDefaultOutputRefreshRate;
+}
+
+Quarn::Audio::DSP::IFilter* CreateFilter()
+{
+    return new CPluginFilter;
+}
+
+// The editor comes with the skinned editor; until then an instance has none.
+Quarn::Audio::Plugin::IPluginGUI* CreateEditor()
+{
+    return nullptr;
+}
+
+CProcess* CreateEffect(CEffectType* /*type*/)
+{
+    Quarn::Audio::DSP::IFilter* filter = CreateFilter();
+    Quarn::Audio::Plugin::IPluginGUI* editor = CreateEditor();
+    return QuarnExt::RTASPlugin::CRTASEffectProcess::Create(filter, GetDefaultOutputRefreshRate(), editor,
+                                                            GetPluginProductInfo());
+}
+
+const Quarn::Audio::DSP::CProcessInfo& GetStaticProcessInfo()
+{
+    // Taken once from an object prepared as every instance is; later calls make one too.
+    std::unique_ptr<Quarn::Audio::DSP::IFilter> filter(CreateFilter());
+    filter->Initialize(44100.0, true);
+    static const Quarn::Audio::DSP::CProcessInfo info =
+        filter->GetProcessInfo() != nullptr ? Quarn::Audio::DSP::CProcessInfo(*filter->GetProcessInfo())
+                                            : Quarn::Audio::DSP::CProcessInfo(0, 0);
+    return info;
+}
+
+CProcessGroup* CProcessGroup::CreateProcessGroup()
+{
+    // The run-time classes of the framework, registered before any instance reads its state.
+    Quarn::Runtime::CObjectsFactory& registry = Quarn::Runtime::CObjectsFactory::Instance();
+    Quarn::Runtime::RegisterObjects(registry);
+    Quarn::Math::RegisterObjects(registry);
+    Quarn::Audio::DSP::RegisterObjects(registry);
+    Quarn::Audio::Plugin::RegisterObjects(registry);
+
+    static const Quarn::Audio::DSP::CProcessInfo* processInfo = &GetStaticProcessInfo();
+    return QuarnExt::RTASPlugin::CRTASProcessGroup::Create(GetPluginId(), CreateEffect, GetPluginProductInfo(),
+                                                           *processInfo, kProductNumber, HasExtraMonoType());
+}
