@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/Host/Tool/StateFile.h"
@@ -11,12 +14,23 @@ namespace Platform {
 namespace HostTool {
 namespace {
 
-// What the test host cannot do yet: controls, presets and MIDI of an instance come with the effect
-// processes of the adapter.
-const char kNoInstances[] = "this test host does not reach the instance's controls, presets and MIDI yet";
+// What the host protocol does not carry: presets are the instance's own, and MIDI reaches it
+// through the engine's MIDI nodes, which our stand-in engine does not feed yet.
+const char kNoInstances[] = "this test host does not reach the instance's presets and MIDI yet";
 
 // The group's selectors the host calls.
 const uint32_t kSelectorGetTypeIDs = 6;
+const uint32_t kSelectorSetSampleRate = 7;
+const uint32_t kSelectorGetNumControls = 40;
+const uint32_t kSelectorGetControlNumSteps = 42;
+const uint32_t kSelectorGetControlValue = 45;
+const uint32_t kSelectorIsControlContinuous = 88;
+const uint32_t kSelectorGetControlValueString = 90;
+const uint32_t kSelectorEnableProcessType = 91;
+const uint32_t kSelectorSetControlValue = 99;
+const uint32_t kSelectorGetControlNameOfLength = 131;
+// The real-time kind of process types, which the host enables before creating processes.
+const int32_t kRealTimeTypes = 3;
 const uint32_t kSelectorCreateProcess = 19;
 const uint32_t kSelectorDeleteProcess = 20;
 const uint32_t kSelectorCountTypes = 22;
@@ -25,10 +39,50 @@ const uint32_t kSelectorGetChunk = 66;
 const uint32_t kSelectorSetChunk = 67;
 
 const size_t kMinimumPortBuffer = 4096;
+// What an instance without variable block sizes renders per call, whatever the host asks.
+const int kFixedBlockLength = 32;
+// Where the published custom data of an instance says whether it takes variable block sizes:
+// after its three pointers (process, input and output connections) and three longs.
+const size_t kVariableBlockSizeOffset = 3 * sizeof(void*) + 3 * sizeof(int32_t);
+// Output controls are named with this prefix.
+const char kOutputPrefix[] = "OUT:";
+
+const double kLongSpan = 4294967295.0;  // from the lowest long to the highest
+const double kLongOffset = 2147483648.0;
+
+int32_t ToLong(double whole)
+{
+    return whole >= 2147483647.0 ? INT32_MAX : whole <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(whole);
+}
+
+// The host's long value of a fraction of a control's range, and back.
+int32_t FractionToLong(double fraction)
+{
+    return ToLong(std::floor(fraction * kLongSpan - kLongOffset + 0.5));
+}
+
+double LongToFraction(int32_t value)
+{
+    return (static_cast<double>(value) + kLongOffset) / kLongSpan;
+}
+
+// The number a value text starts with ("+6.0", "100"), if any.
+bool LeadingNumber(const std::string& text, double& number)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+    {
+        return false;
+    }
+    number = value;
+    return true;
+}
 
 }  // namespace
 
-CTestHostSession::CTestHostSession() : frameworksRegistered(false), typeID(0), processID(0), channels(0)
+CTestHostSession::CTestHostSession() : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0)
 {
 }
 
@@ -42,8 +96,13 @@ CTestHostSession::~CTestHostSession()
     }
 }
 
-bool CTestHostSession::Open(const std::string& bundlePath, double, int channelCount, std::string& error)
+bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, int channelCount, std::string& error)
 {
+    if (channelCount < 1 || channelCount > 2)
+    {
+        error = "only mono and stereo instances are made";
+        return false;
+    }
     struct stat info;
     if (stat(bundlePath.c_str(), &info) != 0)
     {
@@ -62,7 +121,19 @@ bool CTestHostSession::Open(const std::string& bundlePath, double, int channelCo
         host.Unload();
         return false;
     }
-    return CreateInstance(channelCount, error);
+    if (!CreateInstance(channelCount, error))
+    {
+        return false;
+    }
+    host.Call(kSelectorSetSampleRate, static_cast<int32_t>(std::lround(sampleRate)));
+    const char* data = static_cast<const char*>(instance.GetCustomData());
+    int32_t variable = 0;
+    if (data)
+    {
+        std::memcpy(&variable, data + kVariableBlockSizeOffset, sizeof variable);
+    }
+    blockLimit = variable != 0 ? INT32_MAX : kFixedBlockLength;
+    return true;
 }
 
 bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
@@ -72,31 +143,40 @@ bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
         error = "the bundle refused the host callback";
         return false;
     }
+    host.Call(kSelectorEnableProcessType, kRealTimeTypes);
     int16_t types = 0;
     if (host.Call(kSelectorCountTypes, &types) != 0 || types < 1)
     {
         error = "the bundle has no effect types";
         return false;
     }
-    for (int16_t index = 0; index < types; ++index)
+    // Groups differ in where they number their types from and in which of the two codes after
+    // the manufacturer names the type: every candidate is tried.
+    for (int16_t index = 0; index <= types; ++index)
     {
-        uint32_t manufacturer = 0, type = 0, third = 0;
-        int32_t id = 0;
-        if (host.Call(kSelectorGetTypeIDs, index, &manufacturer, &type, &third) != 0 ||
-            host.Call(kSelectorCreateProcess, type, &id) != 0)
+        uint32_t manufacturer = 0, codes[2] = {};
+        if (host.Call(kSelectorGetTypeIDs, index, &manufacturer, &codes[0], &codes[1]) != 0)
         {
             continue;
         }
-        typeID = type;
-        processID = id;
-        void* plugIn = CHostPlugInInstance::FindPlugIn(id);
-        if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == channelCount &&
-            instance.GetOutputCount() == channelCount)
+        for (uint32_t type : codes)
         {
-            channels = channelCount;
-            return true;
+            int32_t id = 0;
+            if (type == 0 || host.Call(kSelectorCreateProcess, type, &id) != 0 || id == 0)
+            {
+                continue;
+            }
+            typeID = type;
+            processID = id;
+            void* plugIn = CHostPlugInInstance::FindPlugIn(id);
+            if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == channelCount &&
+                instance.GetOutputCount() == channelCount)
+            {
+                channels = channelCount;
+                return true;
+            }
+            DeleteInstance();
         }
-        DeleteInstance();
     }
     error = "the bundle has no effect type with " + std::to_string(channelCount) + " inputs and outputs that renders";
     return false;
@@ -113,15 +193,116 @@ void CTestHostSession::DeleteInstance()
     }
 }
 
-std::vector<SControlInfo> CTestHostSession::GetControls()
+std::vector<CTestHostSession::SHostControl> CTestHostSession::ReadControls(bool outputs)
 {
-    return {};
+    std::vector<SHostControl> controls;
+    int16_t count = 0;
+    if (channels == 0 || host.Call(kSelectorGetNumControls, typeID, processID, &count) != 0)
+    {
+        return controls;
+    }
+    const size_t prefix = sizeof kOutputPrefix - 1;
+    for (int32_t number = 1; number <= count; ++number)
+    {
+        unsigned char name[260] = {};
+        int16_t length = 0;
+        if (host.Call(kSelectorGetControlNameOfLength, typeID, processID, number, name, 31, FourCharCode("PcTL"), &length) != 0)
+        {
+            continue;
+        }
+        SHostControl control;
+        control.number = number;
+        control.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+        bool output = control.name.compare(0, prefix, kOutputPrefix) == 0;
+        if (output != outputs)
+        {
+            continue;
+        }
+        if (output)
+        {
+            control.name.erase(0, prefix);
+        }
+        int32_t continuous = 1, steps = 0;
+        host.Call(kSelectorIsControlContinuous, typeID, processID, number, &continuous);
+        host.Call(kSelectorGetControlNumSteps, typeID, processID, number, &steps);
+        control.continuous = continuous != 0 || steps < 2;
+        control.steps = steps;
+        if (control.continuous)
+        {
+            // The range in the control's own units, read from the texts of its ends; a control whose
+            // texts are not numbers is set as a fraction from 0 to 1.
+            char low[64] = {}, high[64] = {};
+            double minimum = 0.0, maximum = 0.0;
+            host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MIN, low, 31);
+            host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MAX, high, 31);
+            if (LeadingNumber(low, minimum) && LeadingNumber(high, maximum) && minimum != maximum)
+            {
+                control.minimum = minimum;
+                control.maximum = maximum;
+            }
+        }
+        else
+        {
+            control.minimum = 0.0;
+            control.maximum = steps - 1;
+        }
+        controls.push_back(control);
+    }
+    return controls;
 }
 
-bool CTestHostSession::SetControl(int, double, std::string& error)
+SControlInfo CTestHostSession::Describe(const SHostControl& control)
 {
-    error = kNoInstances;
-    return false;
+    SControlInfo info;
+    info.name = control.name;
+    info.minimum = control.minimum;
+    info.maximum = control.maximum;
+    int32_t value = 0;
+    host.Call(kSelectorGetControlValue, typeID, processID, control.number, &value);
+    double fraction = LongToFraction(value);
+    info.value = control.continuous ? control.minimum + (control.maximum - control.minimum) * fraction
+                                    : std::floor(control.maximum * fraction + 0.5);
+    char text[64] = {};
+    host.Call(kSelectorGetControlValueString, typeID, processID, control.number, value, text, 31);
+    info.text = text;
+    return info;
+}
+
+std::vector<SControlInfo> CTestHostSession::GetControls()
+{
+    std::vector<SControlInfo> infos;
+    for (const SHostControl& control : ReadControls(false))
+    {
+        infos.push_back(Describe(control));
+    }
+    return infos;
+}
+
+bool CTestHostSession::SetControl(int index, double value, std::string& error)
+{
+    std::vector<SHostControl> controls = ReadControls(false);
+    if (index < 0 || static_cast<size_t>(index) >= controls.size())
+    {
+        error = "no control " + std::to_string(index + 1);
+        return false;
+    }
+    const SHostControl& control = controls[static_cast<size_t>(index)];
+    double span = control.maximum - control.minimum;
+    double fraction = span != 0.0 ? (value - control.minimum) / span : 0.0;
+    int32_t setting = FractionToLong(std::min(1.0, std::max(0.0, fraction)));
+    if (!control.continuous)
+    {
+        // Steps sit at the truncated long of their fraction, as the plug-in's own steps do.
+        double step = std::floor(std::min(control.maximum, std::max(0.0, value)) + 0.5);
+        setting = ToLong(std::trunc((control.maximum > 0.0 ? step / control.maximum : 0.0) * kLongSpan - kLongOffset));
+    }
+    HostWord result = host.Call(kSelectorSetControlValue, typeID, processID, control.number, setting);
+    if (result != 0)
+    {
+        error = "the instance refused the value (code " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> CTestHostSession::GetPresetNames()
@@ -148,6 +329,27 @@ bool CTestHostSession::Render(const float* const* inputs, float* const* outputs,
         error = "no instance";
         return false;
     }
+    const float* in[2] = {};
+    float* out[2] = {};
+    for (int done = 0; done < frames;)
+    {
+        int part = std::min(frames - done, blockLimit);
+        for (int channel = 0; channel < channels && channel < 2; ++channel)
+        {
+            in[channel] = inputs[channel] + done;
+            out[channel] = outputs[channel] + done;
+        }
+        if (!RenderPart(in, out, part, error))
+        {
+            return false;
+        }
+        done += part;
+    }
+    return true;
+}
+
+bool CTestHostSession::RenderPart(const float* const* inputs, float* const* outputs, int frames, std::string& error)
+{
     // The port buffers are our own and never shorter than kMinimumPortBuffer: an instance of a
     // fixed block size renders its own length whatever the host asks, and must not run past the
     // caller's buffers. The inputs are copies, zero after the block, since a routine may write
@@ -239,7 +441,12 @@ bool CTestHostSession::SetStateChunk(const std::vector<uint8_t>& chunk, std::str
 
 std::vector<SControlInfo> CTestHostSession::GetOutputs()
 {
-    return {};
+    std::vector<SControlInfo> infos;
+    for (const SHostControl& control : ReadControls(true))
+    {
+        infos.push_back(Describe(control));
+    }
+    return infos;
 }
 
 }  // namespace HostTool

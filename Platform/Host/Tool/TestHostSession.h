@@ -34,7 +34,23 @@ private:
     bool CreateInstance(int channels, std::string& error);
     void DeleteInstance();
 
+    // One block through the routine, at most the length the instance renders per call.
+    bool RenderPart(const float* const* inputs, float* const* outputs, int frames, std::string& error);
+    // Controls as the host sees them: long values over the whole 32-bit range.
+    struct SHostControl
+    {
+        int32_t number = 0;
+        std::string name;
+        bool continuous = true;
+        int32_t steps = 0;
+        double minimum = 0.0;
+        double maximum = 1.0;
+    };
+    std::vector<SHostControl> ReadControls(bool outputs);
+    SControlInfo Describe(const SHostControl& control);
+
     CTestHost host;
+    int blockLimit;  // frames per call of the routine
     bool frameworksRegistered;
     uint32_t typeID;
     int32_t processID;

@@ -184,7 +184,7 @@ TEST(TestHostSession, ABundleThatIsNotThereIsAMessage)
 }
 
 // The whole tool over the test host, with a bundle whose one-in, one-out effect doubles its input
-// in fixed blocks of 32 samples.
+// in fixed blocks of 32 samples: the session splits the tool's blocks to fit.
 TEST(TestHostSession, TheToolRendersAFileThroughABundleLoadedByTheTestHost)
 {
     const std::string bundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
@@ -198,7 +198,7 @@ TEST(TestHostSession, TheToolRendersAFileThroughABundleLoadedByTheTestHost)
     std::ostringstream out, err;
     {
         CTestHostSession session;
-        ASSERT_EQ(RunTool({"--bundle", bundle, "--block", "32", folder / "mono.wav", folder / "out.wav"}, out, err, session, ""),
+        ASSERT_EQ(RunTool({"--bundle", bundle, "--block", "70", folder / "mono.wav", folder / "out.wav"}, out, err, session, ""),
                   eExitDone)
             << err.str();
     }
