@@ -11,6 +11,7 @@ packages=(
   libpng-dev zlib1g-dev                 # PNG images of skins
   libantlr3c-dev antlr3 default-jre-headless  # formula recogniser and its generator
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core  # 2D drawing, fonts and text of the editor; DejaVu Sans as the known default face
+  libsndfile1-dev                       # WAV, AIFF and FLAC files of the test host's command-line tool
 )
 
 missing=()

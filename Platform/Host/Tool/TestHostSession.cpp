@@ -1,0 +1,453 @@
+#include "Platform/Host/Tool/TestHostSession.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Host/Tool/StateFile.h"
+
+namespace Platform {
+namespace HostTool {
+namespace {
+
+// What the host protocol does not carry: presets are the instance's own, and MIDI reaches it
+// through the engine's MIDI nodes, which our stand-in engine does not feed yet.
+const char kNoInstances[] = "this test host does not reach the instance's presets and MIDI yet";
+
+// The group's selectors the host calls.
+const uint32_t kSelectorGetTypeIDs = 6;
+const uint32_t kSelectorSetSampleRate = 7;
+const uint32_t kSelectorGetNumControls = 40;
+const uint32_t kSelectorGetControlNumSteps = 42;
+const uint32_t kSelectorGetControlValue = 45;
+const uint32_t kSelectorIsControlContinuous = 88;
+const uint32_t kSelectorGetControlValueString = 90;
+const uint32_t kSelectorEnableProcessType = 91;
+const uint32_t kSelectorSetControlValue = 99;
+const uint32_t kSelectorGetControlNameOfLength = 131;
+// The real-time kind of process types, which the host enables before creating processes.
+const int32_t kRealTimeTypes = 3;
+const uint32_t kSelectorCreateProcess = 19;
+const uint32_t kSelectorDeleteProcess = 20;
+const uint32_t kSelectorCountTypes = 22;
+const uint32_t kSelectorGetChunkSize = 65;
+const uint32_t kSelectorGetChunk = 66;
+const uint32_t kSelectorSetChunk = 67;
+
+const size_t kMinimumPortBuffer = 4096;
+// What an instance without variable block sizes renders per call, whatever the host asks.
+const int kFixedBlockLength = 32;
+// Where the published custom data of an instance says whether it takes variable block sizes:
+// after its three pointers (process, input and output connections) and three longs.
+const size_t kVariableBlockSizeOffset = 3 * sizeof(void*) + 3 * sizeof(int32_t);
+// Output controls are named with this prefix.
+const char kOutputPrefix[] = "OUT:";
+
+const double kLongSpan = 4294967295.0;  // from the lowest long to the highest
+const double kLongOffset = 2147483648.0;
+
+int32_t ToLong(double whole)
+{
+    return whole >= 2147483647.0 ? INT32_MAX : whole <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(whole);
+}
+
+// The host's long value of a fraction of a control's range, and back.
+int32_t FractionToLong(double fraction)
+{
+    return ToLong(std::floor(fraction * kLongSpan - kLongOffset + 0.5));
+}
+
+double LongToFraction(int32_t value)
+{
+    return (static_cast<double>(value) + kLongOffset) / kLongSpan;
+}
+
+// The number a value text starts with ("+6.0", "100"), if any.
+bool LeadingNumber(const std::string& text, double& number)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+    {
+        return false;
+    }
+    number = value;
+    return true;
+}
+
+}  // namespace
+
+CTestHostSession::CTestHostSession() : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0)
+{
+}
+
+CTestHostSession::~CTestHostSession()
+{
+    DeleteInstance();
+    host.Unload();
+    if (frameworksRegistered)
+    {
+        UnregisterStandInFrameworks();
+    }
+}
+
+bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, int channelCount, std::string& error)
+{
+    if (channelCount < 1 || channelCount > 2)
+    {
+        error = "only mono and stereo instances are made";
+        return false;
+    }
+    struct stat info;
+    if (stat(bundlePath.c_str(), &info) != 0)
+    {
+        error = "no bundle at " + bundlePath;
+        return false;
+    }
+    if (!frameworksRegistered)
+    {
+        RegisterStandInFrameworks();
+        frameworksRegistered = true;
+    }
+    int32_t result = host.Load(bundlePath);
+    if (result != 0)
+    {
+        error = "the bundle did not load (code " + std::to_string(result) + ")";
+        host.Unload();
+        return false;
+    }
+    if (!CreateInstance(channelCount, error))
+    {
+        return false;
+    }
+    host.Call(kSelectorSetSampleRate, static_cast<int32_t>(std::lround(sampleRate)));
+    const char* data = static_cast<const char*>(instance.GetCustomData());
+    int32_t variable = 0;
+    if (data)
+    {
+        std::memcpy(&variable, data + kVariableBlockSizeOffset, sizeof variable);
+    }
+    blockLimit = variable != 0 ? INT32_MAX : kFixedBlockLength;
+    return true;
+}
+
+bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
+{
+    if (host.InstallHostCallback() != 0)
+    {
+        error = "the bundle refused the host callback";
+        return false;
+    }
+    host.Call(kSelectorEnableProcessType, kRealTimeTypes);
+    int16_t types = 0;
+    if (host.Call(kSelectorCountTypes, &types) != 0 || types < 1)
+    {
+        error = "the bundle has no effect types";
+        return false;
+    }
+    // Groups differ in where they number their types from and in which of the two codes after
+    // the manufacturer names the type: every candidate is tried.
+    for (int16_t index = 0; index <= types; ++index)
+    {
+        uint32_t manufacturer = 0, codes[2] = {};
+        if (host.Call(kSelectorGetTypeIDs, index, &manufacturer, &codes[0], &codes[1]) != 0)
+        {
+            continue;
+        }
+        for (uint32_t type : codes)
+        {
+            int32_t id = 0;
+            if (type == 0 || host.Call(kSelectorCreateProcess, type, &id) != 0 || id == 0)
+            {
+                continue;
+            }
+            typeID = type;
+            processID = id;
+            void* plugIn = CHostPlugInInstance::FindPlugIn(id);
+            if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == channelCount &&
+                instance.GetOutputCount() == channelCount)
+            {
+                channels = channelCount;
+                return true;
+            }
+            DeleteInstance();
+        }
+    }
+    error = "the bundle has no effect type with " + std::to_string(channelCount) + " inputs and outputs that renders";
+    return false;
+}
+
+void CTestHostSession::DeleteInstance()
+{
+    if (processID != 0)
+    {
+        host.Call(kSelectorDeleteProcess, typeID, processID);
+        processID = 0;
+        channels = 0;
+        instance = CHostPlugInInstance();
+    }
+}
+
+std::vector<CTestHostSession::SHostControl> CTestHostSession::ReadControls(bool outputs)
+{
+    std::vector<SHostControl> controls;
+    int16_t count = 0;
+    if (channels == 0 || host.Call(kSelectorGetNumControls, typeID, processID, &count) != 0)
+    {
+        return controls;
+    }
+    const size_t prefix = sizeof kOutputPrefix - 1;
+    for (int32_t number = 1; number <= count; ++number)
+    {
+        unsigned char name[260] = {};
+        int16_t length = 0;
+        if (host.Call(kSelectorGetControlNameOfLength, typeID, processID, number, name, 31, FourCharCode("PcTL"), &length) != 0)
+        {
+            continue;
+        }
+        SHostControl control;
+        control.number = number;
+        control.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+        bool output = control.name.compare(0, prefix, kOutputPrefix) == 0;
+        if (output != outputs)
+        {
+            continue;
+        }
+        if (output)
+        {
+            control.name.erase(0, prefix);
+        }
+        int32_t continuous = 1, steps = 0;
+        host.Call(kSelectorIsControlContinuous, typeID, processID, number, &continuous);
+        host.Call(kSelectorGetControlNumSteps, typeID, processID, number, &steps);
+        control.continuous = continuous != 0 || steps < 2;
+        control.steps = steps;
+        if (control.continuous)
+        {
+            // The range in the control's own units, read from the texts of its ends; a control whose
+            // texts are not numbers is set as a fraction from 0 to 1.
+            char low[64] = {}, high[64] = {};
+            double minimum = 0.0, maximum = 0.0;
+            host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MIN, low, 31);
+            host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MAX, high, 31);
+            if (LeadingNumber(low, minimum) && LeadingNumber(high, maximum) && minimum != maximum)
+            {
+                control.minimum = minimum;
+                control.maximum = maximum;
+            }
+        }
+        else
+        {
+            control.minimum = 0.0;
+            control.maximum = steps - 1;
+        }
+        controls.push_back(control);
+    }
+    return controls;
+}
+
+SControlInfo CTestHostSession::Describe(const SHostControl& control)
+{
+    SControlInfo info;
+    info.name = control.name;
+    info.minimum = control.minimum;
+    info.maximum = control.maximum;
+    int32_t value = 0;
+    host.Call(kSelectorGetControlValue, typeID, processID, control.number, &value);
+    double fraction = LongToFraction(value);
+    info.value = control.continuous ? control.minimum + (control.maximum - control.minimum) * fraction
+                                    : std::floor(control.maximum * fraction + 0.5);
+    char text[64] = {};
+    host.Call(kSelectorGetControlValueString, typeID, processID, control.number, value, text, 31);
+    info.text = text;
+    return info;
+}
+
+std::vector<SControlInfo> CTestHostSession::GetControls()
+{
+    std::vector<SControlInfo> infos;
+    for (const SHostControl& control : ReadControls(false))
+    {
+        infos.push_back(Describe(control));
+    }
+    return infos;
+}
+
+bool CTestHostSession::SetControl(int index, double value, std::string& error)
+{
+    std::vector<SHostControl> controls = ReadControls(false);
+    if (index < 0 || static_cast<size_t>(index) >= controls.size())
+    {
+        error = "no control " + std::to_string(index + 1);
+        return false;
+    }
+    const SHostControl& control = controls[static_cast<size_t>(index)];
+    double span = control.maximum - control.minimum;
+    double fraction = span != 0.0 ? (value - control.minimum) / span : 0.0;
+    int32_t setting = FractionToLong(std::min(1.0, std::max(0.0, fraction)));
+    if (!control.continuous)
+    {
+        // Steps sit at the truncated long of their fraction, as the plug-in's own steps do.
+        double step = std::floor(std::min(control.maximum, std::max(0.0, value)) + 0.5);
+        setting = ToLong(std::trunc((control.maximum > 0.0 ? step / control.maximum : 0.0) * kLongSpan - kLongOffset));
+    }
+    HostWord result = host.Call(kSelectorSetControlValue, typeID, processID, control.number, setting);
+    if (result != 0)
+    {
+        error = "the instance refused the value (code " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CTestHostSession::GetPresetNames()
+{
+    return {};
+}
+
+bool CTestHostSession::LoadPreset(int, std::string& error)
+{
+    error = kNoInstances;
+    return false;
+}
+
+bool CTestHostSession::SendMidi(const std::vector<SMidiMessage>&, std::string& error)
+{
+    error = kNoInstances;
+    return false;
+}
+
+bool CTestHostSession::Render(const float* const* inputs, float* const* outputs, int frames, std::string& error)
+{
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    const float* in[2] = {};
+    float* out[2] = {};
+    for (int done = 0; done < frames;)
+    {
+        int part = std::min(frames - done, blockLimit);
+        for (int channel = 0; channel < channels && channel < 2; ++channel)
+        {
+            in[channel] = inputs[channel] + done;
+            out[channel] = outputs[channel] + done;
+        }
+        if (!RenderPart(in, out, part, error))
+        {
+            return false;
+        }
+        done += part;
+    }
+    return true;
+}
+
+bool CTestHostSession::RenderPart(const float* const* inputs, float* const* outputs, int frames, std::string& error)
+{
+    // The port buffers are our own and never shorter than kMinimumPortBuffer: an instance of a
+    // fixed block size renders its own length whatever the host asks, and must not run past the
+    // caller's buffers. The inputs are copies, zero after the block, since a routine may write
+    // into them. The buffers only grow.
+    const size_t count = static_cast<size_t>(frames);
+    const size_t length = std::max(count, kMinimumPortBuffer);
+    const size_t ports = static_cast<size_t>(2 * channels);
+    if (portBuffers.size() != ports || portBuffers[0].size() < length)
+    {
+        portBuffers.assign(ports, std::vector<float>(length));
+        fallback.assign(length, 0.0f);
+    }
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        std::vector<float>& input = portBuffers[static_cast<size_t>(channel)];
+        std::copy(inputs[channel], inputs[channel] + frames, input.begin());
+        std::fill(input.begin() + frames, input.end(), 0.0f);
+        instance.SetPortBuffer(channel, input.data());
+        instance.SetPortBuffer(channels + channel, portBuffers[static_cast<size_t>(channels + channel)].data());
+    }
+    instance.Render(frames, fallback.data());
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const float* rendered = portBuffers[static_cast<size_t>(channels + channel)].data();
+        // An instance that rendered nothing left its outputs on the fallback buffer.
+        if (instance.GetPortBuffer(channels + channel) != rendered)
+        {
+            error = "the instance did not render the block";
+            return false;
+        }
+        std::copy(rendered, rendered + frames, outputs[channel]);
+    }
+    return true;
+}
+
+bool CTestHostSession::GetStateChunk(std::vector<uint8_t>& chunk, std::string& error)
+{
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    int32_t size = 0;
+    HostWord result = host.Call(kSelectorGetChunkSize, typeID, processID, kStateChunkID, &size);
+    if (result != 0 || size <= kChunkHeaderSize || static_cast<size_t>(size) > kStateFileLimit)
+    {
+        error = "the instance announced no state chunk (code " + std::to_string(result) + ", size " + std::to_string(size) + ")";
+        return false;
+    }
+    // The host's part of the header: the size, the id and the chunk's name; then the plug-in fills
+    // it, never beyond the size it announced.
+    std::vector<uint8_t> record(static_cast<size_t>(size), 0);
+    SFicPlugInChunk header = {};
+    header.fSize = size;
+    header.fChunkID = kStateChunkID;
+    header.fName[0] = static_cast<unsigned char>(sizeof kStateChunkName - 1);
+    std::memcpy(header.fName + 1, kStateChunkName, sizeof kStateChunkName - 1);
+    std::memcpy(record.data(), &header, static_cast<size_t>(kChunkHeaderSize));
+    result = host.Call(kSelectorGetChunk, typeID, processID, kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data()));
+    int32_t filled = 0;
+    std::memcpy(&filled, record.data(), sizeof filled);
+    if (result != 0 || filled <= kChunkHeaderSize || filled > size)
+    {
+        error = "the instance did not fill its state chunk (code " + std::to_string(result) + ")";
+        return false;
+    }
+    record.resize(static_cast<size_t>(filled));
+    chunk.swap(record);
+    return true;
+}
+
+bool CTestHostSession::SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error)
+{
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    // A copy: the plug-in gets a record it may read but the caller's bytes stay as they were.
+    std::vector<uint8_t> record = chunk;
+    HostWord result = host.Call(kSelectorSetChunk, typeID, processID, kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data()));
+    if (result != 0)
+    {
+        error = "the instance refused the state (code " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::vector<SControlInfo> CTestHostSession::GetOutputs()
+{
+    std::vector<SControlInfo> infos;
+    for (const SHostControl& control : ReadControls(true))
+    {
+        infos.push_back(Describe(control));
+    }
+    return infos;
+}
+
+}  // namespace HostTool
+}  // namespace Platform

@@ -1,0 +1,64 @@
+#pragma once
+
+// The tool's plug-in session over the test host: loads the bundle with our stand-in engine
+// frameworks registered and drives one instance through the host's selectors.
+
+#include <vector>
+
+#include "Platform/Host/TestHost.h"
+#include "Platform/Host/Tool/PlugInSession.h"
+
+namespace Platform {
+namespace HostTool {
+
+class CTestHostSession : public IPlugInSession
+{
+public:
+    CTestHostSession();
+    ~CTestHostSession() override;
+
+    bool Open(const std::string& bundlePath, double sampleRate, int channels, std::string& error) override;
+    std::vector<SControlInfo> GetControls() override;
+    bool SetControl(int index, double value, std::string& error) override;
+    std::vector<std::string> GetPresetNames() override;
+    bool LoadPreset(int index, std::string& error) override;
+    bool SendMidi(const std::vector<SMidiMessage>& messages, std::string& error) override;
+    bool Render(const float* const* inputs, float* const* outputs, int frames, std::string& error) override;
+    bool GetStateChunk(std::vector<uint8_t>& chunk, std::string& error) override;
+    bool SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error) override;
+    std::vector<SControlInfo> GetOutputs() override;
+
+private:
+    // Creates a process of the bundle's first type whose instance has as many inputs and outputs as
+    // the channels, and attaches to its render routine.
+    bool CreateInstance(int channels, std::string& error);
+    void DeleteInstance();
+
+    // One block through the routine, at most the length the instance renders per call.
+    bool RenderPart(const float* const* inputs, float* const* outputs, int frames, std::string& error);
+    // Controls as the host sees them: long values over the whole 32-bit range.
+    struct SHostControl
+    {
+        int32_t number = 0;
+        std::string name;
+        bool continuous = true;
+        int32_t steps = 0;
+        double minimum = 0.0;
+        double maximum = 1.0;
+    };
+    std::vector<SHostControl> ReadControls(bool outputs);
+    SControlInfo Describe(const SHostControl& control);
+
+    CTestHost host;
+    int blockLimit;  // frames per call of the routine
+    bool frameworksRegistered;
+    uint32_t typeID;
+    int32_t processID;
+    int channels;
+    CHostPlugInInstance instance;
+    std::vector<std::vector<float>> portBuffers;  // the inputs, then the outputs
+    std::vector<float> fallback;
+};
+
+}  // namespace HostTool
+}  // namespace Platform
