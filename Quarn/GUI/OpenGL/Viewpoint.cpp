@@ -177,6 +177,29 @@ int CViewpoint::Rotate(double fromX, double fromY, double toX, double toY, int w
     return eRX | eRY | eRZ;
 }
 
+void CViewpoint::SetupView(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<float>(width) / height, 0.1, 100.0);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
+    for (GLenum smooth : {GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH})
+        glEnable(smooth);
+    for (GLenum hint : {GL_LINE_SMOOTH_HINT, GL_POINT_SMOOTH_HINT, GL_POLYGON_SMOOTH_HINT})
+        glHint(hint, GL_NICEST);
+    glEnable(GL_MULTISAMPLE);
+}
+
 void CViewpoint::ApplyTransform() const
 {
     glTranslatef(translation[0], translation[1], translation[2]);

@@ -61,6 +61,9 @@ public:
     int Rotate(double fromX, double fromY, double toX, double toY, int width, int height,
                const double projection[16], const int viewport[4]);
 
+    // With a context current: the viewport, the perspective projection and the fixed state of a
+    // view of the given size (depth test, blending, smoothing); the model-view matrix selected.
+    static void SetupView(int width, int height);
     // With a context current and the model-view matrix selected: translation, rotation, ratio.
     void ApplyTransform() const;
 };

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Quarn/GUI/OpenGL/OffScreen.h"
+
 namespace Quarn {
 namespace GUI {
 namespace OpenGL {
@@ -44,6 +46,27 @@ TEST(ViewpointTest, RotationMatrixAndDecompositionRoundTrip)
     CViewpoint::DecomposeRotation(lock, angles);
     EXPECT_FLOAT_EQ(static_cast<float>(-kPi / 2), angles[1]);
     EXPECT_EQ(0, angles[2]);
+}
+
+TEST(ViewpointTest, SetupViewLoadsTheProjectionTheCameraComputesWith)
+{
+    QuarnTest::COffScreen screen(90, 40);
+    ASSERT_TRUE(screen.IsCurrent());
+    CViewpoint::SetupView(90, 40);
+    const CView view(90, 40);
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(view.projection[i], projection[i], 1e-6) << i;
+    GLint viewport[4], mode = 0, depthFunc = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(90, viewport[2]);
+    EXPECT_EQ(40, viewport[3]);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(GL_MODELVIEW, mode);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(GL_LEQUAL, depthFunc);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) && glIsEnabled(GL_BLEND) && glIsEnabled(GL_LINE_SMOOTH));
 }
 
 TEST(ViewpointTest, ProjectionMatchesThePerspectiveClosedForm)
