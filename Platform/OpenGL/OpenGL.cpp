@@ -1,0 +1,374 @@
+#include "Platform/OpenGL/OpenGL.h"
+
+#include <GL/osmesa.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "Platform/AppKit/Builtin.h"
+
+namespace {
+
+struct CMachine
+{
+    std::mutex lock;
+    int maxSamples = 0;
+    bool formatsAvailable = true;
+    std::vector<std::vector<NSOpenGLPixelFormatAttribute>> requests;
+};
+
+CMachine& Machine()
+{
+    static CMachine machine;
+    return machine;
+}
+
+class CPixelFormatState : public CObjCState
+{
+public:
+    int depthSize = 0;
+    int samples = 0;
+    bool doubleBuffer = false;
+};
+
+class CContextState : public CObjCState
+{
+public:
+    ~CContextState() override
+    {
+        if (context != nullptr)
+            OSMesaDestroyContext(context);
+        objc_release(format);
+    }
+
+    OSMesaContext context = nullptr;
+    id format = nullptr;
+    id view = nullptr;  // not retained, as the platform does
+    int width = 1;
+    int height = 1;
+    std::vector<uint8_t> back = std::vector<uint8_t>(4);
+    OpenGLDriver::CImage front;
+};
+
+thread_local id currentContext = nullptr;
+
+CContextState* ContextOf(id context)
+{
+    return ObjCStateOf<CContextState>(context);
+}
+
+id FormatInit(id self, SEL, const NSOpenGLPixelFormatAttribute* attributes)
+{
+    CPixelFormatState* f = ObjCStateOf<CPixelFormatState>(self);
+    std::vector<NSOpenGLPixelFormatAttribute> list;
+    bool valid = f != nullptr && attributes != nullptr;
+    for (const NSOpenGLPixelFormatAttribute* a = attributes; valid && *a != 0; ++a)
+    {
+        list.push_back(*a);
+        switch (*a)
+        {
+        case NSOpenGLPFADepthSize:
+        case NSOpenGLPFASampleBuffers:
+        case NSOpenGLPFASamples:
+            if (a[1] == 0)
+            {
+                valid = false;
+                break;
+            }
+            list.push_back(a[1]);
+            if (*a == NSOpenGLPFADepthSize)
+                f->depthSize = static_cast<int>(a[1]);
+            else if (*a == NSOpenGLPFASamples)
+                f->samples = static_cast<int>(a[1]);
+            ++a;
+            break;
+        case NSOpenGLPFADoubleBuffer:
+            f->doubleBuffer = true;
+            break;
+        default:
+            break;
+        }
+    }
+    CMachine& machine = Machine();
+    {
+        std::lock_guard<std::mutex> guard(machine.lock);
+        machine.requests.push_back(list);
+        valid = valid && machine.formatsAvailable && f->samples <= machine.maxSamples && f->depthSize <= 32;
+    }
+    if (!valid)
+    {
+        objc_release(self);
+        return nullptr;
+    }
+    return self;
+}
+
+const ObjCMethodEntry formatMethods[] = {
+    {"initWithAttributes:", ObjCImp(FormatInit), "@@:^I"},
+};
+
+void SizeToView(CContextState* c)
+{
+    int width = 1, height = 1;
+    if (c->view != nullptr)
+    {
+        const NSRect frame = ObjCSend<NSRect>(c->view, "frame");
+        width = frame.size.width >= 1 ? static_cast<int>(frame.size.width) : 1;
+        height = frame.size.height >= 1 ? static_cast<int>(frame.size.height) : 1;
+    }
+    c->width = width;
+    c->height = height;
+    c->back.assign(static_cast<size_t>(width) * height * 4, 0);
+}
+
+id ContextInit(id self, SEL, id format, id share)
+{
+    CContextState* c = ContextOf(self);
+    CPixelFormatState* f = ObjCStateOf<CPixelFormatState>(format);
+    if (c == nullptr || f == nullptr)
+    {
+        objc_release(self);
+        return nullptr;
+    }
+    CContextState* shared = ContextOf(share);
+    OSMesaContext sharedContext = shared != nullptr ? shared->context : nullptr;
+    // Mesa keeps at most 24 bits of depth in some drivers; ask for less before giving up.
+    for (int depth : {f->depthSize, 24, 16})
+    {
+        c->context = OSMesaCreateContextExt(OSMESA_RGBA, depth, 0, 0, sharedContext);
+        if (c->context != nullptr)
+            break;
+    }
+    if (c->context == nullptr)
+    {
+        objc_release(self);
+        return nullptr;
+    }
+    c->format = objc_retain(format);
+    return self;
+}
+
+void ContextSetView(id self, SEL, id view)
+{
+    CContextState* c = ContextOf(self);
+    c->view = view;
+    SizeToView(c);
+    if (currentContext == self)
+        OSMesaMakeCurrent(c->context, c->back.data(), GL_UNSIGNED_BYTE, c->width, c->height);
+}
+
+id ContextView(id self, SEL)
+{
+    return ContextOf(self)->view;
+}
+
+id ContextPixelFormat(id self, SEL)
+{
+    return ContextOf(self)->format;
+}
+
+void ContextUpdate(id self, SEL)
+{
+    CContextState* c = ContextOf(self);
+    int oldWidth = c->width, oldHeight = c->height;
+    if (c->view == nullptr)
+        return;
+    const NSRect frame = ObjCSend<NSRect>(c->view, "frame");
+    if (static_cast<int>(frame.size.width) == oldWidth && static_cast<int>(frame.size.height) == oldHeight)
+        return;
+    SizeToView(c);
+    if (currentContext == self)
+        OSMesaMakeCurrent(c->context, c->back.data(), GL_UNSIGNED_BYTE, c->width, c->height);
+}
+
+void ContextClearDrawable(id self, SEL)
+{
+    CContextState* c = ContextOf(self);
+    c->view = nullptr;
+    SizeToView(c);
+    if (currentContext == self)
+        OSMesaMakeCurrent(c->context, c->back.data(), GL_UNSIGNED_BYTE, c->width, c->height);
+}
+
+void ContextMakeCurrent(id self, SEL)
+{
+    CContextState* c = ContextOf(self);
+    if (OSMesaMakeCurrent(c->context, c->back.data(), GL_UNSIGNED_BYTE, c->width, c->height))
+        currentContext = self;
+}
+
+OpenGLDriver::CImage ImageOf(const CContextState* c)
+{
+    // Mesa's rows run bottom first, as OpenGL's window coordinates do.
+    OpenGLDriver::CImage image;
+    image.width = c->width;
+    image.height = c->height;
+    image.rgba.resize(c->back.size());
+    const size_t row = static_cast<size_t>(c->width) * 4;
+    for (int y = 0; y < c->height; ++y)
+        std::memcpy(&image.rgba[y * row], &c->back[(c->height - 1 - y) * row], row);
+    return image;
+}
+
+void ContextFlushBuffer(id self, SEL)
+{
+    CContextState* c = ContextOf(self);
+    if (currentContext != self)
+        return;
+    glFinish();
+    c->front = ImageOf(c);
+}
+
+void ContextDealloc(id self, SEL)
+{
+    if (currentContext == self)
+        NSOpenGLContext_clearCurrentContext();
+    objc_super super{self, NSObjectClass()};
+    objc_msgSendSuper(&super, sel_registerName("dealloc"));
+}
+
+const ObjCMethodEntry contextMethods[] = {
+    {"initWithFormat:shareContext:", ObjCImp(ContextInit), "@@:@@"},
+    {"setView:", ObjCImp(ContextSetView), "v@:@"},
+    {"view", ObjCImp(ContextView), "@@:"},
+    {"pixelFormat", ObjCImp(ContextPixelFormat), "@@:"},
+    {"update", ObjCImp(ContextUpdate), "v@:"},
+    {"clearDrawable", ObjCImp(ContextClearDrawable), "v@:"},
+    {"makeCurrentContext", ObjCImp(ContextMakeCurrent), "v@:"},
+    {"flushBuffer", ObjCImp(ContextFlushBuffer), "v@:"},
+    {"dealloc", ObjCImp(ContextDealloc), "v@:"},
+};
+
+}  // namespace
+
+Class NSOpenGLPixelFormatClass()
+{
+    static Class cls = MakeBuiltin<CPixelFormatState>("NSOpenGLPixelFormat", NSObjectClass(), formatMethods);
+    return cls;
+}
+
+Class NSOpenGLContextClass()
+{
+    static Class cls = MakeBuiltin<CContextState>("NSOpenGLContext", NSObjectClass(), contextMethods);
+    return cls;
+}
+
+id NSOpenGLContext_currentContext()
+{
+    return currentContext;
+}
+
+void NSOpenGLContext_clearCurrentContext()
+{
+    if (currentContext == nullptr)
+        return;
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    currentContext = nullptr;
+}
+
+namespace OpenGLDriver {
+
+void SetMaxSamples(int samples)
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    Machine().maxSamples = samples;
+}
+
+void SetFormatsAvailable(bool available)
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    Machine().formatsAvailable = available;
+}
+
+void Reset()
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    Machine().maxSamples = 0;
+    Machine().formatsAvailable = true;
+    Machine().requests.clear();
+}
+
+std::vector<std::vector<NSOpenGLPixelFormatAttribute>> FormatRequests()
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    return Machine().requests;
+}
+
+CImage FrontImage(id context)
+{
+    CContextState* c = ContextOf(context);
+    return c != nullptr ? c->front : CImage();
+}
+
+CImage ReadCurrentPixels()
+{
+    CContextState* c = ContextOf(currentContext);
+    if (c == nullptr)
+        return CImage();
+    glFinish();
+    return ImageOf(c);
+}
+
+bool SavePNG(const CImage& image, const std::string& path)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(image.Pixel(0, y)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool LoadPNG(const std::string& path, CImage& image)
+{
+    png_image reader;
+    std::memset(&reader, 0, sizeof reader);
+    reader.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&reader, path.c_str()))
+        return false;
+    reader.format = PNG_FORMAT_RGBA;
+    CImage loaded;
+    loaded.width = static_cast<int>(reader.width);
+    loaded.height = static_cast<int>(reader.height);
+    loaded.rgba.resize(PNG_IMAGE_SIZE(reader));
+    if (!png_image_finish_read(&reader, nullptr, loaded.rgba.data(), 0, nullptr))
+    {
+        png_image_free(&reader);
+        return false;
+    }
+    image = std::move(loaded);
+    return true;
+}
+
+int MaxDifference(const CImage& a, const CImage& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+    {
+        const int d = a.rgba[i] > b.rgba[i] ? a.rgba[i] - b.rgba[i] : b.rgba[i] - a.rgba[i];
+        most = d > most ? d : most;
+    }
+    return most;
+}
+
+}  // namespace OpenGLDriver
