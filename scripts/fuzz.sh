@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build/fuzz and runs each over its seed corpus.
 #
-#   scripts/fuzz.sh                       every target over its seeds, then 2000 runs each
+#   scripts/fuzz.sh                       every target over its seeds, then a few thousand runs
 #   scripts/fuzz.sh TARGET [libFuzzer options]
 #                                         one target for as long as the options say, e.g.
 #                                         scripts/fuzz.sh PluginStateFuzzer -max_total_time=3600
@@ -38,7 +38,7 @@ fi
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_FUZZ=ON -DQUARN_BUILD_TESTS=OFF \
   -DQUARN_TINYXML_SOURCE_DIR="$tinyxml" >/dev/null
 cmake --build "$build" -j "$jobs" --target quarn_fuzzers
@@ -68,18 +68,34 @@ if [ $# -gt 0 ]; then
   exec "$build/fuzz/$target" -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "${dirs[@]}" "$@"
 fi
 
-# The short check: every seed must hold, then a fixed number of new inputs, in a scratch
-# corpus so that the repository's seeds are never changed.
-status=0
+# The short check, all targets at once: every seed must hold, then a fixed number of new inputs,
+# in a scratch corpus so that the repository's seeds are never changed. A formula compile costs
+# tens of milliseconds under the sanitizers (the recogniser's allocations), so that target makes
+# fewer runs.
+runs_of() {
+  case "$1" in
+    FormulaFuzzer) echo 500 ;;
+    *) echo 2000 ;;
+  esac
+}
+pids=()
 for target in "${targets[@]}"; do
   read -r -a dirs <<<"$(seeds "$target")"
   scratch="$build/check/$target"
   rm -rf "$scratch"
   mkdir -p "$scratch"
-  echo "fuzz: $target"
-  if ! "$build/fuzz/$target" -seed=1 -runs=2000 -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1; then
-    tail -n 60 "$scratch/log" >&2
+  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz: $target: $(grep -E '^Done [0-9]+ runs' "$build/check/$target/log" | tail -n 1)"
+  else
+    echo "fuzz: $target failed:" >&2
+    grep -v -E '^""\(|^INFO:|^#[0-9]+' "$build/check/$target/log" | tail -n 60 >&2
     status=1
   fi
 done
