@@ -250,7 +250,8 @@ private:
     int32_t timeCodeRate;
     uint8_t rendered = 1;
     int32_t processLong = 0;
-    uint8_t dspStarted = 0;
+    // Kept for the audio path of the adapter, which sets it when the DSP starts.
+    [[maybe_unused]] uint8_t dspStarted = 0;
     SFicPlugInSpec plugInSpec = {};
     CPluginControlList controls;
 };

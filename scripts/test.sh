@@ -20,6 +20,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
+# The fuzz targets, built with clang, each over its seeds and a short fixed run.
+QUARN_FUZZ_JOBS=$jobs bash scripts/fuzz.sh
+
 # Release: built only, not run; the warning flags are the same in every configuration, and
 # GCC's flow analysis at -O2 and above sees more (possibly uninitialised values) than at -O0.
 release_build=${QUARN_RELEASE_BUILD_DIR:-build/release}

@@ -4,7 +4,7 @@ namespace Quarn {
 namespace System {
 
 CThreadedTimer::CThreadedTimer(IThreadInvoker* invoker, bool enabled, IClock* clock)
-    : invoker(invoker), loop(clock), synchronization(&loop, invoker), enabled(false)
+    : loop(clock), synchronization(&loop, invoker), enabled(false)
 {
     if (enabled)
         this->enabled = loop.StartThread();

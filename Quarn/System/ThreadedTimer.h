@@ -38,7 +38,6 @@ public:
     CMessageLoop& GetLoop() { return loop; }
 
 private:
-    IThreadInvoker* invoker;
     CMessageLoop loop;
     CTimerWithThreadSynchronization synchronization;
     bool enabled;

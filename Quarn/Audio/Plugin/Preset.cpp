@@ -96,6 +96,10 @@ CAudioPluginXMLPresets::CAudioPluginXMLPresets(CAudioPluginInternalsBase* intern
     int count = 0;
     if (!internals->GetFactoryPresetsDocument().ReadInt("PresetCount", count) || count < 0)
         count = 0;
+    // A damaged count must not size the menu: no presets file holds more entries than this, and
+    // a count near the int range would ask for gigabytes.
+    if (count > kMaxXMLPresets)
+        count = kMaxXMLPresets;
     SetSize(count);
     for (int i = 0; i < count; ++i)
         GetElement(i).Set(internals, i);

@@ -74,6 +74,9 @@ class CAudioPluginXMLPresets
                                                Core::TNCDynamicVector<CAudioPluginXMLPreset, Core::CStepGrowthStrategy>>
 {
 public:
+    // The most entries offered, whatever "PresetCount" says.
+    static constexpr int kMaxXMLPresets = 1024;
+
     explicit CAudioPluginXMLPresets(CAudioPluginInternalsBase* internals);
     ~CAudioPluginXMLPresets() override;
 };

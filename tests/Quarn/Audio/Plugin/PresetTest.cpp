@@ -72,6 +72,19 @@ TEST_F(PresetTest, FactoryPresetsFileNamesAndAppliesItsEntries)
     EXPECT_STREQ(instance.internals->GetProgramName(), "Default");
 }
 
+TEST_F(PresetTest, ADamagedPresetCountOffersABoundedMenu)
+{
+    PluginTests::WriteFile(PresetsFile(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Presets>"
+                                          "<PresetCount>2147483647</PresetCount>"
+                                          "<Preset0>" + PresetDocument("Warm", -6.0f) + "</Preset0>"
+                                          "</Presets>");
+    CInstance instance(Config(), new CTrilune, nullptr);
+    IPresets& presets = *instance.internals->GetPresets();
+    ASSERT_EQ(presets.GetCount(), CAudioPluginXMLPresets::kMaxXMLPresets);
+    EXPECT_STREQ(presets.Get(0).GetName(), "Warm");
+    EXPECT_STREQ(presets.Get(presets.GetCount() - 1).GetName(), "");
+}
+
 TEST_F(PresetTest, APresetsFileThatCannotBeReadKeepsTheBuiltInPresets)
 {
     const struct

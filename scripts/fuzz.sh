@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# in build/fuzz and runs each over its seed corpus.
+#
+#   scripts/fuzz.sh                       every target over its seeds, then a few thousand runs
+#   scripts/fuzz.sh TARGET [libFuzzer options]
+#                                         one target for as long as the options say, e.g.
+#                                         scripts/fuzz.sh PluginStateFuzzer -max_total_time=3600
+#
+# A longer session writes what it finds to build/fuzz/findings/TARGET and grows a working copy of
+# the corpus in build/fuzz/corpus/TARGET; the seeds in fuzz/corpus stay as they are.
+#
+# TinyXML is compiled from its sources when they can be had (QUARN_TINYXML_SOURCE_DIR, or
+# Debian's source package through apt-get source), so that the sanitizers see inside it;
+# otherwise the system's uninstrumented library is linked and a note says so.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+build=${QUARN_FUZZ_BUILD_DIR:-build/fuzz}
+jobs=${QUARN_FUZZ_JOBS:-$(nproc)}
+mkdir -p "$build"
+
+tinyxml=${QUARN_TINYXML_SOURCE_DIR:-}
+if [ -z "$tinyxml" ]; then
+  found=$(ls -d "$build"/tinyxml-src/tinyxml*/ 2>/dev/null | head -n 1 || true)
+  if [ -z "$found" ] && command -v apt-get >/dev/null 2>&1; then
+    mkdir -p "$build/tinyxml-src"
+    (cd "$build/tinyxml-src" && apt-get source -qq tinyxml >/dev/null 2>&1) || true
+    found=$(ls -d "$build"/tinyxml-src/tinyxml*/ 2>/dev/null | head -n 1 || true)
+  fi
+  [ -n "$found" ] && tinyxml=$(cd "$found" && pwd)
+fi
+if [ -z "$tinyxml" ] || [ ! -f "$tinyxml/tinyxmlparser.cpp" ]; then
+  echo "fuzz: TinyXML's sources are not available; the XML targets link the uninstrumented system library" >&2
+  tinyxml=""
+fi
+
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_FUZZ=ON -DQUARN_BUILD_TESTS=OFF \
+  -DQUARN_TINYXML_SOURCE_DIR="$tinyxml" >/dev/null
+cmake --build "$build" -j "$jobs" --target quarn_fuzzers
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# The seed folders of each target.
+seeds() {
+  case "$1" in
+    XmlDataObjectFuzzer) echo fuzz/corpus/XmlDataObject tests/Quarn/Serialization/corpus/xml ;;
+    PluginStateFuzzer) echo fuzz/corpus/PluginState ;;
+    GlobalPrefFuzzer) echo fuzz/corpus/GlobalPref ;;
+    FactoryPresetsFuzzer) echo fuzz/corpus/FactoryPresets ;;
+    ChunkDataFuzzer) echo fuzz/corpus/ChunkData ;;
+    FormulaFuzzer) echo fuzz/corpus/Formula ;;
+    *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
+  esac
+}
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer)
+
+if [ $# -gt 0 ]; then
+  target=$1
+  shift
+  read -r -a dirs <<<"$(seeds "$target")"
+  mkdir -p "$build/corpus/$target" "$build/findings/$target"
+  exec "$build/fuzz/$target" -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "${dirs[@]}" "$@"
+fi
+
+# The short check, all targets at once: every seed must hold, then a fixed number of new inputs,
+# in a scratch corpus so that the repository's seeds are never changed. A formula compile costs
+# tens of milliseconds under the sanitizers (the recogniser's allocations), so that target makes
+# fewer runs.
+runs_of() {
+  case "$1" in
+    FormulaFuzzer) echo 500 ;;
+    *) echo 2000 ;;
+  esac
+}
+pids=()
+for target in "${targets[@]}"; do
+  read -r -a dirs <<<"$(seeds "$target")"
+  scratch="$build/check/$target"
+  rm -rf "$scratch"
+  mkdir -p "$scratch"
+  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz: $target: $(grep -E '^Done [0-9]+ runs' "$build/check/$target/log" | tail -n 1)"
+  else
+    echo "fuzz: $target failed:" >&2
+    grep -v -E '^""\(|^INFO:|^#[0-9]+' "$build/check/$target/log" | tail -n 60 >&2
+    status=1
+  fi
+done
+exit $status
