@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Platform/OpenGL/MesaLeakSuppression.h"
+#include "LeakSuppressions.h"
 
 namespace {
 

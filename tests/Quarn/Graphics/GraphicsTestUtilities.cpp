@@ -11,10 +11,8 @@
 
 #include "Quarn/Graphics/ImageFile.h"
 #include "Quarn/Graphics/NativeGraphics.h"
+#include "LeakSuppressions.h"
 
-// Fontconfig keeps its configuration and caches for the process (the default font lives as
-// long): the leak checker leaves what fontconfig allocates to fontconfig.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace GraphicsTest {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/OpenGL/MesaLeakSuppression.h"
 #include "Platform/OpenGL/OpenGL.h"
 
 namespace Quarn {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Platform/OpenGL/MesaLeakSuppression.h"
+#include "LeakSuppressions.h"
 #include "Platform/OpenGL/OpenGL.h"
 #include "Quarn/GUI/OpenGL/Viewpoint.h"
 
