@@ -91,7 +91,7 @@ void CSmartStructure::WritePointer(int32_t, HostWord)
 {
 }
 
-CPlugInData::CPlugInData() : sharedBuffer(nullptr), localBuffer(nullptr), reserved(0)
+CPlugInData::CPlugInData() : sharedBuffer(nullptr), localBuffer(nullptr)
 {
     RegisterPlugInObject(this, kHostObjectDataBlock);
 }

@@ -76,7 +76,6 @@ private:
 
     void* sharedBuffer;  // the host's, set through the description
     uint8_t* localBuffer;
-    int32_t reserved;
 };
 
 // The adaptor's custom data block; registered as a data block.
