@@ -15,7 +15,7 @@ std::string FittedName(const std::string& names, int32_t maxLength)
     return std::string(reinterpret_cast<const char*>(fitted + 1), fitted[0]);
 }
 
-// The stem code of a channel count the spec matching knows; -1 for any other count.
+// The stem code of a channel count that matching a plug-in record knows; -1 for any other count.
 int32_t StemOfChannels(int32_t channels)
 {
     return channels == 1 ? 0 : channels == 2 ? 1 : -1;
@@ -135,18 +135,18 @@ int32_t CEffectGroup::CompareChunk(uint32_t t, int32_t p, SFicPlugInChunk* chunk
     return type ? type->CompareChunk(p, chunk, outEqual) : CDSPProcessGroup::CompareChunk(t, p, chunk, outEqual);
 }
 
-CEffectType* CEffectGroup::FindSpecType(const SFicPlugInSpec* spec)
+CEffectType* CEffectGroup::FindTypeOfPlugInRecord(const SFicPlugInSpec* plugInRecord)
 {
-    return dynamic_cast<CEffectType*>(FindProcessType(static_cast<uint32_t>(spec->values[kSpecType])));
+    return dynamic_cast<CEffectType*>(FindProcessType(static_cast<uint32_t>(plugInRecord->values[kSpecType])));
 }
 
-int32_t CEffectGroup::MatchPlugInSpec(SFicPlugInSpec* spec, int32_t inputs, int32_t outputs)
+int32_t CEffectGroup::MatchPlugInSpec(SFicPlugInSpec* plugInRecord, int32_t inputs, int32_t outputs)
 {
-    if (!spec)
+    if (!plugInRecord)
     {
         return kHostSpecNotAccepted;
     }
-    CEffectType* type = FindSpecType(spec);
+    CEffectType* type = FindTypeOfPlugInRecord(plugInRecord);
     if (!type)
     {
         return kHostSpecNotAccepted;
@@ -164,17 +164,17 @@ int32_t CEffectGroup::MatchPlugInSpec(SFicPlugInSpec* spec, int32_t inputs, int3
     {
         return 0;
     }
-    return MatchPlugInSpecStems(spec, holdCode, inputs, outputs, inputStem, outputStem);
+    return MatchPlugInSpecStems(plugInRecord, holdCode, inputs, outputs, inputStem, outputStem);
 }
 
-int32_t CEffectGroup::MatchPlugInSpecStems(SFicPlugInSpec* spec, int32_t holdCode, int32_t inputs, int32_t outputs,
-                                           int32_t inputStem, int32_t outputStem)
+int32_t CEffectGroup::MatchPlugInSpecStems(SFicPlugInSpec* plugInRecord, int32_t holdCode, int32_t inputs,
+                                           int32_t outputs, int32_t inputStem, int32_t outputStem)
 {
-    if (!spec || static_cast<uint32_t>(spec->values[kSpecManufacturer]) != manufacturerID)
+    if (!plugInRecord || static_cast<uint32_t>(plugInRecord->values[kSpecManufacturer]) != manufacturerID)
     {
         return kHostSpecNotAccepted;
     }
-    CEffectType* named = FindSpecType(spec);
+    CEffectType* named = FindTypeOfPlugInRecord(plugInRecord);
     if (!named)
     {
         return kHostSpecNotAccepted;
@@ -189,8 +189,8 @@ int32_t CEffectGroup::MatchPlugInSpecStems(SFicPlugInSpec* spec, int32_t holdCod
         {
             continue;
         }
-        spec->values[kSpecType] = static_cast<int32_t>(type->GetEffectTypeCode());
-        spec->values[kSpecPlugIn] = static_cast<int32_t>(type->GetPlugInID());
+        plugInRecord->values[kSpecType] = static_cast<int32_t>(type->GetEffectTypeCode());
+        plugInRecord->values[kSpecPlugIn] = static_cast<int32_t>(type->GetPlugInID());
         bool matches = type->GetHoldCode() == holdCode && type->GetGroupCode() == groupCode &&
                        type->GetInputStem() == inputStem && type->GetOutputStem() == outputStem;
         if (matches && (inputStem == -1 || outputStem == -1))

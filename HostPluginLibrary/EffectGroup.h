@@ -9,7 +9,7 @@
 class CEffectType;
 
 // The process group of an effect plug-in: the manufacturer and product names and ids the host
-// asks for, the effect types the product creates, and the checks that chunks and plug-in specs
+// asks for, the effect types the product creates, and the checks that chunks and plug-in records
 // handed in by the host belong to this manufacturer.
 class CEffectGroup : public CDSPProcessGroup
 {
@@ -42,8 +42,8 @@ public:
     int32_t GetChunk(uint32_t t, int32_t p, uint32_t id, SFicPlugInChunk* chunk) override;
     int32_t SetChunk(uint32_t t, int32_t p, uint32_t id, SFicPlugInChunk* chunk) override;
     int32_t CompareChunk(uint32_t t, int32_t p, SFicPlugInChunk* chunk, uint8_t* outEqual) override;
-    int32_t MatchPlugInSpec(SFicPlugInSpec* spec, int32_t inputs, int32_t outputs) override;
-    int32_t MatchPlugInSpecStems(SFicPlugInSpec* spec, int32_t holdCode, int32_t inputs, int32_t outputs,
+    int32_t MatchPlugInSpec(SFicPlugInSpec* plugInRecord, int32_t inputs, int32_t outputs) override;
+    int32_t MatchPlugInSpecStems(SFicPlugInSpec* plugInRecord, int32_t holdCode, int32_t inputs, int32_t outputs,
                                  int32_t inputStem, int32_t outputStem) override;
     int32_t QueryTypeProperty(uint32_t t, int32_t selector, int32_t* inOut) override;
 
@@ -51,15 +51,15 @@ public:
     const std::string& GetManufacturerNames() const { return manufacturerNames; }
     const std::string& GetProductNames() const { return productNames; }
 
-    // The 32-bit fields of a plug-in spec that name the manufacturer, plug-in and type.
+    // The 32-bit fields of a plug-in record that name the manufacturer, plug-in and type.
     static constexpr int kSpecManufacturer = 8;  // byte 32
     static constexpr int kSpecPlugIn = 9;        // byte 36
     static constexpr int kSpecType = 10;         // byte 40
 
 private:
-    // The effect type named by the spec's type field: CDAEError -7125 without a type, null for a
+    // The effect type named by the record's type field: CDAEError -7125 without a type, null for a
     // type of another kind.
-    CEffectType* FindSpecType(const SFicPlugInSpec* spec);
+    CEffectType* FindTypeOfPlugInRecord(const SFicPlugInSpec* plugInRecord);
 
     std::string manufacturerNames;
     uint32_t manufacturerID = 0;

@@ -29,8 +29,8 @@ static_assert(offsetof(SEffectMIDIConnection, hostClient) == 0, "the host stores
 
 // Registers the connection with the host, asking for maxVersion first and one version less after
 // each refusal, down to 1; the first version the host accepts (result 0 and a client stored)
-// becomes the interface version. The spec handed to the host is the one the owner process filled
-// (null: a plain one). maxVersion 0 registers nothing and answers 0. The last refusal's result
+// becomes the interface version. The plug-in record handed to the host is the one the owner
+// process filled (null: a plain one). maxVersion 0 registers nothing and answers 0. The last refusal's result
 // otherwise.
 int32_t OpenMIDIClient(SEffectMIDIConnection* connection, int32_t maxVersion, int32_t instanceID,
                        const SFicPlugInSpec* ownerSpec);

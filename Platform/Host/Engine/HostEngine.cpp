@@ -204,7 +204,8 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
     }
     if (function == "FicRegisterDirectMIDIClient")
     {
-        // (version, the plug-in's record, its spec, the record again as the user value)
+        // (version, the plug-in's connection record, its plug-in description, the connection record
+        // again as the user value)
         int32_t version = static_cast<int32_t>(arguments.at(0));
         HostWord record = arguments.at(1);
         const SFicPlugInSpec* spec = reinterpret_cast<const SFicPlugInSpec*>(arguments.at(2));
