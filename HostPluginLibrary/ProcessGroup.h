@@ -73,6 +73,9 @@ public:
     // not connected.
     static HostWord GetSharedDataServer();
     static HostWord GetSharedDataObject();
+    // The host's interface object behind the gestalt 'pisi', fetched once; null when the gestalt
+    // fails.
+    static IHostPlugInInterface* GetHostInterface();
 
     // Routed host requests.
     int32_t DrawView(uint32_t t, int32_t p, Rect* update) override;
@@ -242,9 +245,6 @@ protected:
     }
 
 private:
-    // The host's interface object behind the gestalt 'pisi', fetched once; null when the gestalt
-    // fails.
-    static IHostPlugInInterface* GetHostInterface();
 
     std::unique_ptr<std::vector<CProcessType*>> processTypes;
     int32_t openProcessCount = 0;

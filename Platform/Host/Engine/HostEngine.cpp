@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/Host/Engine/ControlDataService.h"
+#include "Platform/Host/Engine/DSIDriver.h"
 
 namespace Platform {
 namespace {
@@ -71,6 +72,7 @@ void CHostEngine::Reset()
     results.clear();
     gestalts.clear();
     CControlDataService::Get().Reset();
+    CHostDSIDriver::Get().Reset();
     sectionsAvailable = true;
     dspManagerAvailable = true;
     dspManagerAnswersInterface = true;
@@ -181,6 +183,10 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
     }
     HostWord serviceResult = 0;
     if (CControlDataService::Get().Call(function, arguments, &serviceResult))
+    {
+        return serviceResult;
+    }
+    if (CHostDSIDriver::Get().Call(function, arguments, &serviceResult))
     {
         return serviceResult;
     }
