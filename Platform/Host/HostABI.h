@@ -91,11 +91,16 @@ public:
     virtual ~IHostUnknown() {}
 };
 
-// The DSP manager's interface {27B87CA0-2294-11D2-817A-0160089A8916}: the DSP-manager value of a
+// The DSP manager's interface {27B87CA0-2294-11D2-817A-0160089A8916}: the registration of a process
+// (its process interface part: added, started, stopped, removed), the DSP-manager value of a
 // process group (the group passes its own interface part) and its setter.
 class IHostDSPManager : public IHostUnknown
 {
 public:
+    virtual int32_t AddProcess(IHostUnknown* process) = 0;
+    virtual int32_t RemoveProcess(IHostUnknown* process) = 0;
+    virtual int32_t StartProcess(IHostUnknown* process) = 0;
+    virtual int32_t StopProcess(IHostUnknown* process) = 0;
     virtual int32_t GetDSPManagerValue(IHostUnknown* group, int32_t* out) = 0;
     virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
