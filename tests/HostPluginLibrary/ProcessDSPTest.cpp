@@ -360,6 +360,28 @@ TEST(ProcessDSPHostPort, RegistersAreReadAndWrittenDirectlyWithoutTheDriver)
     Platform::CHostEngine::Get().Reset();
 }
 
+TEST(ProcessDSPHostPort, OnyxChipsUseThirtyTwoBitRegistersAndGiveUpAfterThirtyTicks)
+{
+    uint32_t registers[4] = {};  // control, command, status, data
+    SHostDSPCard card = {nullptr, 21, nullptr};
+    SHostDSPChip chip = {};
+    chip.card = &card;
+    chip.hostPort = reinterpret_cast<volatile uint8_t*>(registers);
+    COnyxChipDSP onyx;
+    onyx.AttachDSP(&chip);
+    EXPECT_EQ(onyx.DoHostCommand(3), 0);  // the chip never takes it: ends quietly after the wait
+    EXPECT_EQ(registers[1], static_cast<uint32_t>((3 + 58) * 2 + 1));
+    registers[2] = 3;  // receive and send ready
+    registers[3] = 0x00FFFFFE;
+    EXPECT_EQ(onyx.ReceiveWord(), -2);
+    EXPECT_EQ(onyx.SendWord(0x7123456), 0);
+    EXPECT_EQ(registers[3], 0x123456u);
+    registers[2] = 0;
+    EXPECT_EQ(onyx.WaitForStatus(2), -7218);
+    COnyxChipDSP unattached;
+    EXPECT_EQ(unattached.WaitForStatus(2), -7201);
+}
+
 TEST_F(ProcessDSPFixture, ShellRoutinesAndExportsReachTheChipsObject)
 {
     for (int16_t routine : {0, 255, 274, -1})
