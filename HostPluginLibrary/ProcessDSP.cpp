@@ -1,6 +1,7 @@
 #include "HostPluginLibrary/ProcessDSP.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "HostPluginLibrary/DAEError.h"
@@ -22,6 +23,7 @@ const int kStatusRegister = 2;
 const int kSyncRegister = 3;
 const int kDataRegisters[3] = {5, 6, 7};
 // 32-bit host-port registers of the Onyx and Presto chips (words of the block).
+const int kOnyxControl = 0;
 const int kOnyxCommand = 1;
 const int kOnyxStatus = 2;
 const int kOnyxData = 3;
@@ -906,6 +908,95 @@ int16_t COnyxChipDSP::WaitForStatus(uint32_t mask)
         }
     }
     return 0;
+}
+
+namespace {
+
+// The driver's host bit of a single-bit mask among the allowed ones, else -1.
+int32_t HostBitOf(uint32_t mask, std::initializer_list<uint32_t> allowed, int32_t offset)
+{
+    for (uint32_t candidate : allowed)
+    {
+        if (candidate == mask)
+        {
+            int32_t bit = 0;
+            while ((mask >> bit) != 1u)
+            {
+                ++bit;
+            }
+            return bit + offset;
+        }
+    }
+    return -1;
+}
+
+const std::initializer_list<uint32_t> kStatusMasks = {0x001, 0x002, 0x080, 0x100, 0x200};
+const std::initializer_list<uint32_t> kFlagMasks = {0x08, 0x10, 0x20};
+
+}  // namespace
+
+bool COnyxChipDSP::IsStatusSet(uint32_t mask)
+{
+    const int32_t bit = HostBitOf(mask, kStatusMasks, 0);
+    if (!chip || bit < 0)
+    {
+        return false;
+    }
+    if (dsiAccess)
+    {
+        uint8_t value = 0;
+        return DSPGetHostBit(chip, bit, &value) == 0 && value != 0;
+    }
+    return registers && (ReadWord(kOnyxStatus) & mask) != 0;
+}
+
+int16_t COnyxChipDSP::ChangeFlag(uint32_t mask, bool set)
+{
+    const int32_t bit = HostBitOf(mask, kFlagMasks, 1);
+    if (bit < 0)
+    {
+        return -1;
+    }
+    if (!chip)
+    {
+        return kHostNoDSPAttached;
+    }
+    if (dsiAccess)
+    {
+        return DSPSetHostBit(chip, bit, set ? 1 : 0);
+    }
+    if (!registers)
+    {
+        return kHostNoDSPAttached;
+    }
+    const uint32_t control = ReadWord(kOnyxControl);
+    WriteWord(kOnyxControl, set ? control | mask : control & ~mask);
+    return 0;
+}
+
+int16_t COnyxChipDSP::SetFlag(uint32_t mask)
+{
+    return ChangeFlag(mask, true);
+}
+
+int16_t COnyxChipDSP::ClearFlag(uint32_t mask)
+{
+    return ChangeFlag(mask, false);
+}
+
+bool COnyxChipDSP::IsFlagSet(uint32_t mask)
+{
+    const int32_t bit = HostBitOf(mask, kFlagMasks, 1);
+    if (!chip || bit < 0)
+    {
+        return false;
+    }
+    if (dsiAccess)
+    {
+        uint8_t value = 0;
+        return DSPGetHostBit(chip, bit, &value) == 0 && value != 0;
+    }
+    return registers && (ReadWord(kOnyxControl) & mask) != 0;
 }
 
 int32_t COnyxChipDSP::ReceiveWord()

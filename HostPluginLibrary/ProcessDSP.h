@@ -247,6 +247,14 @@ public:
 
     // Waits until a status bit of the mask is set: -7218 after 30 ticks, -7201 without a chip.
     virtual int16_t WaitForStatus(uint32_t mask);
+    // The status bits 0x001, 0x002, 0x080, 0x100 and 0x200 (the driver's host bits 0, 1, 7, 8, 9);
+    // false for any other mask or without a chip.
+    virtual bool IsStatusSet(uint32_t mask);
+    // The host flags 0x08, 0x10 and 0x20 (the driver's host bits 4, 5, 6; without the driver, bits
+    // of the control register); other masks answer -1 and change nothing.
+    virtual int16_t SetFlag(uint32_t mask);
+    virtual int16_t ClearFlag(uint32_t mask);
+    virtual bool IsFlagSet(uint32_t mask);
 
     static const uint32_t kTimeoutTicks = 30;
 
@@ -257,6 +265,7 @@ protected:
     void WriteWord(int n, uint32_t value);
     // Polls the command register until its bit 0 is clear; false after 30 ticks.
     bool WaitCommandFree();
+    int16_t ChangeFlag(uint32_t mask, bool set);
 
     int16_t ownCommandBase = 58;
 };

@@ -300,6 +300,17 @@ TEST_F(ProcessDSPFixture, ChipClassesUseTheirOwnCommandsAndSends)
     presto.DoHostCommand(2);
     EXPECT_EQ(driver.GetTraffic().at(0).arguments[0], (2 + 74) * 2);
 
+    EXPECT_EQ(onyx.SetFlag(0x10), 0);
+    EXPECT_EQ(driver.GetHostBit(&chip, 5), 1);
+    EXPECT_TRUE(onyx.IsFlagSet(0x10));
+    EXPECT_EQ(onyx.ClearFlag(0x10), 0);
+    EXPECT_FALSE(onyx.IsFlagSet(0x10));
+    EXPECT_EQ(onyx.SetFlag(0x40), -1);  // not a host flag
+    driver.SetHostBit(&chip, 8, 1);
+    EXPECT_TRUE(onyx.IsStatusSet(0x100));
+    EXPECT_FALSE(onyx.IsStatusSet(0x080));
+    EXPECT_FALSE(onyx.IsStatusSet(0x300));
+
     C321ChipDSP dsp321;
     dsp321.AttachDSP(&chip);
     dsp321.SetHostFlag();
