@@ -6,17 +6,27 @@
 #include "HostPluginLibrary/Process.h"
 #include "HostPluginLibrary/Unknown.h"
 
+class CProcessDSP;
+class CDSPProcessType;
+
 // The process interface of the host's object model: what the DSP manager asks of a process.
 class IProcess2 : public DOA::IUnknown
 {
 public:
+    virtual CDSPProcessType* GetDSPType() = 0;
+    virtual CProcessDSP* GetDSPEntryVirtual() = 0;
     virtual int32_t StopDSP() = 0;
+    virtual int32_t GuardedStartDSP(CProcessDSP* entry) = 0;
     virtual int32_t IsDSPStarted() = 0;
     virtual int32_t DSPQueryA() = 0;
+    virtual int32_t GuardedTypeQuery(int32_t value) = 0;
+    virtual int32_t GuardedCardProperty() = 0;
     virtual void ClearDSPWord() = 0;
     virtual int32_t SetDSPWord(int32_t word) = 0;
-    virtual int32_t GetDSPValue() = 0;
+    // The chip the process runs on (the DSP value given with its entry).
+    virtual HostWord GetDSPValue() = 0;
     virtual int32_t GetDSPWord() = 0;
+    virtual int32_t CallHostPrecisionHook() = 0;
 };
 
 // {297F5760-2366-11D2-817A-0060089A8916} and {297F5761-2366-11D2-817A-0060089A8916}
@@ -26,9 +36,10 @@ constexpr SHostGUID kProcess2InterfaceID = DOA::MakeGUID(0x297F5761, 0x2366, 0x1
                                                          0x9A, 0x89, 0x16);
 
 // The process as the host's DSP manager sees it: a reference-counted object with the process
-// interface, and the process layer that carries the control token service. On the native path no
-// DSP card is used: the process runs on no DSP entry, answers full load, and its connection
-// operations are those of the effect process.
+// interface, which can be placed on a DSP chip (its DSP entry), started there and stopped, with its
+// audio connections switched on the card; and the process layer that carries the control token
+// service. On the native path no entry is given: the effect process replaces the connection
+// operations and the process answers full load.
 class CDSPProcess : public DOA::CUnknown, public IProcess2, public virtual CProcess, private IControlTokenClient
 {
 public:
@@ -41,26 +52,50 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
 
+    CDSPProcessType* GetDSPType() override { return dspType; }
+    void SetDSPType(CDSPProcessType* type) { dspType = type; }
+    CProcessDSP* GetDSPEntryVirtual() override { return GetDSPEntry(); }
+    // Takes the process off its chip: its connections deactivated when the host switches them.
     int32_t StopDSP() override;
+    int32_t GuardedStartDSP(CProcessDSP* entry) override;
     int32_t IsDSPStarted() override { return dspStarted; }
     int32_t DSPQueryA() override { return 0; }
+    int32_t GuardedTypeQuery(int32_t value) override;
+    int32_t GuardedCardProperty() override;
     void ClearDSPWord() override { dspWord = 0; }
     int32_t SetDSPWord(int32_t word) override;
-    int32_t GetDSPValue() override { return dspValue; }
+    HostWord GetDSPValue() override { return dspValue; }
     int32_t GetDSPWord() override { return dspWord; }
     // The host's precision hook (gestalt 'prec'), when it offers one.
-    int32_t CallHostPrecisionHook();
+    int32_t CallHostPrecisionHook() override;
     virtual int32_t GetDSPLoadPercent() { return 100; }
     double GetDSPLoad() { return GetDSPLoadPercent(); }
-    // Without a card no connection is switched: the process is marked started.
-    virtual int32_t StartDSP();
+    CProcessDSP* GetDSPEntry() const { return dspEntry; }
+    // Places the process on the entry's chip and, when the host switches connections, activates its
+    // listeners and talkers there; a failure undoes the placement.
+    virtual int32_t StartDSP(CProcessDSP* entry);
+    // The entry's use count follows: raised for a new entry, lowered for the old one when cleared.
+    virtual HostWord SetDSPEntry(HostWord value, CProcessDSP* entry);
     virtual int32_t GetFirstOutputNumber() { return 1; }
     virtual int32_t GetFirstInputNumber() { return 1; }
     void SetNumberOnDSP(int16_t number) { numberOnDSP = number; }
     int16_t GetNumberOnDSP() const { return numberOnDSP; }
 
+    // The conversant walks over the process's inputs (listeners) and outputs (talkers).
+    virtual int32_t DeactivateTalkers();
+    virtual int32_t DeactivateListeners();
+    virtual int32_t ReactivateTalkers();
+    virtual int32_t ReactivateListeners();
+
+    // With an entry: the connection messages on its chip.
+    int32_t ConnectInput(int32_t port, HostWord connection) override;
+    int32_t ConnectOutput(int32_t port, HostWord connection) override;
+    int32_t DisconnectInput(int32_t port) override;
+    int32_t DisconnectOutput(int32_t port) override;
+
     // The control token service: joins the group's shared data, then the process set-up.
     void Initialize() override;
+    // Gives the entry back (the chip's shell re-initialised when no process uses it any more).
     void Free() override;
     bool IsControlTokenServiceActive() const override { return tokens.IsActive(); }
     int32_t ReserveControlNames(int32_t parent) override;
@@ -88,8 +123,13 @@ private:
     void SetTokenControlHighlight(int32_t control, uint8_t on, int16_t a, int16_t b, const uint8_t* data) override;
     int32_t HandleOtherToken(const uint8_t* token) override { return HandleToken(const_cast<uint8_t*>(token)); }
 
+    // Clears the placement of StartDSP.
+    void ClearPlacement();
+
     CControlTokenService tokens;
-    int32_t dspValue = 0;
+    CProcessDSP* dspEntry = nullptr;
+    CDSPProcessType* dspType = nullptr;
+    HostWord dspValue = 0;
     int32_t dspWord = 0;
     int16_t numberOnDSP = -1;
     uint8_t dspStarted = 0;

@@ -43,7 +43,7 @@ public:
     int32_t GetNumOutputs(int32_t stem, int16_t* out) override;
     int32_t GetStemFormats(SFicPlugInStemFormats* out) override;
     int32_t GetTypeCode(uint32_t* out) override { return GetDefaultTypeCode(out); }
-    virtual int32_t GetDefaultTypeCode(uint32_t* out);
+    int32_t GetDefaultTypeCode(uint32_t* out) override;
     CProcess* NewProcess() override;
     // Passes the event to the effect process with that id; -7126 when there is none.
     int32_t TypeEvent(int32_t processID, EventRecord* event) override;

@@ -61,8 +61,9 @@ public:
     virtual int16_t GetProcessID() const { return processID; }
     virtual void SetProcessDSPInfo(int32_t value) { dspInfo = value; }
     virtual int32_t GetProcessDSPInfo() const { return dspInfo; }
-    virtual void SetDSPID(int32_t value) { dspID = value; }
-    virtual int32_t GetDSPID() const { return dspID; }
+    // The chip the process runs on.
+    virtual void SetDSPID(HostWord value) { dspID = value; }
+    virtual HostWord GetDSPID() const { return dspID; }
     virtual int32_t GetNumInputs(int16_t* out) = 0;
     virtual int32_t GetNumOutputs(int16_t* out) = 0;
     virtual int32_t SetNumInputs(int16_t count);
@@ -240,7 +241,7 @@ private:
     int16_t typeIndex = -1;
     int16_t processID = -1;
     int32_t dspInfo = 0;
-    int32_t dspID = 0;
+    HostWord dspID = 0;
     std::unique_ptr<CPlugInView> view;
     int32_t sampleRate;
     int32_t typeSetting = 0;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HostPluginLibrary/DSPAccessors.h"
+#include "HostPluginLibrary/DSPProcess.h"
 #include "HostPluginLibrary/EntryPoints.h"
 #include "HostPluginLibrary/HostFrameworks.h"
 #include "HostPluginLibrary/PascalString.h"
+#include "HostPluginLibrary/ProcessDSP.h"
 
 namespace {
 
@@ -44,6 +47,15 @@ CProcessGroup::~CProcessGroup()
 int32_t CProcessGroup::Initialize()
 {
     BindDAELibrary();
+    try
+    {
+        SelectDSPAccessors();
+    }
+    catch (const CDAEError&)
+    {
+        // A host without the card driver runs native processes only; the chip records are then
+        // never read.
+    }
     processTypes.reset(new std::vector<CProcessType*>());
     CProcessGroupInterface::Initialize();
     CreateProcessTypes();
@@ -901,15 +913,40 @@ int32_t CProcessGroup::GetProcessInterface(uint32_t t, int32_t p, IACFUnknown** 
 
 CDSPProcessGroup::~CDSPProcessGroup()
 {
+    DeleteProcessTypes();
     ClearDSPLists();
+}
+
+int32_t CDSPProcessGroup::NonDelegatingQueryInterface(const SHostGUID& id, void** out)
+{
+    if (DOA::EqualGUIDs(id, kProcessGroupInterfaceID))
+    {
+        return AnswerInterface(static_cast<IProcessGroup*>(this), out);
+    }
+    return DOA::CUnknown::NonDelegatingQueryInterface(id, out);
+}
+
+int32_t CDSPProcessGroup::QueryInterface(const SHostGUID& id, void** out)
+{
+    return GetOuterUnknown()->NonDelegatingQueryInterface(id, out);
+}
+
+uint32_t CDSPProcessGroup::AddRef()
+{
+    return GetOuterUnknown()->NonDelegatingAddRef();
+}
+
+uint32_t CDSPProcessGroup::Release()
+{
+    return GetOuterUnknown()->NonDelegatingRelease();
 }
 
 int32_t CDSPProcessGroup::Initialize()
 {
     try
     {
-        sharedListA.reset(new std::vector<void*>());
-        dspEntries.reset(new std::vector<void*>());
+        sharedListA.reset(new std::vector<SHostDSPChip*>());
+        dspEntries.reset(new std::vector<CProcessDSP*>());
         sharedListB.reset(new std::vector<int32_t>());
         ThrowIfError(InitSADriver());
         int32_t result = CProcessGroup::Initialize();
@@ -919,6 +956,9 @@ int32_t CDSPProcessGroup::Initialize()
             {
                 if (CDSPProcessType* dspType = dynamic_cast<CDSPProcessType*>(type))
                 {
+                    dspType->SetSharedListA(sharedListA.get());
+                    dspType->SetSharedListB(sharedListB.get());
+                    dspType->SetDSPEntries(dspEntries.get());
                     dspType->SetDSPGroup(this);
                 }
             }
@@ -932,6 +972,41 @@ int32_t CDSPProcessGroup::Initialize()
     }
 }
 
+int32_t CDSPProcessGroup::DeleteProcess(uint32_t t, int32_t p)
+{
+    int32_t result = CProcessGroup::DeleteProcess(t, p);
+    return result != 0 ? result : ReleaseUnusedEntries();
+}
+
+int32_t CDSPProcessGroup::ReleaseUnusedEntries()
+{
+    if (!dspEntries)
+    {
+        return 0;
+    }
+    std::vector<CProcessDSP*> unused;
+    for (CProcessDSP* entry : *dspEntries)
+    {
+        if (entry->GetUseCount() < 0)
+        {
+            return kHostDSPEntryInError;
+        }
+        if (entry->GetUseCount() == 0)
+        {
+            unused.push_back(entry);
+        }
+    }
+    int32_t result = 0;
+    for (CProcessDSP* entry : unused)
+    {
+        dspEntries->erase(std::find(dspEntries->begin(), dspEntries->end(), entry));
+        std::unique_ptr<CProcessDSP> owned(entry);
+        owned->DetachDSP();
+        result = ReleaseDSPEntry(entry);
+    }
+    return result;
+}
+
 void CDSPProcessGroup::ClearProcessTypes()
 {
     ClearDSPLists();
@@ -939,6 +1014,21 @@ void CDSPProcessGroup::ClearProcessTypes()
 
 void CDSPProcessGroup::ClearDSPLists()
 {
+    if (dspEntries)
+    {
+        for (CProcessDSP* entry : *dspEntries)
+        {
+            // The chips go back to the driver's shell even when one of them fails to.
+            try
+            {
+                entry->DetachDSP();
+            }
+            catch (...)
+            {
+            }
+            delete entry;
+        }
+    }
     dspEntries.reset();
     sharedListA.reset();
     sharedListB.reset();
@@ -968,23 +1058,180 @@ int32_t CDSPProcessGroup::GetDSPCodeInfo(int16_t selector, int32_t* out, int32_t
     }
 }
 
-int32_t CDSPProcessGroup::DSPCardQuery(void* /*chip*/, int16_t kind, int16_t* out)
+int32_t CDSPProcessGroup::DSPCardQuery(void* chip, int16_t kind, int16_t* out)
 {
     if (kind == 1)
     {
-        GetProductName(reinterpret_cast<unsigned char*>(out), 16);
+        if (out)
+        {
+            GetProductName(reinterpret_cast<unsigned char*>(out), 16);
+        }
         return 0;
     }
     if (kind == 4)
     {
-        // No process of this layer runs on a DSP card, so no chip carries any load.
         if (out)
         {
-            *out = 0;
+            *out = GetDSPUsagePercent(static_cast<SHostDSPChip*>(chip));
         }
         return 0;
     }
     return -1;
+}
+
+template <typename Visit>
+void CDSPProcessGroup::ForEachDSPProcess(Visit visit)
+{
+    if (const std::vector<CProcessType*>* types = GetProcessTypes())
+    {
+        for (CProcessType* type : *types)
+        {
+            for (CProcess* process : type->GetProcesses())
+            {
+                if (CDSPProcess* dsp = dynamic_cast<CDSPProcess*>(process))
+                {
+                    visit(*dsp);
+                }
+            }
+        }
+    }
+}
+
+int16_t CDSPProcessGroup::GetDSPInstructionsPerSample(SHostDSPChip* chip)
+{
+    uint8_t info[78] = {};
+    GetDSPInfoRecord(chip, info);
+    int32_t clock = 0;
+    std::memcpy(&clock, info + 68, sizeof clock);
+    const int32_t rate = GetSampleRate();
+    return rate == 0 ? 0 : static_cast<int16_t>(clock / 2 / rate);
+}
+
+void CDSPProcessGroup::GetDSPUsageTotals(int16_t* a, int16_t* b, SHostDSPChip* chip)
+{
+    int16_t totalA = 0, totalB = 0;
+    if (const std::vector<CProcessType*>* types = GetProcessTypes())
+    {
+        for (CProcessType* type : *types)
+        {
+            if (CDSPProcessType* dspType = dynamic_cast<CDSPProcessType*>(type))
+            {
+                int16_t usageA = 0, usageB = 0;
+                dspType->GetDSPUsage(&usageA, &usageB, chip);
+                totalA = static_cast<int16_t>(totalA + usageA);
+                totalB = static_cast<int16_t>(totalB + usageB);
+            }
+        }
+    }
+    if (a)
+    {
+        *a = totalA;
+    }
+    if (b)
+    {
+        *b = totalB;
+    }
+}
+
+int16_t CDSPProcessGroup::QueryDSPCodeResourceID(int16_t cardType)
+{
+    return static_cast<int16_t>(GetDSPCodeResourceID(cardType));
+}
+
+CProcessDSP* CDSPProcessGroup::CreateProcessDSP(int32_t, int32_t, SHostDSPChip* chip)
+{
+    return GetNewCProcessDSP(chip);
+}
+
+int32_t CDSPProcessGroup::AttachDSPProcess(SHostDSPChip* chip, CProcessDSP** outEntry, HostWord a, int32_t b)
+{
+    if (outEntry)
+    {
+        *outEntry = nullptr;
+    }
+    int32_t cardType = -1, coreType = 0;
+    GetCardTypeFromDSP(chip, &cardType);
+    GetDSPCoreType(chip, &coreType);
+    const int16_t id = QueryDSPCodeResourceID(static_cast<int16_t>(cardType));
+    std::unique_ptr<CProcessDSP> entry(CreateProcessDSP(cardType, coreType, chip));
+    if (!entry || !dspEntries)
+    {
+        throw CDAEError(kHostNullObject);
+    }
+    CProcessDSP* raw = entry.get();
+    dspEntries->push_back(raw);
+    bool attached = false;
+    try
+    {
+        raw->AttachDSP(chip);
+        raw->SetAttachedValue(b);
+        attached = true;
+        ThrowIfError(static_cast<int16_t>(DSPHostCommand(a, b, ToHostWord(raw->GetShell()))));
+        CFBundleRef bundle = GetBundleRef();
+        raw->LoadDSPCode(&bundle, id);
+    }
+    catch (...)
+    {
+        if (attached)
+        {
+            try
+            {
+                raw->DetachDSP();
+            }
+            catch (...)
+            {
+            }
+        }
+        dspEntries->erase(std::find(dspEntries->begin(), dspEntries->end(), raw));
+        throw;
+    }
+    entry.release();
+    if (outEntry)
+    {
+        *outEntry = raw;
+    }
+    return 0;
+}
+
+int32_t CDSPProcessGroup::DSPHostCommand(HostWord a, int32_t b, HostWord c)
+{
+    const HostWord words[3] = {a, b, c};
+    return CallHostWithWords(13, words, 3);
+}
+
+int16_t CDSPProcessGroup::GetDSPUsagePercent(SHostDSPChip* chip)
+{
+    double load = 0.0;
+    ForEachDSPProcess([&](CDSPProcess& process) {
+        if (process.GetDSPValue() == ToHostWord(chip))
+        {
+            load += process.GetDSPLoad();
+        }
+    });
+    return static_cast<int16_t>(std::min(load, 100.0) + 0.5);
+}
+
+int32_t CDSPProcessGroup::GetDSPManagerValue(int32_t* out)
+{
+    if (out)
+    {
+        *out = 0;
+    }
+    IHostDSPManager* manager = GetDSPManagerInterface();
+    return manager ? manager->GetDSPManagerValue(static_cast<IProcessGroup*>(this), out) : 0;
+}
+
+int32_t CDSPProcessGroup::SetDSPManagerValue(int32_t value)
+{
+    IHostDSPManager* manager = GetDSPManagerInterface();
+    return manager ? static_cast<int16_t>(manager->SetDSPManagerValue(value)) : 0;
+}
+
+int32_t CDSPProcessGroup::IsDSPInUse(int32_t value)
+{
+    bool used = false;
+    ForEachDSPProcess([&](CDSPProcess& process) { used = used || process.GetDSPWord() == value; });
+    return used ? 1 : 0;
 }
 
 // Exported to the host: bundle and resource access.

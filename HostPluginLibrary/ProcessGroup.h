@@ -73,6 +73,9 @@ public:
     // not connected.
     static HostWord GetSharedDataServer();
     static HostWord GetSharedDataObject();
+    // The host's interface object behind the gestalt 'pisi', fetched once; null when the gestalt
+    // fails.
+    static IHostPlugInInterface* GetHostInterface();
 
     // Routed host requests.
     int32_t DrawView(uint32_t t, int32_t p, Rect* update) override;
@@ -242,9 +245,6 @@ protected:
     }
 
 private:
-    // The host's interface object behind the gestalt 'pisi', fetched once; null when the gestalt
-    // fails.
-    static IHostPlugInInterface* GetHostInterface();
 
     std::unique_ptr<std::vector<CProcessType*>> processTypes;
     int32_t openProcessCount = 0;
@@ -253,28 +253,94 @@ private:
     int16_t savedResourceFile = 0;
 };
 
+// The group interface of the host's object model: the DSP-card figures and services a DSP
+// process type or the DSP manager asks of the group.
+class IProcessGroup : public DOA::IUnknown
+{
+public:
+    virtual int16_t GetDSPInstructionsPerSample(SHostDSPChip* chip) = 0;
+    virtual void GetDSPUsageTotals(int16_t* a, int16_t* b, SHostDSPChip* chip) = 0;
+    virtual int32_t GetDSPCodeResourceID(int16_t cardType) = 0;
+    virtual int16_t QueryDSPCodeResourceID(int16_t cardType) = 0;
+    virtual CProcessDSP* CreateProcessDSP(int32_t cardType, int32_t coreType, SHostDSPChip* chip) = 0;
+    virtual int32_t AttachDSPProcess(SHostDSPChip* chip, CProcessDSP** outEntry, HostWord a, int32_t b) = 0;
+    virtual int32_t DSPHostCommand(HostWord a, int32_t b, HostWord c) = 0;
+    virtual int16_t GetDSPUsagePercent(SHostDSPChip* chip) = 0;
+    virtual int32_t GetDSPManagerValue(int32_t* out) = 0;
+    virtual int32_t SetDSPManagerValue(int32_t value) = 0;
+    virtual int32_t IsDSPInUse(int32_t value) = 0;
+    virtual int32_t ReleaseDSPEntry(CProcessDSP* entry) = 0;
+    virtual int32_t GetDSPOutputCapacity(int32_t value) = 0;
+};
+
+// {E01FF6A0-3865-11D2-B4BE-B87E918E1B5A}
+constexpr SHostGUID kProcessGroupInterfaceID = DOA::MakeGUID(0xE01FF6A0, 0x3865, 0x11D2, 0xB4, 0xBE, 0xB8, 0x7E, 0x91,
+                                                             0x8E, 0x1B, 0x5A);
+
 // The group whose types place their processes through the host's DSP manager and DSP cards: it
-// keeps the lists its DSP types share and answers the DSP-card queries.
-class CDSPProcessGroup : public CProcessGroup, public DOA::CUnknown
+// keeps the lists its DSP types share (the chips the host handed out, the DSP-manager values and
+// the DSP entries, which it owns), creates and attaches the entries and answers the DSP-card
+// queries.
+class CDSPProcessGroup : public CProcessGroup, public IProcessGroup, public DOA::CUnknown
 {
 public:
     CDSPProcessGroup() = default;
+    // The processes go first, while their entries still exist; then the lists and the entries.
     ~CDSPProcessGroup() override;
+
+    // Object model: the group interface id answers the IProcessGroup part.
+    int32_t NonDelegatingQueryInterface(const SHostGUID& id, void** out) override;
+    int32_t QueryInterface(const SHostGUID& id, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
 
     // Creates the shared lists, initialises the card driver (its code is thrown), runs the base
     // Initialize, and hands the lists to every DSP type; anything thrown frees the lists again.
     int32_t Initialize() override;
+    // The base deletion; then entries no process uses any more are detached and deleted (-7150
+    // for an entry in error).
+    int32_t DeleteProcess(uint32_t t, int32_t p) override;
+    // Detaches and deletes the entries no process uses; -7150 (and nothing released) when an entry
+    // is in error.
+    int32_t ReleaseUnusedEntries();
     void ClearProcessTypes() override;
     int32_t GetDSPCodeName(int32_t* outSize, char** outName) override;
     int32_t GetDSPCodeInfo(int16_t selector, int32_t* out, int32_t count, uint32_t* out2) override;
+    // Kind 1: the product name (16 characters); kind 4: the chip's usage percent; else -1.
     int32_t DSPCardQuery(void* chip, int16_t kind, int16_t* out) override;
 
-    // Frees the three shared lists.
+    // The chip's clock halved, per sample at the group's rate (0 at rate 0).
+    int16_t GetDSPInstructionsPerSample(SHostDSPChip* chip) override;
+    void GetDSPUsageTotals(int16_t* a, int16_t* b, SHostDSPChip* chip) override;
+    int32_t GetDSPCodeResourceID(int16_t) override { return 0; }
+    int16_t QueryDSPCodeResourceID(int16_t cardType) override;
+    CProcessDSP* CreateProcessDSP(int32_t cardType, int32_t coreType, SHostDSPChip* chip) override;
+    // Creates the chip's entry, attaches it, tells the host (DSPHostCommand) and loads the DSP code;
+    // on any failure the entry is taken back and the exception passes on.
+    int32_t AttachDSPProcess(SHostDSPChip* chip, CProcessDSP** outEntry, HostWord a, int32_t b) override;
+    int32_t DSPHostCommand(HostWord a, int32_t b, HostWord c) override;
+    // The load of the processes on the chip, capped at 100, rounded.
+    int16_t GetDSPUsagePercent(SHostDSPChip* chip) override;
+    int32_t GetDSPManagerValue(int32_t* out) override;
+    int32_t SetDSPManagerValue(int32_t value) override;
+    // 1 when a process holds the DSP-manager value.
+    int32_t IsDSPInUse(int32_t value) override;
+    int32_t ReleaseDSPEntry(CProcessDSP*) override { return 0; }
+    int32_t GetDSPOutputCapacity(int32_t) override { return 1; }
+
+    // Detaches and deletes every entry, then frees the three shared lists.
     void ClearDSPLists();
     bool HasDSPLists() const { return dspEntries != nullptr; }
+    std::vector<CProcessDSP*>* GetDSPEntries() const { return dspEntries.get(); }
+    std::vector<SHostDSPChip*>* GetSharedListA() const { return sharedListA.get(); }
+    std::vector<int32_t>* GetSharedListB() const { return sharedListB.get(); }
 
 private:
-    std::unique_ptr<std::vector<void*>> sharedListA;
-    std::unique_ptr<std::vector<void*>> dspEntries;
+    // Every DSP process of every type.
+    template <typename Visit>
+    void ForEachDSPProcess(Visit visit);
+
+    std::unique_ptr<std::vector<SHostDSPChip*>> sharedListA;
+    std::unique_ptr<std::vector<CProcessDSP*>> dspEntries;
     std::unique_ptr<std::vector<int32_t>> sharedListB;
 };

@@ -154,16 +154,16 @@ int32_t CProcessGroupInterface::GetProcessDSPInfoAlias(int32_t* out, int32_t* in
     return 0;
 }
 
-int32_t CProcessGroupInterface::DSPCardOperationA(int32_t* out, int32_t* out2, int32_t a, int32_t b, int32_t c,
-                                                  int32_t d)
+int32_t CProcessGroupInterface::DSPCardOperationA(HostWord* outChip, int32_t* outValue, int32_t a, int32_t b,
+                                                  int32_t c, int32_t d)
 {
-    Clear(out);
-    Clear(out2);
+    Clear(outChip);
+    Clear(outValue);
     if (!hostCallback)
     {
         return kHostNoCallback;
     }
-    SHostDSPCardAnswerBlock fields{ToHostWord(out), ToHostWord(out2), ToHostWord(hostContext), {}};
+    SHostDSPCardAnswerBlock fields{ToHostWord(outChip), ToHostWord(outValue), ToHostWord(hostContext), {}};
     HostWord answer = 0;
     const bool withValues = FicGestalt(FourCharCode("fshw"), &answer) == 0 && answer != 0;
     if (withValues)
@@ -181,54 +181,56 @@ int32_t CProcessGroupInterface::DSPCardOperationA(int32_t* out, int32_t* out2, i
     return CallHostWithBlock(withValues ? 17 : 10, block);
 }
 
-int32_t CProcessGroupInterface::DSPCardOperationB(int32_t a, int32_t b)
+int32_t CProcessGroupInterface::DSPCardOperationB(HostWord chip, int32_t value)
 {
     if (!hostCallback)
     {
         return kHostNoCallback;
     }
-    const SHostDSPCardPairBlock fields{a, b, ToHostWord(hostContext)};
+    const SHostDSPCardPairBlock fields{chip, value, 0, ToHostWord(hostContext)};
     Handle block = NewCallbackBlock(sizeof fields, &fields, sizeof fields);
     return block ? CallHostWithBlock(11, block) : kHostCallbackMemory;
 }
 
-int32_t CProcessGroupInterface::DSPCardOperationC(int32_t a, int32_t b, int32_t c, int32_t d)
+int32_t CProcessGroupInterface::DSPCardOperationC(HostWord chip, int32_t value, int16_t* outA, int16_t* outB)
+{
+    const HostWord words[4] = {chip, value, ToHostWord(outA), ToHostWord(outB)};
+    return CallHostWithWords(12, words, 4);
+}
+
+int32_t CProcessGroupInterface::DSPCardOperationD(HostWord chip, int32_t value)
+{
+    const HostWord words[4] = {chip, value, 0, 0};
+    return CallHostWithWords(14, words, 4);
+}
+
+int32_t CProcessGroupInterface::DSPCardOperationE(HostWord chip, int32_t value, int16_t* inOut)
+{
+    const HostWord words[4] = {chip, value, ToHostWord(inOut), 0};
+    return CallHostWithWords(19, words, 4);
+}
+
+int32_t CProcessGroupInterface::DSPCardOperationF(HostWord chip, int32_t value)
+{
+    const HostWord words[4] = {chip, value, 0, 0};
+    return CallHostWithWords(20, words, 4);
+}
+
+int32_t CProcessGroupInterface::DSPCardHostCommand(int32_t value, int32_t* out)
+{
+    const HostWord words[2] = {value, ToHostWord(out)};
+    return CallHostWithWords(15, words, 2);
+}
+
+int32_t CProcessGroupInterface::CallHostWithWords(int16_t selector, const HostWord* words, size_t count)
 {
     if (!hostCallback)
     {
         return kHostNoCallback;
     }
-    const int32_t values[4] = {a, b, c, d};
-    Handle block = NewCallbackBlock(sizeof values, values, sizeof values);
-    return block ? CallHostWithBlock(12, block) : kHostCallbackMemory;
-}
-
-int32_t CProcessGroupInterface::DSPCardOperationD(int32_t a, int32_t b)
-{
-    if (!hostCallback)
-    {
-        return kHostNoCallback;
-    }
-    const int32_t values[4] = {a, b, 0, 0};
-    Handle block = NewCallbackBlock(sizeof values, values, sizeof values);
-    return block ? CallHostWithBlock(14, block) : kHostCallbackMemory;
-}
-
-// The card-based path's own routines are not part of this build: with a callback these answer
-// "not supported".
-int32_t CProcessGroupInterface::DSPCardOperationE(int32_t, int32_t, int32_t)
-{
-    return hostCallback ? kHostNotSupported : kHostNoCallback;
-}
-
-int32_t CProcessGroupInterface::DSPCardOperationF(int32_t, int32_t)
-{
-    return hostCallback ? kHostNotSupported : kHostNoCallback;
-}
-
-int32_t CProcessGroupInterface::DSPCardHostCommand(int32_t, void*)
-{
-    return hostCallback ? kHostNotSupported : kHostNoCallback;
+    const Size size = static_cast<Size>(count * sizeof(HostWord));
+    Handle block = NewCallbackBlock(size, words, count * sizeof(HostWord));
+    return block ? CallHostWithBlock(selector, block) : kHostCallbackMemory;
 }
 
 int32_t CProcessGroupInterface::CompareChunk(uint32_t, int32_t, SFicPlugInChunk*, uint8_t* outEqual)

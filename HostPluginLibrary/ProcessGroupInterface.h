@@ -94,12 +94,14 @@ public:
     virtual int32_t GetDSPCodeInfo(int16_t selector, int32_t* out, int32_t arg1, uint32_t* out2);  // 47
     virtual int32_t GetProcessDSPInfo(int32_t* out, int32_t* inOut, uint32_t typeCode, int32_t processID, int32_t arg1);  // 48
     virtual int32_t GetProcessDSPInfoAlias(int32_t* out, int32_t* inOut, uint32_t typeCode, int32_t processID, int32_t arg1);  // 49
-    virtual int32_t DSPCardOperationA(int32_t* out, int32_t* out2, int32_t a, int32_t b, int32_t c, int32_t d);  // 50
-    virtual int32_t DSPCardOperationB(int32_t a, int32_t b);  // 51
-    virtual int32_t DSPCardOperationC(int32_t a, int32_t b, int32_t c, int32_t d);  // 52
-    virtual int32_t DSPCardOperationD(int32_t a, int32_t b);  // 53
-    virtual int32_t DSPCardOperationE(int32_t a, int32_t b, int32_t c);  // 54
-    virtual int32_t DSPCardOperationF(int32_t a, int32_t b);  // 55
+    // The DSP-card requests to the host callback. Chips and the addresses the host answers
+    // through are machine words; the chip's driver value is a host long.
+    virtual int32_t DSPCardOperationA(HostWord* outChip, int32_t* outValue, int32_t a, int32_t b, int32_t c, int32_t d);  // 50
+    virtual int32_t DSPCardOperationB(HostWord chip, int32_t value);  // 51
+    virtual int32_t DSPCardOperationC(HostWord chip, int32_t value, int16_t* outA, int16_t* outB);  // 52
+    virtual int32_t DSPCardOperationD(HostWord chip, int32_t value);  // 53
+    virtual int32_t DSPCardOperationE(HostWord chip, int32_t value, int16_t* inOut);  // 54
+    virtual int32_t DSPCardOperationF(HostWord chip, int32_t value);  // 55
     virtual int32_t GetNumControls(uint32_t typeCode, int32_t processID, int16_t* out);  // 56
     virtual int32_t GetBypassControlIndex(uint32_t typeCode, int32_t processID, int32_t* out);  // 57
     virtual int32_t IsControlAutomatable(uint32_t typeCode, int32_t processID, int32_t control, int16_t* out);  // 58
@@ -153,7 +155,7 @@ public:
     virtual int32_t SetProcessByte(uint32_t typeCode, int32_t processID, int32_t arg1, uint8_t arg2);  // 106
     virtual int32_t IgnoredByteSetting(uint8_t arg1);  // 107
     virtual int32_t BroadcastProcessFlagB(uint8_t arg1);  // 108
-    virtual int32_t DSPCardHostCommand(int32_t arg1, void* arg2);  // 109
+    virtual int32_t DSPCardHostCommand(int32_t value, int32_t* out);  // 109
     virtual int32_t DSPCardQuery(void* chip, int16_t kind, int16_t* out);  // 110
     virtual int32_t GetLatencyShort(uint32_t typeCode, int32_t processID, int16_t* out);  // 111
     virtual int32_t GetLatency(uint32_t typeCode, int32_t processID, int32_t* out);  // 112
@@ -236,6 +238,9 @@ public:
     static void SetHostVersionNumber(int32_t version);
     static HostComponentCallProc GetHostCallback();
     static void ClearHostCallback();
+    // Hands the host callback a locked block of the words under the selector: its answer; -7175
+    // without a callback, -7176 when the block cannot be allocated.
+    static int32_t CallHostWithWords(int16_t selector, const HostWord* words, size_t count);
     static const unsigned char* GetDefaultManufacturerName();  // Pascal "Other"
 
 protected:

@@ -140,33 +140,114 @@ private:
     SCacheEntry cache[kResourceCacheSize];
 };
 
-// A process type whose processes are registered with the host's DSP manager. The effect type
-// derives from it and creates its effect process in NewProcess.
-class CDSPProcessType : public virtual CProcessType, public DOA::CUnknown
+class CProcessDSP;
+class IProcessGroup;
+
+// The type interface of the host's object model: what the DSP manager asks of a process type.
+class IProcessType : public DOA::IUnknown
+{
+};
+
+class IProcessType2 : public IProcessType
+{
+public:
+    virtual int32_t GuardedReleaseDSP(CProcessDSP* entry) = 0;
+    virtual int32_t GuardedFindOrAddDSP(CProcessDSP** outEntry, int32_t unused) = 0;
+    virtual int32_t GuardedGetTypeName(int32_t maxLength, char* out) = 0;
+    virtual int32_t GuardedReleaseUnusedDSP(int32_t value) = 0;
+    virtual int32_t GuardedGetDSPWithRoom(int32_t* out) = 0;
+    virtual IProcessGroup* GetGroupInterface() = 0;
+    virtual int32_t GetDefaultTypeCode(uint32_t* out) = 0;
+    virtual int32_t GuardedGetDSPCodeName(int32_t* outSize, char** outName) = 0;
+    virtual int32_t GuardedGetDSPCodeInfo(int32_t selector, int32_t* out, int32_t count, uint32_t* out2) = 0;
+};
+
+// {297F5762-2366-11D2-817A-0060089A8916} and {51811C94-80D1-11D3-A4B0-006094EB6D0A}
+constexpr SHostGUID kProcessTypeInterfaceID = DOA::MakeGUID(0x297F5762, 0x2366, 0x11D2, 0x81, 0x7A, 0x00, 0x60, 0x08,
+                                                            0x9A, 0x89, 0x16);
+constexpr SHostGUID kProcessType2InterfaceID = DOA::MakeGUID(0x51811C94, 0x80D1, 0x11D3, 0xA4, 0xB0, 0x00, 0x60, 0x94,
+                                                             0xEB, 0x6D, 0x0A);
+
+// A process type whose processes are registered with the host's DSP manager and placed on DSP
+// chips, which it obtains from the host (through the host callback or the DSP manager) and shares
+// with the group's other DSP types through the group's lists. The effect type derives from it and
+// creates its effect process in NewProcess.
+class CDSPProcessType : public virtual CProcessType, public IProcessType2, public DOA::CUnknown
 {
 public:
     CDSPProcessType() = default;
+
+    // Object model: both type interface ids answer the IProcessType2 part.
+    int32_t NonDelegatingQueryInterface(const SHostGUID& id, void** out) override;
+    int32_t QueryInterface(const SHostGUID& id, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    int32_t GuardedReleaseDSP(CProcessDSP* entry) override;
+    int32_t GuardedFindOrAddDSP(CProcessDSP** outEntry, int32_t unused) override;
+    int32_t GuardedGetTypeName(int32_t maxLength, char* out) override;
+    // 0 while a process holds the value, else GiveBackDSP.
+    int32_t GuardedReleaseUnusedDSP(int32_t value) override;
+    // The first DSP-manager value with room, else a new one from AddNewDSP.
+    int32_t GuardedGetDSPWithRoom(int32_t* out) override;
+    IProcessGroup* GetGroupInterface() override;
+    int32_t GetDefaultTypeCode(uint32_t* out) override;
+    int32_t GuardedGetDSPCodeName(int32_t* outSize, char** outName) override;
+    int32_t GuardedGetDSPCodeInfo(int32_t selector, int32_t* out, int32_t count, uint32_t* out2) override;
 
     int32_t GetTypeCode(uint32_t* out) override;
     int32_t CreateProcess(int32_t* outId) override { return CreateRegisteredProcess(outId); }
     int32_t DeleteProcess(int32_t id) override { return DeleteRegisteredProcess(id); }
     int32_t CreateProcessInstance(int32_t* outId) override { return CreateProcessObject(outId); }
 
-    // The base creation, then registration with the DSP manager (-7080 without one; the process
-    // stays created).
+    // The base creation, then the process is added to the DSP manager and started there (-7080
+    // without a manager; the process stays created). A start the manager refuses removes it again.
     virtual int32_t CreateRegisteredProcess(int32_t* outId);
-    // Unregisters the process (CDAEError -7080 without a DSP manager), then the base deletion.
+    // Stops and removes the process at the DSP manager (CDAEError -7080 without one), gives back
+    // its DSP entry, then the base deletion.
     virtual int32_t DeleteRegisteredProcess(int32_t id);
     // A new process from NewProcess (null: -7053) with the next free id.
     virtual int32_t CreateProcessObject(int32_t* outId);
     virtual CProcess* NewProcess() { return nullptr; }
     virtual void SetDSPGroup(CDSPProcessGroup* newGroup) { dspGroup = newGroup; }
     CDSPProcessGroup* GetDSPGroup() const { return dspGroup; }
-    // The registration of one process with the DSP manager and its undoing belong to the DSP
-    // process layer; this layer registers nothing and answers 0.
-    virtual int32_t RegisterProcess(CProcess* /*process*/) { return 0; }
-    virtual int32_t UnregisterProcess(CProcess* /*process*/) { return 0; }
+
+    virtual bool IsEntryUnused(CProcessDSP* entry);
+    // Deletes an entry no process uses any more and gives its chip back to the host; 0 while the
+    // entry is in use. An entry the group's list does not hold is not deleted (-7150).
+    virtual int32_t ReleaseDSP(CProcessDSP* entry);
+    // An existing entry with room, else a chip from the host (AllocateDSP).
+    virtual int32_t FindOrAddDSP(CProcessDSP** outEntry, int32_t unused);
+    virtual void SetSharedListA(std::vector<SHostDSPChip*>* list) { sharedListA = list; }
+    virtual void SetSharedListB(std::vector<int32_t>* list) { sharedListB = list; }
+    virtual void SetDSPEntries(std::vector<CProcessDSP*>* list) { dspEntries = list; }
+    virtual void GetDSPUsage(int16_t* a, int16_t* b, SHostDSPChip* chip);
+    virtual void GetDSPRequirements(int32_t* r1, int32_t* r2, int32_t* r3, int32_t* r4);
+    virtual void NumberProcessesPerDSP();
+    virtual int32_t TypeQuery(int32_t) { return 0; }
+    virtual int32_t GetCardProperty();
+    // Asks the host for a chip (DSPCardOperationA) and attaches it; -7077 when the host gives none.
+    virtual int32_t AllocateDSP(HostWord* outChip, CProcessDSP** outEntry, int32_t* outSecond);
+    virtual int32_t AttachTypeDSP(SHostDSPChip* chip, CProcessDSP** outEntry);
+    // A DSP-manager value from the group's manager, kept in the shared list; -7077 when the
+    // manager gives none.
+    virtual int32_t AddNewDSP(int32_t* out);
+    virtual bool HasEntryRoom(SHostDSPChip*) { return false; }
+    virtual bool HasCountRoom(int32_t value);
+    virtual bool HasInstructionRoom(SHostDSPChip* chip);
+    virtual void GetOwnUsage(int16_t* a, int16_t* b, SHostDSPChip* chip);
+    virtual int32_t GetDSPKind() { return 0; }
+    virtual int32_t ReleaseDSPResources(SHostDSPChip* chip, int32_t value, SHostDSPChip* chip2);
+    virtual int32_t GiveBackDSP(int32_t value);
+    std::vector<SHostDSPChip*>* GetSharedListA() const { return sharedListA; }
+    std::vector<int32_t>* GetSharedListB() const { return sharedListB; }
+    std::vector<CProcessDSP*>* GetDSPEntries() const { return dspEntries; }
+    virtual int32_t OnDSPAttached(SHostDSPChip*, CProcessDSP*) { return 0; }
 
 private:
+    std::vector<SHostDSPChip*>* sharedListA = nullptr;
+    std::vector<int32_t>* sharedListB = nullptr;
+    std::vector<CProcessDSP*>* dspEntries = nullptr;
     CDSPProcessGroup* dspGroup = nullptr;
+    bool chipGivenBack = false;  // by the last failed AttachTypeDSP
 };

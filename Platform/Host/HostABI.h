@@ -91,11 +91,16 @@ public:
     virtual ~IHostUnknown() {}
 };
 
-// The DSP manager's interface {27B87CA0-2294-11D2-817A-0160089A8916}: the DSP-manager value of a
+// The DSP manager's interface {27B87CA0-2294-11D2-817A-0160089A8916}: the registration of a process
+// (its process interface part: added, started, stopped, removed), the DSP-manager value of a
 // process group (the group passes its own interface part) and its setter.
 class IHostDSPManager : public IHostUnknown
 {
 public:
+    virtual int32_t AddProcess(IHostUnknown* process) = 0;
+    virtual int32_t RemoveProcess(IHostUnknown* process) = 0;
+    virtual int32_t StartProcess(IHostUnknown* process) = 0;
+    virtual int32_t StopProcess(IHostUnknown* process) = 0;
     virtual int32_t GetDSPManagerValue(IHostUnknown* group, int32_t* out) = 0;
     virtual int32_t SetDSPManagerValue(int32_t value) = 0;
 };
@@ -145,6 +150,8 @@ struct SHostDSPCard
 {
     SHostDSPCard* next;
     int32_t cardType;
+    // The card's sync register, read between host-port accesses; null: the chip's own at byte 15.
+    volatile uint8_t* syncRegister;
 };
 
 struct SHostDSPChip
@@ -152,12 +159,16 @@ struct SHostDSPChip
     SHostDSPChip* next;
     SHostDSPCard* card;
     int32_t chipNumber;
-    uint32_t flags;  // bit 9: a DSP321 chip
+    uint32_t flags;  // bit 9: a DSP321 chip; bit 10: a Presto chip (as the driver reports it)
     HostWord client;
     HostWord clientValue;
     void* shell;
     int32_t coreType;
     uint8_t info[78];  // the information block; its long at byte 68 is the chip's clock
+    // The chip's host-port registers, for hosts that let the plug-in reach the chip directly:
+    // 8-bit registers on 32-bit boundaries (each at byte 4n+3), or 32-bit registers on the
+    // chips that have them.
+    volatile uint8_t* hostPort;
 };
 
 // A DSP shell: 290 bytes, the fields the plug-in sets first.
@@ -183,11 +194,19 @@ struct SHostDSPCardAnswerBlock  // operation A: where the host writes its two an
     int16_t values[4];  // d, c, b, a: only for hosts with the 'fshw' feature
 };
 
-struct SHostDSPCardPairBlock  // operation B
+struct SHostDSPCardPairBlock  // operation B: a chip and its driver value
 {
-    int32_t a;
-    int32_t b;
+    HostWord chip;
+    int32_t value;
+    int32_t reserved;  // 0
     HostWord hostContext;
+};
+
+// The other DSP-card requests hand the host four words: chips and the addresses the host writes
+// through are whole, values sign-extended.
+struct SHostDSPCardWordBlock
+{
+    HostWord words[4];
 };
 
 // The chunk record: a 56-byte header, then the data.
@@ -211,7 +230,7 @@ static_assert(offsetof(SFicPlugInStemInfo, name) == 12, "three longs, then the n
 static_assert(offsetof(SFicPlugInChunk, fChunkID) == 20 && offsetof(SFicPlugInChunk, fData) == kChunkHeaderSize,
               "the 56-byte chunk header");
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw shorts");
-static_assert(offsetof(SHostDSPCardAnswerBlock, values) == 3 * sizeof(HostWord) && offsetof(SHostDSPCardPairBlock, hostContext) == 8,
+static_assert(offsetof(SHostDSPCardAnswerBlock, values) == 3 * sizeof(HostWord) && offsetof(SHostDSPCardPairBlock, hostContext) == 2 * sizeof(HostWord),
               "addresses whole, after the 32-bit values");
 
 // A token of the host's control data service: a 38-byte header, then a payload whose length the

@@ -60,6 +60,24 @@
     X(code, GetDSPList, 15, int32_t, (void** out), (out))                                                              \
     X(code, ResetDSP, 18, int32_t, (void* dsp), (dsp))                                                                 \
     X(code, DsiLoadShell, 20, int32_t, (HostWord a, HostWord b, HostWord c), (a, b, c))                                \
+    X(code, SGetXWord, 73, int32_t, (void* dsp, HostWord a, HostWord b), (dsp, a, b))                                 \
+    X(code, SGetYWord, 74, int32_t, (void* dsp, HostWord a, HostWord b), (dsp, a, b))                                 \
+    X(code, SGetPWord, 75, int32_t, (void* dsp, HostWord a, HostWord b), (dsp, a, b))                                 \
+    X(code, SChangeXBits, 76, int32_t, (void* dsp, HostWord a, HostWord b, HostWord c), (dsp, a, b, c))               \
+    X(code, SChangeYBits, 77, int32_t, (void* dsp, HostWord a, HostWord b, HostWord c), (dsp, a, b, c))               \
+    X(code, SChangePBits, 78, int32_t, (void* dsp, HostWord a, HostWord b, HostWord c), (dsp, a, b, c))               \
+    X(code, SExecute, 79, int32_t, (void* dsp, int16_t value), (dsp, value))                                          \
+    X(code, SSetLeftRightBit, 80, int32_t, (void* dsp, HostWord value), (dsp, value))                                 \
+    X(code, SGetControlLatch, 81, int32_t, (void* dsp, HostWord value), (dsp, value))                                 \
+    X(code, SSetControlLatch, 82, int32_t, (void* dsp, HostWord value), (dsp, value))                                 \
+    X(code, SInitShell, 83, int32_t, (void* dsp), (dsp))                                                              \
+    X(code, SStartShell, 84, int32_t, (void* dsp), (dsp))                                                             \
+    X(code, SPauseShell, 85, int32_t, (void* dsp), (dsp))                                                             \
+    X(code, SResumeShell, 86, int32_t, (void* dsp), (dsp))                                                            \
+    X(code, SSetInputDelay, 87, int32_t, (void* dsp, HostWord value), (dsp, value))                                   \
+    X(code, SSetOutputDelay, 88, int32_t, (void* dsp, HostWord value), (dsp, value))                                  \
+    X(code, SUpdateDSPPeripheral, 89, int32_t, (void* dsp), (dsp))                                                    \
+    X(code, SGetDSPCodeInfo, 90, int32_t, (void* dsp, int16_t selector, HostWord value), (dsp, selector, value))      \
     X(code, DsiSendLo24of32, 165, int32_t, (void* dsp, int32_t word, int32_t timeout), (dsp, word, timeout))           \
     X(code, DsiSendLo24of32Check, 168, int32_t, (void* dsp, const int32_t* words, int32_t count, int32_t timeout),     \
       (dsp, words, count, timeout))                                                                                    \

@@ -37,7 +37,7 @@ TEST_F(DSPAccessorsFixture, RecordsReadDirectlyWithoutTheFlag)
     };
     for (const Case& c : cases)
     {
-        SHostDSPCard card = {nullptr, c.card};
+        SHostDSPCard card = {nullptr, c.card, nullptr};
         SHostDSPChip chip = {};
         chip.card = &card;
         chip.chipNumber = c.chip;

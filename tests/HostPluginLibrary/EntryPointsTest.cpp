@@ -372,20 +372,20 @@ TEST_F(EntryPointsFixture, YieldHostLockFreesTheLockWhileEventsAreHandled)
 }
 
 std::vector<int16_t> callbackSelectors;
-std::vector<std::vector<int32_t>> callbackBlocks;
+std::vector<std::vector<HostWord>> callbackBlocks;
 SHostDSPCardAnswerBlock answerBlock;
 
 int16_t RecordCallback(int16_t selector, ComponentRecord* record, char** block)
 {
     EXPECT_EQ(record, nullptr);
     callbackSelectors.push_back(selector);
-    const int32_t* words = reinterpret_cast<const int32_t*>(*block);
-    callbackBlocks.emplace_back(words, words + GetHandleSize(block) / 4);
+    const HostWord* words = reinterpret_cast<const HostWord*>(*block);
+    callbackBlocks.emplace_back(words, words + GetHandleSize(block) / sizeof(HostWord));
     if (selector == 10 && GetHandleSize(block) == sizeof answerBlock)
     {
         std::memcpy(&answerBlock, *block, sizeof answerBlock);
         // The host answers through the addresses the block carries.
-        *reinterpret_cast<int32_t*>(answerBlock.out) = 21;
+        *reinterpret_cast<HostWord*>(answerBlock.out) = 21;
         *reinterpret_cast<int32_t*>(answerBlock.out2) = 22;
     }
     return -3;
@@ -399,15 +399,25 @@ TEST_F(EntryPointsFixture, DSPCardOperationsBuildTheirBlocksForTheHostCallback)
     callbackSelectors.clear();
     callbackBlocks.clear();
     EXPECT_EQ(defaults.DSPCardOperationB(1, 2), -3);
-    EXPECT_EQ(defaults.DSPCardOperationC(1, 2, 3, 4), -3);
+    int16_t shortA = 0, shortB = 0;
+    EXPECT_EQ(defaults.DSPCardOperationC(1, 2, &shortA, &shortB), -3);
     EXPECT_EQ(defaults.DSPCardOperationD(5, 6), -3);
-    int32_t out = 9, out2 = 9;
+    HostWord out = 9;
+    int32_t out2 = 9;
     EXPECT_EQ(defaults.DSPCardOperationA(&out, &out2, 1, 2, 3, 4), -3);  // no engine: 'fshw' fails
-    EXPECT_EQ(callbackSelectors, (std::vector<int16_t>{11, 12, 14, 10}));
-    EXPECT_EQ(callbackBlocks[0], (std::vector<int32_t>{1, 2, 0, 0}));  // a, b, the host context whole
-    EXPECT_EQ(callbackBlocks[1], (std::vector<int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(callbackBlocks[2], (std::vector<int32_t>{5, 6, 0, 0}));
-    ASSERT_EQ(callbackBlocks[3].size() * 4, sizeof(SHostDSPCardAnswerBlock));
+    EXPECT_EQ(defaults.DSPCardOperationE(7, 8, &shortA), -3);
+    EXPECT_EQ(defaults.DSPCardOperationF(9, 10), -3);
+    int32_t value = 0;
+    EXPECT_EQ(defaults.DSPCardHostCommand(11, &value), -3);
+    EXPECT_EQ(callbackSelectors, (std::vector<int16_t>{11, 12, 14, 10, 19, 20, 15}));
+    EXPECT_EQ(callbackBlocks[0], (std::vector<HostWord>{1, 2, 0}));  // chip, value, the host context whole
+    EXPECT_EQ(callbackBlocks[1], (std::vector<HostWord>{1, 2, reinterpret_cast<HostWord>(&shortA),
+                                                        reinterpret_cast<HostWord>(&shortB)}));
+    EXPECT_EQ(callbackBlocks[2], (std::vector<HostWord>{5, 6, 0, 0}));
+    EXPECT_EQ(callbackBlocks[4], (std::vector<HostWord>{7, 8, reinterpret_cast<HostWord>(&shortA), 0}));
+    EXPECT_EQ(callbackBlocks[5], (std::vector<HostWord>{9, 10, 0, 0}));
+    EXPECT_EQ(callbackBlocks[6], (std::vector<HostWord>{11, reinterpret_cast<HostWord>(&value)}));
+    ASSERT_EQ(callbackBlocks[3].size() * sizeof(HostWord), sizeof(SHostDSPCardAnswerBlock));
     EXPECT_EQ(answerBlock.out, reinterpret_cast<HostWord>(&out));
     EXPECT_EQ(answerBlock.out2, reinterpret_cast<HostWord>(&out2));
     EXPECT_EQ(out, 21);

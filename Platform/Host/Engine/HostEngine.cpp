@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/Host/Engine/ControlDataService.h"
+#include "Platform/Host/Engine/DSIDriver.h"
 
 namespace Platform {
 namespace {
@@ -29,19 +30,35 @@ public:
     }
     uint32_t AddRef() override { return ++count; }
     uint32_t Release() override { return --count; }
-    int32_t GetDSPManagerValue(IHostUnknown*, int32_t* out) override
+    // Each operation is recorded with its argument and answers the engine's result for it (0 unless
+    // set).
+    int32_t AddProcess(IHostUnknown* process) override { return Record("IHostDSPManager::AddProcess", process); }
+    int32_t RemoveProcess(IHostUnknown* process) override
     {
-        CHostEngine::Get().Call("IHostDSPManager::GetDSPManagerValue", {});
+        return Record("IHostDSPManager::RemoveProcess", process);
+    }
+    int32_t StartProcess(IHostUnknown* process) override
+    {
+        return Record("IHostDSPManager::StartProcess", process);
+    }
+    int32_t StopProcess(IHostUnknown* process) override { return Record("IHostDSPManager::StopProcess", process); }
+    int32_t GetDSPManagerValue(IHostUnknown* group, int32_t* out) override
+    {
+        int32_t result = Record("IHostDSPManager::GetDSPManagerValue", group);
         if (out)
         {
-            *out = 0;
+            *out = result == 0 ? CHostEngine::Get().GetDSPManagerValue() : 0;
         }
-        return 0;
+        return result;
     }
     int32_t SetDSPManagerValue(int32_t value) override
     {
-        CHostEngine::Get().Call("IHostDSPManager::SetDSPManagerValue", {value});
-        return 0;
+        return static_cast<int32_t>(CHostEngine::Get().Call("IHostDSPManager::SetDSPManagerValue", {value}));
+    }
+
+    static int32_t Record(const char* operation, IHostUnknown* argument)
+    {
+        return static_cast<int32_t>(CHostEngine::Get().Call(operation, {reinterpret_cast<HostWord>(argument)}));
     }
 
     bool answersInterface = true;
@@ -71,11 +88,25 @@ void CHostEngine::Reset()
     results.clear();
     gestalts.clear();
     CControlDataService::Get().Reset();
+    CHostDSIDriver::Get().Reset();
     sectionsAvailable = true;
     dspManagerAvailable = true;
     dspManagerAnswersInterface = true;
     midiHighestVersion = 7;
     midiClientWithheld = false;
+    dspManagerValue = 0;
+}
+
+void CHostEngine::SetDSPManagerValue(int32_t value)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    dspManagerValue = value;
+}
+
+int32_t CHostEngine::GetDSPManagerValue() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return dspManagerValue;
 }
 
 void CHostEngine::SetDirectMIDIHighestVersion(int32_t version)
@@ -181,6 +212,10 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
     }
     HostWord serviceResult = 0;
     if (CControlDataService::Get().Call(function, arguments, &serviceResult))
+    {
+        return serviceResult;
+    }
+    if (CHostDSIDriver::Get().Call(function, arguments, &serviceResult))
     {
         return serviceResult;
     }

@@ -27,7 +27,8 @@ class CHostEngine
 public:
     static CHostEngine& Get();
 
-    // Forgets answers and calls; critical sections and the DSP manager stay as they are.
+    // Forgets answers and calls (and the card driver's chips and traffic); critical sections and
+    // the DSP manager stay as they are.
     void Reset();
 
     // Answers. Without a set result a function answers the engine's default: 0 for codes, a fresh
@@ -42,6 +43,9 @@ public:
     // Whether GetDSPManager answers an object, and whether that object knows the DSP manager's
     // interface id.
     void SetDSPManagerAvailable(bool available, bool answersInterface = true);
+    // The value the DSP manager hands a group that asks for one (0 unless set).
+    void SetDSPManagerValue(int32_t value);
+    int32_t GetDSPManagerValue() const;
 
     // The direct-MIDI service: FicRegisterDirectMIDIClient accepts versions up to the highest
     // (7 unless set; a higher one answers -1) and stores a new client in the plug-in's record,
@@ -78,6 +82,7 @@ private:
     HostWord nextHandle = 0x1000;
     int32_t midiHighestVersion = 7;
     bool midiClientWithheld = false;
+    int32_t dspManagerValue = 0;
     std::map<HostWord, std::unique_ptr<CHostMIDIClient>> midiClients;
 };
 

@@ -49,7 +49,11 @@ TEST(TriluneBundleExports, EachBundleExportsExactlyTheHostsEntries)
                                            "_PI_GetRoutineDescriptor",
                                            "CProcessGroupGetBundleRef",
                                            "CProcessGroupUseResourceFile",
-                                           "CProcessGroupRestoreResourceFile"};
+                                           "CProcessGroupRestoreResourceFile",
+                                           "Dispatcher",
+                                           "CDSPDoHostCommand",
+                                           "CDSPGetLoLong",
+                                           "CDSPSendLoLong"};
     for (const char* bundle : {"TriluneStereo", "TriluneMono"})
         EXPECT_EQ(entries, ExportedSymbols(std::string(TRILUNE_BUNDLE_DIR) + "/" + bundle + ".so")) << bundle;
 }
