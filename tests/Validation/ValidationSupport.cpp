@@ -2,8 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Validation {
+
+const char* const kStereoBundle = "TriluneStereo";
+const char* const kMonoBundle = "TriluneMono";
+
+std::string BundlePath(const char* bundle)
+{
+    return std::string(TRILUNE_BUNDLE_DIR) + "/" + bundle + ".so";
+}
+
+void SetUpHostEnvironment()
+{
+    char pattern[] = "/tmp/trilune-validation-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+    Platform::RegisterStandInFrameworks();
+    Platform::SetHostTakesAnyBlockLength(true);
+}
+
+void TearDownHostEnvironment()
+{
+    Platform::SetHostTakesAnyBlockLength(false);
+    Platform::UnregisterStandInFrameworks();
+}
+
+SChannels::SChannels(int channels, int frames, float value)
+    : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames), value))
+{
+    for (std::vector<float>& channel : data)
+    {
+        pointers.push_back(channel.data());
+    }
+}
 
 void FillNoise(SChannels& channels, uint32_t seed)
 {

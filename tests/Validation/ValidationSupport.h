@@ -6,11 +6,43 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "tests/Validation/BundleHost.h"
+#include "Platform/Host/TestHostInstance.h"
 
 namespace Validation {
+
+// The bundles under test, by file name without the extension.
+extern const char* const kStereoBundle;
+extern const char* const kMonoBundle;
+std::string BundlePath(const char* bundle);
+
+// A bundle under test, by name.
+class CBundle : public Platform::CTestHostBundle
+{
+public:
+    explicit CBundle(const char* bundle) : CTestHostBundle(BundlePath(bundle)) {}
+};
+typedef Platform::CTestHostInstance CInstance;
+
+// Planar channel buffers of one length.
+struct SChannels
+{
+    SChannels(int channels, int frames, float value = 0.0f);
+    SChannels(SChannels&&) = default;
+    SChannels& operator=(SChannels&&) = default;
+    SChannels(const SChannels&) = delete;
+    SChannels& operator=(const SChannels&) = delete;
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+    float* const* Get() { return pointers.data(); }
+};
+
+// Each test keeps the instances' per-user settings in a fresh folder of its own, the stand-in
+// engine frameworks registered, and a host that takes any block length.
+void SetUpHostEnvironment();
+void TearDownHostEnvironment();
 
 class ValidationTest : public ::testing::Test
 {

@@ -1,11 +1,10 @@
-#include "tests/Validation/BundleHost.h"
+#include "Platform/Host/TestHostInstance.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "Platform/Host/Engine/HostEngine.h"
 
-namespace Validation {
+namespace Platform {
 namespace {
 
 // The host's selectors used here.
@@ -39,34 +38,21 @@ const uint32_t kVariableBlockSizeGestalt = FourCharCode("vqta");
 
 }  // namespace
 
-const char* const kStereoBundle = "TriluneStereo";
-const char* const kMonoBundle = "TriluneMono";
-
-std::string BundlePath(const char* bundle)
+void SetHostTakesAnyBlockLength(bool any)
 {
-    return std::string(TRILUNE_BUNDLE_DIR) + "/" + bundle + ".so";
+    if (any)
+    {
+        CHostEngine::Get().SetGestalt(kVariableBlockSizeGestalt, 1);
+    }
+    else
+    {
+        CHostEngine::Get().ClearGestalt(kVariableBlockSizeGestalt);
+    }
 }
 
-void SetUpHostEnvironment()
+CTestHostBundle::CTestHostBundle(const std::string& bundlePath)
 {
-    char pattern[] = "/tmp/trilune-validation-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
-    Platform::RegisterStandInFrameworks();
-    // A host that takes any block length says so; the instances then render the length of each
-    // call instead of a fixed one.
-    Platform::CHostEngine::Get().SetGestalt(kVariableBlockSizeGestalt, 1);
-}
-
-void TearDownHostEnvironment()
-{
-    Platform::CHostEngine::Get().ClearGestalt(kVariableBlockSizeGestalt);
-    Platform::UnregisterStandInFrameworks();
-}
-
-CBundle::CBundle(const char* name)
-{
-    if (host.Load(BundlePath(name)) != 0 || host.InstallHostCallback() != 0 ||
+    if (host.Load(bundlePath) != 0 || host.InstallHostCallback() != 0 ||
         host.Call(kEnableProcessType, kRealTimeTypes) != 0)
     {
         return;
@@ -78,17 +64,17 @@ CBundle::CBundle(const char* name)
     }
 }
 
-CBundle::~CBundle()
+CTestHostBundle::~CTestHostBundle()
 {
     host.Unload();
 }
 
-bool CBundle::SetSampleRate(int32_t rate) const
+bool CTestHostBundle::SetSampleRate(int32_t rate) const
 {
     return host.Call(kSetSampleRate, rate) == 0;
 }
 
-CInstance::CInstance(const CBundle& bundle) : bundle(bundle), fallback(kMaxBlock, 0.0f)
+CTestHostInstance::CTestHostInstance(const CTestHostBundle& bundle) : bundle(bundle), fallback(kMaxBlock, 0.0f)
 {
     int32_t created = 0;
     if (!bundle.IsOpen() || bundle.GetHost().Call(kCreateProcess, bundle.GetType(), &created) != 0 || created == 0)
@@ -96,7 +82,7 @@ CInstance::CInstance(const CBundle& bundle) : bundle(bundle), fallback(kMaxBlock
         return;
     }
     id = created;
-    void* plugIn = Platform::CHostPlugInInstance::FindPlugIn(id, bundle.GetType());
+    void* plugIn = CHostPlugInInstance::FindPlugIn(id, bundle.GetType());
     if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == instance.GetOutputCount())
     {
         channels = instance.GetInputCount();
@@ -107,7 +93,7 @@ CInstance::CInstance(const CBundle& bundle) : bundle(bundle), fallback(kMaxBlock
     }
 }
 
-CInstance::~CInstance()
+CTestHostInstance::~CTestHostInstance()
 {
     if (id != 0)
     {
@@ -115,14 +101,14 @@ CInstance::~CInstance()
     }
 }
 
-int32_t CInstance::GetControlCount() const
+int32_t CTestHostInstance::GetControlCount() const
 {
     int16_t count = 0;
     bundle.GetHost().Call(kGetNumControls, bundle.GetType(), id, &count);
     return count;
 }
 
-int32_t CInstance::GetInputControlCount() const
+int32_t CTestHostInstance::GetInputControlCount() const
 {
     const int32_t count = GetControlCount();
     for (int32_t control = 1; control <= count; ++control)
@@ -139,26 +125,26 @@ int32_t CInstance::GetInputControlCount() const
     return count;
 }
 
-int32_t CInstance::GetControl(int32_t control) const
+int32_t CTestHostInstance::GetControl(int32_t control) const
 {
     int32_t value = 0;
     bundle.GetHost().Call(kGetControlValue, bundle.GetType(), id, control, &value);
     return value;
 }
 
-int32_t CInstance::GetDefault(int32_t control) const
+int32_t CTestHostInstance::GetDefault(int32_t control) const
 {
     int32_t value = 0;
     bundle.GetHost().Call(kGetControlDefaultValue, bundle.GetType(), id, control, &value);
     return value;
 }
 
-bool CInstance::SetControl(int32_t control, int32_t value) const
+bool CTestHostInstance::SetControl(int32_t control, int32_t value) const
 {
     return bundle.GetHost().Call(kSetControlValue, bundle.GetType(), id, control, value) == 0;
 }
 
-std::vector<int32_t> CInstance::GetInputControls() const
+std::vector<int32_t> CTestHostInstance::GetInputControls() const
 {
     std::vector<int32_t> values;
     const int32_t count = GetInputControlCount();
@@ -169,7 +155,7 @@ std::vector<int32_t> CInstance::GetInputControls() const
     return values;
 }
 
-bool CInstance::Render(float* const* inputs, float* const* outputs, int frames)
+bool CTestHostInstance::Render(float* const* inputs, float* const* outputs, int frames)
 {
     if (!IsValid() || frames < 0 || frames > kMaxBlock)
     {
@@ -191,7 +177,7 @@ bool CInstance::Render(float* const* inputs, float* const* outputs, int frames)
     return true;
 }
 
-std::vector<uint32_t> CInstance::GetChunkIDs() const
+std::vector<uint32_t> CTestHostInstance::GetChunkIDs() const
 {
     std::vector<uint32_t> ids;
     int32_t count = 0;
@@ -207,7 +193,7 @@ std::vector<uint32_t> CInstance::GetChunkIDs() const
     return ids;
 }
 
-std::vector<uint8_t> CInstance::SaveChunk(uint32_t chunkID) const
+std::vector<uint8_t> CTestHostInstance::SaveChunk(uint32_t chunkID) const
 {
     int32_t size = 0;
     if (bundle.GetHost().Call(kGetChunkSize, bundle.GetType(), id, chunkID, &size) != 0 || size <= kChunkHeaderSize)
@@ -235,14 +221,14 @@ std::vector<uint8_t> CInstance::SaveChunk(uint32_t chunkID) const
     return record;
 }
 
-int32_t CInstance::RestoreChunk(uint32_t chunkID, const std::vector<uint8_t>& chunk) const
+int32_t CTestHostInstance::RestoreChunk(uint32_t chunkID, const std::vector<uint8_t>& chunk) const
 {
     std::vector<uint8_t> record = chunk;
     return static_cast<int32_t>(bundle.GetHost().Call(kSetChunk, bundle.GetType(), id, chunkID,
                                                       reinterpret_cast<SFicPlugInChunk*>(record.data())));
 }
 
-bool CInstance::CompareChunk(const std::vector<uint8_t>& chunk) const
+bool CTestHostInstance::CompareChunk(const std::vector<uint8_t>& chunk) const
 {
     std::vector<uint8_t> record = chunk;
     uint8_t equal = 0;
@@ -251,13 +237,4 @@ bool CInstance::CompareChunk(const std::vector<uint8_t>& chunk) const
            equal != 0;
 }
 
-SChannels::SChannels(int channels, int frames, float value)
-    : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames), value))
-{
-    for (std::vector<float>& channel : data)
-    {
-        pointers.push_back(channel.data());
-    }
-}
-
-}  // namespace Validation
+}  // namespace Platform

@@ -1,9 +1,9 @@
 #pragma once
 
-// The validation suite's host: loads the equalizer's built bundles through the test host, as an
-// audio host would, and drives instances only through the host protocol (selectors, the published
-// render routine, the announced chunks). Render is planar over the caller's buffers and allocates
-// nothing once the instance has rendered a first block.
+// A bundle and its instances as an audio host drives them, only through the host protocol: the
+// selectors, the published render routine and the chunks the instance announces. Render is planar
+// over the caller's buffers and allocates nothing once the instance has rendered a first block.
+// For the validation suite and the host-path benchmarks.
 
 #include <cstdint>
 #include <string>
@@ -11,49 +11,44 @@
 
 #include "Platform/Host/TestHost.h"
 
-namespace Validation {
+namespace Platform {
 
-// The bundles under test, by file name without the extension.
-extern const char* const kStereoBundle;
-extern const char* const kMonoBundle;
-std::string BundlePath(const char* bundle);
+// Whether the stand-in engine answers that the host takes any block length; instances created
+// while it does render the length of each call, otherwise a fixed length.
+void SetHostTakesAnyBlockLength(bool any);
 
-// Each test keeps the instances' per-user settings in a fresh folder of its own, and the stand-in
-// engine frameworks registered.
-void SetUpHostEnvironment();
-void TearDownHostEnvironment();
-
-// One loaded bundle with its real-time types offered and the host callback given.
-class CBundle
+// One loaded bundle (the stand-in frameworks registered by the caller) with its real-time types
+// offered and the host callback given.
+class CTestHostBundle
 {
 public:
-    explicit CBundle(const char* bundle);
-    ~CBundle();
-    CBundle(const CBundle&) = delete;
-    CBundle& operator=(const CBundle&) = delete;
+    explicit CTestHostBundle(const std::string& bundlePath);
+    ~CTestHostBundle();
+    CTestHostBundle(const CTestHostBundle&) = delete;
+    CTestHostBundle& operator=(const CTestHostBundle&) = delete;
 
     bool IsOpen() const { return type != 0; }
-    const Platform::CTestHost& GetHost() const { return host; }
+    const CTestHost& GetHost() const { return host; }
     uint32_t GetType() const { return type; }
     // The host's sample rate, for every instance of the bundle.
     bool SetSampleRate(int32_t rate) const;
 
 private:
-    Platform::CTestHost host;
+    CTestHost host;
     uint32_t type = 0;
 };
 
-// One instance of a bundle's type, attached to its published render routine.
-class CInstance
+// One instance of the bundle's first type, attached to its published render routine.
+class CTestHostInstance
 {
 public:
     // The largest block this host hands an instance in one call.
     static const int kMaxBlock = 16384;
 
-    explicit CInstance(const CBundle& bundle);
-    ~CInstance();
-    CInstance(const CInstance&) = delete;
-    CInstance& operator=(const CInstance&) = delete;
+    explicit CTestHostInstance(const CTestHostBundle& bundle);
+    ~CTestHostInstance();
+    CTestHostInstance(const CTestHostInstance&) = delete;
+    CTestHostInstance& operator=(const CTestHostInstance&) = delete;
 
     bool IsValid() const { return id != 0 && channels > 0; }
     int GetChannels() const { return channels; }
@@ -83,25 +78,12 @@ public:
     bool CompareChunk(const std::vector<uint8_t>& chunk) const;
 
 private:
-    const CBundle& bundle;
+    const CTestHostBundle& bundle;
     int32_t id = 0;
     int channels = 0;
     bool variableBlockSize = false;
-    Platform::CHostPlugInInstance instance;
+    CHostPlugInInstance instance;
     std::vector<float> fallback;
 };
 
-// Planar channel buffers of one length.
-struct SChannels
-{
-    SChannels(int channels, int frames, float value = 0.0f);
-    SChannels(SChannels&&) = default;
-    SChannels& operator=(SChannels&&) = default;
-    SChannels(const SChannels&) = delete;
-    SChannels& operator=(const SChannels&) = delete;
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-    float* const* Get() { return pointers.data(); }
-};
-
-}  // namespace Validation
+}  // namespace Platform
