@@ -580,7 +580,7 @@ int32_t CEffectProcessRTAS::SetControlValue(int32_t control, int32_t value)
     GetBypassControlIndex(&bypassIndex);
     if (bypassIndex != 0 && control == bypassIndex)
     {
-        bypassed = value > 0 ? 1 : 0;
+        bypassed.store(value > 0 ? 1 : 0, std::memory_order_relaxed);
     }
     return CProcess::SetControlValue(control, value);
 }
