@@ -24,15 +24,17 @@ void Put(T* out, T value)
 }
 
 // The live real-time processes, read by the render callback on the audio thread without a lock:
-// a slot holds a process from its initialisation to its release.
+// a slot holds a process from its initialisation to its release. They are kept as what they are,
+// so that the callback, which finds them by the process the host's record names, needs no
+// dynamic_cast (a walk over the whole class hierarchy) for every block.
 const int kLiveSlots = 512;
-std::atomic<const CProcess*> liveProcesses[kLiveSlots];
+std::atomic<CEffectProcessRTAS*> liveProcesses[kLiveSlots];
 
-bool AddLiveProcess(const CProcess* process)
+bool AddLiveProcess(CEffectProcessRTAS* process)
 {
-    for (std::atomic<const CProcess*>& slot : liveProcesses)
+    for (std::atomic<CEffectProcessRTAS*>& slot : liveProcesses)
     {
-        const CProcess* empty = nullptr;
+        CEffectProcessRTAS* empty = nullptr;
         if (slot.compare_exchange_strong(empty, process))
         {
             return true;
@@ -41,13 +43,31 @@ bool AddLiveProcess(const CProcess* process)
     return false;
 }
 
-void RemoveLiveProcess(const CProcess* process)
+void RemoveLiveProcess(CEffectProcessRTAS* process)
 {
-    for (std::atomic<const CProcess*>& slot : liveProcesses)
+    for (std::atomic<CEffectProcessRTAS*>& slot : liveProcesses)
     {
-        const CProcess* held = process;
+        CEffectProcessRTAS* held = process;
         slot.compare_exchange_strong(held, nullptr);
     }
+}
+
+// The live process that is the given one, or null.
+CEffectProcessRTAS* FindLiveProcess(const CProcess* process)
+{
+    if (!process)
+    {
+        return nullptr;
+    }
+    for (const std::atomic<CEffectProcessRTAS*>& slot : liveProcesses)
+    {
+        CEffectProcessRTAS* live = slot.load(std::memory_order_acquire);
+        if (live && static_cast<const CProcess*>(live) == process)
+        {
+            return live;
+        }
+    }
+    return nullptr;
 }
 
 // Denormals are flushed while a block renders (FTZ and DAZ), and the caller's mode comes back.
@@ -517,18 +537,7 @@ void CEffectProcessRTAS::Free()
 
 bool CEffectProcessRTAS::IsLiveProcess(const CProcess* process)
 {
-    if (!process)
-    {
-        return false;
-    }
-    for (const std::atomic<const CProcess*>& slot : liveProcesses)
-    {
-        if (slot.load(std::memory_order_acquire) == process)
-        {
-            return true;
-        }
-    }
-    return false;
+    return FindLiveProcess(process) != nullptr;
 }
 
 int32_t CEffectProcessRTAS::IsInputConnected(int32_t port, uint8_t* out)
@@ -580,7 +589,7 @@ int32_t CEffectProcessRTAS::SetControlValue(int32_t control, int32_t value)
     GetBypassControlIndex(&bypassIndex);
     if (bypassIndex != 0 && control == bypassIndex)
     {
-        bypassed = value > 0 ? 1 : 0;
+        bypassed.store(value > 0 ? 1 : 0, std::memory_order_relaxed);
     }
     return CProcess::SetControlValue(control, value);
 }
@@ -654,8 +663,7 @@ void CEffectProcessRTAS::RenderCallback(SHostPlugInInstance* instance, SHostRend
 {
     const SAdaptorCustomData* data = GetAdaptorCustomData(instance);
     // The record comes from the host: its process is used only when it is one of ours, alive.
-    CEffectProcessRTAS* process =
-        data && IsLiveProcess(data->process) ? dynamic_cast<CEffectProcessRTAS*>(data->process) : nullptr;
+    CEffectProcessRTAS* process = data ? FindLiveProcess(data->process) : nullptr;
     if (!process)
     {
         if (data)

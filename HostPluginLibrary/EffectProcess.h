@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -190,7 +191,7 @@ public:
     virtual int32_t Render(float** inputs, float** outputs, int32_t sampleCount) = 0;
     virtual void GetStemNameHook(char* /*name*/) {}
 
-    bool IsBypassed() const { return bypassed != 0; }
+    bool IsBypassed() const { return bypassed.load(std::memory_order_relaxed) != 0; }
     CAdaptorPlugIn* GetAdaptor() const { return adaptor.get(); }
     int32_t GetPortCapacity() const { return portCapacity; }
     const void* GetRenderCustomData() const { return customData; }
@@ -205,7 +206,8 @@ public:
 private:
     void RenderBlock(SHostPlugInInstance* instance, SHostRenderContext* context, const SAdaptorCustomData& data);
 
-    uint8_t bypassed = 0;
+    // Set by the bypass control, read by every render.
+    std::atomic<uint8_t> bypassed{0};
     const void* customData = nullptr;
     const SHostRenderContext* renderContext = nullptr;
     uint8_t initialised = 0;

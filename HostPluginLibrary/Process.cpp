@@ -621,9 +621,10 @@ int32_t CProcess::CompareChunk(SFicPlugInChunk*, uint8_t* outEqual)
 
 int32_t CProcess::GetProcessCount(int32_t* out)
 {
-    if (changeCount >= 0)
+    const int32_t count = changeCount.load(std::memory_order_relaxed);
+    if (count >= 0)
     {
-        Put<int32_t>(out, changeCount);
+        Put<int32_t>(out, count);
     }
     return 0;
 }
@@ -693,7 +694,7 @@ int32_t CProcess::SetControlValue(int32_t control, int32_t value)
         // The token service keeps its per-control state only for the process's controls.
         result = valid ? static_cast<int16_t>(SendControlValueToken(control, value)) : static_cast<int16_t>(kHostControlIndexOutOfRange);
     }
-    ++changeCount;
+    changeCount.fetch_add(1, std::memory_order_relaxed);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -216,7 +217,7 @@ public:
     CPlugInView* GetView() const { return view.get(); }
     CProcessType* GetOwner() const { return owner; }
     int32_t GetSampleRate() const { return sampleRate; }
-    int32_t GetChangeCount() const { return changeCount; }
+    int32_t GetChangeCount() const { return changeCount.load(std::memory_order_relaxed); }
     int32_t GetTypeSetting() const { return typeSetting; }
     int32_t GetProcessLong() const { return processLong; }
     uint8_t GetClipFlag() const { return clipFlag; }
@@ -245,7 +246,9 @@ private:
     std::unique_ptr<CPlugInView> view;
     int32_t sampleRate;
     int32_t typeSetting = 0;
-    int32_t changeCount = 0;
+    // Counted by every control write: host automation on the audio thread, the plug-in's own
+    // writes (output controls on the audio thread, restored chunks on the host's main thread).
+    std::atomic<int32_t> changeCount{0};
     uint8_t clipFlag = 0;
     int8_t timeCodeFormat;
     int32_t timeCodeRate;

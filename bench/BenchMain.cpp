@@ -66,6 +66,7 @@ namespace {
 const char* kTimeCounter = "t_per_sample";
 const char* kAllocCounter = "allocs";
 const char* kRatioCounter = "ratio";
+const char* kOperationCounter = "t_per_op";
 const int kBlocks[] = {64, 512, 4096};
 
 struct CCase
@@ -79,6 +80,12 @@ std::vector<CCase>& Cases()
 {
     static std::vector<CCase> cases;
     return cases;
+}
+
+std::vector<CCase>& Operations()
+{
+    static std::vector<CCase> operations;
+    return operations;
 }
 
 double Max(const std::vector<double>& values)
@@ -105,6 +112,7 @@ public:
         double nsPerSample = -1.0;
         double allocations = 0.0;
         double ratio = -1.0;
+        double usPerOperation = -1.0;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -117,6 +125,9 @@ public:
             auto time = run.counters.find(kTimeCounter);
             auto allocs = run.counters.find(kAllocCounter);
             auto ratio = run.counters.find(kRatioCounter);
+            auto operation = run.counters.find(kOperationCounter);
+            if (run.aggregate_name == "min" && operation != run.counters.end())
+                result.usPerOperation = operation->second.value * 1e6;
             if (run.aggregate_name == "median" && ratio != run.counters.end())
                 result.ratio = ratio->second.value;
             if (run.aggregate_name == "min" && time != run.counters.end())
@@ -194,6 +205,16 @@ void PrintTable(const CCollectingReporter& reporter)
         std::printf("  %.0f\n", allocs);
         anyAllocation = anyAllocation || allocs > 0.0;
     }
+    if (!Operations().empty())
+        std::printf("\n%-62s %9s  %s\n", "operation (microseconds, fastest of the repetitions)", "time", "allocations each");
+    for (const CCase& c : Operations())
+    {
+        auto found = reporter.results.find(c.key);
+        if (found == reporter.results.end() || found->second.empty())
+            continue;
+        const CCollectingReporter::CResult& r = found->second.begin()->second;
+        std::printf("%-62s %9.1f  %.0f\n", c.label.c_str(), r.usPerOperation, r.allocations);
+    }
     std::printf("\nTargets\n");
     std::printf("(table: the rows above; paired: median of repetitions that run both kinds of block in turn)\n");
     PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 512,
@@ -201,6 +222,8 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "", 64, 1.3);
     PrintRatio(reporter, "e / a per channel-sample, 512 samples", "eq_e_stereo", "eq_a_static", "pair_e_a", 512, 0.6);
     PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", "pair_c_b", 512, 2.0);
+    PrintRatio(reporter, "h / e (host path over the DSP object), 512 samples", "host_h_stereo", "eq_e_stereo",
+               "pair_h_e", 512, 1.05);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
 }
 
@@ -224,6 +247,27 @@ void RegisterCase(int rank, const char* key, const char* label, std::function<vo
         ->ComputeStatistics("min", Min)
         ->ComputeStatistics("max", Max)
         ->ReportAggregatesOnly(true);
+}
+
+void RegisterOperation(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body)
+{
+    Operations().push_back(CCase{rank, key, label});
+    std::stable_sort(Operations().begin(), Operations().end(),
+                     [](const CCase& a, const CCase& b) { return a.rank < b.rank; });
+    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.1)
+        ->Repetitions(7)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max)
+        ->ReportAggregatesOnly(true);
+}
+
+void SetOperationCounters(benchmark::State& state, std::size_t allocationCount)
+{
+    state.counters[kOperationCounter] =
+        benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters[kAllocCounter] = benchmark::Counter(double(allocationCount), benchmark::Counter::kAvgIterations);
 }
 
 void RegisterPair(const char* key, std::function<void(benchmark::State&)> body)

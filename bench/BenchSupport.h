@@ -32,6 +32,16 @@ void SetRatio(benchmark::State& state, double numeratorSeconds, double denominat
 // allocations is the count of heap allocations made inside the loop (steady state: must be 0).
 void SetCounters(benchmark::State& state, int channels, std::size_t allocations);
 
+// Registers a measurement of one operation (not per sample): the summary lists its time in
+// microseconds (fastest repetition) and its allocations.
+void RegisterOperation(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);
+// Call after the timed loop of an operation: allocations made inside the loop.
+void SetOperationCounters(benchmark::State& state, std::size_t allocations);
+
+// The stereo equalizer (the stereo bundle's DSP object, run directly) on the static settings of
+// case a, warmed up: each call processes one block of n samples of noise in both channels.
+std::function<void()> StereoEqualizerBlocks(int n);
+
 // Deterministic white noise at about -12 dBFS peak, kMaxBlock samples per channel, channels 0 and
 // 1 different.
 const float* Noise(int channel);

@@ -4,6 +4,7 @@
 // equalizer on (a), (b), (c); and the oversampling switch going on and off, for its allocations.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -290,6 +291,16 @@ void HalfBandPair(benchmark::State& state)
     }
     SetCounters(state, 1, AllocationCount() - before);
 }
+
+}  // namespace
+
+std::function<void()> StereoEqualizerBlocks(int n)
+{
+    std::shared_ptr<CEqualizerRunner<CStereoTrilune, 2>> runner(new CEqualizerRunner<CStereoTrilune, 2>(eStatic, n));
+    return [runner] { (*runner)(); };
+}
+
+namespace {
 
 struct CRegistration
 {

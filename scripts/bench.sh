@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (-O2, x86-64-v2 unless QUARN_BENCH_MARCH says otherwise) in
 # their own build folder and runs them: nanoseconds per channel-sample of the equalizer beside the
-# plain references, in blocks of 64, 512 and 4096 samples, then a summary table.
+# plain references, in blocks of 64, 512 and 4096 samples, the stereo bundle through the test host
+# beside its DSP object run directly, the state save and restore through the host's chunk calls,
+# then a summary table.
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=eq_).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -109,13 +109,15 @@ int32_t CTestHost::InstallHostCallback() const
     return static_cast<int32_t>(Call(14, &HostComponentCall));
 }
 
-void* CHostPlugInInstance::FindPlugIn(HostWord processID)
+void* CHostPlugInInstance::FindPlugIn(HostWord processID, uint32_t typeCode)
 {
     CHostObjectRegistry& registry = CHostObjectRegistry::Get();
     for (void* object : registry.GetObjects(kHostObjectPlugIn))
     {
+        // {1, manufacturer, plug-in id, type code, context, process id, ...}
         std::vector<HostWord> words = registry.GetDescription(object);
-        if (words.size() > 5 && words[0] == 1 && words[5] == processID)
+        if (words.size() > 5 && words[0] == 1 && words[5] == processID &&
+            (typeCode == 0 || static_cast<uint32_t>(words[3]) == typeCode))
         {
             return object;
         }

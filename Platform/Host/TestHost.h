@@ -57,9 +57,10 @@ private:
 class CHostPlugInInstance
 {
 public:
-    // The published plug-in whose identity carries the process id (its last identity word), or
-    // null.
-    static void* FindPlugIn(HostWord processID);
+    // The published plug-in whose identity carries the process id (its last identity word) and,
+    // unless typeCode is 0, the type code (its third id), or null. Every bundle numbers its own
+    // processes, so with two bundles loaded only the type tells their instances apart.
+    static void* FindPlugIn(HostWord processID, uint32_t typeCode = 0);
 
     // Reads the descriptions; false when the plug-in, its worker, its routine or its data block
     // is not (or no longer) published.

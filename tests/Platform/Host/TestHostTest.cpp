@@ -163,8 +163,13 @@ TEST_F(TestHostFixture, FindsTheRenderRoutineOfAnEffectThroughTheObjectRegistry)
         EXPECT_EQ(instance.GetPortBuffer(1), fallback.data());
     }
 
-    // Deleting a process withdraws its objects; unloading withdraws the rest.
+    // With a type code, only a plug-in of that type answers: another bundle's processes may carry
+    // the same ids.
     void* first = Platform::CHostPlugInInstance::FindPlugIn(ids[0]);
+    EXPECT_EQ(Platform::CHostPlugInInstance::FindPlugIn(ids[0], FourCharCode("Efx1")), first);
+    EXPECT_EQ(Platform::CHostPlugInInstance::FindPlugIn(ids[0], FourCharCode("Efx2")), nullptr);
+
+    // Deleting a process withdraws its objects; unloading withdraws the rest.
     EXPECT_EQ(host.Call(20, FourCharCode("Efx1"), ids[0]), 0);
     EXPECT_FALSE(registry.IsRegistered(first));
     EXPECT_EQ(Platform::CHostPlugInInstance::FindPlugIn(ids[0]), nullptr);

@@ -1,0 +1,180 @@
+// The host path: (h) the stereo bundle rendered through the test host (selectors, published
+// render routine, the adapter's render, the bypass manager) beside (e), the same stereo DSP object
+// run directly, both on the static settings of case a; and the cost of saving and of restoring an
+// instance's state through the host's chunk calls, over every chunk the instance announces.
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HostPluginLibrary/PluginControl.h"
+#include "Platform/Host/TestHost.h"
+#include "Platform/Host/TestHostInstance.h"
+#include "Plugins/Trilune/Trilune.h"
+#include "bench/BenchSupport.h"
+#include "bench/EqualizerSettings.h"
+
+namespace QuarnBench {
+namespace {
+
+// The stereo bundle, loaded once for the whole run as a host session keeps it, with its per-user
+// settings in a folder of the run's own and a host that takes any block length. It stays loaded
+// until the program ends.
+const Platform::CTestHostBundle& StereoBundle()
+{
+    static const Platform::CTestHostBundle* bundle = [] {
+        char pattern[] = "/tmp/quarn-bench-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+        Platform::RegisterStandInFrameworks();
+        Platform::SetHostTakesAnyBlockLength(true);
+        auto* loaded = new Platform::CTestHostBundle(std::string(TRILUNE_BUNDLE_DIR) + "/TriluneStereo.so");
+        loaded->SetSampleRate(int32_t(kSampleRate));
+        return loaded;
+    }();
+    return *bundle;
+}
+
+// One stereo instance with case a's settings sent as host automation, warmed up as the table's
+// rows are: each call renders one block of n samples of noise through the host path.
+class CHostedEqualizer
+{
+public:
+    explicit CHostedEqualizer(int n) : instance(StereoBundle()), n(n), buffers(4, std::vector<float>(size_t(n)))
+    {
+        if (!instance.IsValid() || !instance.HasVariableBlockSize())
+            return;
+        PluginsFilters::CTrilune reference;
+        const auto& infos = reference.GetInputParamInfos();
+        const std::vector<float> settings = StaticSettings();
+        for (int p = 0; p < infos.GetCount(); ++p)
+        {
+            const auto& info = infos.Get(p);
+            // Control 1 is the bypass; the equalizer's parameters follow in their order.
+            instance.SetControl(p + 2, RangeValueToLong(settings[size_t(p)], info.GetMin(), info.GetMax()));
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            buffers[size_t(c)].assign(Noise(c), Noise(c) + n);
+            inputs[c] = buffers[size_t(c)].data();
+            outputs[c] = buffers[size_t(2 + c)].data();
+        }
+        ready = true;
+        for (int i = 0; i < 8 + int(0.1 * kSampleRate) / n; ++i)
+            ready = ready && instance.Render(inputs, outputs, n);
+    }
+    bool IsReady() const { return ready; }
+    void operator()() { instance.Render(inputs, outputs, n); }
+    Platform::CTestHostInstance& GetInstance() { return instance; }
+
+private:
+    Platform::CTestHostInstance instance;
+    int n;
+    std::vector<std::vector<float>> buffers;  // the inputs, then the outputs
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+    bool ready = false;
+};
+
+void HostedStereo(benchmark::State& state)
+{
+    CHostedEqualizer equalizer(int(state.range(0)));
+    if (!equalizer.IsReady())
+    {
+        state.SkipWithError("the stereo bundle did not render through the test host");
+        return;
+    }
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        equalizer();
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, 2, AllocationCount() - before);
+}
+
+// Blocks of one kind run in a row in a paired measurement, each kind timed on its own.
+const int kBurst = 8;
+
+void PairHostedWithDirect(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CHostedEqualizer hosted(n);
+    const std::function<void()> direct = StereoEqualizerBlocks(n);
+    if (!hosted.IsReady())
+    {
+        state.SkipWithError("the stereo bundle did not render through the test host");
+        return;
+    }
+    double hostedSeconds = 0.0, directSeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i)
+            hosted();
+        auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i)
+            direct();
+        auto end = std::chrono::steady_clock::now();
+        hostedSeconds += std::chrono::duration<double>(middle - start).count();
+        directSeconds += std::chrono::duration<double>(end - middle).count();
+        benchmark::ClobberMemory();
+    }
+    SetRatio(state, hostedSeconds, directSeconds);
+}
+
+// The instance's state, every announced chunk, saved (size asked, record filled) or restored.
+void StateChunks(benchmark::State& state, bool restore)
+{
+    CHostedEqualizer equalizer(512);
+    if (!equalizer.IsReady())
+    {
+        state.SkipWithError("the stereo bundle did not render through the test host");
+        return;
+    }
+    const Platform::CTestHostInstance& instance = equalizer.GetInstance();
+    const std::vector<uint32_t> ids = instance.GetChunkIDs();
+    std::map<uint32_t, std::vector<uint8_t>> saved;
+    for (uint32_t id : ids)
+        saved[id] = instance.SaveChunk(id);
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        for (auto& chunk : saved)
+        {
+            if (restore)
+                benchmark::DoNotOptimize(instance.RestoreChunk(chunk.first, chunk.second));
+            else
+                chunk.second = instance.SaveChunk(chunk.first);
+        }
+        benchmark::ClobberMemory();
+    }
+    SetOperationCounters(state, AllocationCount() - before);
+    std::string label;
+    for (const auto& chunk : saved)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            label += char((chunk.first >> shift) & 0xff);
+        label += " " + std::to_string(chunk.second.size()) + " bytes ";
+    }
+    state.SetLabel(label);
+}
+
+struct CRegistration
+{
+    CRegistration()
+    {
+        RegisterCase(29, "host_h_stereo", "h. e through the test host (the stereo bundle)", HostedStereo);
+        RegisterPair("pair_h_e", PairHostedWithDirect);
+        RegisterOperation(40, "state_save", "state save: every announced chunk, size and fill",
+                          [](benchmark::State& s) { StateChunks(s, false); });
+        RegisterOperation(41, "state_restore", "state restore: every announced chunk",
+                          [](benchmark::State& s) { StateChunks(s, true); });
+    }
+} registration;
+
+}  // namespace
+}  // namespace QuarnBench
