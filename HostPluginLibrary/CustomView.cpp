@@ -109,8 +109,11 @@ CCustomView::~CCustomView()
     {
         for (PixPatHandle& pattern : shared.patterns)
         {
-            DisposePixPat(pattern);
-            pattern = nullptr;
+            if (pattern)
+            {
+                DisposePixPat(pattern);
+                pattern = nullptr;
+            }
         }
     }
 }
@@ -325,6 +328,37 @@ void CCustomView::EraseBackground(const Rect* area)
     Rect bounds = GetRect();
     SectRect(area, &bounds, &part);
     CPlugInView::EraseBackground(&part);
+}
+
+void CCustomView::IndicatorColor(bool hostHighlight, RGBColor* out) const
+{
+    if (!out)
+    {
+        return;
+    }
+    CPlugInView::GetForeColor(out);
+    if (hostHighlight && IsControlHighlighted() && IsHighlighted())
+    {
+        int16_t colour = -1;
+        int16_t extra = 0;
+        char text[256];
+        GetControlHighlight(&colour, &extra, text);
+        int16_t highlightScheme = SchemeOfHighlight(colour);
+        if (highlightScheme >= 0)
+        {
+            *out = SchemeColor(highlightScheme, 4);
+        }
+        return;
+    }
+    int16_t current = GetScheme();
+    if (current == 1)
+    {
+        *out = RGBColor{0x0000, 0x6666, 0xFFFF};
+    }
+    else if (current == 4)
+    {
+        *out = RGBColor{0x0000, 0x0000, 0xAAAA};
+    }
 }
 
 PixPatHandle CCustomView::GetSharedPattern(int which)

@@ -25,6 +25,11 @@ public:
     PixPatHandle GetBackPattern() const override;
     void EraseBackground(const Rect* area) override;
 
+    // The colour of indicators and value texts: with hostHighlight, colour 4 of the host's
+    // highlight scheme while the host highlights the control and the view is pressed; otherwise
+    // the pressed blue for scheme 1, a dark blue for scheme 4, else the fore colour.
+    void IndicatorColor(bool hostHighlight, RGBColor* out) const;
+
     bool IsPlate() const { return plate; }
     bool IsInversePlate() const { return inversePlate; }
 

@@ -5,6 +5,10 @@
 
 #include "HostPluginLibrary/CustomView.h"
 #include "HostPluginLibrary/DAEError.h"
+#include "HostPluginLibrary/ItemListView.h"
+#include "HostPluginLibrary/MacControlView.h"
+#include "HostPluginLibrary/PictureView.h"
+#include "HostPluginLibrary/StaticTextView.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 
 namespace {
@@ -493,4 +497,10 @@ void RegisterViewNames()
         RegisterKeyword(functions[i], kNodeFunction, i);
     }
     RegisterViewClass("Background", &Create<CCustomView>);
+    RegisterViewClass("ItemList", &Create<CItemListView>);
+    RegisterViewClass("Button", &Create<CButtonView>);
+    RegisterViewClass("CheckBox", &Create<CCheckBoxView>);
+    RegisterViewClass("RadioButton", &Create<CRadioButtonView>);
+    RegisterViewClass("StaticText", &Create<CStaticTextView>);
+    RegisterViewClass("Picture", &Create<CPictureView>);
 }
