@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "HostPluginLibrary/ControlView.h"
 #include "HostPluginLibrary/DAEError.h"
 #include "HostPluginLibrary/IconView.h"
 #include "HostPluginLibrary/MacControlView.h"
@@ -193,11 +194,32 @@ void CItemListView::OpenRoot()
 
 void CItemListView::Attach()
 {
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        CPlugInView* found = nullptr;
+        for (CPlugInView* view = GetParent(); view && !found; view = view->GetParent())
+        {
+            found = view->FindView(scrollIDs[axis]);
+        }
+        if (auto* scroll = dynamic_cast<CScrollControlView*>(found))
+        {
+            scroll->Bind(this, static_cast<int16_t>(axis + 1));
+            scrollViews[axis] = scroll;
+        }
+    }
     CCustomView::Attach();
 }
 
 void CItemListView::Detach()
 {
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (CScrollControlView* scroll = scrollViews[axis])
+        {
+            scroll->Bind(nullptr, static_cast<int16_t>(axis + 1));
+        }
+        scrollViews[axis] = nullptr;
+    }
     CCustomView::Detach();
 }
 

@@ -5,7 +5,7 @@
 #include "HostPluginLibrary/CustomView.h"
 #include "HostPluginLibrary/ViewDescription.h"
 
-class CControlView;
+class CScrollControlView;
 
 // Reads a 'DITL' resource (big-endian, as the resource file holds it) into items whose data
 // point into the resource. false for a resource that is cut short or holds more than
@@ -38,7 +38,7 @@ private:
 
     int16_t itemListID = -1;
     uint32_t scrollIDs[2] = {kNoID, kNoID};
-    CControlView* scrollViews[2] = {nullptr, nullptr};
+    CScrollControlView* scrollViews[2] = {nullptr, nullptr};
 };
 
 // The root of a process's classic window, made from the bundle's 'DLOG' resource.

@@ -3,8 +3,13 @@
 #include <map>
 #include <memory>
 
+#include "HostPluginLibrary/ControlView.h"
 #include "HostPluginLibrary/CustomView.h"
 #include "HostPluginLibrary/DAEError.h"
+#include "HostPluginLibrary/DialControlEditor.h"
+#include "HostPluginLibrary/RadioGroupControlEditor.h"
+#include "HostPluginLibrary/SliderControlEditor.h"
+#include "HostPluginLibrary/TextControlEditor.h"
 #include "HostPluginLibrary/ItemListView.h"
 #include "HostPluginLibrary/MacControlView.h"
 #include "HostPluginLibrary/PictureView.h"
@@ -498,6 +503,12 @@ void RegisterViewNames()
     }
     RegisterViewClass("Background", &Create<CCustomView>);
     RegisterViewClass("ItemList", &Create<CItemListView>);
+    RegisterViewClass("ProcessControl", &Create<CProcessControlView>);
+    RegisterViewClass("ScrollControl", &Create<CScrollControlView>);
+    RegisterViewClass("Slider", &Create<CSliderControlEditor>);
+    RegisterViewClass("Dial", &Create<CDialControlEditor>);
+    RegisterViewClass("TextEditor", &Create<CTextControlEditor>);
+    RegisterViewClass("RadioGroup", &Create<CRadioGroupControlEditor>);
     RegisterViewClass("Button", &Create<CButtonView>);
     RegisterViewClass("CheckBox", &Create<CCheckBoxView>);
     RegisterViewClass("RadioButton", &Create<CRadioButtonView>);
