@@ -10,6 +10,7 @@
 #include "HostPluginLibrary/RadioGroupControlEditor.h"
 #include "HostPluginLibrary/SliderControlEditor.h"
 #include "HostPluginLibrary/TextControlEditor.h"
+#include "HostPluginLibrary/TextPopupControlEditor.h"
 #include "HostPluginLibrary/ItemListView.h"
 #include "HostPluginLibrary/MacControlView.h"
 #include "HostPluginLibrary/PictureView.h"
@@ -509,6 +510,7 @@ void RegisterViewNames()
     RegisterViewClass("Dial", &Create<CDialControlEditor>);
     RegisterViewClass("TextEditor", &Create<CTextControlEditor>);
     RegisterViewClass("RadioGroup", &Create<CRadioGroupControlEditor>);
+    RegisterViewClass("TextPopup", &Create<CTextPopupControlEditor>);
     RegisterViewClass("Button", &Create<CButtonView>);
     RegisterViewClass("CheckBox", &Create<CCheckBoxView>);
     RegisterViewClass("RadioButton", &Create<CRadioButtonView>);

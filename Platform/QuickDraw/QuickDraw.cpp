@@ -337,6 +337,11 @@ void ClearCalls()
     State().calls.clear();
 }
 
+void RecordCall(const char* line)
+{
+    State().calls.push_back(line ? line : "");
+}
+
 std::vector<std::string> CallsNamed(const char* name)
 {
     std::vector<std::string> found;

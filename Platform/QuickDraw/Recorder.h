@@ -26,6 +26,8 @@ std::vector<Rect> GetInvalidRects(GrafPtr port);
 // texts in double quotes), e.g. "PaintRect 2 2 17 17".
 const std::vector<std::string>& GetCalls();
 void ClearCalls();
+// Adds a line to the record (the Menu Manager's calls share it).
+void RecordCall(const char* line);
 // The recorded lines that start with the name followed by a blank or the end of the line.
 std::vector<std::string> CallsNamed(const char* name);
 

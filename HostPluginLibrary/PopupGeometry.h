@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/QuickDraw/QuickDraw.h"
+
+// The rectangles of an open pop-up menu: the menu itself, the visible part (the menu less a
+// 12-pixel band at each edge that shows a scroll arrow) and the content at its scroll offset.
+// Arrow flags: bit 1 top, bit 0 bottom, bit 3 left, bit 2 right.
+struct SPopupGeometry
+{
+    Rect content = {0, 0, 0, 0};
+    Rect visible = {0, 0, 0, 0};
+    Rect menu = {0, 0, 0, 0};
+    int16_t arrows = 0;
+
+    static constexpr int16_t kArrowBand = 12;
+    static constexpr int16_t kTop = 2;
+    static constexpr int16_t kBottom = 1;
+    static constexpr int16_t kLeft = 8;
+    static constexpr int16_t kRight = 4;
+
+    // Arrows where the content sticks out of the menu, and the visible rectangle they leave.
+    void RecomputeArrows();
+    // The scroll steps (at most 16 pixels) for a mouse outside the visible rectangle; false when
+    // neither moves.
+    bool ScrollSteps(Point mouse, int16_t* dh, int16_t* dv) const;
+    // Erases each arrow's band and fills its triangle, tip 3 pixels inside the menu's edge.
+    void DrawArrows(const RGBColor* bandColour) const;
+};
+
+// Moves the rectangle into the area along the axes given (bit 0 horizontal, bit 1 vertical).
+// With bothSides, an axis on which the rectangle sticks out on both sides is left as it is (and,
+// for the horizontal one, the vertical one too); otherwise an axis on which the area is shorter
+// stops the fitting.
+void FitRectInto(Rect* rect, const Rect& area, int16_t axes, bool bothSides);
