@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "HostPluginLibrary/DAEError.h"
+
 namespace {
 
 // Fits one axis; false when the fitting must stop.
@@ -143,4 +145,39 @@ void SPopupGeometry::DrawArrows(const RGBColor* bandColour) const
         triangle(at(menu.right - 3, midV), at(menu.right - 9, midV - 6), at(menu.right - 9, midV + 6));
     }
     RGBBackColor(&savedBack);
+}
+
+MenuRef CreatePopupMenu(MenuDefUPP definition, MenuID id, void* owner)
+{
+    MenuDefSpec spec = {kMenuDefProcPtr, definition};
+    MenuRef menu = nullptr;
+    if (CreateCustomMenu(&spec, id, 0, &menu) != noErr)
+    {
+        menu = nullptr;
+    }
+    ThrowIfNull(menu);
+    SetMenuItemRefCon(menu, 0, reinterpret_cast<uintptr_t>(owner));
+    return menu;
+}
+
+CSystemFontScope::CSystemFontScope(int16_t newFamily, int16_t newSize)
+    : family(LMGetSysFontFam()), size(LMGetSysFontSize())
+{
+    changed = newFamily != family || newSize != size;
+    if (changed)
+    {
+        LMSetSysFontFam(newFamily);
+        LMSetSysFontSize(newSize);
+        LMSetLastSPExtra(-1);
+    }
+}
+
+CSystemFontScope::~CSystemFontScope()
+{
+    if (changed)
+    {
+        LMSetSysFontFam(family);
+        LMSetSysFontSize(size);
+        LMSetLastSPExtra(-1);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/QuickDraw/Menus.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 
 // The rectangles of an open pop-up menu: the menu itself, the visible part (the menu less a
@@ -32,3 +33,22 @@ struct SPopupGeometry
 // for the horizontal one, the vertical one too); otherwise an axis on which the area is shorter
 // stops the fitting.
 void FitRectInto(Rect* rect, const Rect& area, int16_t axes, bool bothSides);
+
+// A custom menu of that id drawn by the procedure, with the owner as its reference value;
+// CDAEError -7053 when it cannot be made.
+MenuRef CreatePopupMenu(MenuDefUPP definition, MenuID id, void* owner);
+
+// Switches the menus' system font to a pop-up's for the time its menu is shown.
+class CSystemFontScope
+{
+public:
+    CSystemFontScope(int16_t family, int16_t size);
+    ~CSystemFontScope();
+    CSystemFontScope(const CSystemFontScope&) = delete;
+    CSystemFontScope& operator=(const CSystemFontScope&) = delete;
+
+private:
+    int16_t family;
+    int16_t size;
+    bool changed = false;
+};

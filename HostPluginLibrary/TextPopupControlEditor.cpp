@@ -13,9 +13,18 @@ void TextPopupMenuProc(int16_t message, MenuRef menu, Rect* menuRect, Point hit,
 {
     uintptr_t reference = 0;
     GetMenuItemRefCon(menu, 0, &reference);
-    if (auto* editor = reinterpret_cast<CTextPopupControlEditor*>(reference))
+    auto* editor = reinterpret_cast<CTextPopupControlEditor*>(reference);
+    if (!editor)
+    {
+        return;
+    }
+    // Nothing may leave a menu procedure into the Menu Manager.
+    try
     {
         editor->MenuMessage(message, menu, menuRect, hit, whichItem);
+    }
+    catch (...)
+    {
     }
 }
 
@@ -24,38 +33,6 @@ MenuDefUPP TextPopupMenuDefinition()
     static MenuDefUPP definition = NewMenuDefUPP(&TextPopupMenuProc);
     return definition;
 }
-
-// Switches the menus' system font to the pop-up's for the time the menu is shown.
-class CSystemFontScope
-{
-public:
-    CSystemFontScope(int16_t family, int16_t size) : family(LMGetSysFontFam()), size(LMGetSysFontSize())
-    {
-        changed = family != this->family || size != this->size;
-        if (changed)
-        {
-            LMSetSysFontFam(family);
-            LMSetSysFontSize(size);
-            LMSetLastSPExtra(-1);
-        }
-    }
-    ~CSystemFontScope()
-    {
-        if (changed)
-        {
-            LMSetSysFontFam(family);
-            LMSetSysFontSize(size);
-            LMSetLastSPExtra(-1);
-        }
-    }
-    CSystemFontScope(const CSystemFontScope&) = delete;
-    CSystemFontScope& operator=(const CSystemFontScope&) = delete;
-
-private:
-    int16_t family;
-    int16_t size;
-    bool changed = false;
-};
 
 }  // namespace
 
@@ -78,13 +55,7 @@ void CTextPopupControlEditor::Open()
     }
     if (!menu)
     {
-        MenuDefSpec definition = {kMenuDefProcPtr, TextPopupMenuDefinition()};
-        if (CreateCustomMenu(&definition, kMenuID, 0, &menu) != noErr)
-        {
-            menu = nullptr;
-        }
-        ThrowIfNull(menu);
-        SetMenuItemRefCon(menu, 0, reinterpret_cast<uintptr_t>(this));
+        menu = CreatePopupMenu(TextPopupMenuDefinition(), kMenuID, this);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "HostPluginLibrary/SliderControlEditor.h"
 #include "HostPluginLibrary/TextControlEditor.h"
 #include "HostPluginLibrary/TextPopupControlEditor.h"
+#include "HostPluginLibrary/ViewPopupControlEditor.h"
 #include "HostPluginLibrary/ItemListView.h"
 #include "HostPluginLibrary/MacControlView.h"
 #include "HostPluginLibrary/PictureView.h"
@@ -511,6 +512,7 @@ void RegisterViewNames()
     RegisterViewClass("TextEditor", &Create<CTextControlEditor>);
     RegisterViewClass("RadioGroup", &Create<CRadioGroupControlEditor>);
     RegisterViewClass("TextPopup", &Create<CTextPopupControlEditor>);
+    RegisterViewClass("ViewPopup", &Create<CViewPopupControlEditor>);
     RegisterViewClass("Button", &Create<CButtonView>);
     RegisterViewClass("CheckBox", &Create<CCheckBoxView>);
     RegisterViewClass("RadioButton", &Create<CRadioButtonView>);

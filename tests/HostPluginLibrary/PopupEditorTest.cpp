@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "HostPluginLibrary/DialControlEditor.h"
+#include "HostPluginLibrary/ItemListView.h"
 #include "HostPluginLibrary/TextPopupControlEditor.h"
+#include "HostPluginLibrary/ViewPopupControlEditor.h"
 #include "HostPluginLibrary/ViewDescription.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "ViewTestSupport.h"
@@ -130,6 +133,92 @@ TEST_F(PopupEditors, LongMenuScrollsNearItsEdgeWithAPause)
     EXPECT_EQ(geometry.arrows, SPopupGeometry::kBottom);
     EXPECT_EQ(geometry.visible.top, geometry.menu.top);
     root.SetPort(nullptr);
+}
+
+class ViewPopups : public PopupEditors
+{
+protected:
+    void SetUp() override
+    {
+        PopupEditors::SetUp();
+        RegisterViewNames();
+        AddResource("DLOG", 300, CBytes().Rect(0, 0, 60, 60).Word(0).Word(0).Word(0).Word(0).Word(0).Word(301).bytes);
+        AddResource("DITL", 301, CBytes().Word(0).Item(8, R(10, 10, 50, 50), "! Dial (('idia') ('gain') ())").bytes);
+    }
+    void TearDown() override
+    {
+        ClearViewNames();
+        PopupEditors::TearDown();
+    }
+    CViewPopupControlEditor* MakeViewPopup(const std::string& text)
+    {
+        control = new CTextsControlView(5);
+        control->SetID(FourCharCode("gain"));
+        root.AddSubview(control, false);
+        SDialogItem item = {R(100, 100, 120, 140), 8, static_cast<uint8_t>(text.size()),
+                            reinterpret_cast<const uint8_t*>(text.data())};
+        bool ok = false;
+        auto* popup = dynamic_cast<CViewPopupControlEditor*>(CreateViewFromItem(&item, &ok));
+        EXPECT_TRUE(ok);
+        root.AddSubview(popup, false);
+        popup->Open();
+        root.Open();
+        root.SetPort(port);
+        return popup;
+    }
+};
+
+TEST_F(ViewPopups, InnerEditorsEditThePopupsControlWhileItIsOpen)
+{
+    CViewPopupControlEditor* popup = MakeViewPopup("! ViewPopup (('vpop') ('gain') (300 'idia'))");
+    auto* dial = dynamic_cast<CDialControlEditor*>(popup->GetInnerEditor(0));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->GetControlView(), nullptr);  // its own control view was taken away
+    EXPECT_EQ(popup->GetControlView(), control);
+
+    // The dial's hot spot opens under the click; the mouse then turns it to 3 o'clock.
+    control->AttachEditor(dial);
+    Point hot = dial->GetHotSpot();
+    control->DetachEditor(dial);
+    int16_t left = static_cast<int16_t>(100 - hot.h), top = static_cast<int16_t>(100 - hot.v);
+    Platform::ScriptMouse({At(left + 30, top + 22), At(left + 50, top + 30)});
+    EventRecord click = MouseDown(110, 105);
+    root.DoMouseDown(&click);
+    EXPECT_EQ(popup->GetGeometry().content.left, left);
+    EXPECT_EQ(popup->GetGeometry().content.top, top);
+    int32_t coarse = 112 * 65536 / 360;  // 90 degrees over the 288-degree sweep
+    EXPECT_EQ(control->GetValue(), coarse * 65536 + 2 * coarse);
+    EXPECT_EQ(dial->GetControlView(), nullptr);
+    EXPECT_EQ(popup->GetDialog()->GetPort(), nullptr);
+    EXPECT_EQ(CPlugInView::CountDeferredRedraws(), 0);
+    EXPECT_EQ(Platform::CallsNamed("DeleteMenu"), std::vector<std::string>{"DeleteMenu 1000"});
+    root.SetPort(nullptr);
+}
+
+TEST_F(ViewPopups, WithoutAControlViewTheDialogOpensUnbound)
+{
+    CViewPopupControlEditor* popup = MakeViewPopup("! ViewPopup (('vpop') ('NoID') (300 'idia'))");
+    CControlEditor* dial = popup->GetInnerEditor(0);
+    ASSERT_NE(dial, nullptr);
+    int32_t before = control->GetValue();
+    Platform::ScriptMouse({At(130, 130), At(150, 140)});
+    EventRecord click = MouseDown(110, 105);
+    root.DoMouseDown(&click);
+    EXPECT_EQ(Platform::CallsNamed("PopUpMenuSelect").size(), 2u);
+    EXPECT_EQ(dial->GetControlView(), nullptr);
+    EXPECT_EQ(control->GetValue(), before);
+    root.SetPort(nullptr);
+
+    for (const std::string text : {"! ViewPopup (('vpop') ('gain') (300 17))", "! ViewPopup (('vpop') ('gain') ())",
+                                   "! ViewPopup (('vpop') ('gain') (300 'a   ' 'b   ' 'c   ' 'd   ' 'e   '))",
+                                   "! ViewPopup (('vpop') ('gain'))"})
+    {
+        SDialogItem item = {R(0, 0, 10, 10), 8, static_cast<uint8_t>(text.size()),
+                            reinterpret_cast<const uint8_t*>(text.data())};
+        bool ok = true;
+        EXPECT_EQ(CreateViewFromItem(&item, &ok), nullptr) << text;
+        EXPECT_FALSE(ok);
+    }
 }
 
 TEST_F(PopupEditors, FittingMovesIntoTheAreaOrLeavesWhatCannotFit)
