@@ -116,10 +116,10 @@ void CDialControlEditor::DrawContents(const Rect* area)
     ::GetBackColor(&savedBack);
     Rect oval = GetRect();
     InsetRect(&oval, 4, 4);
-    RGBBackColor(&kGrey);
-    PushBackground();
-    EraseOval(&oval);
-    PopBackground();
+    {
+        CBackgroundScope background(*this, &kGrey);
+        EraseOval(&oval);
+    }
     RGBColor colour;
     GetForeColor(&colour);
     RGBForeColor(&colour);

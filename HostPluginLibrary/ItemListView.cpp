@@ -261,16 +261,11 @@ void CItemListView::Scroll(int16_t dh, int16_t dv)
     Rect visible;
     GetVisibleRect(&visible);
     CViewFocus focus(*this, nullptr);
-    RGBColor saved;
-    ::GetBackColor(&saved);
-    RGBColor colour;
-    GetBackColor(&colour);
-    RGBBackColor(&colour);
-    PushBackground();
     RgnHandle uncovered = NewRgn();
-    ScrollRect(&visible, dh, dv, uncovered);
-    PopBackground();
-    RGBBackColor(&saved);
+    {
+        CBackgroundScope background(*this);
+        ScrollRect(&visible, dh, dv, uncovered);
+    }
     for (CPlugInView* sub = GetFirstSubview(); sub; sub = sub->GetNextSibling())
     {
         sub->Offset(dh, dv);

@@ -75,6 +75,28 @@ CViewFocus::~CViewFocus()
     }
 }
 
+CBackgroundScope::CBackgroundScope(CPlugInView& view, const RGBColor* colour) : view(view)
+{
+    ::GetBackColor(&saved);
+    RGBColor back;
+    if (colour)
+    {
+        back = *colour;
+    }
+    else
+    {
+        view.GetBackColor(&back);
+    }
+    RGBBackColor(&back);
+    view.PushBackground();
+}
+
+CBackgroundScope::~CBackgroundScope()
+{
+    view.PopBackground();
+    RGBBackColor(&saved);
+}
+
 CPlugInView::CPlugInView() = default;
 
 CPlugInView::~CPlugInView()
@@ -562,16 +584,9 @@ void CPlugInView::EraseBackground(const Rect* area)
     {
         return;
     }
-    RGBColor saved;
-    ::GetBackColor(&saved);
-    RGBColor colour;
-    GetBackColor(&colour);
-    RGBBackColor(&colour);
-    PushBackground();
+    CBackgroundScope background(*this);
     Rect erase = Sect(*area, bounds);
     EraseRect(&erase);
-    PopBackground();
-    RGBBackColor(&saved);
 }
 
 void CPlugInView::DrawContents(const Rect* area)

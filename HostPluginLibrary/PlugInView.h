@@ -150,6 +150,21 @@ private:
     int16_t focusDepth = 0;
 };
 
+// The port's back colour set to a view's (or the colour given) and the view's background pattern
+// installed for the length of a scope; both are put back at its end.
+class CBackgroundScope
+{
+public:
+    explicit CBackgroundScope(CPlugInView& view, const RGBColor* colour = nullptr);
+    ~CBackgroundScope();
+    CBackgroundScope(const CBackgroundScope&) = delete;
+    CBackgroundScope& operator=(const CBackgroundScope&) = delete;
+
+private:
+    CPlugInView& view;
+    RGBColor saved;
+};
+
 // A focus for the length of a scope; the focus is ended also when the scope is left by an exception.
 class CViewFocus
 {

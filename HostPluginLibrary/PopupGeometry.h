@@ -52,3 +52,32 @@ private:
     int16_t size;
     bool changed = false;
 };
+
+// The menu procedure of a pop-up editor class: forwards each message to the editor stored as the
+// menu's reference value. Nothing may leave a menu procedure into the Menu Manager.
+template <class TEditor>
+void PopupMenuProc(int16_t message, MenuRef menu, Rect* menuRect, Point hit, int16_t* whichItem)
+{
+    uintptr_t reference = 0;
+    GetMenuItemRefCon(menu, 0, &reference);
+    auto* editor = reinterpret_cast<TEditor*>(reference);
+    if (!editor)
+    {
+        return;
+    }
+    try
+    {
+        editor->MenuMessage(message, menu, menuRect, hit, whichItem);
+    }
+    catch (...)
+    {
+    }
+}
+
+// One menu definition per pop-up class, made on first use.
+template <class TEditor>
+MenuDefUPP PopupMenuDefinition()
+{
+    static MenuDefUPP definition = NewMenuDefUPP(&PopupMenuProc<TEditor>);
+    return definition;
+}

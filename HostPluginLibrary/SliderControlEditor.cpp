@@ -120,14 +120,9 @@ void CSliderControlEditor::EraseBackground(const Rect* area)
     {
         return;
     }
-    RGBColor saved;
-    ::GetBackColor(&saved);
     const RGBColor grey = {0x8888, 0x8888, 0x8888};
-    RGBBackColor(&grey);
-    PushBackground();
+    CBackgroundScope background(*this, &grey);
     EraseRect(area);
-    PopBackground();
-    RGBBackColor(&saved);
 }
 
 void CSliderControlEditor::DrawContents(const Rect* area)

@@ -9,31 +9,6 @@ namespace {
 const RGBColor kMenuBack = {0xF5F5, 0xF7F7, 0xFBFB};
 const RGBColor kBlack = {0, 0, 0};
 
-void TextPopupMenuProc(int16_t message, MenuRef menu, Rect* menuRect, Point hit, int16_t* whichItem)
-{
-    uintptr_t reference = 0;
-    GetMenuItemRefCon(menu, 0, &reference);
-    auto* editor = reinterpret_cast<CTextPopupControlEditor*>(reference);
-    if (!editor)
-    {
-        return;
-    }
-    // Nothing may leave a menu procedure into the Menu Manager.
-    try
-    {
-        editor->MenuMessage(message, menu, menuRect, hit, whichItem);
-    }
-    catch (...)
-    {
-    }
-}
-
-MenuDefUPP TextPopupMenuDefinition()
-{
-    static MenuDefUPP definition = NewMenuDefUPP(&TextPopupMenuProc);
-    return definition;
-}
-
 }  // namespace
 
 CTextPopupControlEditor::~CTextPopupControlEditor()
@@ -55,7 +30,7 @@ void CTextPopupControlEditor::Open()
     }
     if (!menu)
     {
-        menu = CreatePopupMenu(TextPopupMenuDefinition(), kMenuID, this);
+        menu = CreatePopupMenu(PopupMenuDefinition<CTextPopupControlEditor>(), kMenuID, this);
     }
 }
 

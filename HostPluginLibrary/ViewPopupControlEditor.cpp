@@ -4,35 +4,6 @@
 #include "HostPluginLibrary/ItemListView.h"
 #include "HostPluginLibrary/ViewDescription.h"
 
-namespace {
-
-void ViewPopupMenuProc(int16_t message, MenuRef menu, Rect* menuRect, Point hit, int16_t* whichItem)
-{
-    uintptr_t reference = 0;
-    GetMenuItemRefCon(menu, 0, &reference);
-    auto* editor = reinterpret_cast<CViewPopupControlEditor*>(reference);
-    if (!editor)
-    {
-        return;
-    }
-    // Nothing may leave a menu procedure into the Menu Manager.
-    try
-    {
-        editor->MenuMessage(message, menu, menuRect, hit, whichItem);
-    }
-    catch (...)
-    {
-    }
-}
-
-MenuDefUPP ViewPopupMenuDefinition()
-{
-    static MenuDefUPP definition = NewMenuDefUPP(&ViewPopupMenuProc);
-    return definition;
-}
-
-}  // namespace
-
 CViewPopupControlEditor::~CViewPopupControlEditor()
 {
     if (menu)
@@ -85,7 +56,7 @@ void CViewPopupControlEditor::Open()
     }
     if (!menu)
     {
-        menu = CreatePopupMenu(ViewPopupMenuDefinition(), kMenuID, this);
+        menu = CreatePopupMenu(PopupMenuDefinition<CViewPopupControlEditor>(), kMenuID, this);
     }
 }
 
