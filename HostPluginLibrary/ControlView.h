@@ -85,6 +85,8 @@ class CScrollControlView : public CControlView
 public:
     int32_t GetNumSteps() const override { return pageCount; }
     void SetValue(int32_t newValue) override;
+    // A scroll control view binds to an item list, not to a process.
+    using CControlView::Bind;
     void Bind(CItemListView* target, int16_t axis);
 
 private:
