@@ -360,6 +360,70 @@ TEST_F(ControlEditors, TextEditorTypesStepsAndAccepts)
     root.SetPort(nullptr);
 }
 
+// A process whose view is a dialog from its resources, as the library's default factory makes it.
+class CDialogProcess : public CTouchProcess
+{
+public:
+    CPlugInView* CreateView() override { return new CDialogView(); }
+};
+
+TEST_F(ControlEditors, ProcessBindsDrawsAndDrivesItsDialog)
+{
+    AddResource("DLOG", 1, CBytes().Rect(20, 20, 140, 80).Word(0).Word(0).Word(0).Word(0).Word(0).Word(128).bytes);
+    AddResource("DITL", 128, CBytes()
+                                 .Word(1)
+                                 .Item(8, R(0, 0, 100, 20), "! Slider (('sld1') ('gain') ())")
+                                 .Item(8, R(0, 20, 40, 60), "! Dial (('dia1') ('gain') ())")
+                                 .bytes);
+    CDialogProcess process;
+    process.Initialize();
+    auto* dialog = dynamic_cast<CDialogView*>(process.GetView());
+    ASSERT_NE(dialog, nullptr);
+    auto* slider = dynamic_cast<CSliderControlEditor*>(dialog->FindView(FourCharCode("sld1")));
+    ASSERT_NE(slider, nullptr);
+    Rect rect = {0, 0, 0, 0};
+    process.GetViewRect(&rect);
+    EXPECT_EQ(rect.bottom, 120);
+    EXPECT_EQ(rect.right, 60);
+
+    // Binding the port binds the editors' control view to control 1 and shows its value.
+    process.SetViewPort(port);
+    auto* gain = dynamic_cast<CProcessControlView*>(dialog->FindView(FourCharCode("gain")));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->GetProcess(), &process);
+    EXPECT_EQ(slider->GetNumSteps(), 11);
+    process.DrawView(&rect);
+    EXPECT_FALSE(Platform::CallsNamed("FrameOval").empty());  // the dial drew itself
+
+    // The host moves the control: the thumb follows.
+    process.SetControlValue(1, INT32_MAX);
+    process.UpdateControlView(1);
+    Rect thumb;
+    slider->GetThumbRect(&thumb);
+    EXPECT_EQ(thumb.top, 0);
+    EXPECT_EQ(slider->GetThumb()->GetRect().top, 0);
+    int32_t control = 0;
+    process.GetControlAtPoint(At(50, 10), &control);
+    EXPECT_EQ(control, 1);
+
+    // Dragging the thumb down posts values through the process, touched and released around it.
+    Platform::ScriptMouse({At(10, 50), At(10, 95)});
+    EventRecord click = MouseDown(10, 5);
+    process.ViewMouseDown(&click);
+    EXPECT_EQ(process.log, (std::vector<std::string>{"touch 1", "release 1"}));
+    int32_t value = 0;
+    process.GetControlValue(1, &value);
+    EXPECT_EQ(value, RangeIntegerToLong(0, 0, 85));
+    EXPECT_GE(yields, 2);
+
+    // The host's highlight reaches the editors; unbinding leaves the view answering alone.
+    process.SetControlHighlightEx(1, 1, 2, 0, const_cast<char*>(""));
+    EXPECT_TRUE(slider->IsControlHighlighted());
+    process.SetViewPort(nullptr);
+    EXPECT_EQ(gain->GetProcess(), nullptr);
+    process.Free();
+}
+
 TEST_F(ControlEditors, ScrollControlScrollsItsItemList)
 {
     auto* scroll = Make<CScrollControlView>("! ScrollControl (('vscr') (\"Scroll\" 1 0))", R(190, 190, 191, 191));
