@@ -288,6 +288,15 @@ TEST_F(ControlEditors, RadioGroupSelectsTheClickedStep)
     EXPECT_TRUE(group->GetFirstSubview()->GetNextSibling()->GetNextSibling()->IsHighlighted());
     EXPECT_FALSE(middle->IsHighlighted());
 
+    // A marked click follows the held mouse across the buttons, one yield a round, until release.
+    yields = 0;
+    Platform::ScriptMouse({At(15, 10), At(45, 10)});
+    EventRecord marked = MouseDown(75, 10, 0, CPlugInView::kMarkedClick);
+    group->TrackClick(&marked, true);
+    EXPECT_EQ(group->GetStepIndex(), 1);
+    EXPECT_EQ(yields, 2);
+    EXPECT_FALSE(Button());
+
     // The host's highlight frames the group; once it is gone the frame is invalidated.
     Platform::ClearCalls();
     control->SetControlHighlightInfo(1, 0, "");
