@@ -1,4 +1,5 @@
 #include "HostPluginLibrary/EntryPoints.h"
+#include "HostPluginLibrary/ViewDescription.h"
 
 #include <cstring>
 #include <new>
@@ -1401,6 +1402,7 @@ int32_t NewMachOPlugIn(CFBundleRef bundle)
     plugInResourceFile = 0;
     try
     {
+        RegisterViewNames();
         processGroup = CProcessGroup::CreateProcessGroup();
         if (!processGroup)
         {
@@ -1423,4 +1425,5 @@ int32_t NewMachOPlugIn(CFBundleRef bundle)
 void CloseMachOPlugIn()
 {
     CloseGroup();
+    ClearViewNames();
 }

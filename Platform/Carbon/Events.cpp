@@ -18,6 +18,8 @@ struct CInput
     Point mouse = {0, 0};
     bool button = false;
     int releaseAfter = -1;
+    std::vector<Point> path;  // the scripted mouse, next point first
+    size_t pathNext = 0;
     std::vector<EventRecord> events;
     std::function<void(EventMask)> watcher;
     std::function<void(const char*)> logSink;
@@ -61,6 +63,17 @@ void SetButton(bool down, int releaseAfter)
     std::lock_guard<std::mutex> guard(input.lock);
     input.button = down;
     input.releaseAfter = down ? releaseAfter : -1;
+    input.path.clear();
+}
+
+void ScriptMouse(const std::vector<Point>& path)
+{
+    CInput& input = Input();
+    std::lock_guard<std::mutex> guard(input.lock);
+    input.button = true;
+    input.releaseAfter = -1;
+    input.path = path;
+    input.pathNext = 0;
 }
 
 void PostEvent(const EventRecord& event)
@@ -78,6 +91,7 @@ void ResetInput()
     input.mouse = Point{0, 0};
     input.button = false;
     input.releaseAfter = -1;
+    input.path.clear();
     input.events.clear();
     input.watcher = nullptr;
 }
@@ -177,6 +191,17 @@ Boolean StillDown(void)
 {
     Platform::CInput& input = Platform::Input();
     std::lock_guard<std::mutex> guard(input.lock);
+    if (input.button && !input.path.empty())
+    {
+        if (input.pathNext < input.path.size())
+        {
+            input.mouse = input.path[input.pathNext++];
+            return true;
+        }
+        input.button = false;
+        input.path.clear();
+        return false;
+    }
     if (input.button && input.releaseAfter == 0)
     {
         input.button = false;

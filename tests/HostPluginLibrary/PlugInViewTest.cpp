@@ -5,6 +5,7 @@
 
 #include "HostPluginLibrary/DAEError.h"
 #include "HostPluginLibrary/PlugInView.h"
+#include "Platform/QuickDraw/Recorder.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ CPlugInView* Add(CPlugInView& parent, CPlugInView* view, Rect bounds, const char
 
 GrafPtr Port()
 {
-    static int port;
-    return reinterpret_cast<GrafPtr>(&port);
+    static GrafPtr port = Platform::NewPort(100, 100);
+    return port;
 }
 
 EventRecord Key(char character, uint16_t modifiers = 0)
