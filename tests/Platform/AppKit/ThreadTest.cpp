@@ -11,7 +11,6 @@
 namespace {
 
 std::atomic<int> received{0};
-std::atomic<std::thread::id*> receivedOn{nullptr};
 
 void Receive(id, SEL, id)
 {
