@@ -501,8 +501,10 @@ TEST(PeakMeterPairTest, MatchesTwoMetersOnTheirOwnToTheBit)
         }
     }
     const int total = 6000;
-    const std::vector<float> signal[2] = {DSP::Testing::GoldenSignal(total, 0x2468aceu),
-                                          DSP::Testing::GoldenSignal(total, 0x13579bdu)};
+    std::vector<float> signal[2] = {DSP::Testing::GoldenSignal(total, 0x2468aceu),
+                                    DSP::Testing::GoldenSignal(total, 0x13579bdu)};
+    // Long enough a silence for the fast release to fall through the smallest normal level.
+    std::fill(signal[1].begin() + 2500, signal[1].begin() + 4800, 0.0f);
     CDynamicParamsVariations sets(1, CPeakMeter::eParamCount);
     for (int v = 0; v < CPeakMeter::eParamCount; ++v)
         sets.Get(0).SetValue(v, fast.values[v]);
