@@ -219,7 +219,8 @@ void PrintTable(const CCollectingReporter& reporter)
     std::printf("(table: the rows above; paired: median of repetitions that run both kinds of block in turn)\n");
     PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 512,
                1.3);
-    PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "", 64, 1.3);
+    PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 64,
+               1.3);
     PrintRatio(reporter, "e / a per channel-sample, 512 samples", "eq_e_stereo", "eq_a_static", "pair_e_a", 512, 0.6);
     PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", "pair_c_b", 512, 2.0);
     PrintRatio(reporter, "h / e (host path over the DSP object), 512 samples", "host_h_stereo", "eq_e_stereo",
@@ -270,10 +271,10 @@ void SetOperationCounters(benchmark::State& state, std::size_t allocationCount)
     state.counters[kAllocCounter] = benchmark::Counter(double(allocationCount), benchmark::Counter::kAvgIterations);
 }
 
-void RegisterPair(const char* key, std::function<void(benchmark::State&)> body)
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block)
 {
     benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
-        ->Arg(512)
+        ->Arg(block)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2)
         ->Repetitions(7)

@@ -22,10 +22,10 @@ std::size_t AllocationCount();
 // the summary table; label names the row.
 void RegisterCase(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);
 
-// Registers a paired measurement at 512 samples: body runs two kinds of block alternately, timing
-// each, and reports their ratio with SetRatio; alternating keeps both under the same conditions
-// of a shared machine.
-void RegisterPair(const char* key, std::function<void(benchmark::State&)> body);
+// Registers a paired measurement in blocks of the given size (state.range(0)): body runs two kinds
+// of block alternately, timing each, and reports their ratio with SetRatio; alternating keeps both
+// under the same conditions of a shared machine.
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block = 512);
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds);
 
 // Call after the timed loop: channels x block samples were processed per iteration, and

@@ -324,6 +324,7 @@ struct CRegistration
         RegisterCase(28, "eq_g_stereo_oversampling", "g. stereo equalizer on c (per channel-sample)",
                      [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eOversampling, 2); });
         RegisterPair("pair_a_ref", PairStaticWithReference);
+        RegisterPair("pair_a_ref", PairStaticWithReference, 64);
         RegisterPair("pair_e_a", PairStereoWithMono);
         RegisterPair("pair_c_b", PairOversampledWithPlain);
         RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",

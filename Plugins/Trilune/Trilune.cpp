@@ -152,10 +152,10 @@ void RunSkewed(CBiquadRecord* sections, float* samples, int sampleCount)
         RunSkewedStep(sections, K, carry, samples, sampleCount, t);
 }
 
+// The fast path runs within the equalizer's block, where denormals already flush as in the
+// filters' own blocks.
 void RunSections(CBiquadFilter* const* filters, int count, float* samples, int sampleCount)
 {
-    // The same arithmetic environment as the filters' own blocks.
-    Quarn::Audio::DSP::CDenormalsGuard denormals;
     // Local copies of the sections, so that nothing written to the samples can touch them.
     CBiquadRecord sections[CTrilune::eChainItemCount];
     for (int k = 0; k < count; ++k)
@@ -271,7 +271,6 @@ private:
 
 void RunMixedStages(const CTrilune::CPendingStage* stages, int count, float* samples, int sampleCount)
 {
-    Quarn::Audio::DSP::CDenormalsGuard denormals;
     CMonoLanes lanes(stages, count, samples);
     RunSkewedLanes<0>(lanes, count, sampleCount);
     lanes.StoreBack();
@@ -604,7 +603,8 @@ CTrilune::CTrilune()
       outputValues(eOutputCount), curveValues(eCurveCount), totalResponse(eTotalResponseRoom), totalResponsedB(2, 0),
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
-      currentValues(eParamCount), pendingStageCount(0), pendingCompressorCount(0), fastChain(true),
+      currentValues(eParamCount), pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1),
+      fastChain(true),
       fastChainItemCount(0), pairedChainItemCount(0), starting(false)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
@@ -630,7 +630,8 @@ CTrilune::CTrilune(const CTrilune& source)
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
-      pendingStageCount(0), pendingCompressorCount(0), fastChain(source.fastChain), fastChainItemCount(0),
+      pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1), fastChain(source.fastChain),
+      fastChainItemCount(0),
       pairedChainItemCount(0), starting(source.starting)
 {
     // The vectors of peaks and compressors build their elements anew and assign them from the
@@ -1142,6 +1143,7 @@ void CTrilune::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs,
     // From here on everything works in place on the outputs.
     ProcessOversamplingSwitch(outputs, pass.sampleCount, variations, pass.setCount);
     FinishBlock();
+    meter.ProcessFlushed(GetMeterContext());
 }
 
 void CTrilune::StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
@@ -1183,7 +1185,7 @@ void CTrilune::StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, i
         MapPreGainParams(variations->Get(s), scratch.Get(s));
     scratch.RemoveNullVariations();
     const CProcessContext preContext = {&source, &outputs, sampleCount, &scratch, 0};
-    preGain.Process(preContext);
+    preGain.ProcessFlushed(preContext);
 }
 
 void CTrilune::FinishBlock()
@@ -1198,7 +1200,7 @@ void CTrilune::FinishBlock()
         MapPostGainParams(variations->Get(s), scratch.Get(s));
     scratch.RemoveNullVariations();
     const CProcessContext postContext = {&outputs, &outputs, sampleCount, &scratch, 0};
-    postGain.Process(postContext);
+    postGain.ProcessFlushed(postContext);
 
     const CProcessContext plainContext = {&outputs, &outputs, sampleCount, nullptr, 0};
     limiterBypass.Process(limiter, plainContext);
@@ -1208,7 +1210,6 @@ void CTrilune::FinishBlock()
         meterValues.SetValue(CPeakMeter::eClipReset, variations->Get(0).GetValue(eClipReset));
         meter.SetInputParamValues(meterValues);
     }
-    meter.Process(plainContext);
 
     if (setCount > 0)
     {
@@ -1224,6 +1225,11 @@ void CTrilune::FinishBlock()
     // Heard from now on: later changes fade.
     if (sampleCount > 0)
         starting = false;
+}
+
+CProcessContext CTrilune::GetMeterContext() const
+{
+    return CProcessContext{pass.outputs, pass.outputs, pass.sampleCount, nullptr, 0};
 }
 
 void CTrilune::PrepareBuffers(int sampleCount)
@@ -1317,7 +1323,6 @@ void CTrilune::RunPendingStagePair(CTrilune& left, CTrilune& right)
         right.RunPendingStages();
         return;
     }
-    Quarn::Audio::DSP::CDenormalsGuard denormals;
     float* const leftSamples = left.pass.chainStreams->Get(0).GetSamples();
     float* const rightSamples = right.pass.chainStreams->Get(0).GetSamples();
     const int sampleCount = left.pass.chainCount;
@@ -1394,9 +1399,13 @@ void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContex
     RunPendingStagePair(left, right);
     for (int c = 0; c < 2; ++c)
     {
+        channels[c]->EndChain();
+        channels[c]->FinishBlock();
+    }
+    CPeakMeter::ProcessFlushedPair(left.meter, right.meter, left.GetMeterContext(), right.GetMeterContext());
+    for (int c = 0; c < 2; ++c)
+    {
         CTrilune& channel = *channels[c];
-        channel.EndChain();
-        channel.FinishBlock();
         CProcessContext block = *contexts[c];
         block.sampleCount = channel.pass.sampleCount;
         channel.PostProcess(block);
@@ -1471,17 +1480,23 @@ void CTrilune::BeginChain(IAudioStreams& streams, int sampleCount, const IParams
     pairedChainItemCount = 0;
     pendingStageCount = 0;
     pendingCompressorCount = 0;
+    clearedBypassSamples = -1;
+    scratch.SetCount(0);
     pass.fast = fastChain && CanRunFastChain(*pass.chainStreams, pass.chainCount);
 }
 
 CTrilune::EItemPath CTrilune::PrepareChainItem(int i)
 {
-    scratch.SetCount(pass.setCount);
-    for (int s = 0; s < pass.setCount; ++s)
-        MapChainItemParams(i, pass.variations->Get(s), scratch.Get(s), s);
-    scratch.RemoveNullVariations();
-    if (pass.upsampled)
-        scratch.AdaptToDoubleRate();
+    // Without parameter sets the scratch stays empty from BeginChain on (the items only read it).
+    if (pass.setCount > 0)
+    {
+        scratch.SetCount(pass.setCount);
+        for (int s = 0; s < pass.setCount; ++s)
+            MapChainItemParams(i, pass.variations->Get(s), scratch.Get(s), s);
+        scratch.RemoveNullVariations();
+        if (pass.upsampled)
+            scratch.AdaptToDoubleRate();
+    }
     CFilterBypassManagerBase& bypass = *chain[i].bypass;
     const bool steady = pass.fast && !bypass.IsFading();
     const bool stage = itemSections[i] != nullptr || itemCompressors[i] != nullptr;
@@ -1523,12 +1538,18 @@ void CTrilune::RunChainItem(int i)
         // without the round of calls. The filter idles on silence into the bypass scratch, which
         // is cleared as its tail block would clear it; the signal stays as it is.
         const int sampleCount = pass.chainCount;
-        bypassStreams.SetSize(1, false);
-        bypassStreams.GetElement(0).SetSampleCount(sampleCount);
         CStageAccess::TailBlock(*stage, sampleCount);
-        Quarn::Audio::DSP::ClearStreams(bypassStreams);
+        if (clearedBypassSamples != sampleCount)
+        {
+            bypassStreams.SetSize(1, false);
+            bypassStreams.GetElement(0).SetSampleCount(sampleCount);
+            Quarn::Audio::DSP::ClearStreams(bypassStreams);
+            clearedBypassSamples = sampleCount;
+        }
         return;
     }
+    // The manager may write the scratch.
+    clearedBypassSamples = -1;
     // The scratch still holds the item's sets from PrepareChainItem.
     const CProcessContext context = {pass.chainStreams, pass.chainStreams, pass.chainCount, &scratch, 0};
     bypass.Process(*chain[i].filter, context);

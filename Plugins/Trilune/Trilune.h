@@ -235,10 +235,14 @@ private:
 
     // A block in its steps, so that the two channels of a pair can run side by side: everything
     // before the oversampling switch; the switch's ramp; the chain (up-sampling, the items one by
-    // one, down-sampling); everything after it.
+    // one, down-sampling); everything after it. They run within Process or ProcessPair, where
+    // denormals already flush, so the members run without guards of their own.
     void StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                     const IParamsVariations* variations);
+    // Everything after the chain but the meter, which only reads the block's output: the steps
+    // end with the meter's block over GetMeterContext().
     void FinishBlock();
+    Quarn::Audio::DSP::CProcessContext GetMeterContext() const;
     void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                    int setCount);
     void RampOversamplingSwitch(IAudioStreams& streams, int sampleCount);
@@ -341,6 +345,9 @@ private:
     CPendingStage pendingStages[eChainItemCount];
     int pendingStageCount;
     int pendingCompressorCount;
+    // Samples at the start of the bypass scratch known to be zero since a steadily bypassed item
+    // cleared them in this chain pass: the next such item finds its idle block's output there.
+    int clearedBypassSamples;
     CBlockPass pass;
     bool fastChain;
     int fastChainItemCount;

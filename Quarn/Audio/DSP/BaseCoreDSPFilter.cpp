@@ -138,6 +138,11 @@ int CBaseCoreDSPFilter::GetLatency() const
 void CBaseCoreDSPFilter::Process(const CProcessContext& context)
 {
     CDenormalsGuard denormals;
+    ProcessFlushed(context);
+}
+
+void CBaseCoreDSPFilter::ProcessFlushed(const CProcessContext& context)
+{
     CProcessContext block = context;
     if (block.sampleCount < 0)
         block.sampleCount = 0;

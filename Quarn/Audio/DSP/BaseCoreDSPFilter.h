@@ -51,6 +51,10 @@ public:
     // Restarts the tail counter; runs ProcessBlock when both stream vectors are given, then
     // PostProcess.
     void Process(const CProcessContext& context) override;
+    // Process for a composite that runs this block as a member of its own block, while denormals
+    // already flush on the thread: the same, without saving and restoring the control register
+    // once more (reading it waits for every floating-point operation under way).
+    void ProcessFlushed(const CProcessContext& context);
     // Runs the block on silence until its tail length is used up, then idles and zeroes the
     // outputs (applying set 0 of the variations so that parameter changes still arrive).
     bool ProcessTail(const CProcessContext& context) override;

@@ -151,16 +151,6 @@ bool CFilterBypassManagerBase::ProcessTail(IFilter& filter, const CProcessContex
     return producedTail;
 }
 
-bool CFilterBypassManagerBase::IsActive() const
-{
-    return active;
-}
-
-bool CFilterBypassManagerBase::IsFading() const
-{
-    return fading;
-}
-
 float CFilterBypassManagerBase::GetGain() const
 {
     return gain;

@@ -28,8 +28,8 @@ public:
     // For a silent input block; returns the filter's ProcessTail result.
     bool ProcessTail(IFilter& filter, const CProcessContext& context);
 
-    bool IsActive() const;
-    bool IsFading() const;
+    bool IsActive() const { return active; }
+    bool IsFading() const { return fading; }
     float GetGain() const;
     float GetStep() const;
     double GetSampleRate() const;

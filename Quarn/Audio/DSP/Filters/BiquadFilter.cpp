@@ -128,16 +128,6 @@ IFilter::IChangeFlags& CBiquadFilter::GetOutputCurveChangeFlags()
     return curveChangeFlags;
 }
 
-const CBiquadRecord& CBiquadFilter::GetBiquad() const
-{
-    return biquad;
-}
-
-CBiquadRecord& CBiquadFilter::EditBiquad()
-{
-    return biquad;
-}
-
 void CBiquadFilter::ProcessIdle(int sampleCount)
 {
     if (sampleCount > 0)

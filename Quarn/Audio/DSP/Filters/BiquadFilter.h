@@ -55,17 +55,18 @@ public:
     IChangeFlags& GetOutputCurveChangeFlags() override;
 
     // The section's current coefficients, history and inverse rate.
-    const CBiquadRecord& GetBiquad() const;
+    const CBiquadRecord& GetBiquad() const { return biquad; }
     // The same for callers that run the section themselves with ProcessSample(section, sample),
     // such as the equalizer's chain, which runs several steady sections sample by sample at once.
     // They move the history only.
-    CBiquadRecord& EditBiquad();
+    CBiquadRecord& EditBiquad() { return biquad; }
 
     // One sample through a section: the difference equation of every biquad block, shared by
     // the block loop and by callers that run sections themselves, so that both compute the same
     // numbers. A result that is zero or subnormal in single precision is output and kept as 0; a
-    // NaN or infinite result restarts the section from silence.
-    static inline float ProcessSample(CBiquadRecord& section, float sample);
+    // NaN or infinite result restarts the section from silence. Always inlined: callers run it in
+    // tight loops over several sections, where a call per sample would cost more than the step.
+    __attribute__((always_inline)) static inline float ProcessSample(CBiquadRecord& section, float sample);
 
     // The highest angle a design uses: a section designed at or above half the sample rate has
     // its poles on or outside the unit circle, which the equalizer's frequency ranges reach at

@@ -84,8 +84,8 @@ public:
     CStage GetStage() const;
     void SetStage(const CStage& stage);
     // One sample through the detector and the gain law: the block's own step, so that both give
-    // the same numbers.
-    static inline float ProcessSample(CStage& stage, float x);
+    // the same numbers. Always inlined, as the biquad sections' step is beside it.
+    __attribute__((always_inline)) static inline float ProcessSample(CStage& stage, float x);
 
 protected:
     void UpdateOutputParamValues() override;

@@ -261,9 +261,6 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
     // Channels never influence each other, so each runs its whole block with its values in
     // registers: the same steps in the same order per channel as sample by sample over all
     // channels.
-    typedef Algorithm::TPeakEnvelopeFollower<float> CFollower;
-    const CFollower::CSettings peakSettings = peakFollower.GetSettings();
-    const CFollower::CSettings holdSettings = holdFollower.GetSettings();
     for (int c = 0; c < channelCount; ++c)
     {
         // Never past the stream's end: a stream shorter than the block reads as silence beyond
@@ -277,31 +274,77 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
         if (reach < 0)
             reach = 0;
 
-        CFollower::CChannelState peak = peakFollower.GetChannelState(c);
-        CFollower::CChannelState held = holdFollower.GetChannelState(c);
-        float largest = peakFollower.GetMaximum(c);
-        auto step = [&](float sample) {
-            CFollower::Step(peak, sample, peakSettings);
-            if (peak.envelope > largest)
-                largest = peak.envelope;
-            CFollower::Step(held, peak.envelope, holdSettings);
-        };
+        CChannelRun run(*this, c);
         if (stride == 1)
         {
             for (int i = 0; i < reach; ++i)
-                step(samples[i]);
+                run.Step(samples[i]);
         }
         else
         {
             for (int i = 0; i < reach; ++i)
-                step(samples[std::ptrdiff_t(i) * stride]);
+                run.Step(samples[std::ptrdiff_t(i) * stride]);
         }
         for (int i = reach; i < sampleCount; ++i)
-            step(0.0f);
-        peakFollower.SetChannelState(c, peak);
-        holdFollower.SetChannelState(c, held);
-        peakFollower.SetMaximum(c, largest);
+            run.Step(0.0f);
+        run.Store(*this, c);
     }
+}
+
+CPeakMeter::CChannelRun::CChannelRun(const CPeakMeter& meter, int channel)
+    : peakSettings(meter.peakFollower.GetSettings()), holdSettings(meter.holdFollower.GetSettings()),
+      peak(meter.peakFollower.GetChannelState(channel)), held(meter.holdFollower.GetChannelState(channel)),
+      largest(meter.peakFollower.GetMaximum(channel))
+{}
+
+void CPeakMeter::CChannelRun::Store(CPeakMeter& meter, int channel) const
+{
+    meter.peakFollower.SetChannelState(channel, peak);
+    meter.holdFollower.SetChannelState(channel, held);
+    meter.peakFollower.SetMaximum(channel, largest);
+}
+
+const float* CPeakMeter::ContiguousSamples(const IAudioStreams* streams, int sampleCount)
+{
+    if (streams == nullptr || streams->GetCount() < 1)
+        return nullptr;
+    const IAudioStream& stream = streams->Get(0);
+    if (stream.GetStride() != 1 || stream.GetSampleCount() < sampleCount)
+        return nullptr;
+    return stream.GetConstSamples();
+}
+
+void CPeakMeter::ProcessFlushedPair(CPeakMeter& first, CPeakMeter& second, const CProcessContext& firstContext,
+                                    const CProcessContext& secondContext)
+{
+    const int sampleCount = firstContext.sampleCount;
+    const float* firstSamples = ContiguousSamples(firstContext.inputs, sampleCount);
+    const float* secondSamples = ContiguousSamples(secondContext.inputs, sampleCount);
+    const bool paired = first.channelCount == 1 && second.channelCount == 1 && sampleCount > 0 &&
+                        secondContext.sampleCount == sampleCount && firstSamples != nullptr &&
+                        secondSamples != nullptr && firstContext.outputs != nullptr &&
+                        secondContext.outputs != nullptr && firstContext.variations == nullptr &&
+                        secondContext.variations == nullptr;
+    if (!paired)
+    {
+        first.ProcessFlushed(firstContext);
+        second.ProcessFlushed(secondContext);
+        return;
+    }
+    // What ProcessFlushed does around each meter's block.
+    first.tailCounter = 0;
+    second.tailCounter = 0;
+    CChannelRun firstRun(first, 0);
+    CChannelRun secondRun(second, 0);
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        firstRun.Step(firstSamples[i]);
+        secondRun.Step(secondSamples[i]);
+    }
+    firstRun.Store(first, 0);
+    secondRun.Store(second, 0);
+    first.PostProcess(firstContext);
+    second.PostProcess(secondContext);
 }
 
 }  // namespace Filters

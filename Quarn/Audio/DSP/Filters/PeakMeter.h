@@ -84,11 +84,44 @@ public:
                       const IParamsVariations* variations) override;
     using CBaseCoreDSPFilter::ProcessIdle;
 
+    // The same as first.ProcessFlushed(firstContext), then second.ProcessFlushed(secondContext),
+    // for the two channel meters of a stereo composite. Where both meters have one channel over
+    // contiguous samples of the same block length, and no parameter sets, their steps alternate
+    // in one loop so that the two envelopes' chains of dependent operations overlap.
+    static void ProcessFlushedPair(CPeakMeter& first, CPeakMeter& second, const CProcessContext& firstContext,
+                                   const CProcessContext& secondContext);
+
 protected:
     // Clears both envelopes and hold counters; maxima and clip flags stay.
     void ResetState() override;
 
 private:
+    typedef Algorithm::TPeakEnvelopeFollower<float> CFollower;
+
+    // One channel's block with its running values in locals (channels never influence each
+    // other): Load, a Step per sample, Store.
+    struct CChannelRun
+    {
+        CChannelRun(const CPeakMeter& meter, int channel);
+        void Store(CPeakMeter& meter, int channel) const;
+        void Step(float sample)
+        {
+            CFollower::Step(peak, sample, peakSettings);
+            if (peak.envelope > largest)
+                largest = peak.envelope;
+            CFollower::Step(held, peak.envelope, holdSettings);
+        }
+
+        CFollower::CSettings peakSettings;
+        CFollower::CSettings holdSettings;
+        CFollower::CChannelState peak;
+        CFollower::CChannelState held;
+        float largest;
+    };
+
+    // The stream's samples when it holds the block contiguously, else null.
+    static const float* ContiguousSamples(const IAudioStreams* streams, int sampleCount);
+
     void BuildOutputParamInfos();
     float ToDisplay(float level, float top) const;
 

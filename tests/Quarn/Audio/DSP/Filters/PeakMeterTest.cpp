@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Quarn/Audio/DSP/AllocationCounter.h"
+#include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
 #include "Quarn/Audio/DSP/GoldenSignal.h"
@@ -455,6 +459,88 @@ TEST(PeakMeterGoldenTest, MatchesTheRecordedResultsBitForBit)
     };
     for (const CGoldenMeterCase& c : cases)
         EXPECT_EQ(c.expected, RunGoldenMeter(c)) << c.name;
+}
+
+// Everything a meter shows or carries to its next block, as bits.
+std::vector<std::uint32_t> MeterState(CPeakMeter& meter)
+{
+    meter.UpdateOutputs();
+    std::vector<float> values;
+    for (int i = 0; i < meter.GetOutputParamValues().GetCount(); ++i)
+        values.push_back(meter.GetOutputParamValues().GetValue(i));
+    values.push_back(meter.GetPeakFollower().GetEnvelope(0));
+    values.push_back(meter.GetPeakFollower().GetMaximum(0));
+    values.push_back(meter.GetHoldFollower().GetEnvelope(0));
+    std::vector<std::uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    bits.push_back(std::uint32_t(meter.GetPeakFollower().GetHoldCounter(0)));
+    bits.push_back(std::uint32_t(meter.GetHoldFollower().GetHoldCounter(0)));
+    bits.push_back(meter.GetPeakFollower().GetClipFlag(0) ? 1u : 0u);
+    return bits;
+}
+
+// Two meters with different settings over different signals with every kind of sample: the pair
+// against each meter on its own, block by block, in the blocks it runs side by side and in those
+// it hands to the meters one after the other.
+TEST(PeakMeterPairTest, MatchesTwoMetersOnTheirOwnToTheBit)
+{
+    const CMeterParams fast = CMeterParams()
+                                  .With(CPeakMeter::eAttack, 2.0f)
+                                  .With(CPeakMeter::eHold, 1.0f)
+                                  .With(CPeakMeter::eRelease, 1.0f)
+                                  .With(CPeakMeter::eMeterHold, 5.0f)
+                                  .With(CPeakMeter::eHoldResetSpeed, 60.0f);
+    CPeakMeter pair[2];
+    CPeakMeter alone[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (CPeakMeter* meter : {&pair[c], &alone[c]})
+        {
+            meter->Initialize(44100.0, true);
+            meter->SetInputParamValues(c == 0 ? CMeterParams().Get() : fast.Get());
+        }
+    }
+    const int total = 6000;
+    std::vector<float> signal[2] = {DSP::Testing::GoldenSignal(total, 0x2468aceu),
+                                    DSP::Testing::GoldenSignal(total, 0x13579bdu)};
+    // Long enough a silence for the fast release to fall through the smallest normal level.
+    std::fill(signal[1].begin() + 2500, signal[1].begin() + 4800, 0.0f);
+    CDynamicParamsVariations sets(1, CPeakMeter::eParamCount);
+    for (int v = 0; v < CPeakMeter::eParamCount; ++v)
+        sets.Get(0).SetValue(v, fast.values[v]);
+    // Block length, right channel's length, samples the right stream lacks, parameter sets.
+    struct CBlock
+    {
+        int n;
+        int rightN;
+        int shortBy;
+        bool withSets;
+    };
+    const CBlock blocks[] = {{64, 64, 0, false},   {1, 1, 0, false},  {333, 333, 0, false}, {0, 0, 0, false},
+                             {64, 32, 0, false},   {50, 50, 7, false}, {20, 20, 0, true},    {512, 512, 0, false}};
+    int start = 0;
+    for (int round = 0; start < total - 1024; ++round)
+    {
+        const CBlock& b = blocks[round % 8];
+        const int n[2] = {b.n, b.rightN};
+        const int held[2] = {n[0], n[1] - b.shortBy};
+        CTestStreams in[2] = {CTestStreams(1, held[0]), CTestStreams(1, held[1])};
+        for (int c = 0; c < 2; ++c)
+            std::copy(signal[c].begin() + start, signal[c].begin() + start + held[c], in[c].Channel(0).begin());
+        CTestStreams none(0, 0);
+        const IParamsVariations* variations = b.withSets ? &sets : nullptr;
+        const CProcessContext contexts[2] = {{&in[0].Get(), &none.Get(), n[0], variations, 0},
+                                             {&in[1].Get(), &none.Get(), n[1], variations, 0}};
+        {
+            CDenormalsGuard denormals;
+            CPeakMeter::ProcessFlushedPair(pair[0], pair[1], contexts[0], contexts[1]);
+        }
+        alone[0].Process(contexts[0]);
+        alone[1].Process(contexts[1]);
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(MeterState(alone[c]), MeterState(pair[c])) << "block " << round << " channel " << c;
+        start += b.n;
+    }
 }
 
 TEST_F(PeakMeterTest, ProcessingAllocatesNothing)
