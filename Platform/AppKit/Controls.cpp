@@ -447,6 +447,9 @@ void FieldKeyDown(id self, SEL, id event)
     CTextFieldState* f = Field(self);
     if (f == nullptr)
         return;
+    // Command and Control combinations are shortcuts, never text.
+    if ((ObjCSend<NSUInteger>(event, "modifierFlags") & (NSCommandKeyMask | NSControlKeyMask)) != 0)
+        return;
     const std::string typed = NSStringToStd(ObjCSend<id>(event, "characters"));
     if (typed == "\r" || typed == "\n" || typed == "\t")
     {
