@@ -28,11 +28,14 @@ void SendTitle(void* view, const Core::CCharString& title)
     objc_release(text);
 }
 
-bool ConfigureButton(bool created, void* view, NSUInteger type, id target)
+bool ConfigureButton(bool created, void* view, NSUInteger type, id target, const Core::CCharString& title)
 {
     id button = NativeButton(view);
     if (!created || button == nullptr)
         return created;
+    // A title given before the button existed is shown too.
+    if (!title.IsEmpty())
+        SendTitle(view, title);
     ObjCSend(button, "setAllowsMixedState:", NO);
     ObjCSend(button, "setButtonType:", type);
     ObjCSend(button, "setAction:", sel_registerName("onAction:"));
@@ -63,7 +66,7 @@ bool CButton::CreateNativeView(IWidget* parent)
 {
     const bool created =
         CreateView(parent != nullptr ? parent->GetNativeHandle() : nullptr, NSButtonClass(), "CButton");
-    return ConfigureButton(created, nativeView, NSMomentaryLightButton, actionTarget);
+    return ConfigureButton(created, nativeView, NSMomentaryLightButton, actionTarget, title);
 }
 
 void CButton::SetTitle(const char* text)
@@ -113,7 +116,8 @@ bool CCheckBoxBase::CreateNativeView(IWidget* parent)
 {
     const bool created =
         CreateView(parent != nullptr ? parent->GetNativeHandle() : nullptr, NSButtonClass(), "CCheckBoxBase");
-    ConfigureButton(created, nativeView, pushButtonLook ? NSPushOnPushOffButton : NSSwitchButton, actionTarget);
+    ConfigureButton(created, nativeView, pushButtonLook ? NSPushOnPushOffButton : NSSwitchButton, actionTarget,
+                    title);
     // A derived class shows its checked state in the new button.
     if (created)
         Invalidate();

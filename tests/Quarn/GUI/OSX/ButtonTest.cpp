@@ -38,8 +38,8 @@ TEST_F(ButtonFixture, PushButtonIsARoundedMomentaryButtonThatReportsClicks)
     EXPECT_EQ(NSUInteger(NSMomentaryLightButton), ObjCSend<NSUInteger>(native, "buttonType"));
     EXPECT_EQ(NSUInteger(NSRoundedBezelStyle), ObjCSend<NSUInteger>(native, "bezelStyle"));
     EXPECT_FALSE(ObjCSend<BOOL>(native, "allowsMixedState"));
-    // A title given before the button existed is not applied at creation.
-    EXPECT_EQ("", NSStringToStd(ObjCSend<id>(native, "title")));
+    // A title given before the button existed shows once it exists.
+    EXPECT_EQ("Early", NSStringToStd(ObjCSend<id>(native, "title")));
     button.SetTitle("Browse...");
     EXPECT_EQ("Browse...", NSStringToStd(ObjCSend<id>(native, "title")));
 
