@@ -114,6 +114,8 @@ const ObjCMethodEntry cellMethods[] = {
     {"setScrollable:", ObjCImp(SetScrollable), "v@:c"},
     {"isScrollable", ObjCImp(IsScrollable), "c@:"},
 };
+// The cell kinds add nothing to NSCell; a method table needs one entry, and one without an
+// implementation is skipped.
 const ObjCMethodEntry noMethods[] = {{"cellKind", nullptr, nullptr}};
 
 
