@@ -362,7 +362,11 @@ void ObjCLoadBuiltinClasses()
 {
     for (Class cls : {NSAutoreleasePoolClass(), NSStringClass(), NSArrayClass(), NSViewClass(), NSControlClass(),
                       NSTrackingAreaClass(), NSWindowClass(), NSPanelClass(), NSEventClass(), NSScreenClass(),
-                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass(), NSThreadClass()})
+                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass(), NSThreadClass(),
+                      NSCellClass(), NSButtonClass(), NSPopUpButtonClass(), NSTextFieldClass(), NSPasteboardClass(),
+                      NSTabViewItemClass(), NSTabViewClass(), NSClipViewClass(), NSScrollViewClass(),
+                      NSMenuItemClass(), NSMenuClass(), NSPopUpButtonCellClass(), NSSavePanelClass(),
+                      NSOpenPanelClass()})
         (void)cls;
     NSNotificationCenter_defaultCenter();
 }

@@ -136,3 +136,14 @@ TEST_F(ControlsFixture, PanelsConfirmOnlyWithAFileTheyAccept)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlClasses, AreFoundByName)
+{
+    for (const char* name : {"NSButton", "NSPopUpButton", "NSTextField", "NSTabView", "NSScrollView", "NSClipView",
+                             "NSMenu", "NSMenuItem", "NSPopUpButtonCell", "NSOpenPanel", "NSSavePanel"})
+        EXPECT_NE(nullptr, objc_getClass(name)) << name;
+}
+
+}  // namespace
