@@ -278,3 +278,5 @@ enum
 Class NSApplicationClass();
 id NSApp_shared();
 BOOL NSApplicationLoad();
+
+#include "Platform/AppKit/Controls.h"

@@ -23,6 +23,7 @@ struct CApplication
     std::deque<id> events;  // retained
     AppKitDriver::ModalResponder responder;
     std::vector<AppKitDriver::CModalRequest> requests;
+    id mainMenu = nullptr;  // retained
 };
 
 CApplication& App()
@@ -37,7 +38,9 @@ void Notify(id name, id window)
         ObjCSend(NSNotificationCenter_defaultCenter(), "postNotificationName:object:", name, window);
 }
 
-NSInteger Answer(AppKitDriver::CModalRequest request, NSInteger fallback)
+}  // namespace
+
+NSInteger ApplicationAnswerModal(AppKitDriver::CModalRequest request, NSInteger fallback)
 {
     AppKitDriver::ModalResponder responder;
     {
@@ -49,6 +52,8 @@ NSInteger Answer(AppKitDriver::CModalRequest request, NSInteger fallback)
     }
     return responder ? responder(request) : fallback;
 }
+
+namespace {
 
 // The application object -------------------------------------------------------------------
 
@@ -69,7 +74,7 @@ NSInteger RunModalForWindow(id, SEL, id window)
     AppKitDriver::CModalRequest request;
     request.kind = AppKitDriver::CModalRequest::eWindow;
     request.object = window;
-    NSInteger answer = Answer(request, NSRunAbortedResponse);
+    NSInteger answer = ApplicationAnswerModal(request, NSRunAbortedResponse);
     std::lock_guard<std::recursive_mutex> guard(app.lock);
     if (app.stopRequested)
         answer = app.stopCode;
@@ -134,7 +139,51 @@ void AppSendEvent(id, SEL, id event)
     ObjCSend(ObjCSend<id>(event, "window"), "sendEvent:", event);
 }
 
+BOOL SendActionToFrom(id, SEL, SEL action, id target, id sender)
+{
+    if (action == nullptr)
+        return NO;
+    if (target == nullptr)
+    {
+        // Up the key window's responder chain to the first that answers.
+        for (id r = ObjCSend<id>(ApplicationKeyWindow(), "firstResponder"); r != nullptr;
+             r = ObjCSend<id>(r, "nextResponder"))
+            if (class_respondsToSelector(object_getClass(r), action))
+            {
+                target = r;
+                break;
+            }
+    }
+    if (target == nullptr || !class_respondsToSelector(object_getClass(target), action))
+        return NO;
+    objc_msgSend<void, id>(target, action, sender);
+    return YES;
+}
+
+id MainMenu(id, SEL)
+{
+    CApplication& app = App();
+    std::lock_guard<std::recursive_mutex> guard(app.lock);
+    return app.mainMenu;
+}
+
+void SetMainMenu(id, SEL, id menu)
+{
+    objc_retain(menu);
+    id old = nullptr;
+    {
+        CApplication& app = App();
+        std::lock_guard<std::recursive_mutex> guard(app.lock);
+        old = app.mainMenu;
+        app.mainMenu = menu;
+    }
+    objc_release(old);
+}
+
 const ObjCMethodEntry applicationMethods[] = {
+    {"sendAction:to:from:", ObjCImp(SendActionToFrom), "c@::@@"},
+    {"mainMenu", ObjCImp(MainMenu), "@@:"},
+    {"setMainMenu:", ObjCImp(SetMainMenu), "v@:@"},
     {"keyWindow", ObjCImp(KeyWindow), "@@:"},
     {"runModalForWindow:", ObjCImp(RunModalForWindow), "q@:@"},
     {"stopModal", ObjCImp(StopModal), "v@:"},
@@ -227,7 +276,7 @@ NSInteger AlertRunModal(id self, SEL)
     request.informativeText = a->informativeText;
     request.alertStyle = a->style;
     request.buttons = a->buttons;
-    return Answer(request, NSAlertFirstButtonReturn);
+    return ApplicationAnswerModal(request, NSAlertFirstButtonReturn);
 }
 
 const ObjCMethodEntry alertMethods[] = {
@@ -313,7 +362,11 @@ void ObjCLoadBuiltinClasses()
 {
     for (Class cls : {NSAutoreleasePoolClass(), NSStringClass(), NSArrayClass(), NSViewClass(), NSControlClass(),
                       NSTrackingAreaClass(), NSWindowClass(), NSPanelClass(), NSEventClass(), NSScreenClass(),
-                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass(), NSThreadClass()})
+                      NSColorClass(), NSCursorClass(), NSAlertClass(), NSApplicationClass(), NSThreadClass(),
+                      NSCellClass(), NSButtonClass(), NSPopUpButtonClass(), NSTextFieldClass(), NSPasteboardClass(),
+                      NSTabViewItemClass(), NSTabViewClass(), NSClipViewClass(), NSScrollViewClass(),
+                      NSMenuItemClass(), NSMenuClass(), NSPopUpButtonCellClass(), NSSavePanelClass(),
+                      NSOpenPanelClass()})
         (void)cls;
     NSNotificationCenter_defaultCenter();
 }
@@ -361,7 +414,9 @@ void ResetApplication();
 void ResetApplication()
 {
     CApplication& app = App();
+    objc_release(ObjCSend<id>(NSApp_shared(), "mainMenu"));
     std::lock_guard<std::recursive_mutex> guard(app.lock);
+    app.mainMenu = nullptr;
     app.responder = nullptr;
     app.requests.clear();
     app.keyWindow = nullptr;

@@ -3,6 +3,7 @@
 // The application's window bookkeeping, shared by the window and application files.
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Driver.h"
 
 void ApplicationAddWindow(id window);
 void ApplicationRemoveWindow(id window);
@@ -10,3 +11,5 @@ void ApplicationOrderFront(id window);
 void ApplicationOrderOut(id window);
 id ApplicationKeyWindow();
 void ApplicationSetKeyWindow(id window);
+// Records a modal request and answers it through the scripted responder (the fallback without one).
+NSInteger ApplicationAnswerModal(AppKitDriver::CModalRequest request, NSInteger fallback);

@@ -17,7 +17,10 @@ struct CModalRequest
     enum EKind
     {
         eAlert,
-        eWindow
+        eWindow,
+        eMenu,  // answered with the index of the chosen item, -1 to dismiss
+        eOpenPanel,  // answered with NSOKButton or NSCancelButton
+        eSavePanel
     };
     EKind kind = eAlert;
     id object = nullptr;  // the alert or the window; valid only during the call
@@ -25,13 +28,21 @@ struct CModalRequest
     std::string informativeText;
     NSUInteger alertStyle = 0;
     std::vector<std::string> buttons;
+    // A menu: its item titles ("-" for a separator); a chosen item with a submenu runs the
+    // submenu as a request of its own.
+    std::vector<std::string> items;
+    // A panel: its title is the message text.
+    std::string directory;
+    std::string fileName;
+    std::vector<std::string> allowedTypes;  // empty: every type
 };
 
 // Answers a modal run or alert. A window's run may instead end through stopModal or
 // stopModalWithCode: sent by the responder (or by events it sends); that code then wins.
 typedef std::function<NSInteger(const CModalRequest&)> ModalResponder;
 
-// Without a responder an alert answers its first button and a window's modal run is aborted.
+// Without a responder an alert answers its first button, a window's modal run is aborted, a
+// menu is dismissed and a panel cancelled.
 void SetModalResponder(ModalResponder responder);
 // Every alert and modal run since the last reset, in order.
 std::vector<CModalRequest> ModalRequests();

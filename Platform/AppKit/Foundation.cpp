@@ -194,6 +194,18 @@ void CenterRemoveObserver(id self, SEL selector, id observer)
     CenterRemoveObserverNameObject(self, selector, observer, nullptr, nullptr);
 }
 
+// A new notification with one reference.
+id MakeNotification(id name, id object)
+{
+    id notification = objc_alloc(BuiltinClass("NSNotification"));
+    if (CNotificationState* n = ObjCStateOf<CNotificationState>(notification))
+    {
+        n->name = objc_retain(name);
+        n->object = object;
+    }
+    return notification;
+}
+
 void CenterPost(id self, SEL, id name, id object)
 {
     CCenterState* c = ObjCStateOf<CCenterState>(self);
@@ -207,12 +219,7 @@ void CenterPost(id self, SEL, id name, id object)
             if ((o.anyName || o.name == text) && (o.object == nullptr || o.object == object))
                 matching.push_back(o);
     }
-    id notification = objc_alloc(BuiltinClass("NSNotification"));
-    if (CNotificationState* n = ObjCStateOf<CNotificationState>(notification))
-    {
-        n->name = objc_retain(name);
-        n->object = object;
-    }
+    id notification = MakeNotification(name, object);
     for (const CObservation& o : matching)
     {
         // An observer removed by an earlier one during this post is not called any more.
@@ -322,4 +329,28 @@ id NSSearchPathForDirectoriesInDomains(NSUInteger directory, NSUInteger domains,
         Quarn::System::GetUserLibraryFolder(folder))
         paths.push_back(NSString_stringWithUTF8String(folder.c_str()));
     return NSArray_arrayWithObjects(paths);
+}
+
+id NSNotification_create(id name, id object)
+{
+    NSNotificationCenter_defaultCenter();
+    return objc_autorelease(MakeNotification(name, object));
+}
+
+id NSControlTextDidBeginEditingNotification()
+{
+    static id name = ConstantString("NSControlTextDidBeginEditingNotification");
+    return name;
+}
+
+id NSControlTextDidChangeNotification()
+{
+    static id name = ConstantString("NSControlTextDidChangeNotification");
+    return name;
+}
+
+id NSControlTextDidEndEditingNotification()
+{
+    static id name = ConstantString("NSControlTextDidEndEditingNotification");
+    return name;
 }

@@ -417,6 +417,18 @@ void Nothing(id, SEL)
 {
 }
 
+BOOL PerformKeyEquivalent(id self, SEL, id event)
+{
+    CViewState* v = StateOf(self);
+    if (v == nullptr || v->hidden)
+        return NO;
+    const std::vector<id> subviews = v->subviews;
+    for (id subview : subviews)
+        if (ObjCSend<BOOL>(subview, "performKeyEquivalent:", event))
+            return YES;
+    return NO;
+}
+
 void NothingWithObject(id, SEL, id)
 {
 }
@@ -465,6 +477,7 @@ const ObjCMethodEntry viewMethods[] = {
     {"viewWillMoveToWindow:", ObjCImp(NothingWithObject), "v@:@"},
     {"viewDidMoveToWindow", ObjCImp(Nothing), "v@:"},
     {"viewDidMoveToSuperview", ObjCImp(Nothing), "v@:"},
+    {"performKeyEquivalent:", ObjCImp(PerformKeyEquivalent), "c@:@"},
 };
 
 // Control ------------------------------------------------------------------------------------

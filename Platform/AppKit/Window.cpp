@@ -24,6 +24,7 @@ public:
     bool floatingPanel = false;
     id mouseDownView = nullptr;    // the view that got the last mouse down, until the button goes up (retained)
     NSInteger number = 0;
+    id defaultButtonCell = nullptr;  // retained
     ~CWindowState() override;
 };
 
@@ -435,6 +436,12 @@ void SendEvent(id self, SEL, id event)
         ObjCSend(HitView(w, location), "scrollWheel:", event);
         break;
     case NSKeyDown:
+        // Key equivalents go to the views, then to the main menu, before the first responder.
+        if ((ObjCSend<NSUInteger>(event, "modifierFlags") & NSCommandKeyMask) != 0 &&
+            (ObjCSend<BOOL>(w->contentView, "performKeyEquivalent:", event) ||
+             ObjCSend<BOOL>(ObjCSend<id>(NSApp_shared(), "mainMenu"), "performKeyEquivalent:", event)))
+            break;
+        [[fallthrough]];
     case NSKeyUp:
     case NSFlagsChanged:
         ObjCSend(FirstResponder(self, nullptr), type == NSKeyDown ? "keyDown:" : type == NSKeyUp ? "keyUp:" : "flagsChanged:",
@@ -448,6 +455,22 @@ void SendEvent(id self, SEL, id event)
 
 void WindowNothing(id, SEL)
 {
+}
+
+void SetDefaultButtonCell(id self, SEL, id cell)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr || w->defaultButtonCell == cell)
+        return;
+    objc_retain(cell);
+    objc_release(w->defaultButtonCell);
+    w->defaultButtonCell = cell;
+}
+
+id DefaultButtonCell(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->defaultButtonCell : nullptr;
 }
 
 void WindowNothingWithBool(id, SEL, BOOL)
@@ -530,6 +553,8 @@ const ObjCMethodEntry windowMethods[] = {
     {"convertScreenToBase:", ObjCImp(ConvertScreenToBase), "{_NSPoint=ff}@:{_NSPoint=ff}"},
     {"sendEvent:", ObjCImp(SendEvent), "v@:@"},
     {"display", ObjCImp(WindowDisplay), "v@:"},
+    {"setDefaultButtonCell:", ObjCImp(SetDefaultButtonCell), "v@:@"},
+    {"defaultButtonCell", ObjCImp(DefaultButtonCell), "@@:"},
 };
 
 void SetFloatingPanel(id self, SEL, BOOL floating)
@@ -558,6 +583,7 @@ const ObjCMethodEntry panelMethods[] = {
 
 CWindowState::~CWindowState()
 {
+    objc_release(defaultButtonCell);
     if (parent != nullptr)
         if (CWindowState* p = ObjCStateOf<CWindowState>(parent))
             p->children.erase(std::remove_if(p->children.begin(), p->children.end(),

@@ -11,6 +11,8 @@ class IButton : public virtual IWidget
 public:
     // The default button answers the Return key and is drawn as such.
     virtual void SetDefault(bool isDefault) = 0;
+    // Clicks the button as the user would.
+    virtual void Click() = 0;
 };
 
 }  // namespace GUI

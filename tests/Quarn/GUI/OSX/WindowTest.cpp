@@ -328,6 +328,7 @@ class CTestButton : public CTestWidget, public IButton
 public:
     CTestButton() : CTestWidget(true) {}
     void SetDefault(bool isDefault) override { calls.push_back(isDefault); }
+    void Click() override {}
     std::vector<bool> calls;
 };
 
