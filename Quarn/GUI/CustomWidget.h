@@ -10,11 +10,14 @@ namespace GUI {
 class CCustomWidget : public CWidget
 {
 public:
-    // The flag matters only on platforms whose custom widgets need it; here it has no use.
-    explicit CCustomWidget(bool /*flag*/) {}
+    // The flag is kept for the platforms that use it.
+    explicit CCustomWidget(bool flag) : flag(flag) {}
     ~CCustomWidget() override {}
 
     bool CreateNativeView(IWidget* parent) override { return CreateNSViewInWidget(parent); }
+
+private:
+    bool flag;
 };
 
 }  // namespace GUI
