@@ -327,7 +327,11 @@ void Display(id self, SEL)
         CGContextClipToRect(context, CGRectMake(0, 0, v->frame.size.width, v->frame.size.height));
     }
     v->beingDrawn = NSRect{{0, 0}, v->frame.size};
+    // As the platform does, the view holds the focus while it draws: views with their own
+    // drawing context (OpenGL) attach it here.
+    ObjCSend(self, "lockFocus");
     ObjCSend(self, "drawRect:", v->beingDrawn);
+    ObjCSend(self, "unlockFocus");
     v->needsDisplay = false;
     v->dirty = NSRect{};
     if (context != nullptr)
@@ -461,6 +465,8 @@ const ObjCMethodEntry viewMethods[] = {
     {"needsDisplay", ObjCImp(NeedsDisplay), "c@:"},
     {"display", ObjCImp(Display), "v@:"},
     {"displayIfNeeded", ObjCImp(DisplayIfNeeded), "v@:"},
+    {"lockFocus", ObjCImp(Nothing), "v@:"},
+    {"unlockFocus", ObjCImp(Nothing), "v@:"},
     {"addToolTipRect:owner:userData:", ObjCImp(AddToolTipRect), "q@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}@^v"},
     {"removeToolTip:", ObjCImp(RemoveToolTip), "v@:q"},
     {"getRectsBeingDrawn:count:", ObjCImp(GetRectsBeingDrawn), "v@:^^{_NSRect}^q"},

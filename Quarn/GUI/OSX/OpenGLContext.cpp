@@ -111,6 +111,11 @@ void COpenGLContext::OnResize()
     ObjCSend(context, "update");
 }
 
+void COpenGLContext::ClearDrawable()
+{
+    ObjCSend(context, "clearDrawable");
+}
+
 void COpenGLContext::MakeCurrent()
 {
     ObjCSend(context, "makeCurrentContext");

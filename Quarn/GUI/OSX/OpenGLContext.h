@@ -41,6 +41,8 @@ public:
     void OnFrameChanged(IOpenGLScene& scene);
     void OnDraw(IOpenGLScene& scene);
     void OnResize();
+    // The view goes away: the context must not keep pointing at it.
+    void ClearDrawable();
 
     void MakeCurrent();
     static void ClearCurrent();

@@ -27,7 +27,12 @@ CWidget* WidgetOf(id self)
 {
     void* value = nullptr;
     object_getInstanceVariable(self, widgetMember, &value);
-    return static_cast<CWidget*>(value);
+    CWidget* widget = static_cast<CWidget*>(value);
+    // A view that lost its widget (Destroy while held elsewhere) keeps only a stale pointer here;
+    // the base member is the one that is cleared.
+    if (widget == nullptr || OSXNative::GetWidgetBase(self) != static_cast<CWidgetBase*>(widget))
+        return nullptr;
+    return widget;
 }
 
 void DrawRectMethod(id self, SEL cmd, NSRect rect)

@@ -17,20 +17,15 @@ const double kTinyLength = 4.37114e-05;
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-bool Differs(float a, float b)
-{
-    return a < b || a > b;
-}
+}  // namespace
 
-int Store(float& field, float value, int flag)
+int CViewpoint::Store(float& field, float value, int flag)
 {
-    if (!Differs(field, value))
+    if (!(field < value || field > value))
         return 0;
     field = value;
     return flag;
 }
-
-}  // namespace
 
 CViewpoint::CViewpoint()
     : translation{0, 0, 0}, initialTranslation{0, 0, 0}, ratio{1, 1, 1}, rotation{0, 0, 0}, initialRotation{0, 0, 0}

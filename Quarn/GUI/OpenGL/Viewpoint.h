@@ -38,6 +38,8 @@ public:
     float initialRotation[3];
 
     void Reset();
+    // Stores the value when it differs (a NaN never does) and answers the flag, else 0.
+    static int Store(float& field, float value, int flag);
 
     // The 16 floats that, read row by row, are Rz(rz)·Ry(ry)·Rx(rx); OpenGL reads them by
     // columns and so applies the inverse rotation.

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "LeakSuppressions.h"
-#include "Platform/OpenGL/OpenGL.h"
+#include "Quarn/GUI/OpenGL/OffScreen.h"
 #include "Quarn/GUI/OpenGL/Viewpoint.h"
 
 namespace Quarn {
@@ -111,8 +109,7 @@ TEST(C3DObjectTest, ChildrenReachTheRootOnlyWhileVisibleAndDieWithIt)
     EXPECT_EQ(1, deaths);
 }
 
-// Renders a small scene off-screen and compares it with the snapshot beside this test, within a
-// tolerance for rasteriser differences. QUARN_UPDATE_SNAPSHOTS=1 rewrites the snapshot.
+// Renders a small scene off-screen and compares it with the snapshot beside this test.
 TEST(C3DObjectTest, DrawsVisibleChildrenInTheViewpointTransform)
 {
     const NSOpenGLPixelFormatAttribute attributes[] = {NSOpenGLPFAAccelerated, NSOpenGLPFADoubleBuffer,
@@ -172,15 +169,7 @@ TEST(C3DObjectTest, DrawsVisibleChildrenInTheViewpointTransform)
         for (int x = 0; x < frame.width; ++x)
             ASSERT_EQ(0, frame.Pixel(x, y)[2]) << x << "," << y;
 
-    const std::string snapshot = std::string(QUARN_TEST_DATA_DIR) + "/Quarn/GUI/OpenGL/3DObjectScene.png";
-    const char* update = std::getenv("QUARN_UPDATE_SNAPSHOTS");
-    if (update != nullptr && std::string(update) == "1")
-    {
-        ASSERT_TRUE(OpenGLDriver::SavePNG(frame, snapshot));
-    }
-    OpenGLDriver::CImage expected;
-    ASSERT_TRUE(OpenGLDriver::LoadPNG(snapshot, expected)) << snapshot;
-    EXPECT_LE(OpenGLDriver::MaxDifference(expected, frame), 8);
+    EXPECT_TRUE(QuarnTest::MatchesSnapshot(frame, "Quarn/GUI/OpenGL/3DObjectScene.png"));
 }
 
 }  // namespace

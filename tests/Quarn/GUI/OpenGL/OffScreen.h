@@ -1,10 +1,14 @@
 #pragma once
 
-// A small off-screen OpenGL context for drawing tests, current while the object lives, and the
-// primitives a drawing emitted, read through OpenGL's feedback mode.
+// A small off-screen OpenGL context for drawing tests, current while the object lives, the
+// primitives a drawing emitted, read through OpenGL's feedback mode, and the comparison of a
+// rendered frame with a PNG snapshot.
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Platform/OpenGL/OpenGL.h"
@@ -75,5 +79,23 @@ private:
     id context = nullptr;
     id view = nullptr;
 };
+
+// Compares a frame with the snapshot tests/<path> within a tolerance per channel for rasteriser
+// differences. QUARN_UPDATE_SNAPSHOTS=1 rewrites the snapshot first.
+inline ::testing::AssertionResult MatchesSnapshot(const OpenGLDriver::CImage& frame, const std::string& path,
+                                                  int tolerance = 8)
+{
+    const std::string file = std::string(QUARN_TEST_DATA_DIR) + "/" + path;
+    const char* update = std::getenv("QUARN_UPDATE_SNAPSHOTS");
+    if (update != nullptr && std::string(update) == "1" && !OpenGLDriver::SavePNG(frame, file))
+        return ::testing::AssertionFailure() << "cannot write " << file;
+    OpenGLDriver::CImage expected;
+    if (!OpenGLDriver::LoadPNG(file, expected))
+        return ::testing::AssertionFailure() << "cannot read " << file;
+    const int difference = OpenGLDriver::MaxDifference(expected, frame);
+    if (difference > tolerance)
+        return ::testing::AssertionFailure() << file << " differs by " << difference;
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace QuarnTest

@@ -1,0 +1,30 @@
+#include "Quarn/GUI/OpenGL/GUI3DObjectViewer.h"
+
+namespace Quarn {
+namespace GUI {
+namespace OpenGL {
+
+CGUI3DObjectViewer::CGUI3DObjectViewer(C3DCompositeObject* root)
+    : root(root), invalidate(this, &CWidgetBase::Invalidate)
+{
+    if (root != nullptr)
+        root->GetChangedEvent().AddListener(invalidate);
+}
+
+CGUI3DObjectViewer::~CGUI3DObjectViewer()
+{
+    if (root == nullptr)
+        return;
+    root->GetChangedEvent().RemoveListener(&invalidate);
+    delete root;
+}
+
+void CGUI3DObjectViewer::DrawScene()
+{
+    if (root != nullptr && root->IsVisible())
+        root->Draw();
+}
+
+}  // namespace OpenGL
+}  // namespace GUI
+}  // namespace Quarn

@@ -1,0 +1,31 @@
+#pragma once
+
+// The 3D view of the skins: draws a tree of 3D objects and redraws whenever anything in the
+// tree changes.
+
+#include "Quarn/Core/Command.h"
+#include "Quarn/GUI/OpenGL/3DObject.h"
+#include "Quarn/GUI/OpenGL/OpenGLWidget.h"
+
+namespace Quarn {
+namespace GUI {
+namespace OpenGL {
+
+class CGUI3DObjectViewer : public COpenGLWidget
+{
+public:
+    // Takes the root over; a null root draws nothing.
+    explicit CGUI3DObjectViewer(C3DCompositeObject* root);
+    ~CGUI3DObjectViewer() override;
+
+    C3DCompositeObject* GetRoot() const { return root; }
+    void DrawScene() override;
+
+private:
+    C3DCompositeObject* root;
+    Core::TCommand<CWidgetBase> invalidate;
+};
+
+}  // namespace OpenGL
+}  // namespace GUI
+}  // namespace Quarn
