@@ -65,7 +65,19 @@ void CLayoutCell::Relayout()
 {
     SetDirty();
     if (!autoUpdate)
+    {
+        // A later Update or Layout of any ancestor must measure this cell again: ancestors that
+        // are not dirty would not look at their children.
+        for (IGroupLayoutCell* p = parent; p != nullptr;)
+        {
+            CLayoutCell* cell = dynamic_cast<CLayoutCell*>(p);
+            if (cell == nullptr)
+                break;
+            cell->SetDirty();
+            p = cell->parent;
+        }
         return;
+    }
     const Core::C2DSize old = GetSize();
     UpdateSize();
     // Only when the cell's size changed (or it appeared or vanished) does its parent have to
