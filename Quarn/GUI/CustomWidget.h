@@ -15,6 +15,7 @@ public:
     ~CCustomWidget() override {}
 
     bool CreateNativeView(IWidget* parent) override { return CreateNSViewInWidget(parent); }
+    bool GetFlag() const { return flag; }
 
 private:
     bool flag;

@@ -18,14 +18,6 @@ Core::C2DRectangle RectangleOf(ILightWidget& widget)
     return Core::C2DRectangle(widget.GetPosition(), widget.GetSize());
 }
 
-bool IsAncestorOrSelf(ILightWidget* candidate, ILightWidget* widget)
-{
-    for (ILightWidget* w = widget; w != nullptr; w = w->GetParent())
-        if (w == candidate)
-            return true;
-    return false;
-}
-
 // Opacity as the byte a translucent copy is drawn with; out-of-range and NaN opacities are
 // brought into the byte's range.
 int AlphaOf(float opacity)
@@ -158,16 +150,10 @@ void CLightWidget::SetPosition(const Core::C2DPoint& value)
 {
     if (value == position)
         return;
-    if (IsShown())
-    {
-        Invalidate();
-        position = value;
-        Invalidate();
-    }
-    else
-    {
-        position = value;
-    }
+    // Unshown, this only marks the cached pictures of the parents stale.
+    Invalidate();
+    position = value;
+    Invalidate();
 }
 
 void CLightWidget::MoveBy(const Core::C2DPoint& delta)
@@ -196,8 +182,7 @@ void CLightWidget::BringToFront()
         const bool owned = p2->RemoveChild(this);
         p2->AddChild(this, owned);
     }
-    if (IsShown())
-        Invalidate();
+    Invalidate();
 }
 
 bool CLightWidget::IsTransparent()
@@ -228,8 +213,7 @@ void CLightWidget::SetOpacity(float value)
     if (!(value < opacity || value > opacity))
         return;
     opacity = value;
-    if (IsShown())
-        Invalidate();
+    Invalidate();
     opacityChanged.Notify();
 }
 
@@ -348,7 +332,7 @@ void CLightWidget::SetParent(ILightWidget* newParent, bool owned)
 void CLightWidget::AddChild(ILightWidget* child, bool owned)
 {
     // A widget cannot hold itself or one of its ancestors: the tree would become a loop.
-    if (child == nullptr || IsAncestorOrSelf(child, this))
+    if (child == nullptr || IsInLightWidgetSubtree(child, this))
         return;
     child->SetParent(this, owned);
     auto it = Find(child);
@@ -509,7 +493,8 @@ Core::C2DSize CLightWidget::CRecursiveGraphics::GetSize() const
 
 Core::IEventProvider& CLightWidget::CRecursiveGraphics::GetSizeChangedEvent()
 {
-    return widget.GetGraphics()->GetSizeChangedEvent();
+    Graphics::C2DGraphicsBase* drawer = widget.GetGraphics();
+    return drawer != nullptr ? drawer->GetSizeChangedEvent() : C2DGraphicsBase::GetSizeChangedEvent();
 }
 
 void CLightWidget::CRecursiveGraphics::DrawContent(Graphics::IDrawSurface& surface,
@@ -690,6 +675,14 @@ void CLightWidget::CLightKeyboardTarget::Focus(const IEvent& e, void (IKeyboardT
 }
 
 // Geometry.
+
+bool IsInLightWidgetSubtree(ILightWidget* subtree, ILightWidget* widget)
+{
+    for (ILightWidget* w = widget; w != nullptr; w = w->GetParent())
+        if (w == subtree)
+            return true;
+    return false;
+}
 
 Core::C2DRectangle GetLightWidgetVisibleRectangle(ILightWidget* widget)
 {

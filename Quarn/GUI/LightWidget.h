@@ -289,6 +289,8 @@ private:
     std::shared_ptr<int> life;
 };
 
+// The widget is subtree or lies below it.
+bool IsInLightWidgetSubtree(ILightWidget* subtree, ILightWidget* widget);
 // The widget's rectangle in its host's coordinates, clipped by every ancestor.
 Core::C2DRectangle GetLightWidgetVisibleRectangle(ILightWidget* widget);
 // A point of the widget to screen coordinates; left unchanged without a host.

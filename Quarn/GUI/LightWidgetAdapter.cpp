@@ -7,17 +7,9 @@ namespace GUI {
 
 namespace {
 
-bool IsInSubtree(ILightWidget* subtree, ILightWidget* widget)
-{
-    for (ILightWidget* w = widget; w != nullptr; w = w->GetParent())
-        if (w == subtree)
-            return true;
-    return false;
-}
-
 void ForgetIn(ILightWidget*& pointer, ILightWidget* subtree)
 {
-    if (pointer != nullptr && IsInSubtree(subtree, pointer))
+    if (pointer != nullptr && IsInLightWidgetSubtree(subtree, pointer))
         pointer = nullptr;
 }
 
@@ -213,7 +205,8 @@ bool CLightWidgetAdapter::CMouseRouter::HitsAt(ILightWidget* widget, const IMous
     return widget->HitTest(e.GetPosition() - widget->GetAbsolutePosition());
 }
 
-bool CLightWidgetAdapter::CMouseRouter::Deliver(CRouteGuard& guard, const IMouseEvent& e, Operation operation)
+template <class Call>
+bool CLightWidgetAdapter::CMouseRouter::Route(CRouteGuard& guard, const IMouseEvent& e, const Call& call)
 {
     if (guard.Lost())
         return false;
@@ -221,20 +214,20 @@ bool CLightWidgetAdapter::CMouseRouter::Deliver(CRouteGuard& guard, const IMouse
     Private::CTranslatedMouseEvent translated(e);
     Core::C2DPoint offset = w->GetAbsolutePosition();
     translated.SetOffset(offset.Negate());
-    (w->GetMouseTarget()->*operation)(translated);
+    call(*w->GetMouseTarget(), translated);
     return !guard.Lost();
+}
+
+bool CLightWidgetAdapter::CMouseRouter::Deliver(CRouteGuard& guard, const IMouseEvent& e, Operation operation)
+{
+    return Route(guard, e, [operation](IMouseTarget& target, const IMouseEvent& translated) {
+        (target.*operation)(translated);
+    });
 }
 
 bool CLightWidgetAdapter::CMouseRouter::Leave(CRouteGuard& guard, const IMouseEvent& e)
 {
-    if (guard.Lost())
-        return false;
-    ILightWidget* w = guard.widget;
-    Private::CTranslatedMouseEvent translated(e);
-    Core::C2DPoint offset = w->GetAbsolutePosition();
-    translated.SetOffset(offset.Negate());
-    w->GetMouseTarget()->OnMouseLeave(translated);
-    return !guard.Lost();
+    return Route(guard, e, [](IMouseTarget& target, const IMouseEvent& translated) { target.OnMouseLeave(translated); });
 }
 
 void CLightWidgetAdapter::CMouseRouter::ButtonDown(const IMouseEvent& e, Operation down)

@@ -75,7 +75,7 @@ private:
     class CMouseRouter : public IMouseTarget
     {
     public:
-        CMouseRouter(CLightWidgetAdapter& adapter) : adapter(adapter), current(nullptr) {}
+        explicit CMouseRouter(CLightWidgetAdapter& adapter) : adapter(adapter), current(nullptr) {}
 
         void OnLeftButtonDown(const IMouseEvent& e) override { ButtonDown(e, &IMouseTarget::OnLeftButtonDown); }
         void OnLeftButtonUp(const IMouseEvent& e) override
@@ -110,6 +110,8 @@ private:
         // the adapter went away during the call.
         bool Deliver(CRouteGuard& guard, const IMouseEvent& e, Operation operation);
         bool Leave(CRouteGuard& guard, const IMouseEvent& e);
+        template <class Call>
+        bool Route(CRouteGuard& guard, const IMouseEvent& e, const Call& call);
         bool HitsAt(ILightWidget* widget, const IMouseEvent& e);
         void ButtonDown(const IMouseEvent& e, Operation down);
         void ButtonUp(const IMouseEvent& e, Operation up, Operation click);

@@ -65,6 +65,19 @@ public:
     bool GetAutoHeight() const { return autoHeight; }
 
 protected:
+    // A child as its group keeps it: the group's own copy of its options, and whether the
+    // group deletes it.
+    struct CChildEntry
+    {
+        ILayoutCell* child;
+        CLayoutOptions options;
+        bool owned;
+    };
+
+    // The entry's child leaves the group without laying anything out (deleted when owned and
+    // asked); the entry is freed.
+    void ReleaseEntry(CChildEntry* entry, bool deleteOwned);
+
     template <class T>
     void SetAndRelayout(T& field, const T& value)
     {

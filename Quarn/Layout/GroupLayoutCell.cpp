@@ -8,18 +8,15 @@
 namespace Quarn {
 namespace Layout {
 
+using Private::ContentShift;
 using Private::Diff;
+using Private::IsLaidOut;
 using Private::Half;
 using Private::Sum;
 using Private::Trunc;
 using Private::Twice;
 
 namespace {
-
-bool IsShown(ILayoutCell* child)
-{
-    return child != nullptr && child->GetDisplay();
-}
 
 // Where a child goes across: 0 at the start after the margin, 1 centred (margins ignored), 2 at
 // the end before the margin; anything else at 0.
@@ -38,18 +35,6 @@ int Aligned(int align, int origin, int extent, int childExtent, int margin)
     }
 }
 
-// The content's offset inside a larger (or smaller) cell.
-int Shift(int internalAlign, int extent, int content)
-{
-    if (extent == content)
-        return 0;
-    if (internalAlign == 1)
-        return Half(Diff(extent, content));
-    if (internalAlign == 2)
-        return Diff(extent, content);
-    return 0;
-}
-
 }  // namespace
 
 CGroupLayoutCell::CGroupLayoutCell(int fixedWidth, int fixedHeight, int hMargin, int vMargin, int spacing,
@@ -66,13 +51,7 @@ CGroupLayoutCell::~CGroupLayoutCell()
     doomed.swap(children);
     insertCursor = children.end();
     for (CEntry* entry : doomed)
-    {
-        entry->options.GetChangedEvent().RemoveListener(&relayoutCommand);
-        entry->child->SetParent(nullptr);
-        if (entry->owned)
-            delete entry->child;
-        delete entry;
-    }
+        ReleaseEntry(entry, true);
 }
 
 CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Find(ILayoutCell* child)
@@ -112,13 +91,9 @@ void CGroupLayoutCell::RemoveChild(ILayoutCell* child, bool deleteIfOwned)
         return;
     }
     CEntry* entry = *it;
-    entry->options.GetChangedEvent().RemoveListener(&relayoutCommand);
     children.erase(it);
     insertCursor = children.end();
-    child->SetParent(nullptr);
-    if (entry->owned && deleteIfOwned)
-        delete child;
-    delete entry;
+    ReleaseEntry(entry, deleteIfOwned);
     Relayout();
     insertCursor = children.end();
 }
@@ -128,11 +103,10 @@ void CGroupLayoutCell::Unlink(ILayoutCell* child)
     auto it = Find(child);
     if (it == children.end())
         return;
-    (*it)->options.GetChangedEvent().RemoveListener(&relayoutCommand);
-    delete *it;
+    CEntry* entry = *it;
     children.erase(it);
     insertCursor = children.end();
-    child->SetParent(nullptr);
+    ReleaseEntry(entry, false);
 }
 
 void CGroupLayoutCell::SetInsertAfter(ILayoutCell* child)
@@ -162,12 +136,8 @@ void CGroupLayoutCell::RemoveAllChildren()
     insertCursor = children.end();
     for (CEntry* entry : doomed)
     {
-        entry->options.GetChangedEvent().RemoveListener(&relayoutCommand);
-        entry->child->SetParent(nullptr);
         entry->child->RemoveAllChildren();
-        if (entry->owned)
-            delete entry->child;
-        delete entry;
+        ReleaseEntry(entry, true);
     }
     Relayout();
 }
@@ -208,7 +178,7 @@ void CGroupLayoutCell::ComputeContentSize(bool update)
         int along = mainMargin, across = 0, n = 0;
         for (CEntry* entry : children)
         {
-            if (!IsShown(entry->child))
+            if (!IsLaidOut(entry->child))
                 continue;
             ++n;
             int w = 0, h = 0;
@@ -236,7 +206,7 @@ void CGroupLayoutCell::ComputeContentSize(bool update)
     bool any = false;
     for (CEntry* entry : children)
     {
-        if (!IsShown(entry->child))
+        if (!IsLaidOut(entry->child))
             continue;
         int w = 0, h = 0;
         Measure(update, *entry, w, h);
@@ -262,7 +232,7 @@ void CGroupLayoutCell::Distribute(float flexSum)
     for (CEntry* entry : children)
     {
         const float flex = entry->options.GetFlex();
-        if (!IsShown(entry->child) || flex == 0.0f)
+        if (!IsLaidOut(entry->child) || flex == 0.0f)
             continue;
         // Each share is rounded half away from zero; what the rounding took or gave is carried
         // to the next child.
@@ -292,7 +262,7 @@ void CGroupLayoutCell::Place(const Core::C2DPoint& at)
         const int innerHeight = Diff(size.height, Twice(vMargin));
         for (CEntry* entry : children)
         {
-            if (!IsShown(entry->child))
+            if (!IsLaidOut(entry->child))
                 continue;
             const Core::C2DSize old = entry->child->GetSize();
             Core::C2DSize now = old;
@@ -329,7 +299,7 @@ void CGroupLayoutCell::PlaceLine(bool row)
     const int mainExtent = row ? size.width : size.height;
     const int crossExtent = row ? size.height : size.width;
     int along = Sum(Sum(mainOrigin, mainMargin),
-                    Shift(row ? internalHAlign : internalVAlign, mainExtent, row ? contentSize.width : contentSize.height));
+                    ContentShift(row ? internalHAlign : internalVAlign, mainExtent, row ? contentSize.width : contentSize.height));
     // A copy: a child's placement may change the list (a widget's listener removing a cell).
     const CEntries entries = children;
     for (CEntry* entry : entries)
@@ -337,7 +307,7 @@ void CGroupLayoutCell::PlaceLine(bool row)
         if (std::find(children.begin(), children.end(), entry) == children.end())
             continue;
         ILayoutCell* child = entry->child;
-        if (!IsShown(child))
+        if (!IsLaidOut(child))
         {
             child->Place(Core::C2DPoint(0, 0));
             continue;

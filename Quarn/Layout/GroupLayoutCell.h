@@ -43,12 +43,7 @@ protected:
     void Unlink(ILayoutCell* child);
 
 private:
-    struct CEntry
-    {
-        ILayoutCell* child;
-        CLayoutOptions options;
-        bool owned;
-    };
+    typedef CChildEntry CEntry;
     typedef std::list<CEntry*> CEntries;
 
     CEntries::iterator Find(ILayoutCell* child);

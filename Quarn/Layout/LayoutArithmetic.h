@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "Quarn/Layout/LayoutCell.h"
+
 namespace Quarn {
 namespace Layout {
 namespace Private {
@@ -38,6 +40,24 @@ inline int Trunc(double value)
     if (value <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+// Takes part in its parent's layout (its own display flag, not its ancestors').
+inline bool IsLaidOut(ILayoutCell* cell)
+{
+    return cell != nullptr && cell->GetDisplay();
+}
+// Where content of the given extent starts inside a cell by the cell's internal alignment
+// (0 start, 1 centre, 2 end).
+inline int ContentShift(int internalAlign, int extent, int content)
+{
+    if (extent == content)
+        return 0;
+    if (internalAlign == 1)
+        return Half(Diff(extent, content));
+    if (internalAlign == 2)
+        return Diff(extent, content);
+    return 0;
 }
 
 }  // namespace Private

@@ -119,47 +119,13 @@ void CLayoutOptions::SetFloat(float& field, float value)
     changed.Notify();
 }
 
-void CLayoutOptions::SetVAlign(int value)
+void CLayoutOptions::SetOffset(int& field, bool& set, int value)
 {
-    SetInt(vAlign, value);
-}
-
-void CLayoutOptions::SetHAlign(int value)
-{
-    SetInt(hAlign, value);
-}
-
-void CLayoutOptions::SetHPosition(int value)
-{
-    if (value == hPosition && hPositionSet)
+    if (value == field && set)
         return;
-    hPosition = value;
-    hPositionSet = true;
+    field = value;
+    set = true;
     changed.Notify();
-}
-
-void CLayoutOptions::SetVPosition(int value)
-{
-    if (value == vPosition && vPositionSet)
-        return;
-    vPosition = value;
-    vPositionSet = true;
-    changed.Notify();
-}
-
-void CLayoutOptions::SetWidthRatio(float value)
-{
-    SetFloat(widthRatio, value);
-}
-
-void CLayoutOptions::SetHeightRatio(float value)
-{
-    SetFloat(heightRatio, value);
-}
-
-void CLayoutOptions::SetFlex(float value)
-{
-    SetFloat(flex, value);
 }
 
 // Groups.
@@ -181,6 +147,16 @@ void CBaseGroupLayoutCell::UpdateSize()
         s.height = fixedSize.height;
     SetSize(s);
     ResetDirty();
+}
+
+void CBaseGroupLayoutCell::ReleaseEntry(CChildEntry* entry, bool deleteOwned)
+{
+    entry->options.GetChangedEvent().RemoveListener(&relayoutCommand);
+    // Unparented first: a deleted child must not try to leave the group itself.
+    entry->child->SetParent(nullptr);
+    if (entry->owned && deleteOwned)
+        delete entry->child;
+    delete entry;
 }
 
 void CBaseGroupLayoutCell::SetInternalAlign(const std::pair<int, int>& align)

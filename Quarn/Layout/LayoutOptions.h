@@ -37,16 +37,16 @@ public:
     CLayoutOptions& operator=(const CLayoutOptions&) = delete;
 
     // 0 top, 1 center, 2 bottom; anything else puts the child at 0.
-    void SetVAlign(int value) override;
+    void SetVAlign(int value) override { SetInt(vAlign, value); }
     // 0 left, 1 center, 2 right; anything else puts the child at 0.
-    void SetHAlign(int value) override;
+    void SetHAlign(int value) override { SetInt(hAlign, value); }
     // Also when equal, the first call puts the offset in force.
-    void SetHPosition(int value) override;
-    void SetVPosition(int value) override;
+    void SetHPosition(int value) override { SetOffset(hPosition, hPositionSet, value); }
+    void SetVPosition(int value) override { SetOffset(vPosition, vPositionSet, value); }
     // Negative: none; else a fraction of the parent's inner size.
-    void SetWidthRatio(float value) override;
-    void SetHeightRatio(float value) override;
-    void SetFlex(float value) override;
+    void SetWidthRatio(float value) override { SetFloat(widthRatio, value); }
+    void SetHeightRatio(float value) override { SetFloat(heightRatio, value); }
+    void SetFlex(float value) override { SetFloat(flex, value); }
     int GetVAlign() const override { return vAlign; }
     int GetHAlign() const override { return hAlign; }
     int GetHPosition() const override { return hPosition; }
@@ -62,6 +62,7 @@ public:
 private:
     void SetInt(int& field, int value);
     void SetFloat(float& field, float value);
+    void SetOffset(int& field, bool& set, int value);
 
     int hAlign;
     int vAlign;

@@ -7,7 +7,9 @@
 namespace Quarn {
 namespace Layout {
 
+using Private::ContentShift;
 using Private::Diff;
+using Private::IsLaidOut;
 using Private::Saturate;
 using Private::Half;
 using Private::Sum;
@@ -15,22 +17,6 @@ using Private::Trunc;
 using Private::Twice;
 
 namespace {
-
-bool IsShown(ILayoutCell* child)
-{
-    return child != nullptr && child->GetDisplay();
-}
-
-int Shift(int internalAlign, int extent, int content)
-{
-    if (extent == content)
-        return 0;
-    if (internalAlign == 1)
-        return Half(Diff(extent, content));
-    if (internalAlign == 2)
-        return Diff(extent, content);
-    return 0;
-}
 
 // Inside its box a cell is aligned without margins.
 int InBox(int align, int start, int box, int extent)
@@ -53,13 +39,7 @@ int InBox(int align, int start, int box, int extent)
 CTableLayoutCell::CRow::~CRow()
 {
     for (CEntry* entry : entries)
-    {
-        entry->options.GetChangedEvent().RemoveListener(&table.relayoutCommand);
-        entry->child->SetParent(nullptr);
-        if (entry->owned)
-            delete entry->child;
-        delete entry;
-    }
+        table.ReleaseEntry(entry, true);
 }
 
 CTableLayoutCell::CTableLayoutCell(int fixedWidth, int fixedHeight, int hMargin, int vMargin, int hSpacing,
@@ -188,17 +168,12 @@ void CTableLayoutCell::RemoveCell(ILayoutCell* child, bool deleteIfOwned)
         if (it == row->entries.end())
             continue;
         CEntry* entry = *it;
-        entry->options.GetChangedEvent().RemoveListener(&relayoutCommand);
         const bool current = row == CurrentRow();
-        const bool cursorHere = current && cellCursor == it;
         row->entries.erase(it);
-        child->SetParent(nullptr);
-        if (entry->owned && deleteIfOwned)
-            delete child;
-        delete entry;
+        ReleaseEntry(entry, deleteIfOwned);
         row->cellCount -= 1;
         UpdateColumnCount();
-        if (current || cursorHere)
+        if (current)
             cellCursor = row->entries.end();
         Relayout();
         return;
@@ -274,7 +249,7 @@ void CTableLayoutCell::ComputeContentSize(bool update)
         int k = 0;
         for (CEntry* entry : row->entries)
         {
-            if (!IsShown(entry->child) || k >= columnCount)
+            if (!IsLaidOut(entry->child) || k >= columnCount)
                 continue;
             if (update)
                 entry->child->UpdateSize();
@@ -329,7 +304,7 @@ void CTableLayoutCell::Place(const Core::C2DPoint& at)
         }
         for (CEntry* entry : row->entries)
         {
-            if (!IsShown(entry->child))
+            if (!IsLaidOut(entry->child))
                 continue;
             const Core::C2DSize old = entry->child->GetSize();
             Core::C2DSize now = old;
@@ -350,8 +325,8 @@ void CTableLayoutCell::Place(const Core::C2DPoint& at)
         ComputeContentSize(false);
     if (static_cast<int>(columnWidths.size()) != columnCount || static_cast<int>(rowHeights.size()) != rowCount)
         return;
-    int y = Sum(Sum(at.y, vMargin), Shift(internalVAlign, size.height, contentSize.height));
-    const int x0 = Sum(Sum(at.x, hMargin), Shift(internalHAlign, size.width, contentSize.width));
+    int y = Sum(Sum(at.y, vMargin), ContentShift(internalVAlign, size.height, contentSize.height));
+    const int x0 = Sum(Sum(at.x, hMargin), ContentShift(internalHAlign, size.width, contentSize.width));
     j = 0;
     // Copies: a cell's placement may reach code that changes the table.
     const CRows allRows = rows;
@@ -366,7 +341,7 @@ void CTableLayoutCell::Place(const Core::C2DPoint& at)
             if (std::find(row->entries.begin(), row->entries.end(), entry) == row->entries.end())
                 continue;
             ILayoutCell* child = entry->child;
-            if (!IsShown(child))
+            if (!IsLaidOut(child))
             {
                 child->Place(Core::C2DPoint(0, 0));
                 continue;

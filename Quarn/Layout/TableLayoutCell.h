@@ -54,12 +54,7 @@ public:
     int GetRowCount() const { return rowCount; }
 
 private:
-    struct CEntry
-    {
-        ILayoutCell* child;
-        CLayoutOptions options;
-        bool owned;
-    };
+    typedef CChildEntry CEntry;
     typedef std::list<CEntry*> CEntries;
 
     class CRow : public ITableLayoutRow

@@ -148,6 +148,10 @@ TEST(LightWidget, OpacityAndCacheDrawThroughABitmap)
     EXPECT_EQ(C2DRectangle(0, 0, 20, 10), w.drawer.regions.back());  // the cache is always whole
     all.Draw(*surface, &corner);
     EXPECT_EQ(4, w.drawer.draws);
+    // So does a move of the child.
+    child->MoveBy(C2DPoint(1, 1));
+    all.Draw(*surface, &corner);
+    EXPECT_EQ(5, w.drawer.draws);
 
     // Zero-sized widgets draw nothing and make no bitmap.
     w.SetSize(C2DSize(-5, 0));
