@@ -170,4 +170,29 @@ TEST_F(WidgetLayoutCell, LaysOutATreeOfLightWidgets)
     rootCell.RemoveAllChildren();
 }
 
+TEST_F(WidgetLayoutCell, TranslucentLayersDrawOverCachedOnes)
+{
+    CLightWidgetLayoutCell rootCell(root, 10, 10, 0, Layout::eLayoutStack);
+    CLayoutOptions topLeft, centred, absolute;
+    topLeft.SetHAlign(0);
+    topLeft.SetVAlign(0);
+    absolute.SetHPosition(100);
+    absolute.SetVPosition(60);
+    CGraphicsLightWidget* back = Box(root, rootCell, Graphics::CColor(60, 200, 90), C2DSize(120, 80), topLeft);
+    CGraphicsLightWidget* front = Box(root, rootCell, Graphics::CColor(220, 60, 60), C2DSize(100, 60), centred);
+    CGraphicsLightWidget* corner = Box(root, rootCell, Graphics::CColor(70, 90, 230), C2DSize(40, 40), absolute);
+    back->SetCacheDrawing(true);
+    front->SetOpacity(0.5f);
+    corner->SetCacheDrawing(true);
+    corner->SetOpacity(0.75f);
+    rootCell.SetAutoUpdate(true);
+    EXPECT_EQ(C2DPoint(10, 10), back->GetPosition());
+    EXPECT_EQ(C2DPoint(50, 45), front->GetPosition());
+    EXPECT_EQ(C2DPoint(100, 60), corner->GetPosition());
+    auto pixels = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*pixels, "light-widgets-translucent-layers"));
+    rootCell.RemoveAllChildren();
+}
+
 }  // namespace

@@ -214,6 +214,14 @@ TEST(GroupLayoutCell, NothingMovesWhileAutomaticUpdatingIsOff)
     inner->SetInternalHAlign(1);
     EXPECT_EQ(placed, below->placements);
 
+    // Switched off again, a deep change waits for an update of the root, which measures it.
+    outer.cell.SetAutoUpdate(false);
+    leaf->natural = C2DSize(10, 5);
+    leaf->Relayout();
+    EXPECT_EQ(C2DPoint(4, 30), below->GetPosition());
+    outer.cell.Update();
+    EXPECT_EQ(C2DPoint(4, 5), below->GetPosition());
+
     // A cell without parent is placed again where it was; hiding a grandparent hides the leaf.
     EXPECT_TRUE(leaf->IsDisplayed());
     outer.cell.SetDisplay(false);
