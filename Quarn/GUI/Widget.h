@@ -46,6 +46,15 @@ public:
 class IWidgetBase : public virtual IObject
 {
 public:
+    // What a widget shows: its controls draw each state differently.
+    enum EWidgetState
+    {
+        eStateDisabled = 0,
+        eStateNormal = 1,
+        eStateFocused = 2,
+        eStateMouseOver = 3,
+    };
+
     virtual void SetAutoFocus(bool autoFocus) = 0;
     virtual bool GetAutoFocus() = 0;
     virtual bool IsMouseOver() = 0;

@@ -1,5 +1,7 @@
 #include "Quarn/GUI/OSX/Tooltip.h"
 
+#include "Quarn/GUI/LightWidget.h"
+
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 
@@ -33,7 +35,7 @@ Class OwnerClass()
 }  // namespace
 
 CTooltipBase::CTooltipBase(const Core::TIConstValue<const char*>& text)
-    : text(text), font(Graphics::CFont::GetDefaultFont()->Clone()), widget(nullptr),
+    : text(text), font(Graphics::CFont::GetDefaultFont()->Clone()), widget(nullptr), lightWidget(nullptr),
       textListener(this, &CTooltipBase::OnTextChanged), sizeListener(this, &CTooltipBase::Refresh), tag(-1),
       owner(objc_alloc_init(OwnerClass()))
 {
@@ -56,24 +58,46 @@ void CTooltipBase::SetFont(const Graphics::IFont& value)
 
 void CTooltipBase::Detach()
 {
-    if (widget == nullptr)
-        return;
     if (tag != -1)
-        ObjCSend(static_cast<id>(widget->GetNativeHandle()), "removeToolTip:", NSInteger(tag));
+        if (id view = TargetView())
+            ObjCSend(view, "removeToolTip:", NSInteger(tag));
     tag = -1;
-    widget->GetSizeChangedEvent().RemoveListener(&sizeListener);
+    if (widget != nullptr)
+        widget->GetSizeChangedEvent().RemoveListener(&sizeListener);
+    if (lightWidget != nullptr)
+        lightWidget->GetSizeChangedEvent().RemoveListener(&sizeListener);
     widget = nullptr;
+    lightWidget = nullptr;
+}
+
+id CTooltipBase::TargetView()
+{
+    IWidget* carrier = widget != nullptr ? widget : lightWidget != nullptr ? lightWidget->GetHostWidget() : nullptr;
+    return carrier != nullptr ? OSXGUIUtils::AsNSView(static_cast<id>(carrier->GetNativeHandle())) : nullptr;
 }
 
 void CTooltipBase::Register()
 {
-    id view = OSXGUIUtils::AsNSView(static_cast<id>(widget->GetNativeHandle()));
+    id view = TargetView();
     if (view == nullptr)
         return;
-    const NSRect rect =
-        OSXGUIUtils::ToNSRectInView(view, Core::C2DRectangle(Core::C2DPoint(0, 0), widget->GetSize()));
+    const Core::C2DRectangle area = widget != nullptr
+                                        ? Core::C2DRectangle(Core::C2DPoint(0, 0), widget->GetSize())
+                                        : GetLightWidgetVisibleRectangle(lightWidget);
+    const NSRect rect = OSXGUIUtils::ToNSRectInView(view, area);
     tag = static_cast<int>(ObjCSend<NSInteger>(view, "addToolTipRect:owner:userData:", rect, owner,
                                                static_cast<void*>(this)));
+}
+
+bool CTooltipBase::AttachToLightWidget(ILightWidget* target)
+{
+    Detach();
+    lightWidget = target;
+    if (lightWidget == nullptr || lightWidget->GetHostWidget() == nullptr)
+        return false;
+    Register();
+    lightWidget->GetSizeChangedEvent().AddListener(sizeListener);
+    return true;
 }
 
 bool CTooltipBase::AttachToWidget(IWidget* target)
@@ -95,19 +119,29 @@ bool CTooltipBase::AttachToWindow(IWindow* window)
 
 void CTooltipBase::Refresh()
 {
-    if (widget == nullptr)
+    if (widget == nullptr && lightWidget == nullptr)
         return;
     if (tag != -1)
-        ObjCSend(static_cast<id>(widget->GetNativeHandle()), "removeToolTip:", NSInteger(tag));
+        if (id view = TargetView())
+            ObjCSend(view, "removeToolTip:", NSInteger(tag));
     tag = -1;
     Register();
 }
 
 id CTooltipBase::StringForPoint(id view, NSPoint point)
 {
-    if (widget == nullptr || !widget->HitTest(OSXGUIUtils::FromNSPointInView(view, point)))
-        return nullptr;
-    return NSString_stringWithUTF8String(text.GetValue());
+    const Core::C2DPoint p = OSXGUIUtils::FromNSPointInView(view, point);
+    bool shown = false;
+    if (widget != nullptr)
+    {
+        shown = widget->HitTest(p);
+    }
+    else if (lightWidget != nullptr)
+    {
+        const Core::C2DRectangle area(lightWidget->GetAbsolutePosition(), lightWidget->GetSize());
+        shown = p.IsInside(area) && lightWidget->HitTest(p - area.position);
+    }
+    return shown ? NSString_stringWithUTF8String(text.GetValue()) : nullptr;
 }
 
 }  // namespace Widgets

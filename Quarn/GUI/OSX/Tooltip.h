@@ -13,6 +13,9 @@
 
 namespace Quarn {
 namespace GUI {
+
+class ILightWidget;
+
 namespace Widgets {
 
 // The native tooltip of a widget or window: a tooltip rectangle over the target's view whose
@@ -27,6 +30,9 @@ public:
     CTooltipBase(const CTooltipBase&) = delete;
     CTooltipBase& operator=(const CTooltipBase&) = delete;
 
+    // The tooltip covers the light widget's visible part in its host's view; false (and nothing
+    // registered) while the light widget has no host.
+    virtual bool AttachToLightWidget(ILightWidget* lightWidget);
     virtual bool AttachToWidget(IWidget* widget);
     // The window's content widget carries the tooltip; false without one.
     virtual bool AttachToWindow(IWindow* window);
@@ -48,6 +54,8 @@ public:
 
 private:
     void Detach();
+    // The view the tooltip lives on: the widget's, or the light widget's host's.
+    id TargetView();
     void Register();
     void Refresh();
     void OnTextChanged() {}
@@ -55,6 +63,7 @@ private:
     const Core::TIConstValue<const char*>& text;
     std::unique_ptr<Graphics::IFont> font;
     IWidget* widget;
+    ILightWidget* lightWidget;
     Core::TCommand<CTooltipBase> textListener;
     Core::TCommand<CTooltipBase> sizeListener;
     int tag;

@@ -4,6 +4,7 @@
 
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
+#include "Quarn/GUI/LightWidget.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
@@ -170,6 +171,15 @@ bool CWidget::CreateNSView(void* parentView)
 bool CWidget::CreateNSViewInWidget(IWidget* parent)
 {
     return CreateView(parent != nullptr ? parent->GetNativeHandle() : nullptr, NSViewClass(), "CWidget");
+}
+
+bool CWidget::DoCreateInLightWidget(ILightWidget& parent)
+{
+    IWidget* host = parent.GetHostWidget();
+    if (host == nullptr)
+        return false;
+    MoveBy(parent.GetAbsolutePosition());
+    return Create(host);
 }
 
 bool CWidget::DoCreateInWindow(IWindow& window)

@@ -10,10 +10,14 @@
 namespace Quarn {
 namespace GUI {
 
-// How a widget is created: under a widget or as the content of a window.
+class ILightWidget;
+
+// How a widget is created: in a light widget's host, under a widget or as the content of a
+// window.
 class IChildCreate
 {
 public:
+    virtual bool CreateInLightWidget(ILightWidget& parent) = 0;
     virtual bool Create(IWidget* parent) = 0;
     virtual bool CreateInWindow(IWindow& window) = 0;
     virtual ~IChildCreate() {}
@@ -47,8 +51,12 @@ public:
     void OnResignFirstResponder(Private::COSXNativeBoolReturnEvent& event) override;
     void OnEnable(Private::COSXNativeBoolEvent& event) override;
 
+    bool CreateInLightWidget(ILightWidget& parent) override { return DoCreateInLightWidget(parent); }
     bool CreateInWindow(IWindow& window) override { return DoCreateInWindow(window); }
     bool Create(IWidget* parent) override { return CreateNativeView(parent); }
+    // In the host of the light widget; the widget's position is taken as relative to the light
+    // widget. False when the light widget has no host.
+    virtual bool DoCreateInLightWidget(ILightWidget& parent);
     virtual bool DoCreateInWindow(IWindow& window);
     // Each widget class makes its view here.
     virtual bool CreateNativeView(IWidget* parent) = 0;
