@@ -13,8 +13,10 @@ bash "$root/scripts/install-deps.sh" >&2
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(quarnhost)
+# The list is read whole first: grep -q stopping early would fail the pipe under pipefail.
+available=$(ninja -C "$build" -t targets all 2>/dev/null || true)
 for bundle_target in TriluneStereo TriluneMono; do
-  if ninja -C "$build" -t targets all 2>/dev/null | grep -q "^${bundle_target}:"; then
+  if grep -q "^${bundle_target}:" <<<"$available"; then
     targets+=("$bundle_target")
   fi
 done

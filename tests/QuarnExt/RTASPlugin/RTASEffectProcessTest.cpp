@@ -439,3 +439,45 @@ TEST_F(RTASEffectProcessTest, RenderEqualsTheEqualizerRunDirectly)
 }
 
 }  // namespace
+
+namespace {
+
+// The host's bypass control fades to the dry signal and back; a silent input then runs the
+// equalizer's tail, which dies away.
+TEST_F(RTASEffectProcessTest, BypassFadesToTheDrySignalAndSilenceRunsTheTail)
+{
+    Input(Find("Low Active")).SetPluginValue(1.0f);
+    Input(Find("Low Gain")).SetPluginValue(12.0f);
+    for (int i = 0; i < 4; ++i)
+        Render(Noise(512, unsigned(i)));
+    ASSERT_EQ(0, process->SetControlValue(1, INT32_MAX));
+    EXPECT_TRUE(process->IsBypassed());
+    std::vector<float> input, output;
+    for (int i = 0; i < 40; ++i)
+    {
+        input = Noise(512, unsigned(10 + i));
+        output = Render(input);
+    }
+    EXPECT_EQ(input, output);
+    ASSERT_EQ(0, process->SetControlValue(1, INT32_MIN));
+    for (int i = 0; i < 40; ++i)
+    {
+        input = Noise(512, unsigned(60 + i));
+        output = Render(input);
+    }
+    EXPECT_NE(input, output);
+
+    std::vector<float> tail = Render(std::vector<float>(512, 0.0f));
+    float first = 0.0f;
+    for (float sample : tail)
+        first = std::max(first, std::fabs(sample));
+    for (int i = 0; i < 400; ++i)
+        tail = Render(std::vector<float>(512, 0.0f));
+    float last = 0.0f;
+    for (float sample : tail)
+        last = std::max(last, std::fabs(sample));
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(last, first * 1e-3f);
+}
+
+}  // namespace
