@@ -36,6 +36,8 @@ const uint32_t kSelectorGetChunk = 66;
 const uint32_t kSelectorSetChunk = 67;
 
 const size_t kMinimumPortBuffer = 4096;
+// The engine's answer to whether it renders blocks of varying length.
+const uint32_t kVariableBlockSizeGestalt = FourCharCode("vqta");
 // What an instance without variable block sizes renders per call, whatever the host asks.
 const int kFixedBlockLength = 32;
 // Where the published custom data of an instance says whether it takes variable block sizes:
@@ -91,6 +93,7 @@ CTestHostSession::~CTestHostSession()
     if (frameworksRegistered)
     {
         UnregisterStandInFrameworks();
+        CHostEngine::Get().ClearGestalt(kVariableBlockSizeGestalt);
     }
 }
 
@@ -110,6 +113,9 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
     if (!frameworksRegistered)
     {
         RegisterStandInFrameworks();
+        // The host takes blocks of any length, so that an instance renders exactly the frames it
+        // is given: a fixed-length instance would render its own length, past a short block.
+        CHostEngine::Get().SetGestalt(kVariableBlockSizeGestalt, 1);
         frameworksRegistered = true;
     }
     int32_t result = host.Load(bundlePath);
