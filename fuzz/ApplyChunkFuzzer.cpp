@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostPluginLibrary/EffectType.h"
+#include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
 #include "Plugins/Trilune/Trilune.h"
@@ -69,6 +70,8 @@ CProcessGroup* CProcessGroup::CreateProcessGroup()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CRTASEffectProcess& process = Process();
+    // Our stand-in engine records every call it gets; a long run would fill the memory with them.
+    Platform::CHostEngine::Get().ClearCalls();
     int32_t sizeField = 0;
     if (size >= sizeof(sizeField))
         std::memcpy(&sizeField, data, sizeof(sizeField));
