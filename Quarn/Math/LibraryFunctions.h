@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionsLibrary.h"
 
@@ -82,7 +83,7 @@ QUARN_MATH_BINARY_FUNCTION_TYPE_ID(Y, "{5B8476AC-CC3B-4cd5-9F3B-3AB71CE7E2D0}")
 // A library function of one argument as a curve object. It has no state besides its class, so
 // it persists as its class identifier alone and evaluates without allocating or locking.
 template <float (*F)(float)>
-class TFunction : public virtual IFunction
+class TFunction : public virtual IFunction, public TIAssignable<IFunction>
 {
 public:
     static const char* GetClassTypeId() { return TFunctionTypeId<F>::value; }
@@ -100,11 +101,13 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x) const override { return F(x); }
     IFunction* Clone() const override { return new TFunction(); }
+    // Stateless: any object of the same class is already equal.
+    bool AssignFrom(const IFunction& source) override { return dynamic_cast<const TFunction*>(&source) != nullptr; }
 };
 
 // A library function of two arguments as a surface object; the first argument is passed first.
 template <float (*F)(float, float)>
-class TBinaryFunction : public virtual IBinaryFunction
+class TBinaryFunction : public virtual IBinaryFunction, public TIAssignable<IBinaryFunction>
 {
 public:
     static const char* GetClassTypeId() { return TBinaryFunctionTypeId<F>::value; }
@@ -120,6 +123,10 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x, float y) const override { return F(x, y); }
     IBinaryFunction* Clone() const override { return new TBinaryFunction(); }
+    bool AssignFrom(const IBinaryFunction& source) override
+    {
+        return dynamic_cast<const TBinaryFunction*>(&source) != nullptr;
+    }
 };
 
 // The shared objects that the composites use as defaults and fallbacks.

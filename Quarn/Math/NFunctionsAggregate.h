@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quarn/Containers/Count.h"
+#include "Quarn/Math/Assignable.h"
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionMember.h"
@@ -15,7 +16,7 @@ namespace Math {
 // Stored as the object "functions": the count under "itemCount", then one run-time typed member
 // per entry under "item0", "item1", ... (a null entry as "isNull" true).
 template <class I>
-class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount
+class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount, public TIAssignable<I>
 {
 public:
     typedef Core::TDynamicVector<const I*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FunctionsVector;
@@ -64,6 +65,27 @@ public:
     }
 
     int GetOwned() const { return owned; }
+
+    // Only an aggregate that owns its entries takes a value in place (borrowed entries belong to
+    // someone else), and only from one of its class with as many entries, null where it has null.
+    bool AssignFrom(const I& source) override
+    {
+        const TNFunctionsAggregate* other = dynamic_cast<const TNFunctionsAggregate*>(&source);
+        if (other == nullptr || other == this || owned != 1 || !HaveSameTypeId<I>(*this, source) ||
+            other->functions.GetSize() != functions.GetSize())
+            return false;
+        for (int i = 0; i < functions.GetSize(); ++i)
+        {
+            const I* from = other->functions[i];
+            // Owned entries were made by this aggregate (clones or reads), never shared.
+            I* to = const_cast<I*>(functions[i]);
+            if ((from == nullptr) != (to == nullptr))
+                return false;
+            if (from != nullptr && !AssignInPlace<I>(*to, *from))
+                return false;
+        }
+        return true;
+    }
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {

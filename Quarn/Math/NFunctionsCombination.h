@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionMember.h"
 #include "Quarn/Math/LibraryFunctions.h"
@@ -15,7 +16,7 @@ namespace Math {
 // that cannot rebuild a member (a stored null member included) takes the fallback, so every
 // combination evaluates, writes and clones.
 template <class I>
-class TNFunctionsCombination : public virtual I
+class TNFunctionsCombination : public virtual I, public TIAssignable<I>
 {
 public:
     ~TNFunctionsCombination() override { ReleaseMembers(); }
@@ -30,6 +31,16 @@ public:
     const I* GetFunc2() const { return func2; }
     const IBinaryFunction* GetCombineFunction() const { return combineFunction; }
     int GetOwned() const { return owned; }
+
+    // Only a combination that owns its members takes a value in place (borrowed members belong
+    // to someone else), and only from one of its class whose members it can take.
+    bool AssignFrom(const I& source) override
+    {
+        const TNFunctionsCombination* other = dynamic_cast<const TNFunctionsCombination*>(&source);
+        return other != nullptr && other != this && owned == 1 && HaveSameTypeId<I>(*this, source) &&
+               AssignInPlace<I>(*func1, *other->func1) && AssignInPlace<I>(*func2, *other->func2) &&
+               AssignInPlace<IBinaryFunction>(*combineFunction, *other->combineFunction);
+    }
 
     // Writes "func1", "func2" and "combineFunction", all three always.
     bool Serialize(Serialization::IWriteDataStream& stream) const override

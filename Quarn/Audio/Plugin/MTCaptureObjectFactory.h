@@ -13,6 +13,7 @@
 #include "Quarn/Core/Lock.h"
 #include "Quarn/CoreUtilities/DynamicCollection.h"
 #include "Quarn/DataModel/CaptureObjectFactory.h"
+#include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/ConstantBinaryFunction.h"
 #include "Quarn/Math/ConstantFunction.h"
 #include "Quarn/Math/Function.h"
@@ -84,8 +85,10 @@ private:
     mutable Core::CEventProvider event;
 };
 
-// Functions are replaced by a clone on every write; the clone is taken before the held object
-// is deleted, so writing the held object itself is safe.
+// A write copies the function into the held copy in place when the held copy can take it (same
+// classes, same shape), so that republishing a changing curve allocates nothing; otherwise the
+// held copy is replaced by a clone, taken before the old one is deleted, so writing the held
+// object itself is safe.
 template <class F, class Empty>
 class TMTFunctionHolder
 {
@@ -96,8 +99,11 @@ public:
 
     bool SetValue(const F& function)
     {
-        std::unique_ptr<F> clone(function.Clone());
-        held = std::move(clone);
+        if (held == nullptr || held.get() == &function || !Math::AssignInPlace<F>(*held, function))
+        {
+            std::unique_ptr<F> clone(function.Clone());
+            held = std::move(clone);
+        }
         event.Notify();
         return true;
     }

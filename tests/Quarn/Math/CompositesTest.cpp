@@ -467,3 +467,55 @@ TEST_F(CompositesTest, MuxJoinsTwoListsLeftFirst)
 }
 
 }  // namespace
+
+// In-place assignment, which lets a publisher copy a changing curve into its earlier copy.
+
+TEST_F(CompositesTest, AssignInPlaceCopiesValuesOfTheSameClassAndShape)
+{
+    TFunctionsOperation<&FL::Product> source(2, 1);
+    CConstantFunction* factor = new CConstantFunction(2.0f);
+    source.SetFunction(0, factor);
+    source.SetFunction(1, new CFunctionsCombination(New<&FL::Identity>(), Flat(3.0f), NewBinary<&FL::Sum>(), 1));
+    std::unique_ptr<TFunctionsOperation<&FL::Product>> copy(source.Clone());
+    const IFunction* entry = copy->GetFunction(1);
+
+    factor->SetConstant(5.0f);
+    EXPECT_TRUE(AssignInPlace<IFunction>(*copy, source));
+    EXPECT_EQ(copy->GetValue(1.0f), 20.0f);
+    // The entries were written, not replaced.
+    EXPECT_EQ(copy->GetFunction(1), entry);
+}
+
+TEST_F(CompositesTest, AssignInPlaceRefusesAnotherClassOrShapeOrBorrowedEntries)
+{
+    auto product = [](int count, int owned) {
+        auto* f = new TFunctionsOperation<&FL::Product>(count, owned);
+        for (int i = 0; i < count; ++i)
+            f->SetFunction(i, owned == 1 ? Flat(2.0f) : TFunction<&FL::Identity>::GetInstance());
+        return f;
+    };
+    const struct
+    {
+        const char* name;
+        IFunction* target;
+        IFunction* source;
+    } cases[] = {
+        {"other class", Flat(1.0f), New<&FL::Identity>()},
+        {"other operation", product(1, 1), new TFunctionsOperation<&FL::Sum>(1, 1)},
+        {"composition from operation", new CFunctionsComposition(1, 1), product(1, 1)},
+        {"fewer entries", product(1, 1), product(2, 1)},
+        {"null where the target has an entry", product(1, 1), new TFunctionsOperation<&FL::Product>(1, 1)},
+        {"borrowed entries", product(1, 0), product(1, 0)},
+        {"other library function", New<&FL::Identity>(), New<&FL::Square>()},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<IFunction> target(c.target);
+        std::unique_ptr<IFunction> source(c.source);
+        EXPECT_FALSE(AssignInPlace<IFunction>(*target, *source)) << c.name;
+    }
+    // A proxy cannot take a value in place: it is cloned instead.
+    CFunctionProxy proxy(Flat(1.0f), 1);
+    CFunctionProxy other(Flat(2.0f), 1);
+    EXPECT_FALSE(AssignInPlace<IFunction>(proxy, other));
+}

@@ -48,6 +48,15 @@ CBiquadFrequencyResponse& CBiquadFrequencyResponse::operator=(const CBiquadFrequ
     return *this;
 }
 
+bool CBiquadFrequencyResponse::AssignFrom(const Math::IFunction& source)
+{
+    const CBiquadFrequencyResponse* other = dynamic_cast<const CBiquadFrequencyResponse*>(&source);
+    if (other == nullptr || !Math::HaveSameTypeId<Math::IFunction>(*this, source))
+        return false;
+    *this = *other;
+    return true;
+}
+
 CBiquadFrequencyResponse::~CBiquadFrequencyResponse() {}
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const

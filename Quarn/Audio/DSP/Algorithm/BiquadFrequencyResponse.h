@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/Function.h"
 
 namespace Quarn {
@@ -14,7 +15,7 @@ namespace Algorithm {
 //
 // Stored under "inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2" and
 // "invSampleRate".
-class CBiquadFrequencyResponse : public virtual Math::IFunction
+class CBiquadFrequencyResponse : public virtual Math::IFunction, public Math::TIAssignable<Math::IFunction>
 {
 public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -28,6 +29,8 @@ public:
     bool DiffersFrom(double inputCoeff0, double inputCoeff1, double inputCoeff2, double outputCoeff1,
                      double outputCoeff2) const;
     void SetInvSampleRate(double value);
+    // The coefficients and rate of a response of the same class (gain or phase).
+    bool AssignFrom(const Math::IFunction& source) override;
 
     double GetInputCoeff0() const { return inputCoeff0; }
     double GetInputCoeff1() const { return inputCoeff1; }

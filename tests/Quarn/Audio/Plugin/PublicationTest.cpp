@@ -181,6 +181,52 @@ TEST_F(PublicationTest, TheAudioThreadsCallsAllocateNothingOnceWarm)
     EXPECT_TRUE(internals.GetOutputDataSync()->IsDue());
 }
 
+// A moving band changes the published curves at every publication: they are copied into the
+// copies made before, without allocating, and read as the live curves do.
+TEST_F(PublicationTest, ChangingCurvesRepublishWithoutAllocating)
+{
+    CTextTrilune* filter = new CTextTrilune;
+    CInstance instance(Config(), filter, nullptr);
+    CAudioPluginInternalsBase& internals = *instance.internals;
+    COutputCurveFactories& curves = internals.GetOutputCurves();
+    std::vector<Quarn::Audio::DSP::CParamsValues> settings;
+    for (float gain : {9.0f, -3.0f, 4.5f, 0.0f, 12.0f})
+        settings.push_back(ValuesWithBand1Gain(*filter, gain));
+    // Switching the low band on and off changes the total response's shape: republished by a
+    // new copy, still equal to the live curve.
+    for (float active : {1.0f, 0.0f})
+    {
+        settings.push_back(ValuesWithBand1Gain(*filter, 6.0f));
+        settings.back().SetValue(CTrilune::eLowActive, active);
+        settings.back().SetValue(CTrilune::eLowGain, 5.0f);
+    }
+    const size_t steadyCount = 5;
+    filter->SetInputParamValues(settings[0]);
+    filter->UpdateOutputs();
+    internals.PublishOutputData();
+
+    for (size_t step = 1; step < settings.size(); ++step)
+    {
+        Quarn::Testing::CAllocationCounter counter;
+        filter->SetInputParamValues(settings[step]);
+        filter->UpdateOutputs();
+        internals.PublishOutputData();
+        counter.Disarm();
+        if (step < steadyCount)
+        {
+            EXPECT_EQ(counter.GetCount(), 0u) << step;
+        }
+
+        for (int curve : {int(CTrilune::eResponseGaindB), int(CTrilune::eLowResponse), int(CTrilune::eMid1Response)})
+        {
+            std::unique_ptr<const Quarn::Math::IFunction> copy(&curves.Get(curve).GetValue());
+            const Quarn::Math::IFunction& live = filter->GetOutputCurveValues().GetValue(curve);
+            for (float x : {20.0f, 400.0f, 1000.0f, 15000.0f})
+                EXPECT_EQ(copy->GetValue(x), live.GetValue(x)) << step << " " << curve << " " << x;
+        }
+    }
+}
+
 TEST_F(PublicationTest, BuiltInPresetsOfEveryKind)
 {
     CTextTrilune* filter = new CTextTrilune;
