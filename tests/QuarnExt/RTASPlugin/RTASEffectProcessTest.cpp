@@ -368,9 +368,8 @@ TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLen
     input[3] = std::nanf("");
     input[100] = INFINITY;
     input[5000] = -INFINITY;
-    // Publishing a changed curve for the editor clones it, which allocates: the publication is
-    // kept out of the counted blocks.
-    process->GetInternals().GetOutputDataSync()->SetRefreshRate(0.5);
+    // Outputs are published for the editor about every 880 samples: several times among these
+    // blocks, the changed response curve included.
     for (int32_t size : {0, 1, 7, 512, 8193})
     {
         SCOPED_TRACE(size);
