@@ -54,11 +54,12 @@ seeds() {
     GlobalPrefFuzzer) echo fuzz/corpus/GlobalPref ;;
     FactoryPresetsFuzzer) echo fuzz/corpus/FactoryPresets ;;
     ChunkDataFuzzer) echo fuzz/corpus/ChunkData ;;
+    ApplyChunkFuzzer) echo fuzz/corpus/ApplyChunk ;;
     FormulaFuzzer) echo fuzz/corpus/Formula ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -70,11 +71,11 @@ fi
 
 # The short check, all targets at once: every seed must hold, then a fixed number of new inputs,
 # in a scratch corpus so that the repository's seeds are never changed. A formula compile costs
-# tens of milliseconds under the sanitizers (the recogniser's allocations), so that target makes
-# fewer runs.
+# tens of milliseconds under the sanitizers (the recogniser's allocations), and a state chunk
+# takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }

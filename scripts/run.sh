@@ -2,8 +2,7 @@
 # Runs the equalizer on audio: installs what is missing, builds the Release configuration and runs
 # the test host's tool (quarnhost) with the stereo bundle (a mono file gets the mono bundle beside
 # it). Without arguments it processes the built-in demo signal (stereo noise and a sweep) with the
-# settings of the factory preset "Loudness Curve" (its high shelf moved at 3 s) and names the file it
-# wrote; with arguments it passes them on (see `scripts/run.sh --help`). QUARN_JOBS limits the
+# factory preset "Loudness Curve" (its high shelf moved at 3 s) and names the file it wrote; with arguments it passes them on (see `scripts/run.sh --help`). QUARN_JOBS limits the
 # build's jobs.
 set -euo pipefail
 # The user's relative paths stay relative to where they called us from: no cd.
@@ -14,8 +13,10 @@ bash "$root/scripts/install-deps.sh" >&2
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(quarnhost)
+# The list is read whole first: grep -q stopping early would fail the pipe under pipefail.
+available=$(ninja -C "$build" -t targets all 2>/dev/null || true)
 for bundle_target in TriluneStereo TriluneMono; do
-  if ninja -C "$build" -t targets all 2>/dev/null | grep -q "^${bundle_target}:"; then
+  if grep -q "^${bundle_target}:" <<<"$available"; then
     targets+=("$bundle_target")
   fi
 done
@@ -36,8 +37,7 @@ fi
 demo="$build/demo"
 mkdir -p "$demo"
 "$tool" --write-demo "$demo/demo-input.wav"
-# The values of the factory preset "Loudness Curve", with its high shelf moved at 3 s.
-"$tool" --bundles "$bundles" --set "Pre=-4" --set "Low Active=1" --set "Low Freq=100" --set "Low Gain=6" \
-  --set "High Active=1" --set "High Freq=8000" --set "High Gain=4" --set "High Gain=-6@3" \
+# The factory preset "Loudness Curve", with its high shelf moved at 3 s.
+"$tool" --bundles "$bundles" --preset "Loudness Curve" --set "High Gain=-6@3" \
   "$demo/demo-input.wav" "$demo/trilune-demo.wav"
 echo "the demo signal ($demo/demo-input.wav) went through TriluneStereo into $demo/trilune-demo.wav"

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <algorithm>
 
 #include "HostPluginLibrary/PluginControl.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
+#include "Quarn/DataModel/ParamValueCurve.h"
+#include "Quarn/Serialization/XmlDataObject.h"
 #include "QuarnExt/RTASPlugin/RTASPluginControl.h"
 
 namespace QuarnExt {
@@ -18,9 +22,20 @@ namespace {
 
 const uint32_t kBypassControlID = FourCharCode("bypa");
 const char* const kBypassControlNames = "Bypass\nByp";
-const uint32_t kStateChunkID = FourCharCode("dvrn");
 const char* const kStateChunkName = "Druvan Audio Plugin State";
 const int32_t kAllChannels = 0xFFFF;
+const size_t kMIDIEventSize = 16;
+const int32_t kOutputNodeCapacity = 8192;
+
+// The setting's response curve, as the settings dialog draws it.
+float ApplyCurve(int curve, float x)
+{
+    Quarn::Math::IFunction* forward = nullptr;
+    Quarn::Math::IFunction* inverse = nullptr;
+    Quarn::DataModel::Objects::GetParamValueCurveFunctions(
+        static_cast<Quarn::DataModel::Objects::EParamValueCurve>(curve), forward, inverse);
+    return forward != nullptr ? forward->GetValue(x) : x;
+}
 
 }  // namespace
 
@@ -44,7 +59,9 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
       zeroSample(0.0f),
       dummySample(0.0f),
       midiOpen(false),
-      midiEvents()
+      midiEvents(),
+      cleanCapacity(0),
+      announcedStateSize(0)
 {
     AddChunkType(kStateChunkID, kStateChunkName, 0);
     if (inputChannels > 0)
@@ -79,6 +96,8 @@ void CRTASEffectProcess::Initialize()
     for (int i = 0; i < outputAdapters.GetCount(); ++i)
         outputAdapters.Get(i).SetValue(outputAdapters.Get(i).GetInfo().GetDefault());
     internals.SetSampleRate(double(GetSampleRate()), true);
+    // The first publication sizes the editor's copies; here, rather than on the audio thread.
+    internals.PublishOutputData();
     for (int i = 0; i < GetDSPInputParamCount() && i < values.GetCount(); ++i)
         values.SetValue(i, inputAdapters.Get(i + 1).GetValue());
 }
@@ -99,6 +118,7 @@ void CRTASEffectProcess::CreateControls()
         const char* productName = internals.GetProductInfo()->GetName();
         const std::string name = productName != nullptr ? productName : "";
         // The node may write only as many events as the buffer holds.
+        // Registered for as many events as midiEvents holds, so that the host never writes past it.
         midiInputNode.reset(new CEffectMIDIOtherBufferedNode(&GetMIDIConnection(), kMIDIEvents, 0, name.c_str(),
                                                              midiEvents));
         if (midiInputNode->Connect(kAllChannels, 1) != 0)
@@ -106,7 +126,7 @@ void CRTASEffectProcess::CreateControls()
         if (outputAdapters.GetCount() > 0)
         {
             midiOutputNode.reset(
-                new CEffectMIDIRTASBufferedOutputNode(&GetMIDIConnection(), (name + " Out").c_str(), 8192));
+                new CEffectMIDIRTASBufferedOutputNode(&GetMIDIConnection(), (name + " Out").c_str(), kOutputNodeCapacity));
             if (midiOutputNode->Connect(kAllChannels) != 0)
                 midiOutputNode.reset();
         }
@@ -139,15 +159,97 @@ int32_t CRTASEffectProcess::GetLatency(int32_t* out)
     return 0;
 }
 
+void CRTASEffectProcess::ProcessMIDIInput(int32_t n)
+{
+    if (!midiInputNode || midiInputNode->ReadEvents(0, n) != 0)
+        return;
+    int32_t count = midiInputNode->GetEventCount();
+    count = count < 0 ? 0 : (count > kMIDIEvents ? kMIDIEvents : count);
+    const auto& settings = internals.GetMIDIController().GetInputCCList();
+    const int settingCount = std::min(settings.GetCount(), inputAdapters.GetCount());
+    bool received = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const unsigned char* event = midiEvents + kMIDIEventSize * size_t(i);
+        if ((event[8] & 0xF0) != 0xB0)
+            continue;
+        const int channel = (event[8] & 0x0F) + 1;
+        const int number = event[9] & 0x7F;
+        const int value = event[10] & 0x7F;
+        receivedMessage.SetChannel(channel);
+        receivedMessage.SetNumber(number);
+        receivedMessage.SetValue(value);
+        received = true;
+        for (int k = 0; k < settingCount; ++k)
+        {
+            const auto& setting = settings.GetElement(k);
+            if (!setting.IsEnabled() || (setting.GetChannel() != 0 && setting.GetChannel() != channel) ||
+                setting.GetNumber() != number)
+                continue;
+            const float y = ApplyCurve(setting.GetCurve(), float(value) * 0.007874016f);
+            inputAdapters.GetElement(k).SetPluginValue(setting.GetMin() + (setting.GetMax() - setting.GetMin()) * y);
+        }
+    }
+    if (received)
+        internals.GetMIDIController().GetLastMessage().Assign(receivedMessage, true);
+}
+
+void CRTASEffectProcess::SendMIDIOutput(int j, float v)
+{
+    const auto& settings = internals.GetMIDIController().GetOutputCCList();
+    if (j >= settings.GetCount())
+        return;
+    const auto& setting = settings.GetElement(j);
+    if (!setting.IsEnabled())
+        return;
+    const float min = setting.GetMin();
+    const float max = setting.GetMax();
+    float x = min < max || min > max ? (v - min) / (max - min) : v - min;
+    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;  // a NaN sends 0
+    const float y = ApplyCurve(setting.GetCurve(), x) * 127.0f + 0.5f;
+    const int value = y > 0.0f ? int(y < 127.0f ? y : 127.0f) : 0;
+    // Channel 0 means any channel for input; output goes out on channel 1 then.
+    const int channel = setting.GetChannel() >= 1 && setting.GetChannel() <= 16 ? setting.GetChannel() : 1;
+    SHostMIDIEvent event = {};
+    event.bytes[4] = 3;  // length, little-endian
+    event.bytes[8] = static_cast<uint8_t>(0xB0 + channel - 1);
+    event.bytes[9] = static_cast<uint8_t>(setting.GetNumber() & 0x7F);
+    event.bytes[10] = static_cast<uint8_t>(value);
+    midiOutputNode->PushEvent(event);
+}
+
+void CRTASEffectProcess::SanitiseInput(int k, const float* samples, int32_t n)
+{
+    if (n > cleanCapacity)
+    {
+        // Only a block longer than every one before allocates.
+        cleanInputs.reset(new float[size_t(inputChannels) * size_t(n)]);
+        cleanCapacity = n;
+    }
+    float* clean = cleanInputs.get() + size_t(k) * size_t(cleanCapacity);
+    for (int32_t s = 0; s < n; ++s)
+        clean[s] = std::isfinite(samples[s]) ? samples[s] : 0.0f;
+    inputStreams[size_t(k)].buffer = clean;
+}
+
 int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
 {
+    if (n < 0)
+        n = 0;
+    ProcessMIDIInput(n);
     const int count = GetDSPInputParamCount();
     ramps.SetCount(2);
     Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
     Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
     for (int i = 0; i < count; ++i)
     {
-        const float target = inputAdapters.Get(i + 1).GetValue();
+        // The adapters keep what they were given; the DSP object gets only values of its range.
+        const auto& adapter = inputAdapters.Get(i + 1);
+        const float low = adapter.GetInfo().GetMin();
+        const float high = adapter.GetInfo().GetMax();
+        float target = adapter.GetValue();
+        if (low <= high)
+            target = target >= low ? (target > high ? high : target) : low;
         const float old = values.GetValue(i);
         start.SetValue(i, target);
         step.SetValue(i, 0.0f);
@@ -192,11 +294,20 @@ int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
         stream.size = n;
         stream.stride = k < ho ? 1 : 0;
     }
+    // One pass over the input finds both silence and samples that are not numbers.
     bool silent = true;
-    for (int k = 0; k < hi && k < inputChannels && silent; ++k)
+    for (int k = 0; k < hi && k < inputChannels; ++k)
     {
-        for (int s = 0; s < n && silent; ++s)
-            silent = !(double(std::fabs(in[k][s])) > 1e-10);
+        bool finite = true;
+        const float* samples = in[k];
+        for (int s = 0; s < n; ++s)
+        {
+            const float magnitude = std::fabs(samples[s]);
+            silent = silent && !(double(magnitude) > 1e-10);
+            finite = finite && magnitude <= std::numeric_limits<float>::max();
+        }
+        if (!finite)
+            SanitiseInput(k, samples, n);
     }
     Quarn::Audio::DSP::CAudioStreams inputs(inputChannels, inputStreams.get(), false);
     Quarn::Audio::DSP::CAudioStreams outputs(outputChannels, outputStreams.get(), false);
@@ -239,8 +350,103 @@ void CRTASEffectProcess::UpdateOutputControls()
             outputAdapters.GetElement(j).SetPluginValue(v);
         else
             outputAdapters.GetElement(j).SetDisplayedValue(v);
+        if (midiOutputNode)
+            SendMIDIOutput(j, v);
     }
     internals.PublishOutputData();
+}
+
+bool CRTASEffectProcess::BuildStateText(Quarn::Core::CCharString& text) const
+{
+    Quarn::Serialization::CXmlDataObject document("Preset", Quarn::Serialization::XmlLayoutElements);
+    char* saved = nullptr;
+    if (!internals.Serialize(document) || !document.SaveToString(saved) || saved == nullptr)
+        return false;
+    text.Attach(saved);
+    return true;
+}
+
+int32_t CRTASEffectProcess::GetChunkSize(uint32_t id, int32_t* size)
+{
+    if (id != kStateChunkID)
+        return CEffectProcessMIDI::GetChunkSize(id, size);
+    if (size == nullptr)
+        return 0;
+    *size = 0;
+    announcedStateSize = 0;
+    if (BuildStateText(announcedStateText) && announcedStateText.GetLength() <= INT32_MAX - kStateChunkOverhead)
+        announcedStateSize = announcedStateText.GetLength() + kStateChunkOverhead;
+    *size = announcedStateSize;
+    return 0;
+}
+
+int32_t CRTASEffectProcess::FillChunk(uint32_t id, SFicPlugInChunk* chunk)
+{
+    if (id != kStateChunkID)
+        return CEffectProcessMIDI::GetChunk(id, chunk);
+    if (chunk == nullptr)
+        return 0;
+    if (announcedStateSize < kStateChunkOverhead)
+        return kStateChunkRefused;
+    // Automation may have moved a parameter since the size was announced, and the text with it.
+    Quarn::Core::CCharString current;
+    const bool fits = BuildStateText(current) && current.GetLength() <= announcedStateSize - kStateChunkOverhead;
+    const Quarn::Core::CCharString& text = fits ? current : announcedStateText;
+    const int32_t size = text.GetLength() + kStateChunkOverhead;
+    chunk->fSize = size;
+    std::memcpy(chunk->fData, text.GetCString(), size_t(text.GetLength()) + 1);
+    return 0;
+}
+
+int32_t CRTASEffectProcess::ApplyStateChunk(const void* bytes, size_t length)
+{
+    if (bytes == nullptr || length < size_t(kStateChunkOverhead))
+        return kStateChunkRefused;
+    int32_t size = 0;
+    std::memcpy(&size, bytes, sizeof(size));
+    if (size < kStateChunkOverhead || size_t(size) > length)
+        return kStateChunkRefused;
+    const char* text = static_cast<const char*>(bytes) + kChunkHeaderSize;
+    const void* end = std::memchr(text, 0, size_t(size - kChunkHeaderSize));
+    if (end == nullptr)
+        return kStateChunkRefused;
+    Quarn::Serialization::CXmlDataObject document("Preset", Quarn::Serialization::XmlLayoutElements);
+    if (!document.LoadFromBuffer(text, int(static_cast<const char*>(end) - text)))
+        return kStateChunkRefused;
+    internals.DeSerialize(document);
+    return 0;
+}
+
+int32_t CRTASEffectProcess::ApplyChunk(uint32_t id, SFicPlugInChunk* chunk)
+{
+    int32_t stateResult = 0;
+    if (id == kStateChunkID)
+        stateResult = ApplyStateChunk(chunk, chunk != nullptr && chunk->fSize > 0 ? size_t(chunk->fSize) : 0);
+    const int32_t result = CEffectProcessMIDI::SetChunk(id, chunk);
+    return stateResult != 0 ? stateResult : result;
+}
+
+bool CRTASEffectProcess::CompareStateChunk(const void* bytes, size_t length)
+{
+    if (bytes == nullptr || length < size_t(kStateChunkOverhead))
+        return false;
+    int32_t size = 0;
+    std::memcpy(&size, bytes, sizeof(size));
+    Quarn::Core::CCharString current;
+    if (size < kStateChunkOverhead || size_t(size) > length || !BuildStateText(current))
+        return false;
+    // Equal sizes first, so that the comparison reads only inside the chunk, NUL included.
+    return current.GetLength() + kStateChunkOverhead == size &&
+           std::memcmp(static_cast<const char*>(bytes) + kChunkHeaderSize, current.GetCString(),
+                       size_t(current.GetLength()) + 1) == 0;
+}
+
+int32_t CRTASEffectProcess::CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal)
+{
+    const int32_t result = CEffectProcess::CompareChunk(chunk, equal);
+    if (equal != nullptr && *equal != 0 && chunk != nullptr && chunk->fChunkID == kStateChunkID)
+        *equal = CompareStateChunk(chunk, chunk->fSize > 0 ? size_t(chunk->fSize) : 0) ? 1 : 0;
+    return result;
 }
 
 }  // namespace RTASPlugin

@@ -9,6 +9,8 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
 #include "Quarn/Audio/Plugin/AudioPluginInternals.h"
+#include "Quarn/Audio/Plugin/MIDICCMessage.h"
+#include "Quarn/Core/CharString.h"
 #include "QuarnExt/RTASPlugin/RTASParamAdapter.h"
 
 namespace QuarnExt {
@@ -38,6 +40,29 @@ public:
     int32_t GetLatency(int32_t* out) override;
     int32_t Render(float** inputs, float** outputs, int32_t sampleCount) override;
 
+    // The chunk kinds: the plug-in state 'dvrn' here, every other id through the library. The
+    // library's GetChunk and SetChunk are FillChunk and ApplyChunk.
+    int32_t GetChunkSize(uint32_t id, int32_t* size) override;
+    int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk) override { return FillChunk(id, chunk); }
+    int32_t SetChunk(uint32_t id, SFicPlugInChunk* chunk) override { return ApplyChunk(id, chunk); }
+    int32_t CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal) override;
+    // Writes at most the size the last GetChunkSize of the id announced (the host allocated that
+    // much): the current state when it still fits, else the text that size was announced for.
+    // Without an announcement nothing is written and the answer is kStateChunkRefused.
+    int32_t FillChunk(uint32_t id, SFicPlugInChunk* chunk);
+    // A damaged state chunk (size below 57 or beyond the record, no NUL inside, text that is not
+    // XML) changes nothing and answers kStateChunkRefused; the library's part runs for every id.
+    int32_t ApplyChunk(uint32_t id, SFicPlugInChunk* chunk);
+    // The state chunk in a buffer of length bytes, whatever its size field claims.
+    int32_t ApplyStateChunk(const void* bytes, size_t length);
+    // Whether the state chunk in the buffer holds the current state, byte for byte.
+    bool CompareStateChunk(const void* bytes, size_t length);
+
+    static constexpr uint32_t kStateChunkID = 0x6476726E;  // 'dvrn'
+    static constexpr int32_t kStateChunkRefused = -7157;
+    // The header and the NUL after the text.
+    static constexpr int32_t kStateChunkOverhead = kChunkHeaderSize + 1;
+
     Quarn::Audio::Plugin::CAudioPluginInternals& GetInternals() { return internals; }
     CRTASParamsAdapter& GetInputAdapters() { return inputAdapters; }
     CConstRTASParamsAdapter& GetOutputAdapters() { return outputAdapters; }
@@ -48,6 +73,15 @@ private:
     void TouchHostControl(int32_t control) override { TouchControl(control); }
     void ReleaseHostControl(int32_t control) override { ReleaseControl(control); }
     void UpdateOutputControls();
+    // The block's Control Changes from the input node onto the mapped input parameters.
+    void ProcessMIDIInput(int32_t sampleCount);
+    // Output parameter j as a Control Change through the output node, when its setting says so.
+    void SendMIDIOutput(int j, float value);
+    // Points input stream k at a copy of the host's channel with every NaN or infinity made 0,
+    // so that the DSP object's filter states never take one in.
+    void SanitiseInput(int k, const float* samples, int32_t sampleCount);
+    // The state document's text; false when the internals could not write it.
+    bool BuildStateText(Quarn::Core::CCharString& text) const;
     int GetDSPInputParamCount() const { return inputAdapters.GetCount() - 1; }
 
     static constexpr int kMIDIEvents = 1024;  // 16-byte records
@@ -68,6 +102,12 @@ private:
     std::unique_ptr<CEffectMIDIRTASBufferedOutputNode> midiOutputNode;
     bool midiOpen;
     unsigned char midiEvents[kMIDIEvents * 16];
+    Quarn::Audio::Plugin::CMIDICCMessage receivedMessage;  // the block's last CC, before it is published
+    std::unique_ptr<float[]> cleanInputs;  // inputChannels rows of cleanCapacity samples
+    int32_t cleanCapacity;
+    // The text the last GetChunkSize of the state chunk announced, and that size (0: none).
+    Quarn::Core::CCharString announcedStateText;
+    int32_t announcedStateSize;
 };
 
 }  // namespace RTASPlugin

@@ -128,6 +128,17 @@ CHostMIDIClient* CHostEngine::GetMIDIClient(const void* record) const
     return found == midiClients.end() ? nullptr : found->second.get();
 }
 
+std::vector<CHostMIDIClient*> CHostEngine::GetMIDIClients() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<CHostMIDIClient*> clients;
+    for (const auto& entry : midiClients)
+    {
+        clients.push_back(entry.second.get());
+    }
+    return clients;
+}
+
 int CHostEngine::CountMIDIClients() const
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -55,6 +55,8 @@ public:
     void SetDirectMIDIClientWithheld(bool withheld);
     // The client registered for the record, or null.
     CHostMIDIClient* GetMIDIClient(const void* record) const;
+    // Every registered client, in no particular order.
+    std::vector<CHostMIDIClient*> GetMIDIClients() const;
     int CountMIDIClients() const;
 
     // What the frameworks were asked, in order.

@@ -47,6 +47,19 @@ bool CheckStateChunk(const std::vector<uint8_t>& chunk, std::string& error)
     return true;
 }
 
+std::vector<uint8_t> MakeStateChunk(const std::string& text)
+{
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunkHeaderSize) + text.size() + 1, 0);
+    uint32_t size = static_cast<uint32_t>(chunk.size());
+    for (int byte = 0; byte < 4; ++byte)
+    {
+        chunk[static_cast<size_t>(byte)] = static_cast<uint8_t>(size >> (8 * byte));
+        chunk[offsetof(SFicPlugInChunk, fChunkID) + static_cast<size_t>(byte)] = static_cast<uint8_t>(kStateChunkID >> (8 * byte));
+    }
+    std::memcpy(chunk.data() + kChunkHeaderSize, text.data(), text.size());
+    return chunk;
+}
+
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, std::string& error)
 {
     std::string content;

@@ -20,6 +20,9 @@ const size_t kStateFileLimit = 64 * 1024 * 1024;
 // id "dvrn", the text ending in its NUL. False with the reason.
 bool CheckStateChunk(const std::vector<uint8_t>& chunk, std::string& error);
 
+// The chunk record of a state text: the header with the total size and the id, the text, its NUL.
+std::vector<uint8_t> MakeStateChunk(const std::string& text);
+
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, std::string& error);
 // Checks the chunk, then writes it through a temporary file renamed into place, so that a failure
 // never leaves a damaged file at the path.

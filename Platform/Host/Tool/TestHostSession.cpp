@@ -8,15 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/Tool/StateFile.h"
 
 namespace Platform {
 namespace HostTool {
 namespace {
-
-// What the host protocol does not carry: presets are the instance's own, and MIDI reaches it
-// through the engine's MIDI nodes, which our stand-in engine does not feed yet.
-const char kNoInstances[] = "this test host does not reach the instance's presets and MIDI yet";
 
 // The group's selectors the host calls.
 const uint32_t kSelectorGetTypeIDs = 6;
@@ -39,6 +36,8 @@ const uint32_t kSelectorGetChunk = 66;
 const uint32_t kSelectorSetChunk = 67;
 
 const size_t kMinimumPortBuffer = 4096;
+// The engine's answer to whether it renders blocks of varying length.
+const uint32_t kVariableBlockSizeGestalt = FourCharCode("vqta");
 // What an instance without variable block sizes renders per call, whatever the host asks.
 const int kFixedBlockLength = 32;
 // Where the published custom data of an instance says whether it takes variable block sizes:
@@ -82,7 +81,8 @@ bool LeadingNumber(const std::string& text, double& number)
 
 }  // namespace
 
-CTestHostSession::CTestHostSession() : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0)
+CTestHostSession::CTestHostSession()
+    : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0), midiClient(nullptr), midiEntry(0)
 {
 }
 
@@ -93,6 +93,7 @@ CTestHostSession::~CTestHostSession()
     if (frameworksRegistered)
     {
         UnregisterStandInFrameworks();
+        CHostEngine::Get().ClearGestalt(kVariableBlockSizeGestalt);
     }
 }
 
@@ -112,6 +113,9 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
     if (!frameworksRegistered)
     {
         RegisterStandInFrameworks();
+        // The host takes blocks of any length, so that an instance renders exactly the frames it
+        // is given: a fixed-length instance would render its own length, past a short block.
+        CHostEngine::Get().SetGestalt(kVariableBlockSizeGestalt, 1);
         frameworksRegistered = true;
     }
     int32_t result = host.Load(bundlePath);
@@ -133,6 +137,9 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
         std::memcpy(&variable, data + kVariableBlockSizeOffset, sizeof variable);
     }
     blockLimit = variable != 0 ? INT32_MAX : kFixedBlockLength;
+    // A bundle without factory presets simply offers none.
+    std::string ignored;
+    LoadFactoryPresets(GetFactoryPresetsPath(bundlePath), presets, ignored);
     return true;
 }
 
@@ -161,6 +168,7 @@ bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
         }
         for (uint32_t type : codes)
         {
+            const std::vector<CHostMIDIClient*> clientsBefore = CHostEngine::Get().GetMIDIClients();
             int32_t id = 0;
             if (type == 0 || host.Call(kSelectorCreateProcess, type, &id) != 0 || id == 0)
             {
@@ -173,6 +181,19 @@ bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
                 instance.GetOutputCount() == channelCount)
             {
                 channels = channelCount;
+                // The instance's MIDI client is the one its creation registered.
+                for (CHostMIDIClient* client : CHostEngine::Get().GetMIDIClients())
+                {
+                    if (std::find(clientsBefore.begin(), clientsBefore.end(), client) == clientsBefore.end())
+                    {
+                        midiClient = client;
+                    }
+                }
+                for (int32_t entry = 1; midiClient && entry < CHostMIDIClient::kInputEntries && midiEntry == 0; ++entry)
+                {
+                    const SHostMIDIInputNode* node = midiClient->GetInputNode(entry);
+                    midiEntry = node && node->registered ? entry : 0;
+                }
                 return true;
             }
             DeleteInstance();
@@ -189,6 +210,9 @@ void CTestHostSession::DeleteInstance()
         host.Call(kSelectorDeleteProcess, typeID, processID);
         processID = 0;
         channels = 0;
+        midiClient = nullptr;
+        midiEntry = 0;
+        pendingMidi.clear();
         instance = CHostPlugInInstance();
     }
 }
@@ -307,19 +331,73 @@ bool CTestHostSession::SetControl(int index, double value, std::string& error)
 
 std::vector<std::string> CTestHostSession::GetPresetNames()
 {
-    return {};
+    std::vector<std::string> names;
+    for (const SFactoryPreset& preset : presets)
+    {
+        names.push_back(preset.name);
+    }
+    return names;
 }
 
-bool CTestHostSession::LoadPreset(int, std::string& error)
+bool CTestHostSession::LoadPreset(int index, std::string& error)
 {
-    error = kNoInstances;
-    return false;
+    if (index < 0 || static_cast<size_t>(index) >= presets.size())
+    {
+        error = "no preset " + std::to_string(index + 1);
+        return false;
+    }
+    // A factory preset is a whole state document: it reaches the instance as its state chunk,
+    // under the header the instance's own chunk carries (the group checks its ids).
+    std::vector<uint8_t> current;
+    if (!GetStateChunk(current, error))
+    {
+        return false;
+    }
+    std::vector<uint8_t> chunk = MakeStateChunk(presets[static_cast<size_t>(index)].state);
+    std::copy(current.begin() + 4, current.begin() + kChunkHeaderSize, chunk.begin() + 4);
+    return SetStateChunk(chunk, error);
 }
 
-bool CTestHostSession::SendMidi(const std::vector<SMidiMessage>&, std::string& error)
+bool CTestHostSession::SendMidi(const std::vector<SMidiMessage>& messages, std::string& error)
 {
-    error = kNoInstances;
-    return false;
+    if (channels == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    if (midiEntry == 0)
+    {
+        error = "the instance has no MIDI input";
+        return false;
+    }
+    for (const SMidiMessage& message : messages)
+    {
+        auto at = std::upper_bound(pendingMidi.begin(), pendingMidi.end(), message,
+                                   [](const SMidiMessage& a, const SMidiMessage& b) { return a.offset < b.offset; });
+        pendingMidi.insert(at, message);
+    }
+    return true;
+}
+
+void CTestHostSession::DeliverMidi(int offset)
+{
+    std::vector<SHostMIDIEvent> events;
+    size_t due = 0;
+    for (; due < pendingMidi.size() && pendingMidi[due].offset <= offset; ++due)
+    {
+        const SMidiMessage& message = pendingMidi[due];
+        SHostMIDIEvent event = {};
+        event.bytes[4] = 3;  // the length of a Control Change
+        event.bytes[8] = message.status;
+        event.bytes[9] = message.data1;
+        event.bytes[10] = message.data2;
+        events.push_back(event);
+    }
+    pendingMidi.erase(pendingMidi.begin(), pendingMidi.begin() + static_cast<std::ptrdiff_t>(due));
+    if (!events.empty() && midiClient)
+    {
+        midiClient->QueueInputEvents(midiEntry, events);
+    }
 }
 
 bool CTestHostSession::Render(const float* const* inputs, float* const* outputs, int frames, std::string& error)
@@ -331,9 +409,15 @@ bool CTestHostSession::Render(const float* const* inputs, float* const* outputs,
     }
     const float* in[2] = {};
     float* out[2] = {};
+    // The instance reads its MIDI at the start of a block: a block is split where a message is due.
     for (int done = 0; done < frames;)
     {
+        DeliverMidi(done);
         int part = std::min(frames - done, blockLimit);
+        if (!pendingMidi.empty() && pendingMidi.front().offset < done + part)
+        {
+            part = pendingMidi.front().offset - done;
+        }
         for (int channel = 0; channel < channels && channel < 2; ++channel)
         {
             in[channel] = inputs[channel] + done;
@@ -344,6 +428,11 @@ bool CTestHostSession::Render(const float* const* inputs, float* const* outputs,
             return false;
         }
         done += part;
+    }
+    // Messages at or after the end go with the next block.
+    for (SMidiMessage& message : pendingMidi)
+    {
+        message.offset = std::max(0, message.offset - frames);
     }
     return true;
 }

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "Platform/Host/Engine/HostMIDIClient.h"
 #include "Platform/Host/TestHost.h"
+#include "Platform/Host/Tool/FactoryPresets.h"
 #include "Platform/Host/Tool/PlugInSession.h"
 
 namespace Platform {
@@ -34,6 +36,8 @@ private:
     bool CreateInstance(int channels, std::string& error);
     void DeleteInstance();
 
+    // Hands the instance the MIDI messages due at the offset (or before it), for its next block.
+    void DeliverMidi(int offset);
     // One block through the routine, at most the length the instance renders per call.
     bool RenderPart(const float* const* inputs, float* const* outputs, int frames, std::string& error);
     // Controls as the host sees them: long values over the whole 32-bit range.
@@ -58,6 +62,10 @@ private:
     CHostPlugInInstance instance;
     std::vector<std::vector<float>> portBuffers;  // the inputs, then the outputs
     std::vector<float> fallback;
+    std::vector<SFactoryPreset> presets;
+    CHostMIDIClient* midiClient;  // the instance's, while it lives
+    int32_t midiEntry;            // the client's entry of the instance's input node, or 0
+    std::vector<SMidiMessage> pendingMidi;  // sent for the coming Render, by offset
 };
 
 }  // namespace HostTool

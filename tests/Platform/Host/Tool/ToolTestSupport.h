@@ -90,19 +90,6 @@ inline std::vector<std::vector<float>> ReadAudio(const std::string& path, int* f
     return channels;
 }
 
-inline std::vector<uint8_t> MakeStateChunk(const std::string& text)
-{
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunkHeaderSize) + text.size() + 1, 0);
-    uint32_t size = static_cast<uint32_t>(chunk.size());
-    for (int byte = 0; byte < 4; ++byte)
-    {
-        chunk[static_cast<size_t>(byte)] = static_cast<uint8_t>(size >> (8 * byte));
-        chunk[static_cast<size_t>(20 + byte)] = static_cast<uint8_t>(kStateChunkID >> (8 * byte));
-    }
-    std::memcpy(chunk.data() + kChunkHeaderSize, text.data(), text.size());
-    return chunk;
-}
-
 // A gain in dB with a mute switch; its output is the last block's peak. It writes zero for
 // non-finite input (the real plug-in keeps its output finite too) and records what it was asked.
 class CFakeSession : public IPlugInSession

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "Platform/Host/Tool/TestHostSession.h"
@@ -27,9 +28,120 @@ protected:
         return RunTool(arguments, out, err, session, TRILUNE_BUNDLE_DIR);
     }
 
+    // Two seconds of stereo noise at 48 kHz.
+    void WriteNoise(const std::string& path)
+    {
+        std::vector<std::vector<float>> signal(2, std::vector<float>(96000));
+        uint32_t state = 7;
+        for (auto& channel : signal)
+        {
+            for (float& sample : channel)
+            {
+                state = state * 1664525u + 1013904223u;
+                sample = 0.25f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+            }
+        }
+        ASSERT_TRUE(ToolTest::WriteAudio(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, signal));
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     ToolTest::CScratchFolder folder;
     std::ostringstream out, err;
 };
+
+// A factory preset by name, the state it leaves saved and restored into a new instance: the same
+// controls and the same output, sample for sample.
+TEST_F(TriluneTool, PresetsAndStateFilesRoundTrip)
+{
+    WriteNoise(folder / "in.wav");
+    ASSERT_EQ(Run({"--list"}), eExitDone) << err.str();
+    EXPECT_NE(out.str().find("presets: \"Flat\", \"Voice Low Cut\", \"Gentle Presence\", \"Loudness Curve\""), std::string::npos)
+        << out.str();
+
+    ASSERT_EQ(Run({"--no-progress", "--preset", "loudness curve", "--set", "High Gain=5@1", "--save-state", folder / "a.state",
+                   folder / "in.wav", folder / "preset.wav"}),
+              eExitDone)
+        << err.str();
+    ASSERT_EQ(Run({"--list", "--load-state", folder / "a.state"}), eExitDone) << err.str();
+    EXPECT_NE(out.str().find("Low Gain = +6.0"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("High Gain = +5.0"), std::string::npos) << out.str();
+
+    ASSERT_EQ(Run({"--no-progress", "--preset", "Loudness Curve", folder / "in.wav", folder / "again.wav"}), eExitDone) << err.str();
+    ASSERT_EQ(Run({"--no-progress", "--load-state", folder / "a.state", "--set", "High Gain=4", "--set", "High Gain=5@1",
+                   folder / "in.wav", folder / "restored.wav"}),
+              eExitDone)
+        << err.str();
+    const auto preset = ToolTest::ReadAudio(folder / "preset.wav");
+    EXPECT_EQ(preset, ToolTest::ReadAudio(folder / "restored.wav"));
+    EXPECT_NE(preset, ToolTest::ReadAudio(folder / "again.wav"));  // no high-shelf move
+
+    const std::string state = ReadFile(folder / "a.state");
+    EXPECT_EQ(Run({"--list", "--preset", "No Such Preset"}), eExitPlugIn);
+    EXPECT_NE(err.str().find("unknown preset \"No Such Preset\"; the presets are \"Flat\""), std::string::npos) << err.str();
+    // A damaged state file is refused before anything runs, and the file stays as it was.
+    std::string damaged = state;
+    damaged[60] = '\0';
+    std::ofstream(folder / "damaged.state", std::ios::binary) << damaged;
+    EXPECT_EQ(Run({"--no-progress", "--load-state", folder / "damaged.state", "--save-state", folder / "damaged.state",
+                   folder / "in.wav", folder / "x.wav"}),
+              eExitFile);
+    EXPECT_NE(err.str().find("damaged"), std::string::npos) << err.str();
+    EXPECT_EQ(damaged, ReadFile(folder / "damaged.state"));
+    // A chunk that is whole but whose text is not XML reaches the instance, which refuses it.
+    std::vector<uint8_t> notXml = MakeStateChunk("<Preset><progName>x</progName>");
+    std::copy(state.begin() + 4, state.begin() + 56, notXml.begin() + 4);
+    std::ofstream(folder / "text.state", std::ios::binary).write(reinterpret_cast<const char*>(notXml.data()), static_cast<long>(notXml.size()));
+    EXPECT_EQ(Run({"--list", "--load-state", folder / "text.state"}), eExitPlugIn);
+    EXPECT_NE(err.str().find("refused the state"), std::string::npos) << err.str();
+}
+
+// Control Changes from a text file reach the instance's MIDI input at their time and move the
+// parameter the state maps them to.
+TEST_F(TriluneTool, MidiFileMovesTheMappedParameterAtItsTime)
+{
+    WriteNoise(folder / "in.wav");
+    ASSERT_EQ(Run({"--list", "--save-state", folder / "plain.state"}), eExitDone) << err.str();
+    std::string text = ReadFile(folder / "plain.state").substr(56);
+    text.pop_back();
+    // Controller 20 on any channel drives "Post" (host input parameter 35) from -40 to +40 dB.
+    const std::string mapping =
+        "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><setting35><channel>0</channel><version>1</version>"
+        "<number>20</number><enabled>1</enabled><curve>Linear</curve><min>-40</min><max>40</max></setting35></MIDIInputSettings>";
+    const std::string flag = "<MIDIInputDefault>1</MIDIInputDefault>";
+    ASSERT_NE(text.find(flag), std::string::npos) << text;
+    text.replace(text.find(flag), flag.size(), mapping);
+    std::vector<uint8_t> chunk = MakeStateChunk(text);
+    const std::string plain = ReadFile(folder / "plain.state");
+    std::copy(plain.begin() + 4, plain.begin() + 56, chunk.begin() + 4);
+    std::ofstream(folder / "mapped.state", std::ios::binary).write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
+    std::ofstream(folder / "cc.txt") << "# Post down at one second\n1.0 5 20 0\n";
+
+    ASSERT_EQ(Run({"--no-progress", "--load-state", folder / "mapped.state", "--midi", folder / "cc.txt", "--save-state",
+                   folder / "after.state", folder / "in.wav", folder / "out.wav"}),
+              eExitDone)
+        << err.str();
+    EXPECT_NE(ReadFile(folder / "after.state").find("<param34>-40</param34>"), std::string::npos);
+    const auto input = ToolTest::ReadAudio(folder / "in.wav");
+    const auto output = ToolTest::ReadAudio(folder / "out.wav");
+    ASSERT_EQ(output.size(), 2u);
+    // Unchanged before the event (the equalizer is flat); from its sample on, the gain ramps down
+    // over the rest of its block (the file's blocks are 512 frames) and then stays 40 dB lower.
+    for (size_t i = 0; i < 48000; ++i)
+        ASSERT_EQ(input[0][i], output[0][i]) << i;
+    EXPECT_LT(std::fabs(output[0][48100]), std::fabs(input[0][48100]));
+    for (size_t i = 48128; i < 96000; i += 97)
+        ASSERT_NEAR(output[0][i], 0.01f * input[0][i], 1e-6f) << i;
+
+    // A damaged MIDI file (channel 17) is refused by name before anything runs.
+    std::ofstream(folder / "bad.txt") << "1.0 17 20 0\n";
+    EXPECT_EQ(Run({"--no-progress", "--midi", folder / "bad.txt", folder / "in.wav", folder / "x.wav"}), eExitFile);
+    EXPECT_NE(err.str().find("bad.txt"), std::string::npos) << err.str();
+}
 
 TEST_F(TriluneTool, ListsAndSetsControlsInTheirOwnUnits)
 {
@@ -70,7 +182,7 @@ TEST_F(TriluneTool, RendersStereoAndMonoFilesThroughTheirBundles)
         auto written = ToolTest::ReadAudio(folder / "out.wav");
         ASSERT_EQ(written.size(), static_cast<size_t>(channels));
         ASSERT_EQ(written[0].size(), 9600u);
-        // The NaN never spreads through the filters' state: at most the sample itself is not finite.
+        // The NaN never reaches the filters: every output sample is a number.
         double energy = 0.0;
         int nonFinite = 0;
         for (const auto& channel : written)
@@ -81,7 +193,7 @@ TEST_F(TriluneTool, RendersStereoAndMonoFilesThroughTheirBundles)
                 energy += std::isfinite(sample) ? double(sample) * sample : 0.0;
             }
         }
-        EXPECT_LE(nonFinite, 1);
+        EXPECT_EQ(nonFinite, 0);
         EXPECT_GT(energy, 0.0) << "the equalizer passed the noise on";
         // Post at -6 dB until 0.1 s (4800 frames), then at 0 dB: a quarter of the power, then all.
         auto ratio = [&](size_t from, size_t to) {

@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "HostPluginLibrary/EffectType.h"
+#include "HostPluginLibrary/PluginControl.h"
+#include "Platform/Host/Engine/HostEngine.h"
+#include "Platform/Host/Engine/HostObjectRegistry.h"
+#include "Platform/Host/TestHost.h"
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
+#include "Quarn/Audio/DSP/AudioStreams.h"
+#include "Quarn/Audio/DSP/DynamicParamsVariations.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
+#include "Quarn/DataModel/ProductInfo.h"
+#include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
+#include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
+
+using QuarnExt::RTASPlugin::CRTASEffectProcess;
+
+namespace {
+
+const uint32_t kPluginId = FourCharCode("9rne");
+const int32_t kRTASHoldCode = 3;
+const int kRate = 44100;
+
+CRTASEffectProcess* lastCreated = nullptr;
+
+const Quarn::DataModel::Objects::CProductInfo& Product()
+{
+    static const Quarn::DataModel::Objects::CProductInfo product("Druvan's Trilune 3 (Mono)", "3.52", "", "");
+    return product;
+}
+
+CProcess* CreateEqualizer(CEffectType*)
+{
+    CProcess* process = CRTASEffectProcess::Create(new PluginsFilters::CTrilune, 50.0, nullptr, Product());
+    lastCreated = dynamic_cast<CRTASEffectProcess*>(process);
+    return process;
+}
+
+std::vector<float> Noise(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+    std::vector<float> samples(count);
+    for (float& sample : samples)
+        sample = value(random);
+    return samples;
+}
+
+SHostMIDIEvent CC(int channel, int number, int value, uint8_t kind = 0xB0)
+{
+    SHostMIDIEvent event = {};
+    event.bytes[4] = 3;
+    event.bytes[8] = static_cast<uint8_t>(kind + channel - 1);
+    event.bytes[9] = static_cast<uint8_t>(number);
+    event.bytes[10] = static_cast<uint8_t>(value);
+    return event;
+}
+
+// One mono equalizer instance made by an in-process group, as the host makes it, so that the
+// test reaches the process itself: its chunks, its render and its MIDI nodes.
+class RTASEffectProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/rtas-process-XXXXXX";
+        setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
+        Platform::RegisterStandInFrameworks();
+        const Quarn::Audio::DSP::CProcessInfo info(1, 1);
+        group.reset(QuarnExt::RTASPlugin::CRTASProcessGroup::Create(kPluginId, CreateEqualizer, Product(), info, 1, false));
+        group->SetHostCallback(&Platform::HostComponentCall);
+        ASSERT_EQ(0, group->Initialize());
+        group->EnableProcessType(kRTASHoldCode);
+        type = dynamic_cast<CEffectType*>(group->GetProcessTypes()->front())->GetEffectTypeCode();
+        lastCreated = nullptr;
+        // The type makes the process; loading its resources first needs a bundle.
+        ASSERT_EQ(0, group->FindProcessType(type)->CreateProcessInstance(&id));
+        ASSERT_NE(nullptr, lastCreated);
+        process = lastCreated;
+        process->SetSampleRate(kRate);
+    }
+
+    void TearDown() override
+    {
+        if (process != nullptr)
+            group->FindProcessType(type)->DeleteProcess(id);
+        group.reset();
+        CProcessGroupInterface::ClearHostCallback();
+        Platform::UnregisterStandInFrameworks();
+    }
+
+    // The parameter adapter of input parameter k (0 the bypass).
+    QuarnExt::RTASPlugin::CRTASParamAdapter& Input(int k) { return process->GetInputAdapters().GetElement(k); }
+    int Find(const char* name)
+    {
+        for (int k = 1; k < process->GetInputAdapters().GetCount(); ++k)
+            if (std::strcmp(Input(k).GetInfo().GetName(), name) == 0)
+                return k;
+        ADD_FAILURE() << name;
+        return 1;
+    }
+
+    std::vector<uint8_t> Chunk()
+    {
+        int32_t size = 0;
+        EXPECT_EQ(0, process->GetChunkSize(CRTASEffectProcess::kStateChunkID, &size));
+        std::vector<uint8_t> chunk(size_t(size > 0 ? size : 0));
+        if (size > 0)
+        {
+            EXPECT_EQ(0, process->FillChunk(CRTASEffectProcess::kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(chunk.data())));
+        }
+        return chunk;
+    }
+
+    std::string StateText()
+    {
+        std::vector<uint8_t> chunk = Chunk();
+        return chunk.size() > 56 ? std::string(reinterpret_cast<const char*>(chunk.data() + 56)) : std::string();
+    }
+
+    std::vector<float> Render(const std::vector<float>& input)
+    {
+        std::vector<float> in = input, out(input.size());
+        float* ins[] = {in.data()};
+        float* outs[] = {out.data()};
+        EXPECT_EQ(0, process->Render(ins, outs, int32_t(input.size())));
+        return out;
+    }
+
+    Platform::CHostMIDIClient* MIDIClient()
+    {
+        return Platform::CHostEngine::Get().GetMIDIClient(&process->GetMIDIConnection());
+    }
+
+    std::unique_ptr<CProcessGroup> group;
+    uint32_t type = 0;
+    int32_t id = 0;
+    CRTASEffectProcess* process = nullptr;
+};
+
+TEST_F(RTASEffectProcessTest, StateChunkHasItsHeaderAndTextAndRestoresTheState)
+{
+    std::vector<unsigned char> names(64, 0xEE);
+    EXPECT_EQ(0, process->GetChunkName(CRTASEffectProcess::kStateChunkID, names.data()));
+    EXPECT_EQ("Druvan Audio Plugin State", std::string(reinterpret_cast<const char*>(names.data() + 1), names[0]));
+
+    const int gain = Find("Low Gain");
+    Input(gain).SetPluginValue(6.0f);
+    Input(0).SetPluginValue(1.0f);
+    const std::vector<uint8_t> chunk = Chunk();
+    ASSERT_GT(chunk.size(), 57u);
+    int32_t size = 0;
+    std::memcpy(&size, chunk.data(), 4);
+    const std::string text(reinterpret_cast<const char*>(chunk.data() + 56));
+    EXPECT_EQ(int32_t(56 + text.size() + 1), size);
+    EXPECT_EQ(0, chunk.back());
+    EXPECT_EQ(0u, text.find("<?xml"));
+    EXPECT_NE(std::string::npos, text.find("<Preset>"));
+    EXPECT_NE(std::string::npos, text.find("<bypass>1</bypass>"));
+
+    std::vector<uint8_t> stored = chunk;
+    reinterpret_cast<SFicPlugInChunk*>(stored.data())->fChunkID = CRTASEffectProcess::kStateChunkID;
+    uint8_t equal = 0;
+    EXPECT_EQ(0, process->CompareChunk(reinterpret_cast<SFicPlugInChunk*>(stored.data()), &equal));
+    EXPECT_EQ(1, equal);
+    EXPECT_EQ(0, process->CompareChunk(reinterpret_cast<SFicPlugInChunk*>(stored.data()), nullptr));
+
+    Input(gain).SetPluginValue(-3.0f);
+    Input(0).SetPluginValue(0.0f);
+    EXPECT_EQ(0, process->CompareChunk(reinterpret_cast<SFicPlugInChunk*>(stored.data()), &equal));
+    EXPECT_EQ(0, equal);
+    EXPECT_EQ(0, process->SetChunk(CRTASEffectProcess::kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(stored.data())));
+    EXPECT_EQ(6.0f, Input(gain).GetValue());
+    EXPECT_EQ(1.0f, Input(0).GetValue());
+    EXPECT_EQ(0, process->CompareChunk(reinterpret_cast<SFicPlugInChunk*>(stored.data()), &equal));
+    EXPECT_EQ(1, equal);
+}
+
+// Automation between GetChunkSize and GetChunk can lengthen the text; the host allocated only
+// the announced size.
+TEST_F(RTASEffectProcessTest, FillChunkNeverWritesBeyondTheAnnouncedSize)
+{
+    std::vector<uint8_t> unannounced(4096, 0xAB);
+    EXPECT_EQ(CRTASEffectProcess::kStateChunkRefused,
+              process->FillChunk(CRTASEffectProcess::kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(unannounced.data())));
+    EXPECT_EQ(0xAB, unannounced[0]);
+
+    process->GetInternals().SetProgramName("short");
+    const std::string announcedText = StateText();
+    int32_t announced = 0;
+    ASSERT_EQ(0, process->GetChunkSize(CRTASEffectProcess::kStateChunkID, &announced));
+    for (const char* name : {"a much longer program name than before, set by the host's automation", "s"})
+    {
+        SCOPED_TRACE(name);
+        process->GetInternals().SetProgramName(name);
+        const size_t guard = 64;
+        std::vector<uint8_t> record(size_t(announced) + guard, 0xCD);
+        ASSERT_EQ(0, process->FillChunk(CRTASEffectProcess::kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data())));
+        for (size_t i = size_t(announced); i < record.size(); ++i)
+            ASSERT_EQ(0xCD, record[i]) << i;
+        int32_t size = 0;
+        std::memcpy(&size, record.data(), 4);
+        EXPECT_LE(size, announced);
+        const std::string text(reinterpret_cast<const char*>(record.data() + 56));
+        EXPECT_EQ(size_t(size), text.size() + 57);
+        // What no longer fits is the text the size was announced for; what fits is the current one.
+        EXPECT_EQ(std::strlen(name) > 5 ? announcedText : StateText(), text);
+    }
+}
+
+TEST_F(RTASEffectProcessTest, DamagedStateChunksChangeNothing)
+{
+    const int gain = Find("Low Gain");
+    Input(gain).SetPluginValue(4.0f);
+    const std::vector<uint8_t> good = Chunk();
+    Input(gain).SetPluginValue(-2.0f);
+    const std::string before = StateText();
+
+    struct SCase
+    {
+        const char* what;
+        int32_t size;       // written at offset 0
+        size_t length;      // bytes handed over
+        const char* text;   // placed at 56 (null: the good chunk's text)
+        bool nul;           // a NUL after the text
+    };
+    const int32_t goodSize = int32_t(good.size());
+    const SCase cases[] = {
+        {"size below the header", 40, good.size(), nullptr, true},
+        {"header and NUL only", 56, good.size(), nullptr, true},
+        {"negative size", -1000, good.size(), nullptr, true},
+        {"size beyond the bytes", goodSize + 1, good.size(), nullptr, true},
+        {"bytes shorter than the header", goodSize, 30, nullptr, true},
+        {"no NUL", 0, 0, "<Preset><progName>x</progName></Preset>", false},
+        {"not XML", 0, 0, "this is not XML", true},
+        {"unclosed XML", 0, 0, "<Preset><progName>x</progName>", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> chunk = good;
+        size_t length = c.length;
+        int32_t size = c.size;
+        if (c.text != nullptr)
+        {
+            chunk.resize(56);
+            chunk.insert(chunk.end(), c.text, c.text + std::strlen(c.text));
+            if (c.nul)
+                chunk.push_back(0);
+            length = chunk.size();
+            size = int32_t(chunk.size());
+        }
+        std::memcpy(chunk.data(), &size, 4);
+        EXPECT_EQ(CRTASEffectProcess::kStateChunkRefused, process->ApplyStateChunk(chunk.data(), length));
+        if (length == chunk.size() && size == int32_t(chunk.size()))
+        {
+            EXPECT_EQ(CRTASEffectProcess::kStateChunkRefused,
+                      process->SetChunk(CRTASEffectProcess::kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(chunk.data())));
+            EXPECT_FALSE(process->CompareStateChunk(chunk.data(), chunk.size()));
+        }
+        EXPECT_EQ(before, StateText());
+    }
+    EXPECT_EQ(CRTASEffectProcess::kStateChunkRefused, process->ApplyStateChunk(nullptr, 100));
+    EXPECT_EQ(0, process->ApplyStateChunk(good.data(), good.size()));
+    EXPECT_EQ(4.0f, Input(gain).GetValue());
+}
+
+TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)
+{
+    ASSERT_NE(nullptr, MIDIClient());
+    const int gain = Find("Low Gain");
+    auto& setting = process->GetInternals().GetMIDIController().GetInputCCList().GetElement(gain);
+    setting.SetChannel(0);
+    setting.SetNumber(20);
+    setting.SetMin(-40.0f);
+    setting.SetMax(40.0f);
+    setting.SetCurve(6);
+    setting.SetEnabled(true);
+    auto& last = process->GetInternals().GetMIDIController().GetLastMessage();
+
+    const std::vector<float> silence(64, 0.0f);
+    struct SStep
+    {
+        std::vector<SHostMIDIEvent> events;
+        float expected;
+    };
+    const SStep steps[] = {
+        {{CC(16, 20, 127)}, 40.0f},
+        {{CC(1, 20, 0, 0x90)}, 40.0f},             // a Note On
+        {{CC(3, 21, 64)}, 40.0f},                  // no setting for this controller
+        {{CC(2, 20, 0), CC(5, 20, 127), CC(7, 20, 0)}, -40.0f},  // in order: the last wins
+    };
+    for (const SStep& step : steps)
+    {
+        MIDIClient()->QueueInputEvents(1, step.events);
+        Render(silence);
+        EXPECT_FLOAT_EQ(step.expected, Input(gain).GetValue());
+    }
+    EXPECT_EQ(7, last.GetChannel());
+    EXPECT_EQ(20, last.GetNumber());
+    EXPECT_EQ(0, last.GetValue());
+
+    // The events buffer holds 1024 records: what the host offers beyond them is never read.
+    std::vector<SHostMIDIEvent> flood(1024, CC(1, 20, 127));
+    flood.push_back(CC(1, 20, 0));
+    MIDIClient()->QueueInputEvents(1, flood);
+    Render(silence);
+    EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
+
+    setting.SetEnabled(false);
+    MIDIClient()->QueueInputEvents(1, {CC(1, 20, 0)});
+    Render(silence);
+    EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
+}
+
+TEST_F(RTASEffectProcessTest, OutputsLeaveAsControlChangesOnTheirChannel)
+{
+    ASSERT_NE(nullptr, MIDIClient());
+    auto& outputs = process->GetInternals().GetMIDIController().GetOutputCCList();
+    ASSERT_GT(outputs.GetCount(), 0);
+    auto& setting = outputs.GetElement(0);
+    setting.SetNumber(30);
+    setting.SetEnabled(true);
+    // The meter's range with a value far above it, then far below, and in between; channel 0
+    // ("any") goes out on channel 1.
+    const struct
+    {
+        int channel;
+        float min, max;
+        uint8_t status;
+        int value;
+    } cases[] = {{0, -100.0f, -99.0f, 0xB0, 127}, {16, 1000.0f, 1001.0f, 0xBF, 0}, {3, 1000.0f, 1000.0f, 0xB2, 0}};
+    for (const auto& c : cases)
+    {
+        setting.SetChannel(c.channel);
+        setting.SetMin(c.min);
+        setting.SetMax(c.max);
+        MIDIClient()->TakeOutputEvents(1);
+        for (int i = 0; i < 40; ++i)
+            Render(Noise(1024, unsigned(i)));
+        const std::vector<SHostMIDIEvent> sent = MIDIClient()->TakeOutputEvents(1);
+        ASSERT_FALSE(sent.empty());
+        for (const SHostMIDIEvent& event : sent)
+        {
+            EXPECT_EQ(c.status, event.bytes[8]);
+            EXPECT_EQ(30, event.bytes[9]);
+            EXPECT_EQ(c.value, event.bytes[10]);
+            EXPECT_EQ(3, event.bytes[4]);
+        }
+    }
+}
+
+TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLength)
+{
+    // Our stand-in host records every MIDI call it gets, which allocates on its side.
+    ASSERT_EQ(0, process->CloseMIDIConnection());
+    Input(Find("Low Gain")).SetPluginValue(12.0f);
+    std::vector<float> input = Noise(9000, 7);
+    input[3] = std::nanf("");
+    input[100] = INFINITY;
+    input[5000] = -INFINITY;
+    // Outputs are published for the editor about every 880 samples: several times among these
+    // blocks, the changed response curve included.
+    for (int32_t size : {0, 1, 7, 512, 8193})
+    {
+        SCOPED_TRACE(size);
+        const std::vector<float> block(input.begin(), input.begin() + size);
+        Render(block);
+        Quarn::Testing::CAllocationCounter allocations;
+        const std::vector<float> out = Render(block);
+        allocations.Disarm();
+        // The two vectors of each Render are the test's own.
+        EXPECT_EQ(size == 0 ? 0u : 2u, allocations.GetCount());
+        for (float sample : out)
+            ASSERT_TRUE(std::isfinite(sample));
+    }
+    // A parameter the host or a state pushed out of range reaches the DSP object clamped.
+    Input(Find("Low Gain")).SetPluginValue(INFINITY);
+    Input(Find("Low Freq")).SetPluginValue(1e30f);
+    for (int i = 0; i < 4; ++i)
+        for (float sample : Render(Noise(256, unsigned(i))))
+            ASSERT_TRUE(std::isfinite(sample));
+}
+
+// The adapter adds nothing of its own to the sound: the same values, ramps included, run straight
+// through the equalizer give the same samples.
+TEST_F(RTASEffectProcessTest, RenderEqualsTheEqualizerRunDirectly)
+{
+    const int count = process->GetInputAdapters().GetCount() - 1;
+    PluginsFilters::CTrilune reference;
+    reference.Initialize(44100.0, true);
+    reference.Initialize(double(kRate), true);
+    Quarn::Audio::DSP::CDynamicParamsVariations ramps(2, count);
+    std::vector<float> before(static_cast<size_t>(count)), after(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        before[size_t(i)] = after[size_t(i)] = Input(i + 1).GetValue();
+    const int gain = Find("Low Gain"), freq = Find("High Freq");
+    Input(gain).SetPluginValue(9.0f);
+    Input(freq).SetPluginValue(3000.0f);
+    after[size_t(gain - 1)] = 9.0f;
+    after[size_t(freq - 1)] = 3000.0f;
+
+    const int sizes[] = {300, 301, 1, 512, 0, 700};
+    for (int b = 0; b < int(sizeof(sizes) / sizeof(sizes[0])); ++b)
+    {
+        const int n = sizes[b];
+        std::vector<float> input = Noise(static_cast<size_t>(n), unsigned(100 + b));
+        std::vector<float> expected(input.size());
+        // First block: a ramp from the values at Initialize; second: the new values once; then none.
+        ramps.SetCount(b == 0 ? 2 : (b == 1 ? 1 : 0));
+        for (int i = 0; i < count && b < 2; ++i)
+        {
+            const float from = b == 0 ? before[size_t(i)] : after[size_t(i)];
+            ramps.Get(0).SetValue(i, from);
+            if (b == 0)
+                ramps.Get(1).SetValue(i, float(double(after[size_t(i)] - from) / double(n)));
+        }
+        Quarn::Audio::DSP::CAudioStream in, out;
+        in.buffer = input.data();
+        in.size = n;
+        out.buffer = expected.data();
+        out.size = n;
+        Quarn::Audio::DSP::CAudioStreams ins(1, &in, false), outs(1, &out, false);
+        const Quarn::Audio::DSP::CProcessContext context = {&ins, &outs, n, &ramps, 0};
+        reference.Process(context);
+        const std::vector<float> rendered = Render(input);
+        ASSERT_EQ(expected, rendered) << "block " << b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's bypass control fades to the dry signal and back; a silent input then runs the
+// equalizer's tail, which dies away.
+TEST_F(RTASEffectProcessTest, BypassFadesToTheDrySignalAndSilenceRunsTheTail)
+{
+    Input(Find("Low Active")).SetPluginValue(1.0f);
+    Input(Find("Low Gain")).SetPluginValue(12.0f);
+    for (int i = 0; i < 4; ++i)
+        Render(Noise(512, unsigned(i)));
+    ASSERT_EQ(0, process->SetControlValue(1, INT32_MAX));
+    EXPECT_TRUE(process->IsBypassed());
+    std::vector<float> input, output;
+    for (int i = 0; i < 40; ++i)
+    {
+        input = Noise(512, unsigned(10 + i));
+        output = Render(input);
+    }
+    EXPECT_EQ(input, output);
+    ASSERT_EQ(0, process->SetControlValue(1, INT32_MIN));
+    for (int i = 0; i < 40; ++i)
+    {
+        input = Noise(512, unsigned(60 + i));
+        output = Render(input);
+    }
+    EXPECT_NE(input, output);
+
+    std::vector<float> tail = Render(std::vector<float>(512, 0.0f));
+    float first = 0.0f;
+    for (float sample : tail)
+        first = std::max(first, std::fabs(sample));
+    for (int i = 0; i < 400; ++i)
+        tail = Render(std::vector<float>(512, 0.0f));
+    float last = 0.0f;
+    for (float sample : tail)
+        last = std::max(last, std::fabs(sample));
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(last, first * 1e-3f);
+}
+
+}  // namespace
