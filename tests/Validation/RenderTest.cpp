@@ -267,9 +267,8 @@ TEST_F(Render, DenormalInputGivesNoDenormalOrNaNOutput)
     CheckOddInput({"smallest denormal", std::numeric_limits<float>::denorm_min()});
 }
 
-// NaN and infinite samples still reach the output: the adapter's render does not keep them from
-// the DSP object yet (its fix is in hand), and one such sample poisons the filters' state.
-TEST_F(Render, DISABLED_NaNOrInfiniteInputGivesNoNaNOutput)
+// One such sample reaching the filters would poison their state for good.
+TEST_F(Render, NaNOrInfiniteInputGivesNoNaNOutput)
 {
     CheckOddInput({"NaN", std::numeric_limits<float>::quiet_NaN()});
     CheckOddInput({"+infinity", std::numeric_limits<float>::infinity()});

@@ -136,18 +136,17 @@ TEST_F(State, EveryChunkRoundTripsIntoAReopenedSession)
     CheckSessionReopened(false);
 }
 
-// Disabled until the instance serves its own state chunk ('dvrn', the plug-in state document):
-// the library's chunks carry only the discrete controls (none but the bypass here) and the MIDI
-// connection, so the reopened instance keeps its default equalizer setting.
-TEST_F(State, DISABLED_ReopenedSessionRendersAsTheOriginal)
+// The equalizer's setting travels in the instance's own state chunk ('dvrn'); the library's chunks
+// carry only the discrete controls (none but the bypass here) and the MIDI connection.
+TEST_F(State, ReopenedSessionRendersAsTheOriginal)
 {
     CheckSessionReopened(true);
 }
 
 // Saved in the middle of a render, changed, and restored between two blocks: the instance fills
 // the saved chunks again, answers that they match it, and soon renders as an instance that kept
-// the saved setting all along. Disabled with the test above, for the same reason.
-TEST_F(State, DISABLED_SavedAndRestoredWhileRendering)
+// the saved setting all along.
+TEST_F(State, SavedAndRestoredWhileRendering)
 {
     std::mt19937 random(8105);
     for (const char* name : kBundles)

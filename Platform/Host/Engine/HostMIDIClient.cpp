@@ -79,9 +79,10 @@ int16_t CHostMIDIClient::UnregisterInputNode(int32_t index)
     return 0;
 }
 
-int16_t CHostMIDIClient::FetchInputEvents(int32_t a, int32_t b)
+// Called on the audio thread with every block: answered without going through the engine's call
+// record, as a host answers it, since recording would allocate and grow the record with each block.
+int16_t CHostMIDIClient::FetchInputEvents(int32_t, int32_t)
 {
-    int16_t result = Answer("FetchInputEvents", HostWords(a, b));
     for (SHostMIDIInputNode& node : inputs)
     {
         if (!node.registered)
@@ -96,7 +97,7 @@ int16_t CHostMIDIClient::FetchInputEvents(int32_t a, int32_t b)
         node.record.fEventCount = node.eventTarget ? static_cast<int32_t>(count) : 0;
         node.pending.clear();
     }
-    return result;
+    return 0;
 }
 
 int16_t CHostMIDIClient::SetInputNodeName(int32_t index, const char* name)
