@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -317,6 +318,11 @@ TEST_F(PublicationThreads, ReadersCopyWhileTheAudioThreadPublishes)
         if (round % 16 == 0)
             std::this_thread::yield();
     }
+    // The reader may not have been scheduled at all while the rounds ran: it still copies the
+    // last publication.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (copies.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     stop.store(true);
     reader.join();
     EXPECT_GT(copies.load(), 0);
