@@ -310,8 +310,8 @@ TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)
     EXPECT_EQ(0, last.GetValue());
 
     // The events buffer holds 1024 records: what the host offers beyond them is never read.
-    std::vector<SHostMIDIEvent> flood(1024, CC(1, 20, 127));
-    flood.push_back(CC(1, 20, 0));
+    std::vector<SHostMIDIEvent> flood(1025, CC(1, 20, 127));
+    flood.back() = CC(1, 20, 0);
     MIDIClient()->QueueInputEvents(1, flood);
     Render(silence);
     EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
