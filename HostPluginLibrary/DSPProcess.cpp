@@ -11,9 +11,9 @@
 namespace {
 
 typedef int16_t (*HostPrecisionHook)();
-typedef int16_t (*ConversantOperation)(HostWord spec, int16_t number);
+typedef int16_t (*ConversantOperation)(HostWord plugInRecord, int16_t number);
 
-// A process's connection ranges as the host's connection functions see them: the plug-in spec
+// A process's connection ranges as the host's connection functions see them: the plug-in record
 // that names the process, its inputs (listeners) and outputs (talkers), and the side input.
 struct SConversantInfoFromCDSPProcess
 {
@@ -26,15 +26,15 @@ struct SConversantInfoFromCDSPProcess
         {
             group->GetTypeIDs(process.GetTypeIndex(), &manufacturer, &plugIn, &typeCode);
         }
-        spec.values[8] = static_cast<int32_t>(manufacturer);
-        spec.values[9] = static_cast<int32_t>(plugIn);
-        spec.values[10] = static_cast<int32_t>(typeCode);
+        plugInRecord.values[8] = static_cast<int32_t>(manufacturer);
+        plugInRecord.values[9] = static_cast<int32_t>(plugIn);
+        plugInRecord.values[10] = static_cast<int32_t>(typeCode);
         if (manufacturer == FourCharCode("Digi") && plugIn == FourCharCode("Mixr"))
         {
-            spec.values[12] = static_cast<int32_t>(0x87654321u);
+            plugInRecord.values[12] = static_cast<int32_t>(0x87654321u);
         }
-        FicCreatePlugInSpec(manufacturer, plugIn, typeCode, ToHostWord(&spec));
-        spec.values[12] = process.GetProcessID();
+        FicCreatePlugInSpec(manufacturer, plugIn, typeCode, ToHostWord(&plugInRecord));
+        plugInRecord.values[12] = process.GetProcessID();
         int16_t count = 0;
         ThrowIfError(static_cast<int16_t>(process.GetNumInputs(&count)));
         inputCount = count;
@@ -84,12 +84,12 @@ struct SConversantInfoFromCDSPProcess
             {
                 continue;
             }
-            int32_t result = operation(ToHostWord(&spec), static_cast<int16_t>(number));
+            int32_t result = operation(ToHostWord(&plugInRecord), static_cast<int16_t>(number));
             if (result != 0 && result != kHostIndexOutOfRange)
             {
                 for (int32_t done : switched)
                 {
-                    undo(ToHostWord(&spec), static_cast<int16_t>(done));
+                    undo(ToHostWord(&plugInRecord), static_cast<int16_t>(done));
                 }
                 return result;
             }
@@ -99,7 +99,7 @@ struct SConversantInfoFromCDSPProcess
     }
 
     CDSPProcess& process;
-    SFicPlugInSpec spec = {};
+    SFicPlugInSpec plugInRecord = {};
     int32_t inputCount = 0;
     int32_t firstInput = 1;
     int32_t outputCount = 0;
@@ -108,10 +108,10 @@ struct SConversantInfoFromCDSPProcess
     int32_t sideNumber = 0;
 };
 
-int16_t ReactivateTalker(HostWord spec, int16_t number) { return FicReactivateTalker(spec, number); }
-int16_t DeactivateTalker(HostWord spec, int16_t number) { return FicDeactivateTalker(spec, number); }
-int16_t ReactivateListener(HostWord spec, int16_t number) { return FicReactivateListener(spec, number); }
-int16_t DeactivateListener(HostWord spec, int16_t number) { return FicDeactivateListener(spec, number); }
+int16_t ReactivateTalker(HostWord plugInRecord, int16_t number) { return FicReactivateTalker(plugInRecord, number); }
+int16_t DeactivateTalker(HostWord plugInRecord, int16_t number) { return FicDeactivateTalker(plugInRecord, number); }
+int16_t ReactivateListener(HostWord plugInRecord, int16_t number) { return FicReactivateListener(plugInRecord, number); }
+int16_t DeactivateListener(HostWord plugInRecord, int16_t number) { return FicDeactivateListener(plugInRecord, number); }
 
 // Whether the host switches the connections of processes on its cards.
 bool HostSwitchesConnections()

@@ -31,14 +31,14 @@ int32_t GroupDSPCardQuery(void* chip, int16_t kind, int16_t* out)
 
 int16_t RegisterDirectMIDIClient(HostWord client, const SFicPlugInSpec* filledByProcess, HostWord b, HostWord c)
 {
-    SFicPlugInSpec spec = {};
+    SFicPlugInSpec plugInRecord = {};
     if (filledByProcess)
     {
-        spec = *filledByProcess;
+        plugInRecord = *filledByProcess;
     }
     // The marker stays, whatever the process filled in.
-    spec.values[8] = static_cast<int32_t>(FourCharCode("XXXX"));
-    return FicRegisterDirectMIDIClient(client, b, &spec, c);
+    plugInRecord.values[8] = static_cast<int32_t>(FourCharCode("XXXX"));
+    return FicRegisterDirectMIDIClient(client, b, &plugInRecord, c);
 }
 
 int16_t UnregisterDirectMIDIClient(HostWord client)

@@ -149,9 +149,9 @@ void SPopupGeometry::DrawArrows(const RGBColor* bandColour) const
 
 MenuRef CreatePopupMenu(MenuDefUPP definition, MenuID id, void* owner)
 {
-    MenuDefSpec spec = {kMenuDefProcPtr, definition};
+    MenuDefSpec menuDefinition = {kMenuDefProcPtr, definition};
     MenuRef menu = nullptr;
-    if (CreateCustomMenu(&spec, id, 0, &menu) != noErr)
+    if (CreateCustomMenu(&menuDefinition, id, 0, &menu) != noErr)
     {
         menu = nullptr;
     }

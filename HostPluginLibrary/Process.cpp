@@ -855,11 +855,11 @@ int32_t CProcess::GetPlugInSpec(SFicPlugInSpec* out)
     return 0;
 }
 
-int32_t CProcess::SetPlugInSpec(SFicPlugInSpec* spec)
+int32_t CProcess::SetPlugInSpec(SFicPlugInSpec* plugInRecord)
 {
-    if (spec)
+    if (plugInRecord)
     {
-        plugInSpec = *spec;
+        plugInSpec = *plugInRecord;
     }
     return 0;
 }

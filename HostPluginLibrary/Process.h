@@ -181,9 +181,9 @@ public:
     virtual int32_t SetProcessLong(int32_t value);
     virtual int32_t HandleToken(void* /*token*/) { return 0; }
     virtual int32_t GetPlugInSpec(SFicPlugInSpec* out);
-    virtual int32_t SetPlugInSpec(SFicPlugInSpec* spec);
-    virtual int32_t PlugInSpecQueryB(SFicPlugInSpec* spec, int32_t arg, int32_t* out);
-    virtual int32_t PlugInSpecQueryC(SFicPlugInSpec* spec, int32_t arg, int32_t* out);
+    virtual int32_t SetPlugInSpec(SFicPlugInSpec* plugInRecord);
+    virtual int32_t PlugInSpecQueryB(SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out);
+    virtual int32_t PlugInSpecQueryC(SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out);
     virtual int32_t ProcessExtA(int32_t, uint8_t) { return 0; }
     virtual int32_t ProcessExtH(int32_t* /*out*/) { return kHostNotSupportedCode; }
     virtual int32_t GetStemInfo(int32_t /*index*/, SFicPlugInStemInfo* /*out*/) { return kHostNotSupportedCode; }

@@ -870,15 +870,15 @@ int32_t CProcessGroup::ProcessQueryF(uint32_t t, int32_t p, int32_t a, int32_t b
     QUARN_ROUTE(ProcessQueryF(a, b, c, out));
 }
 int32_t CProcessGroup::SetProcessLong(uint32_t t, int32_t p, int32_t value) { QUARN_ROUTE(SetProcessLong(value)); }
-int32_t CProcessGroup::SetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* spec) { QUARN_ROUTE(SetPlugInSpec(spec)); }
+int32_t CProcessGroup::SetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord) { QUARN_ROUTE(SetPlugInSpec(plugInRecord)); }
 int32_t CProcessGroup::GetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* out) { QUARN_ROUTE(GetPlugInSpec(out)); }
-int32_t CProcessGroup::PlugInSpecQueryB(uint32_t t, int32_t p, SFicPlugInSpec* spec, int32_t arg, int32_t* out)
+int32_t CProcessGroup::PlugInSpecQueryB(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out)
 {
-    QUARN_ROUTE(PlugInSpecQueryB(spec, arg, out));
+    QUARN_ROUTE(PlugInSpecQueryB(plugInRecord, arg, out));
 }
-int32_t CProcessGroup::PlugInSpecQueryC(uint32_t t, int32_t p, SFicPlugInSpec* spec, int32_t arg, int32_t* out)
+int32_t CProcessGroup::PlugInSpecQueryC(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out)
 {
-    QUARN_ROUTE(PlugInSpecQueryC(spec, arg, out));
+    QUARN_ROUTE(PlugInSpecQueryC(plugInRecord, arg, out));
 }
 int32_t CProcessGroup::ProcessExtA(uint32_t t, int32_t p, int32_t a, uint8_t b) { QUARN_ROUTE(ProcessExtA(a, b)); }
 int32_t CProcessGroup::ProcessExtB(uint32_t t, int32_t p, int32_t a, int32_t b) { QUARN_ROUTE(ProcessExtB(a, b)); }

@@ -201,10 +201,10 @@ public:
     int32_t EnterHostLock() override;
     int32_t TryEnterHostLock() override;
     int32_t LeaveHostLock() override;
-    int32_t SetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* spec) override;
+    int32_t SetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord) override;
     int32_t GetPlugInSpec(uint32_t t, int32_t p, SFicPlugInSpec* out) override;
-    int32_t PlugInSpecQueryB(uint32_t t, int32_t p, SFicPlugInSpec* spec, int32_t arg, int32_t* out) override;
-    int32_t PlugInSpecQueryC(uint32_t t, int32_t p, SFicPlugInSpec* spec, int32_t arg, int32_t* out) override;
+    int32_t PlugInSpecQueryB(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out) override;
+    int32_t PlugInSpecQueryC(uint32_t t, int32_t p, SFicPlugInSpec* plugInRecord, int32_t arg, int32_t* out) override;
     int32_t ProcessExtA(uint32_t t, int32_t p, int32_t a, uint8_t b) override;
     int32_t ProcessExtB(uint32_t t, int32_t p, int32_t a, int32_t b) override;
     int32_t ProcessExtC(uint32_t t, int32_t p, int32_t a, int32_t* out) override;

@@ -342,10 +342,10 @@ int32_t CProcessGroupInterface::ParameterSpecQueryBOf(SParamSpecifier* param, in
     return ParameterSpecQueryB(param->typeCode, param->processID, param->a, param->b, param->c, d, out);
 }
 
-int32_t CProcessGroupInterface::MatchPlugInSpecStemsOf(SFicPlugInSpec* spec, int32_t arg, SStemSpecifier* a,
+int32_t CProcessGroupInterface::MatchPlugInSpecStemsOf(SFicPlugInSpec* plugInRecord, int32_t arg, SStemSpecifier* a,
                                                        SStemSpecifier* b)
 {
-    return MatchPlugInSpecStems(spec, arg, a->second, b->second, a->first, b->first);
+    return MatchPlugInSpecStems(plugInRecord, arg, a->second, b->second, a->first, b->first);
 }
 
 int32_t CProcessGroupInterface::GetTDMAutomationElementsInto(uint32_t typeCode, int32_t processID, int32_t control,
@@ -836,12 +836,12 @@ int32_t CProcessGroupInterface::GetProcessCount(uint32_t /*typeCode*/, int32_t /
     return 0;
 }
 
-int32_t CProcessGroupInterface::MatchPlugInSpec(SFicPlugInSpec* /*spec*/, int32_t /*inputStem*/, int32_t /*outputStem*/)
+int32_t CProcessGroupInterface::MatchPlugInSpec(SFicPlugInSpec* /*plugInRecord*/, int32_t /*inputStem*/, int32_t /*outputStem*/)
 {
     return -7055;
 }
 
-int32_t CProcessGroupInterface::MatchPlugInSpecStems(SFicPlugInSpec* /*spec*/, int32_t /*arg1*/, int32_t /*inStemB*/, int32_t /*outStemB*/, int32_t /*inStemA*/, int32_t /*outStemA*/)
+int32_t CProcessGroupInterface::MatchPlugInSpecStems(SFicPlugInSpec* /*plugInRecord*/, int32_t /*arg1*/, int32_t /*inStemB*/, int32_t /*outStemB*/, int32_t /*inStemA*/, int32_t /*outStemA*/)
 {
     return -7055;
 }
@@ -1043,7 +1043,7 @@ int32_t CProcessGroupInterface::SetProcessLong(uint32_t /*typeCode*/, int32_t /*
     return 0;
 }
 
-int32_t CProcessGroupInterface::SetPlugInSpec(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*spec*/)
+int32_t CProcessGroupInterface::SetPlugInSpec(uint32_t /*typeCode*/, int32_t /*processID*/, SFicPlugInSpec* /*plugInRecord*/)
 {
     return 0;
 }

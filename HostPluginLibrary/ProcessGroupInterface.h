@@ -149,8 +149,8 @@ public:
     virtual int32_t ProcessTextQuery(uint32_t typeCode, int32_t processID, char* out);  // 100
     virtual int32_t ProcessPointerQuery(uint32_t typeCode, int32_t processID, void* arg1);  // 101
     virtual int32_t GetProcessCount(uint32_t typeCode, int32_t processID, int32_t* out);  // 102
-    virtual int32_t MatchPlugInSpec(SFicPlugInSpec* spec, int32_t inputStem, int32_t outputStem);  // 103
-    virtual int32_t MatchPlugInSpecStems(SFicPlugInSpec* spec, int32_t arg1, int32_t inStemB, int32_t outStemB, int32_t inStemA, int32_t outStemA);  // 104
+    virtual int32_t MatchPlugInSpec(SFicPlugInSpec* plugInRecord, int32_t inputStem, int32_t outputStem);  // 103
+    virtual int32_t MatchPlugInSpecStems(SFicPlugInSpec* plugInRecord, int32_t arg1, int32_t inStemB, int32_t outStemB, int32_t inStemA, int32_t outStemA);  // 104
     virtual int32_t BroadcastProcessFlagA(uint8_t arg1);  // 105
     virtual int32_t SetProcessByte(uint32_t typeCode, int32_t processID, int32_t arg1, uint8_t arg2);  // 106
     virtual int32_t IgnoredByteSetting(uint8_t arg1);  // 107
@@ -196,7 +196,7 @@ public:
     virtual int32_t LeaveHostLock();  // 147
     virtual int32_t YieldHostLock();  // 148
     virtual int32_t SetHostVersion(int32_t version);  // 149
-    virtual int32_t SetPlugInSpec(uint32_t typeCode, int32_t processID, SFicPlugInSpec* spec);  // 150
+    virtual int32_t SetPlugInSpec(uint32_t typeCode, int32_t processID, SFicPlugInSpec* plugInRecord);  // 150
     virtual int32_t GetPlugInSpec(uint32_t typeCode, int32_t processID, SFicPlugInSpec* out);  // 151
     virtual int32_t PlugInSpecQueryB(uint32_t typeCode, int32_t processID, SFicPlugInSpec* arg1, int32_t arg2, int32_t* out);  // 152
     virtual int32_t PlugInSpecQueryC(uint32_t typeCode, int32_t processID, SFicPlugInSpec* arg1, int32_t arg2, int32_t* out);  // 153
@@ -228,7 +228,7 @@ public:
                                      int16_t* outLength);
     int32_t ParameterSpecQueryAOf(SParamSpecifier* param, int16_t* out);
     int32_t ParameterSpecQueryBOf(SParamSpecifier* param, int16_t d, char* out);
-    int32_t MatchPlugInSpecStemsOf(SFicPlugInSpec* spec, int32_t arg, SStemSpecifier* a, SStemSpecifier* b);
+    int32_t MatchPlugInSpecStemsOf(SFicPlugInSpec* plugInRecord, int32_t arg, SStemSpecifier* a, SStemSpecifier* b);
     // Call slots 65 and 66 and store their answer through the entry's own result cell.
     int32_t GetTDMAutomationElementsInto(uint32_t typeCode, int32_t processID, int32_t control, HostWord* out);
     int32_t GetControlAutomationDataInto(uint32_t typeCode, int32_t processID, int32_t control, HostWord* out);

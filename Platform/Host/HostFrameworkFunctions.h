@@ -44,8 +44,8 @@
     X(code, FicDeactivateListener, 436, int32_t, (HostWord handle, int16_t value), (handle, value))                    \
     X(code, FicReactivateListener, 437, int32_t, (HostWord handle, int16_t value), (handle, value))                    \
     X(own, FicPrepareForConnectionsStatus, 479, int32_t, (void* record), (record))                                     \
-    X(code, FicRegisterDirectMIDIClient, 487, int32_t, (HostWord client, HostWord b, void* spec, HostWord c),          \
-      (client, b, spec, c))                                                                                            \
+    X(code, FicRegisterDirectMIDIClient, 487, int32_t, (HostWord client, HostWord b, void* plugInRecord, HostWord c),          \
+      (client, b, plugInRecord, c))                                                                                            \
     X(code, FicUnRegisterDirectMIDIClient, 488, int32_t, (HostWord client), (client))                                  \
     X(own, FicIsAlive, 489, int32_t, (), ())                                                                           \
     X(handle, FicCreateCriticalSection, 495, HostWord, (), ())                                                         \

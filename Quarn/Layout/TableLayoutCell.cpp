@@ -89,9 +89,9 @@ void CTableLayoutCell::UpdateColumnCount()
         columnCount = std::max(columnCount, row->cellCount);
 }
 
-ITableLayoutRow* CTableLayoutCell::AddRow(const std::pair<float, int>& spec)
+ITableLayoutRow* CTableLayoutCell::AddRow(const std::pair<float, int>& rowOptions)
 {
-    CRow* row = new CRow(*this, spec.first, spec.second);
+    CRow* row = new CRow(*this, rowOptions.first, rowOptions.second);
     rows.insert(rowCursor, row);
     cellCursor = row->entries.end();
     ++rowCount;

@@ -28,7 +28,7 @@ public:
 
     // {height ratio (negative: none), fixed height (negative: none)}; the new row becomes the
     // current row.
-    ITableLayoutRow* AddRow(const std::pair<float, int>& spec);
+    ITableLayoutRow* AddRow(const std::pair<float, int>& rowOptions);
     virtual void RemoveRow(ITableLayoutRow* row);
     virtual void SetRowInsertAfter(ITableLayoutRow* row);
     virtual ITableLayoutRow* GetRowInsertAfter();

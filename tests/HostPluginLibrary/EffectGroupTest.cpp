@@ -61,12 +61,12 @@ protected:
     }
     void TearDown() override { Platform::CHostEngine::Get().Reset(); }
 
-    SFicPlugInSpec Spec(uint32_t manufacturer, uint32_t type)
+    SFicPlugInSpec PlugInRecord(uint32_t manufacturer, uint32_t type)
     {
-        SFicPlugInSpec spec = {};
-        spec.values[CEffectGroup::kSpecManufacturer] = static_cast<int32_t>(manufacturer);
-        spec.values[CEffectGroup::kSpecType] = static_cast<int32_t>(type);
-        return spec;
+        SFicPlugInSpec plugInRecord = {};
+        plugInRecord.values[CEffectGroup::kSpecManufacturer] = static_cast<int32_t>(manufacturer);
+        plugInRecord.values[CEffectGroup::kSpecType] = static_cast<int32_t>(type);
+        return plugInRecord;
     }
 
     CTestEffectGroup group;
@@ -195,30 +195,30 @@ TEST_F(EffectGroupTest, TypeCapabilitiesStemsAndNames)
 TEST_F(EffectGroupTest, SpecMatchingFindsTheAlternativeOfTheSameFamily)
 {
     // Three inputs: no stem code, answered at once.
-    SFicPlugInSpec spec = Spec(FourCharCode("dvrn"), kMono);
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, 3, 2), 0);
-    EXPECT_EQ(static_cast<uint32_t>(spec.values[CEffectGroup::kSpecType]), kMono);
+    SFicPlugInSpec plugInRecord = PlugInRecord(FourCharCode("dvrn"), kMono);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, 3, 2), 0);
+    EXPECT_EQ(static_cast<uint32_t>(plugInRecord.values[CEffectGroup::kSpecType]), kMono);
 
     // The mono type names the family; two channels each way match the stereo alternative.
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, 2, 2), 0);
-    EXPECT_EQ(static_cast<uint32_t>(spec.values[CEffectGroup::kSpecType]), kStereo);
-    EXPECT_EQ(static_cast<uint32_t>(spec.values[CEffectGroup::kSpecPlugIn]), FourCharCode("Plug") + kStereo % 7);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, 2, 2), 0);
+    EXPECT_EQ(static_cast<uint32_t>(plugInRecord.values[CEffectGroup::kSpecType]), kStereo);
+    EXPECT_EQ(static_cast<uint32_t>(plugInRecord.values[CEffectGroup::kSpecPlugIn]), FourCharCode("Plug") + kStereo % 7);
 
     // -3: the type's own channels, the outputs value is the hold code to match.
-    spec = Spec(FourCharCode("dvrn"), kMono);
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, -3, 3), 0);
-    EXPECT_EQ(static_cast<uint32_t>(spec.values[CEffectGroup::kSpecType]), kMono);
-    spec = Spec(FourCharCode("dvrn"), kMono);
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, -3, 0), -7055);
+    plugInRecord = PlugInRecord(FourCharCode("dvrn"), kMono);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, -3, 3), 0);
+    EXPECT_EQ(static_cast<uint32_t>(plugInRecord.values[CEffectGroup::kSpecType]), kMono);
+    plugInRecord = PlugInRecord(FourCharCode("dvrn"), kMono);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, -3, 0), -7055);
 
     // One in, two out is no type of this family.
-    spec = Spec(FourCharCode("dvrn"), kMono);
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, 1, 2), -7055);
+    plugInRecord = PlugInRecord(FourCharCode("dvrn"), kMono);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, 1, 2), -7055);
 
-    spec = Spec(FourCharCode("othr"), kMono);
-    EXPECT_EQ(group.MatchPlugInSpec(&spec, 1, 1), -7055);
-    spec = Spec(FourCharCode("dvrn"), FourCharCode("None"));
-    EXPECT_THROW(group.MatchPlugInSpec(&spec, 1, 1), CDAEError);
+    plugInRecord = PlugInRecord(FourCharCode("othr"), kMono);
+    EXPECT_EQ(group.MatchPlugInSpec(&plugInRecord, 1, 1), -7055);
+    plugInRecord = PlugInRecord(FourCharCode("dvrn"), FourCharCode("None"));
+    EXPECT_THROW(group.MatchPlugInSpec(&plugInRecord, 1, 1), CDAEError);
 }
 
 TEST_F(EffectGroupTest, ChunksOfAnotherManufacturerOrPlugInAreRefused)

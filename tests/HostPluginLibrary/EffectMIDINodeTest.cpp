@@ -90,7 +90,7 @@ TEST_F(EffectMIDINodeTest, OpeningAsksForLowerVersionsUntilTheHostAccepts)
         if (c.version)
         {
             ASSERT_EQ(connection->hostClient, Client());
-            EXPECT_EQ(Client()->GetSpec().values[8], static_cast<int32_t>(FourCharCode("XXXX")));
+            EXPECT_EQ(Client()->GetPlugInRecord().values[8], static_cast<int32_t>(FourCharCode("XXXX")));
             EXPECT_EQ(UnregisterDirectMIDIClient(ToHostWord(connection.get())), 0);
             EXPECT_EQ(Client(), nullptr);
             connection->hostClient = nullptr;

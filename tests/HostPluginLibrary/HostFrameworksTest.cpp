@@ -217,10 +217,10 @@ TEST_F(HostFrameworksFixture, DirectMIDIClientsAndGroupQueries)
     const SFicPlugInSpec* specs[] = {nullptr, &filled};
     // Only the forwarding is looked at: the engine makes no client for these made-up values.
     engine.SetResult("FicRegisterDirectMIDIClient", 0);
-    for (const SFicPlugInSpec* spec : specs)
+    for (const SFicPlugInSpec* plugInRecord : specs)
     {
         engine.ClearCalls();
-        EXPECT_EQ(RegisterDirectMIDIClient(11, spec, 22, 33), 0);
+        EXPECT_EQ(RegisterDirectMIDIClient(11, plugInRecord, 22, 33), 0);
         std::vector<Platform::SHostCall> calls = engine.GetCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].arguments[0], 11);

@@ -254,7 +254,7 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
         // again as the user value)
         int32_t version = static_cast<int32_t>(arguments.at(0));
         HostWord record = arguments.at(1);
-        const SFicPlugInSpec* spec = reinterpret_cast<const SFicPlugInSpec*>(arguments.at(2));
+        const SFicPlugInSpec* plugInRecord = reinterpret_cast<const SFicPlugInSpec*>(arguments.at(2));
         if (version < 1 || version > midiHighestVersion || record == 0)
         {
             return -1;
@@ -263,7 +263,7 @@ HostWord CHostEngine::Call(const char* name, std::vector<HostWord> arguments)
         {
             return 0;
         }
-        auto client = std::make_unique<CHostMIDIClient>(version, spec ? *spec : SFicPlugInSpec());
+        auto client = std::make_unique<CHostMIDIClient>(version, plugInRecord ? *plugInRecord : SFicPlugInSpec());
         *reinterpret_cast<IHostMIDIClient**>(record) = client.get();
         midiClients[record] = std::move(client);
         return 0;

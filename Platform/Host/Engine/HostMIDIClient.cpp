@@ -17,7 +17,7 @@ bool IsNodeIndex(int32_t index)
 
 }  // namespace
 
-CHostMIDIClient::CHostMIDIClient(int32_t version, const SFicPlugInSpec& spec) : version(version), spec(spec)
+CHostMIDIClient::CHostMIDIClient(int32_t version, const SFicPlugInSpec& plugInRecord) : version(version), plugInRecord(plugInRecord)
 {
 }
 

@@ -41,7 +41,7 @@ public:
     static const int32_t kInputEntries = 18;   // 1 to 16 by node index, 17 the connection-wide node
     static const int32_t kOutputEntries = 17;  // 1 to 16
 
-    CHostMIDIClient(int32_t version, const SFicPlugInSpec& spec);
+    CHostMIDIClient(int32_t version, const SFicPlugInSpec& plugInRecord);
 
     int16_t RegisterInputNode(int32_t index, const char* name, int32_t channelMask, int32_t bufferSize,
                               void* eventTarget) override;
@@ -60,7 +60,7 @@ public:
     SHostMIDIOutputRecord* GetOutputRecord(int32_t entry) override;
 
     int32_t GetVersion() const { return version; }
-    const SFicPlugInSpec& GetSpec() const { return spec; }
+    const SFicPlugInSpec& GetPlugInRecord() const { return plugInRecord; }
     // Entries as above; null outside them.
     const SHostMIDIInputNode* GetInputNode(int32_t entry) const;
     const SHostMIDIOutputNode* GetOutputNode(int32_t entry) const;
@@ -72,7 +72,7 @@ private:
     int16_t Answer(const char* operation, std::vector<HostWord> arguments);
 
     int32_t version;
-    SFicPlugInSpec spec;
+    SFicPlugInSpec plugInRecord;
     SHostMIDIInputNode inputs[kInputEntries];
     SHostMIDIOutputNode outputs[kOutputEntries];
 };
