@@ -29,7 +29,8 @@ public:
     }
 
     // Deletes the object held, then reads a new one. True only when both values were read and
-    // an object was created (a stored null object counts as a failure).
+    // an object was created (a stored null object counts as a failure); after a failure the
+    // entry holds no object.
     bool DeSerialize(const IReadDataStream& stream) override
     {
         delete object;
@@ -38,7 +39,12 @@ public:
         TRuntimeDeSerializer<I> reader;
         const bool valueOk = stream.ReadObject("value", reader);
         object = valueOk ? reader.Detach() : nullptr;
-        return nameOk && valueOk && object != nullptr;
+        if (nameOk && valueOk && object != nullptr)
+            return true;
+        // A reader drops an entry it could not read whole; its object must not be left behind.
+        delete object;
+        object = nullptr;
+        return false;
     }
 
     const char* GetName() const { return name.c_str(); }

@@ -254,6 +254,19 @@ TEST_F(TypeSerializerTest, NamedTypedPointerRebuildsItsObject)
     EXPECT_TRUE(failing.HasValue("value"));
 }
 
+TEST_F(TypeSerializerTest, NamedTypedPointerWithoutNameKeepsNoObject)
+{
+    // A list reader drops such an entry; an object left in it would be lost.
+    CRecord record(7, 7.0f, "seven");
+    CMemDataObject stream;
+    ASSERT_TRUE((TSerializableNamedTypedPointer<CRecord>("curve", &record).Serialize(stream)));
+    stream.RemoveValue("name");
+
+    TSerializableNamedTypedPointer<CRecord> back;
+    EXPECT_FALSE(back.DeSerialize(stream));
+    EXPECT_EQ(nullptr, back.GetObject());
+}
+
 TEST(NamedPointerTest, ReadsIntoThePointedObject)
 {
     CRecord record(6, 6.0f, "six");
