@@ -253,6 +253,52 @@ TEST_F(WidgetFixture, DeletingOrDestroyingFromItsOwnHandlersIsSafe)
     }
 }
 
+TEST_F(WidgetFixture, DeletedByAListenerOfItsOwnEventsWhileHandlingInput)
+{
+    // A skin deletes the widget from a listener of one of its events: the handler that
+    // announced it stops there, and the rest of the input goes to the content view.
+    struct CDeleter : Core::ICommand, Core::TIArgCommand<const IEvent&>
+    {
+        void Execute() override
+        {
+            CTestWidget* doomed = *widget;
+            *widget = nullptr;
+            delete doomed;
+        }
+        void Execute(const IEvent&) override { Execute(); }
+        CTestWidget** widget = nullptr;
+    };
+    enum EEvent
+    {
+        eNativeEvents,
+        eMouseOver,
+        eFocus
+    };
+    for (EEvent event : {eNativeEvents, eMouseOver, eFocus})
+    {
+        SCOPED_TRACE(int(event));
+        CTestWidget* widget = Make().release();
+        CDeleter deleter;
+        deleter.widget = &widget;
+        if (event == eNativeEvents)
+            widget->GetNativeEventsEvent().AddListener(deleter);
+        else if (event == eMouseOver)
+            widget->GetMouseOverChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        else
+            widget->GetFocusChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        Mouse(NSMouseMoved, 15, 25);
+        Mouse(NSLeftMouseDown, 15, 25);
+        Mouse(NSLeftMouseDragged, 16, 25);
+        Mouse(NSLeftMouseUp, 15, 25);
+        AppKitDriver::SendKey(window, NSKeyDown, "x");
+        AppKitDriver::SendScroll(window, At(15, 25), 2.0f);
+        Mouse(NSMouseMoved, 250, 150);
+        EXPECT_EQ(nullptr, widget);
+        delete widget;
+        EXPECT_EQ(0, ObjCSend<NSUInteger>(ObjCSend<id>(content, "subviews"), "count"));
+    }
+}
+
 TEST_F(WidgetFixture, DeferredDisplayPostsOnceAndDiesWithTheWidget)
 {
     struct CCountingDrawer : Graphics::CColorDrawer
