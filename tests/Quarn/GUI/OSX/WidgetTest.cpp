@@ -299,6 +299,44 @@ TEST_F(WidgetFixture, DeletedByAListenerOfItsOwnEventsWhileHandlingInput)
     }
 }
 
+TEST_F(WidgetFixture, DeletedByItsEventsTargetWhileItsViewGoes)
+{
+    // The events target deletes the widget when told that its view goes, whether the widget
+    // destroys the view itself or the view is released from elsewhere.
+    struct CClosingWidget : CTestWidget
+    {
+        struct CTarget : CWidgetEventsTarget
+        {
+            explicit CTarget(CClosingWidget** widget) : CWidgetEventsTarget(nullptr), widget(widget) {}
+            void OnDestroying(IEvent&) override
+            {
+                CClosingWidget* doomed = *widget;
+                *widget = nullptr;
+                delete doomed;
+            }
+            CClosingWidget** widget;
+        };
+        explicit CClosingWidget(CClosingWidget** self) : target(self) {}
+        IWidgetEventsTarget* GetWidgetEventsTarget() override { return &target; }
+        CTarget target;
+    };
+    for (bool fromView : {false, true})
+    {
+        SCOPED_TRACE(fromView ? "view released" : "Destroy");
+        CClosingWidget* widget = nullptr;
+        widget = new CClosingWidget(&widget);
+        widget->SetSize(Core::C2DSize(100, 50));
+        ASSERT_TRUE(widget->CreateIn(content));
+        if (fromView)
+            ObjCSend(static_cast<id>(widget->GetNativeHandle()), "removeFromSuperview");
+        else
+            widget->Destroy();
+        EXPECT_EQ(nullptr, widget);
+        delete widget;
+        EXPECT_EQ(0, ObjCSend<NSUInteger>(ObjCSend<id>(content, "subviews"), "count"));
+    }
+}
+
 TEST_F(WidgetFixture, DeferredDisplayPostsOnceAndDiesWithTheWidget)
 {
     struct CCountingDrawer : Graphics::CColorDrawer
