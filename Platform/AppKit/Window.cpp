@@ -315,10 +315,16 @@ BOOL MakeFirstResponder(id self, SEL, id responder)
     w->firstResponder = nullptr;
     if (responder == nullptr || responder == self)
         return YES;
-    if (!ObjCSend<BOOL>(responder, "acceptsFirstResponder") || !ObjCSend<BOOL>(responder, "becomeFirstResponder"))
+    if (!ObjCSend<BOOL>(responder, "acceptsFirstResponder"))
         return NO;
-    w->firstResponder = responder;
-    return YES;
+    // The responder may leave the window (or go) while it takes the focus: it is then not kept.
+    objc_retain(responder);
+    const BOOL became = ObjCSend<BOOL>(responder, "becomeFirstResponder");
+    const bool stays = ObjCSend<id>(responder, "window") == self;
+    if (became && stays)
+        w->firstResponder = responder;
+    objc_release(responder);
+    return became && stays ? YES : NO;
 }
 
 NSPoint ConvertBaseToScreen(id self, SEL, NSPoint p)
@@ -348,19 +354,36 @@ id HitView(CWindowState* w, NSPoint location)
 
 void Track(id self, CWindowState* w, id event, NSPoint location)
 {
+    // An owner may take views and their tracking areas away while it handles a crossing (a widget
+    // deleted by one of its listeners): everything collected is held until the pass ends, and
+    // what left its window or view meanwhile hears nothing more.
     std::vector<id> views;
     CollectViews(w->contentView, views);
     for (id view : views)
+        objc_retain(view);
+    for (id view : views)
     {
+        if (ObjCSend<id>(view, "window") != self)
+            continue;
         CViewState* v = ObjCStateOf<CViewState>(view);
         const bool shown = !ObjCSend<BOOL>(view, "isHiddenOrHasHiddenAncestor");
         const NSPoint local = ObjCSend<NSPoint>(view, "convertPoint:fromView:", location, static_cast<id>(nullptr));
-        for (id area : std::vector<id>(v->trackingAreas))
+        const std::vector<id> areas = v->trackingAreas;
+        for (id area : areas)
+            objc_retain(area);
+        for (id area : areas)
         {
+            const auto registered = [v, area] {
+                return std::find(v->trackingAreas.begin(), v->trackingAreas.end(), area) != v->trackingAreas.end();
+            };
+            if (!registered())
+                continue;
             CTrackingAreaState* t = ObjCStateOf<CTrackingAreaState>(area);
             const NSRect rect = (t->options & NSTrackingInVisibleRect) != 0 ? NSRect{{0, 0}, v->frame.size} : t->rect;
             const bool inside = shown && NSPointInRect(local, rect);
-            if (inside != t->inside && (t->options & NSTrackingMouseEnteredAndExited) != 0)
+            const bool crossed = inside != t->inside;
+            t->inside = inside;
+            if (crossed && (t->options & NSTrackingMouseEnteredAndExited) != 0)
             {
                 // Entered and exited events are of their own type, at the same place.
                 CEventDescription crossing;
@@ -370,11 +393,14 @@ void Track(id self, CWindowState* w, id event, NSPoint location)
                 crossing.modifierFlags = ObjCSend<NSUInteger>(event, "modifierFlags");
                 ObjCSend(t->owner, inside ? "mouseEntered:" : "mouseExited:", NSEvent_create(crossing));
             }
-            t->inside = inside;
-            if (inside && (t->options & NSTrackingMouseMoved) != 0)
+            if (inside && (t->options & NSTrackingMouseMoved) != 0 && registered())
                 ObjCSend(t->owner, "mouseMoved:", event);
         }
+        for (id area : areas)
+            objc_release(area);
     }
+    for (id view : views)
+        objc_release(view);
 }
 
 void SendEvent(id self, SEL, id event)
@@ -394,15 +420,22 @@ void SendEvent(id self, SEL, id event)
         id view = HitView(w, location);
         if (view != nullptr)
         {
+            // Taking the focus may take the view out of its window (or delete it): the press
+            // then goes nowhere.
+            objc_retain(view);
             if (type == NSLeftMouseDown && ObjCSend<BOOL>(view, "acceptsFirstResponder"))
                 ObjCSend<BOOL>(self, "makeFirstResponder:", view);
-            // Held until the button goes up: the view may be taken out of its window meanwhile.
-            objc_release(w->mouseDownView);
-            w->mouseDownView = objc_retain(view);
-            ObjCSend(view, type == NSLeftMouseDown    ? "mouseDown:"
-                           : type == NSRightMouseDown ? "rightMouseDown:"
-                                                      : "otherMouseDown:",
-                     event);
+            if (ObjCSend<id>(view, "window") == self)
+            {
+                // Held until the button goes up: the view may be taken out of its window meanwhile.
+                objc_release(w->mouseDownView);
+                w->mouseDownView = objc_retain(view);
+                ObjCSend(view, type == NSLeftMouseDown    ? "mouseDown:"
+                               : type == NSRightMouseDown ? "rightMouseDown:"
+                                                          : "otherMouseDown:",
+                         event);
+            }
+            objc_release(view);
         }
         break;
     }

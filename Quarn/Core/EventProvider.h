@@ -56,11 +56,21 @@ namespace Private {
 // running listener that is removed (possibly by the listener itself, possibly deleting
 // itself) is only marked: the walk that runs it unlinks it after the listener returns, and
 // meanwhile every walk treats it as gone.
+//
+// A listener may also destroy the provider itself (a button's action unloading the skin that
+// holds the button): every running walk keeps a frame on its own stack, chained from the list,
+// and the list's destructor marks them all, so each walk stops at once without touching the list
+// again. The frame costs a pointer swap per walk and a test per listener, and no allocation.
 template <class L>
 class TListenerList
 {
 public:
     TListenerList() {}
+    ~TListenerList()
+    {
+        for (CWalk* walk = walks; walk != nullptr; walk = walk->outer)
+            walk->destroyed = true;
+    }
     TListenerList(const TListenerList&) = delete;
     TListenerList& operator=(const TListenerList&) = delete;
 
@@ -104,9 +114,12 @@ public:
         }
     }
 
+    // Returns false when a listener destroyed the list: the caller's owner is gone too, and
+    // nothing of it may be touched any more.
     template <class Run>
-    void Walk(const Run& run)
+    bool Walk(const Run& run)
     {
+        CWalk walk(*this);
         for (auto it = items.begin(); it != items.end();)
         {
             if (it->busy || it->removed)
@@ -116,12 +129,15 @@ public:
             }
             it->busy = true;
             run(it->listener);
+            if (walk.destroyed)
+                return false;
             it->busy = false;
             if (it->removed)
                 it = items.erase(it);
             else
                 ++it;
         }
+        return true;
     }
 
     int GetCount() const
@@ -140,7 +156,26 @@ private:
         bool busy;     // its listener is running
         bool removed;  // removed while running; unlinked when the run ends
     };
+    // The frame of one running walk; nested walks (a listener notifying its own provider again)
+    // stack up, innermost first.
+    struct CWalk
+    {
+        explicit CWalk(TListenerList& list) : list(list), outer(list.walks) { list.walks = this; }
+        ~CWalk()
+        {
+            if (!destroyed)
+                list.walks = outer;
+        }
+        CWalk(const CWalk&) = delete;
+        CWalk& operator=(const CWalk&) = delete;
+
+        TListenerList& list;
+        CWalk* outer;
+        bool destroyed = false;
+    };
+
     std::list<CItem> items;
+    CWalk* walks = nullptr;  // the innermost running walk
 };
 
 }  // namespace Private
@@ -151,7 +186,8 @@ class CEventProvider : public virtual IEventProvider, public virtual INotify
 {
 public:
     CEventProvider() {}
-    // Frees the entries; listener commands are never deleted here.
+    // Frees the entries; listener commands are never deleted here. It may run inside one of the
+    // provider's own listeners: the running notifications then stop.
     ~CEventProvider() override {}
 
     CEventProvider(const CEventProvider&) = delete;
@@ -165,13 +201,19 @@ public:
     void RemoveListener(ICommand*& listener, bool deleteIt) override { list.Remove(listener, deleteIt); }
     // Removes every entry of the command without deleting it.
     void RemoveListener(ICommand* listener) override { list.Remove(listener); }
-    void Notify() const override
-    {
-        list.Walk([](ICommand* listener) { listener->Execute(); });
-    }
+    // A listener may destroy the provider (with its owner): the notification then stops at once
+    // and the remaining listeners are not run.
+    void Notify() const override { RunListeners(); }
 
     // Number of registered entries (duplicates counted).
     int GetListenerCount() const { return list.GetCount(); }
+
+protected:
+    // The walk of Notify; false when a listener destroyed the provider.
+    bool RunListeners() const
+    {
+        return list.Walk([](ICommand* listener) { listener->Execute(); });
+    }
 
 private:
     mutable Private::TListenerList<ICommand> list;
@@ -191,6 +233,7 @@ public:
     void AddListener(TIArgCommand<A>& listener) override { list.Add(&listener); }
     void RemoveListener(TIArgCommand<A>*& listener, bool deleteIt) override { list.Remove(listener, deleteIt); }
     void RemoveListener(TIArgCommand<A>* listener) override { list.Remove(listener); }
+    // As CEventProvider::Notify: stops at once when a listener destroyed the provider.
     void Notify(A argument) const override
     {
         list.Walk([&argument](TIArgCommand<A>* listener) { listener->Execute(argument); });

@@ -130,12 +130,16 @@ void CLightWidget::SetVisible(bool value)
 {
     if (value == visible)
         return;
+    std::weak_ptr<int> alive = life;
     if (visible)
         Invalidate();
+    if (alive.expired())
+        return;
     visible = value;
     if (visible)
         Invalidate();
-    visibleChanged.Notify();
+    if (!alive.expired())
+        visibleChanged.Notify();
 }
 
 bool CLightWidget::IsShown()
@@ -213,8 +217,10 @@ void CLightWidget::SetOpacity(float value)
     if (!(value < opacity || value > opacity))
         return;
     opacity = value;
+    std::weak_ptr<int> alive = life;
     Invalidate();
-    opacityChanged.Notify();
+    if (!alive.expired())
+        opacityChanged.Notify();
 }
 
 void CLightWidget::SetAutoFocus(bool value)
@@ -265,8 +271,10 @@ void CLightWidget::InvalidateRectangle(const Core::C2DRectangle& rectangle)
     {
         host->InvalidateRectangle(rectangle);
     }
+    std::weak_ptr<int> alive = life;
     invalidatedRectangle.Notify(rectangle);
-    invalidated.Notify();
+    if (!alive.expired())
+        invalidated.Notify();
 }
 
 void CLightWidget::Invalidate()

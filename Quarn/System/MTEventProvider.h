@@ -15,7 +15,15 @@ class CMTEventProvider : public Core::CEventProvider
 {
 public:
     CMTEventProvider() {}
-    ~CMTEventProvider() override {}
+    // A listener may destroy the provider while notified by it. The notifications running then
+    // (all on this thread, since they hold the lock) hold the lock once each and can no longer
+    // release it themselves: it is released here for them, so that it goes unlocked.
+    ~CMTEventProvider() override
+    {
+        lock.Lock();
+        for (int hold = 0; hold <= runningNotifications; ++hold)
+            lock.Unlock();
+    }
 
     void AddListener(Core::ICommand* listener) override
     {
@@ -39,8 +47,9 @@ public:
     }
     void Notify() const override
     {
-        Core::CAutoLock guard(lock);
-        CEventProvider::Notify();
+        CNotification notification(*this);
+        if (!RunListeners())
+            notification.ProviderDestroyed();
     }
 
     int GetListenerCount() const
@@ -50,7 +59,33 @@ public:
     }
 
 private:
+    // Holds the lock for one notification, also on the exceptional path, unless the provider
+    // was destroyed meanwhile (its destructor then released the hold).
+    class CNotification
+    {
+    public:
+        explicit CNotification(const CMTEventProvider& provider) : provider(&provider)
+        {
+            provider.lock.Lock();
+            ++provider.runningNotifications;
+        }
+        ~CNotification()
+        {
+            if (provider == nullptr)
+                return;
+            --provider->runningNotifications;
+            provider->lock.Unlock();
+        }
+        CNotification(const CNotification&) = delete;
+        CNotification& operator=(const CNotification&) = delete;
+        void ProviderDestroyed() { provider = nullptr; }
+
+    private:
+        const CMTEventProvider* provider;
+    };
+
     mutable CCriticalSection lock;
+    mutable int runningNotifications = 0;  // under the lock
 };
 
 }  // namespace System

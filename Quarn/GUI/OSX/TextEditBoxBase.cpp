@@ -211,9 +211,12 @@ void CTextEditBoxBase::OnNativeEvent(Private::COSXNativeNSEvent& event)
 
 void CTextEditBoxBase::OnNativeClose(Private::COSXNativeEvent& event)
 {
-    // The field goes away: an edit still open ends with it.
+    // The field goes away: an edit still open ends with it (a listener of the end may take the
+    // box with it).
+    std::weak_ptr<int> alive = GetLifeToken();
     EndCaptureIfOpen();
-    CWidget::OnNativeClose(event);
+    if (!alive.expired())
+        CWidget::OnNativeClose(event);
 }
 
 void CTextEditBoxBase::OnBeginEditing(Private::COSXNativeNotificationEvent& event)

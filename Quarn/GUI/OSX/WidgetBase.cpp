@@ -335,9 +335,13 @@ void CWidgetBase::OnNativeDealloc(Private::COSXNativeEvent& event)
         return;
     }
     OnNativeClose(event);
-    UnregisterNativeObservers();
-    nativeEvents.Notify(event);
-    ForgetView();
+    if (!alive.expired())
+    {
+        UnregisterNativeObservers();
+        nativeEvents.Notify(event);
+    }
+    if (!alive.expired())
+        ForgetView();
     // The superclass's dealloc frees the view: nothing of it may be used afterwards.
     event.CallDefault(cls);
 }
@@ -403,9 +407,12 @@ void CWidgetBase::Destroy()
     }
     Private::COSXNativeEvent none(nullptr, nullptr);
     OnNativeClose(none);
-    OSXNative::SetWidgetBaseMember(view, nullptr);
-    UnregisterNativeObservers();
-    ForgetView();
+    if (!alive.expired())
+    {
+        OSXNative::SetWidgetBaseMember(view, nullptr);
+        UnregisterNativeObservers();
+        ForgetView();
+    }
     objc_release(view);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/ProviderDestruction.h"
 
 using namespace Quarn::Core;
 
@@ -234,4 +235,51 @@ TEST(EventProvider, RelaysAnotherProviderThroughItsNotify)
     source.AddListener(&chain);
     source.Notify();
     EXPECT_EQ((Log{"relayed"}), log);
+}
+
+TEST(EventProvider, NotificationStopsWhenAListenerDestroysTheProvider)
+{
+    QuarnTest::ExpectNotificationStopsWhenAListenerDestroysItsProvider<CEventProvider>();
+}
+
+TEST(ArgEventProvider, NotificationStopsWhenAListenerDestroysTheOwnerOfProviderAndArgument)
+{
+    // The argument is a member of the owner, as a widget announces its own position.
+    struct COwner
+    {
+        TArgEventProvider<const int&> moved;
+        int position = 7;
+    };
+    struct CListener : TIArgCommand<const int&>
+    {
+        void Execute(const int& value) override
+        {
+            seen.push_back(value);
+            if (deletes)
+            {
+                COwner* doomed = *owner;
+                *owner = nullptr;
+                delete doomed;
+            }
+        }
+        COwner** owner = nullptr;
+        bool deletes = false;
+        std::vector<int> seen;
+    };
+    for (int doomed = 0; doomed < 3; ++doomed)
+    {
+        SCOPED_TRACE(doomed);
+        COwner* owner = new COwner;
+        CListener listeners[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            listeners[i].owner = &owner;
+            listeners[i].deletes = i == doomed;
+            owner->moved.AddListener(&listeners[i]);
+        }
+        owner->moved.Notify(owner->position);
+        EXPECT_EQ(nullptr, owner);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(i <= doomed ? std::vector<int>{7} : std::vector<int>{}, listeners[i].seen) << i;
+    }
 }

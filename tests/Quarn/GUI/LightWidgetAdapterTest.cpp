@@ -223,6 +223,64 @@ TEST_F(LightWidgetAdapter, WidgetsRemovedWhileTheirEventIsRoutedAreLeftAlone)
     }
 }
 
+TEST_F(LightWidgetAdapter, WidgetsDeletedByAListenerOfTheirOwnEventsAreLeftAlone)
+{
+    // A skin deletes the widget from a listener of one of its events: the widget announces
+    // nothing more and the rest of the input reaches only the root.
+    struct CDeleter : Core::ICommand, Core::TIArgCommand<const IEvent&>, Core::TIArgCommand<const C2DPoint&>,
+                      Core::TIArgCommand<const C2DRectangle&>
+    {
+        void Execute() override
+        {
+            if (*widget == nullptr)
+                return;
+            CTestLightWidget* doomed = *widget;
+            *widget = nullptr;
+            root->RemoveChild(doomed);
+            delete doomed;
+        }
+        void Execute(const IEvent&) override { Execute(); }
+        void Execute(const C2DPoint&) override { Execute(); }
+        void Execute(const C2DRectangle&) override { Execute(); }
+        CTestLightWidget** widget = nullptr;
+        ILightWidget* root = nullptr;
+    };
+    const char* const events[] = {"input", "mouse over", "focus", "position", "invalidated"};
+    for (const char* event : events)
+    {
+        SCOPED_TRACE(event);
+        CTestLightWidget* a = Add(root, "a", C2DRectangle(20, 20, 40, 40));
+        CDeleter deleter;
+        deleter.widget = &a;
+        deleter.root = root;
+        const std::string e = event;
+        if (e == "input")
+            a->GetNativeEventsEvent().AddListener(deleter);
+        else if (e == "mouse over")
+            a->GetMouseOverChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        else if (e == "focus")
+            a->GetFocusChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        else if (e == "position")
+            a->GetPositionChangedEvent().AddListener(deleter);
+        else
+            a->GetInvalidatedRectangleEvent().AddListener(deleter);
+        Router().OnMousePosition(CMouse(30, 30));
+        Router().OnMouseMove(CMouse(30, 30));
+        Router().OnLeftButtonDown(CMouse(30, 30, true));
+        Router().OnMouseDrag(CMouse(31, 31, true));
+        Router().OnLeftButtonUp(CMouse(31, 31));
+        if (a != nullptr)
+            a->SetVisible(false);
+        LightWidgetTest::CKey key;
+        Keys().OnKeyDown(key);
+        Router().OnMouseMove(CMouse(150, 100));
+        EXPECT_EQ(nullptr, a);
+        EXPECT_EQ(nullptr, Input().GetCapture());
+        Take();
+        root->RemoveAllChildren();
+    }
+}
+
 TEST_F(LightWidgetAdapter, TheHostMayGoWhileItRoutes)
 {
     CTestLightWidget* a = Add(root, "a", C2DRectangle(20, 20, 40, 40));

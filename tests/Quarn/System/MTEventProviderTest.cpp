@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Quarn/Core/ProviderDestruction.h"
 #include "Quarn/System/MTEventProvider.h"
 #include "SystemTestSupport.h"
 
@@ -44,6 +45,13 @@ TEST(MTEventProvider, ListenerMayChangeItsProviderWhileNotified)
     EXPECT_EQ(1, deletions.load());
     provider.Notify();
     EXPECT_EQ(2, late.runs.load());
+}
+
+TEST(MTEventProvider, NotificationStopsWhenAListenerDestroysTheProvider)
+{
+    // The lock, held by every running notification, is released with the provider: the
+    // sanitizers see a mutex destroyed locked or unlocked after its destruction.
+    QuarnTest::ExpectNotificationStopsWhenAListenerDestroysItsProvider<System::CMTEventProvider>();
 }
 
 TEST(MTEventProvider, ConcurrentRegistrationAndNotification)

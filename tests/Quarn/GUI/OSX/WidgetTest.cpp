@@ -253,6 +253,90 @@ TEST_F(WidgetFixture, DeletingOrDestroyingFromItsOwnHandlersIsSafe)
     }
 }
 
+TEST_F(WidgetFixture, DeletedByAListenerOfItsOwnEventsWhileHandlingInput)
+{
+    // A skin deletes the widget from a listener of one of its events: the handler that
+    // announced it stops there, and the rest of the input goes to the content view.
+    struct CDeleter : Core::ICommand, Core::TIArgCommand<const IEvent&>
+    {
+        void Execute() override
+        {
+            CTestWidget* doomed = *widget;
+            *widget = nullptr;
+            delete doomed;
+        }
+        void Execute(const IEvent&) override { Execute(); }
+        CTestWidget** widget = nullptr;
+    };
+    enum EEvent
+    {
+        eNativeEvents,
+        eMouseOver,
+        eFocus
+    };
+    for (EEvent event : {eNativeEvents, eMouseOver, eFocus})
+    {
+        SCOPED_TRACE(int(event));
+        CTestWidget* widget = Make().release();
+        CDeleter deleter;
+        deleter.widget = &widget;
+        if (event == eNativeEvents)
+            widget->GetNativeEventsEvent().AddListener(deleter);
+        else if (event == eMouseOver)
+            widget->GetMouseOverChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        else
+            widget->GetFocusChangedEvent().AddListener(static_cast<Core::ICommand&>(deleter));
+        Mouse(NSMouseMoved, 15, 25);
+        Mouse(NSLeftMouseDown, 15, 25);
+        Mouse(NSLeftMouseDragged, 16, 25);
+        Mouse(NSLeftMouseUp, 15, 25);
+        AppKitDriver::SendKey(window, NSKeyDown, "x");
+        AppKitDriver::SendScroll(window, At(15, 25), 2.0f);
+        Mouse(NSMouseMoved, 250, 150);
+        EXPECT_EQ(nullptr, widget);
+        delete widget;
+        EXPECT_EQ(0, ObjCSend<NSUInteger>(ObjCSend<id>(content, "subviews"), "count"));
+    }
+}
+
+TEST_F(WidgetFixture, DeletedByItsEventsTargetWhileItsViewGoes)
+{
+    // The events target deletes the widget when told that its view goes, whether the widget
+    // destroys the view itself or the view is released from elsewhere.
+    struct CClosingWidget : CTestWidget
+    {
+        struct CTarget : CWidgetEventsTarget
+        {
+            explicit CTarget(CClosingWidget** widget) : CWidgetEventsTarget(nullptr), widget(widget) {}
+            void OnDestroying(IEvent&) override
+            {
+                CClosingWidget* doomed = *widget;
+                *widget = nullptr;
+                delete doomed;
+            }
+            CClosingWidget** widget;
+        };
+        explicit CClosingWidget(CClosingWidget** self) : target(self) {}
+        IWidgetEventsTarget* GetWidgetEventsTarget() override { return &target; }
+        CTarget target;
+    };
+    for (bool fromView : {false, true})
+    {
+        SCOPED_TRACE(fromView ? "view released" : "Destroy");
+        CClosingWidget* widget = nullptr;
+        widget = new CClosingWidget(&widget);
+        widget->SetSize(Core::C2DSize(100, 50));
+        ASSERT_TRUE(widget->CreateIn(content));
+        if (fromView)
+            ObjCSend(static_cast<id>(widget->GetNativeHandle()), "removeFromSuperview");
+        else
+            widget->Destroy();
+        EXPECT_EQ(nullptr, widget);
+        delete widget;
+        EXPECT_EQ(0, ObjCSend<NSUInteger>(ObjCSend<id>(content, "subviews"), "count"));
+    }
+}
+
 TEST_F(WidgetFixture, DeferredDisplayPostsOnceAndDiesWithTheWidget)
 {
     struct CCountingDrawer : Graphics::CColorDrawer

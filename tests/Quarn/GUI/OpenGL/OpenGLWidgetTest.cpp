@@ -272,6 +272,128 @@ TEST_F(OpenGLWidgetTest, WithoutAPixelFormatTheCameraStillMovesAndNothingIsDrawn
     EXPECT_EQ(0, widget.GetRotationX());
 }
 
+
+// A skin or an editor may delete the widget from a listener of its own events, in the middle of
+// a gesture: the gesture stops there, nothing after the deleting listener is announced, the rest
+// of the gesture's mouse input goes nowhere, and no context is left current.
+class OpenGLWidgetDeletedByAListener : public WidgetTest::CWindowFixture
+{
+protected:
+    enum EGesture
+    {
+        eDrag,
+        ePan,
+        eWheel,
+        eReset
+    };
+    struct CCase
+    {
+        const char* title;
+        EGesture gesture;
+        int event;  // 0 .. 5: tx .. rz, 6: capture begin
+        Log expected;
+    };
+
+    // Logs each announcement by name; the one of the chosen event then deletes the widget.
+    struct CListener : Core::ICommand
+    {
+        void Execute() override
+        {
+            log->push_back(name);
+            if (deletes)
+            {
+                COpenGLWidget* doomed = *widget;
+                *widget = nullptr;
+                delete doomed;
+            }
+        }
+        Log* log = nullptr;
+        COpenGLWidget** widget = nullptr;
+        const char* name = nullptr;
+        bool deletes = false;
+    };
+
+    void TearDown() override
+    {
+        delete widget;
+        OpenGLDriver::Reset();
+        CWindowFixture::TearDown();
+    }
+    void Run(const CCase& c)
+    {
+        delete widget;  // left by a case that failed
+        widget = new COpenGLWidget;
+        widget->SetPosition(Core::C2DPoint(20, 30));
+        widget->SetSize(Core::C2DSize(101, 101));
+        widget->SetInitialTranslationZ(-2);
+        widget->ResetViewpoint();
+        ASSERT_TRUE(widget->Create(OSXNative::WidgetFromNativeView(content)));
+        ASSERT_TRUE(widget->HasContext());
+        const char* names[] = {"tx", "ty", "tz", "rx", "ry", "rz", "begin", "end"};
+        Core::IEventProvider* events[] = {&widget->GetTranslationXChangedEvent(), &widget->GetTranslationYChangedEvent(),
+                                          &widget->GetTranslationZChangedEvent(), &widget->GetRotationXChangedEvent(),
+                                          &widget->GetRotationYChangedEvent(),    &widget->GetRotationZChangedEvent(),
+                                          &widget->GetCaptureEvents().GetCaptureBeginEvent(),
+                                          &widget->GetCaptureEvents().GetCaptureEndEvent()};
+        for (int i = 0; i < 8; ++i)
+        {
+            listeners[i].log = &log;
+            listeners[i].widget = &widget;
+            listeners[i].name = names[i];
+            listeners[i].deletes = i == c.event;
+            events[i]->AddListener(listeners[i]);
+        }
+        switch (c.gesture)
+        {
+        case eDrag:
+        case ePan:
+        {
+            const NSUInteger flags = c.gesture == ePan ? NSControlKeyMask : 0;
+            Mouse(NSLeftMouseDown, 70, 80, 1, flags);
+            Mouse(NSLeftMouseDragged, 90, 90, 1, flags);
+            Mouse(NSLeftMouseDragged, 95, 95, 1, flags);
+            Mouse(NSLeftMouseUp, 95, 95, 1, flags);
+            break;
+        }
+        case eWheel:
+            AppKitDriver::SendScroll(window, At(70, 80), 1, 0);
+            AppKitDriver::SendScroll(window, At(70, 80), 1, 0);
+            break;
+        case eReset:
+            Mouse(NSRightMouseDown, 70, 80);
+            Mouse(NSRightMouseUp, 70, 80);
+            break;
+        }
+        EXPECT_EQ(nullptr, widget);
+        EXPECT_EQ(c.expected, log);
+        EXPECT_EQ(nullptr, NSOpenGLContext_currentContext());
+        ObjCSend(window, "display");
+    }
+
+    COpenGLWidget* widget = nullptr;
+    CListener listeners[8];
+    Log log;
+};
+
+TEST_F(OpenGLWidgetDeletedByAListener, EveryGestureStopsWhereItsWidgetWasDeleted)
+{
+    // The reset starts away from the skin's viewpoint so that it announces every value.
+    const CCase cases[] = {
+        {"drag: rotation", eDrag, 3, {"begin", "rx"}},
+        {"pan: translation", ePan, 0, {"begin", "tx"}},
+        {"wheel: capture begin", eWheel, 6, {"begin"}},
+        {"wheel: depth", eWheel, 2, {"begin", "tz"}},
+        {"reset: capture begin", eReset, 6, {"begin"}},
+        {"reset: translation", eReset, 0, {"begin", "tx"}},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        Run(c);
+        log.clear();
+    }
+}
+
 }  // namespace
 }  // namespace OpenGL
 }  // namespace GUI
