@@ -268,6 +268,18 @@ void PairStereoWithMono(benchmark::State& state)
         state, [&] { stereo(); }, [&] { mono(); }, 0.5);
 }
 
+// A stereo case against its mono case, block for block, per channel-sample: (f) against (b) or (g)
+// against (c). Two channels should never cost more per channel than one.
+template <ECase kWhich>
+void PairStereoWithMonoCase(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CEqualizerRunner<> mono(kWhich, n);
+    CEqualizerRunner<CStereoTrilune, 2> stereo(kWhich, n);
+    RunPaired(
+        state, [&] { stereo(); }, [&] { mono(); }, 0.5);
+}
+
 // The oversampling on its own: up to twice the rate and back down through the equalizer's pair
 // of half-band filters, per input sample.
 void HalfBandPair(benchmark::State& state)
@@ -327,6 +339,11 @@ struct CRegistration
         RegisterPair("pair_a_ref", PairStaticWithReference, 64);
         RegisterPair("pair_e_a", PairStereoWithMono);
         RegisterPair("pair_c_b", PairOversampledWithPlain);
+        for (int block : {512, 4096})
+        {
+            RegisterPair("pair_f_b", PairStereoWithMonoCase<eNonLinearLimiter>, block);
+            RegisterPair("pair_g_c", PairStereoWithMonoCase<eOversampling>, block);
+        }
         RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eSwitching, 1); });
     }

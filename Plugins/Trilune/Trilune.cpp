@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <emmintrin.h>
@@ -397,6 +398,116 @@ struct CBiquadPair
     }
 };
 
+// One compressor of the left and the right channel in the two lower lanes of each register:
+// CFastCompressor::ProcessSample in both lanes, each lane computing what the scalar step computes
+// with the same single-precision operations in the same order (no fused multiply-add); where the
+// scalar step branches, both sides are computed and the lane takes the one its branch would.
+struct CCompressorPair
+{
+    __m128 envelope, attack, release, slope, threshold, kneeWidth, gain;
+    __m128i holdCounter, holdLength;
+    bool clipped[2];
+
+    void Load(const CFastCompressor::CStage& l, const CFastCompressor::CStage& r)
+    {
+        envelope = _mm_setr_ps(l.state.envelope, r.state.envelope, 0.0f, 0.0f);
+        attack = _mm_setr_ps(l.settings.attackCoeff, r.settings.attackCoeff, 0.0f, 0.0f);
+        release = _mm_setr_ps(l.settings.releaseCoeff, r.settings.releaseCoeff, 0.0f, 0.0f);
+        slope = _mm_setr_ps(l.law.slope, r.law.slope, 0.0f, 0.0f);
+        threshold = _mm_setr_ps(l.law.threshold, r.law.threshold, 0.0f, 0.0f);
+        kneeWidth = _mm_setr_ps(l.law.kneeWidth, r.law.kneeWidth, 0.0f, 0.0f);
+        gain = _mm_setr_ps(l.gain, r.gain, 0.0f, 0.0f);
+        holdCounter = _mm_setr_epi32(l.state.holdCounter, r.state.holdCounter, 0, 0);
+        holdLength = _mm_setr_epi32(l.settings.holdLength, r.settings.holdLength, 0, 0);
+        clipped[0] = l.state.clipped;
+        clipped[1] = r.state.clipped;
+    }
+
+    void Store(CFastCompressor::CStage& l, CFastCompressor::CStage& r) const
+    {
+        alignas(16) float e[4], g[4];
+        alignas(16) int32_t h[4];
+        _mm_store_ps(e, envelope);
+        _mm_store_ps(g, gain);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), holdCounter);
+        l.state.envelope = e[0];
+        r.state.envelope = e[1];
+        l.gain = g[0];
+        r.gain = g[1];
+        l.state.holdCounter = h[0];
+        r.state.holdCounter = h[1];
+        l.state.clipped = clipped[0];
+        r.state.clipped = clipped[1];
+    }
+
+    static __m128 Select(__m128 mask, __m128 whenSet, __m128 otherwise)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
+    }
+
+    __attribute__((always_inline)) __m128 Step(__m128 x)
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
+        const __m128 one = _mm_set1_ps(1.0f);
+        // A broken sample is dropped; the detector then never sees one, so its own test for
+        // broken samples has nothing to do.
+        x = _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, absMask), largest));
+        const __m128 b = _mm_and_ps(x, absMask);
+        // The detector's step.
+        const __m128 rising = _mm_cmpgt_ps(b, envelope);
+        const __m128 attacked = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(envelope, b), attack), b);
+        const __m128 released = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(envelope, b), release), b);
+        const __m128i holding =
+            _mm_andnot_si128(_mm_castps_si128(rising), _mm_cmplt_epi32(holdCounter, holdLength));
+        // Rising: the counter restarts; holding: it counts (minus minus one); else it stays.
+        holdCounter = _mm_andnot_si128(_mm_castps_si128(rising), _mm_sub_epi32(holdCounter, holding));
+        __m128 e = Select(rising, attacked, Select(_mm_castsi128_ps(holding), envelope, released));
+        const int clips = _mm_movemask_ps(_mm_cmpgt_ps(b, one));
+        if (__builtin_expect((clips & 3) != 0, 0))
+        {
+            clipped[0] = clipped[0] || (clips & 1) != 0;
+            clipped[1] = clipped[1] || (clips & 2) != 0;
+        }
+        e = Select(_mm_cmple_ps(e, largest), e, b);
+        e = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(e, absMask), smallest), e);
+        envelope = e;
+        // The gain law; below the knee in both lanes (the common case, as a branch, as the scalar
+        // step branches) the gain is 1 without the divisions.
+        const __m128 m = e;
+        const __m128 above = _mm_cmpgt_ps(m, _mm_add_ps(threshold, kneeWidth));
+        const __m128 inKnee = _mm_cmpgt_ps(m, _mm_sub_ps(threshold, kneeWidth));
+        const __m128 compressing = _mm_and_ps(_mm_cmpgt_ps(m, _mm_setzero_ps()), _mm_or_ps(above, inKnee));
+        if (__builtin_expect((_mm_movemask_ps(compressing) & 3) == 0, 1))
+        {
+            gain = one;
+            return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(x, absMask), smallest), x);
+        }
+        gain = Law(m, above, compressing);
+        const __m128 y = _mm_mul_ps(x, gain);
+        return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(y, absMask), smallest), y);
+    }
+
+    // The gain of the lanes where the law compresses (above the threshold or in the knee), 1 in
+    // the others.
+    __m128 Law(__m128 m, __m128 above, __m128 compressing) const
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 d = _mm_add_ps(_mm_sub_ps(m, threshold), kneeWidth);
+        const __m128 kneeNumerator =
+            _mm_add_ps(m, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(slope, one), _mm_mul_ps(d, d)),
+                                     _mm_mul_ps(_mm_set1_ps(4.0f), kneeWidth)));
+        const __m128 aboveNumerator = _mm_add_ps(threshold, _mm_mul_ps(_mm_sub_ps(m, threshold), slope));
+        const __m128 numerator = Select(above, aboveNumerator, kneeNumerator);
+        const __m128 g = Select(compressing, _mm_div_ps(numerator, m), one);
+        // A broken gain passes the signal.
+        return Select(_mm_cmple_ps(_mm_and_ps(g, absMask), largest), g, one);
+    }
+};
+
 // The two channels' pending stages and samples, a sample of each in the two lower lanes.
 class CStereoChannels
 {
@@ -441,8 +552,7 @@ public:
             }
             else
             {
-                leftCompressors[k] = left[k].compressor->GetStage();
-                rightCompressors[k] = right[k].compressor->GetStage();
+                compressors[k].Load(left[k].compressor->GetStage(), right[k].compressor->GetStage());
             }
         }
     }
@@ -456,26 +566,26 @@ public:
             }
             else
             {
-                left[k].compressor->SetStage(leftCompressors[k]);
-                right[k].compressor->SetStage(rightCompressors[k]);
+                CFastCompressor::CStage l = left[k].compressor->GetStage();
+                CFastCompressor::CStage r = right[k].compressor->GetStage();
+                compressors[k].Store(l, r);
+                left[k].compressor->SetStage(l);
+                right[k].compressor->SetStage(r);
             }
         }
     }
 
-    __m128 Step(int k, __m128 x)
+    __attribute__((always_inline)) __m128 Step(int k, __m128 x)
     {
         if (isSection[k])
             return pairs[k].Step(x);
-        const float l = CFastCompressor::ProcessSample(leftCompressors[k], _mm_cvtss_f32(x));
-        const float r = CFastCompressor::ProcessSample(rightCompressors[k], _mm_cvtss_f32(_mm_shuffle_ps(x, x, 1)));
-        return _mm_setr_ps(l, r, 0.0f, 0.0f);
+        return compressors[k].Step(x);
     }
 
 private:
     bool isSection[CTrilune::eChainItemCount];
     CBiquadPair pairs[CTrilune::eChainItemCount];
-    CFastCompressor::CStage leftCompressors[CTrilune::eChainItemCount];
-    CFastCompressor::CStage rightCompressors[CTrilune::eChainItemCount];
+    CCompressorPair compressors[CTrilune::eChainItemCount];
 };
 
 // Both channels' sections alone, in two lanes: the same as CStereoLanes without the compressors.
@@ -1190,6 +1300,13 @@ void CTrilune::StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, i
 
 void CTrilune::FinishBlock()
 {
+    RunPostGain();
+    RunLimiter();
+    FinishValues();
+}
+
+void CTrilune::RunPostGain()
+{
     IAudioStreams& outputs = *pass.outputs;
     const int sampleCount = pass.sampleCount;
     const IParamsVariations* variations = pass.variations;
@@ -1201,9 +1318,42 @@ void CTrilune::FinishBlock()
     scratch.RemoveNullVariations();
     const CProcessContext postContext = {&outputs, &outputs, sampleCount, &scratch, 0};
     postGain.ProcessFlushed(postContext);
+}
 
-    const CProcessContext plainContext = {&outputs, &outputs, sampleCount, nullptr, 0};
-    limiterBypass.Process(limiter, plainContext);
+bool CTrilune::IsLimiterSteadilyActive() const
+{
+    return limiterBypass.IsActive() && !limiterBypass.IsFading();
+}
+
+void CTrilune::RunLimiter()
+{
+    const CProcessContext context = GetLimiterContext();
+    if (IsLimiterSteadilyActive())
+    {
+        limiter.ProcessFlushed(context);
+    }
+    else if (!limiterBypass.IsActive() && !limiterBypass.IsFading() && limiter.IsAtRest())
+    {
+        // Switched off and let go: its manager would run it on silence into the scratch, which
+        // outputs silence and moves nothing but the tail count, and leave the signal as it is.
+        CStageAccess::TailBlock(limiter, context.sampleCount);
+    }
+    else
+    {
+        limiterBypass.Process(limiter, context);
+    }
+}
+
+CProcessContext CTrilune::GetLimiterContext() const
+{
+    return CProcessContext{pass.outputs, pass.outputs, pass.sampleCount, nullptr, 0};
+}
+
+void CTrilune::FinishValues()
+{
+    const int sampleCount = pass.sampleCount;
+    const IParamsVariations* variations = pass.variations;
+    const int setCount = pass.setCount;
 
     if (setCount > 0)
     {
@@ -1400,8 +1550,20 @@ void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContex
     for (int c = 0; c < 2; ++c)
     {
         channels[c]->EndChain();
-        channels[c]->FinishBlock();
+        channels[c]->RunPostGain();
     }
+    if (left.IsLimiterSteadilyActive() && right.IsLimiterSteadilyActive())
+    {
+        Quarn::Audio::DSP::Filters::CBrickwallLimiter::ProcessFlushedPair(
+            left.limiter, right.limiter, left.GetLimiterContext(), right.GetLimiterContext());
+    }
+    else
+    {
+        left.RunLimiter();
+        right.RunLimiter();
+    }
+    for (int c = 0; c < 2; ++c)
+        channels[c]->FinishValues();
     CPeakMeter::ProcessFlushedPair(left.meter, right.meter, left.GetMeterContext(), right.GetMeterContext());
     for (int c = 0; c < 2; ++c)
     {

@@ -240,8 +240,15 @@ private:
     void StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                     const IParamsVariations* variations);
     // Everything after the chain but the meter, which only reads the block's output: the steps
-    // end with the meter's block over GetMeterContext().
+    // end with the meter's block over GetMeterContext(). In its parts: the post gain, the limiter
+    // (a pair's two limiters can run together while both are steadily on) and the values the
+    // block leaves.
     void FinishBlock();
+    void RunPostGain();
+    void RunLimiter();
+    bool IsLimiterSteadilyActive() const;
+    Quarn::Audio::DSP::CProcessContext GetLimiterContext() const;
+    void FinishValues();
     Quarn::Audio::DSP::CProcessContext GetMeterContext() const;
     void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                    int setCount);

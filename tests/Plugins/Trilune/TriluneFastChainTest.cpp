@@ -377,7 +377,9 @@ TEST(TriluneStereoPairTest, RandomSessionMatchesTwoMonoEqualizersToTheBit)
         for (std::vector<float>& channelInput : input)
         {
             channelInput.resize(n);
-            const float level = random.Below(5) == 0 ? 1e-36f : 0.8f;
+            // Now and then loud enough for the compressors' knees and ceilings and the limiter.
+            const int loudness = random.Below(10);
+            const float level = loudness < 2 ? 1e-36f : (loudness < 4 ? 6.0f : 0.8f);
             for (float& sample : channelInput)
                 sample = random.Uniform(-level, level);
             if (n > 0 && random.Below(30) == 0)
