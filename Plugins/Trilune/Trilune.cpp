@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeLanes.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
@@ -404,89 +405,51 @@ struct CBiquadPair
 // scalar step branches, both sides are computed and the lane takes the one its branch would.
 struct CCompressorPair
 {
-    __m128 envelope, attack, release, slope, threshold, kneeWidth, gain;
-    __m128i holdCounter, holdLength;
-    bool clipped[2];
+    typedef Quarn::Audio::DSP::Algorithm::CPeakEnvelopeLanes CLanes;
+
+    CLanes detector;
+    __m128 slope, threshold, kneeWidth, gain;
 
     void Load(const CFastCompressor::CStage& l, const CFastCompressor::CStage& r)
     {
-        envelope = _mm_setr_ps(l.state.envelope, r.state.envelope, 0.0f, 0.0f);
-        attack = _mm_setr_ps(l.settings.attackCoeff, r.settings.attackCoeff, 0.0f, 0.0f);
-        release = _mm_setr_ps(l.settings.releaseCoeff, r.settings.releaseCoeff, 0.0f, 0.0f);
+        detector.Load(0, l.state, l.settings);
+        detector.Load(1, r.state, r.settings);
         slope = _mm_setr_ps(l.law.slope, r.law.slope, 0.0f, 0.0f);
         threshold = _mm_setr_ps(l.law.threshold, r.law.threshold, 0.0f, 0.0f);
         kneeWidth = _mm_setr_ps(l.law.kneeWidth, r.law.kneeWidth, 0.0f, 0.0f);
         gain = _mm_setr_ps(l.gain, r.gain, 0.0f, 0.0f);
-        holdCounter = _mm_setr_epi32(l.state.holdCounter, r.state.holdCounter, 0, 0);
-        holdLength = _mm_setr_epi32(l.settings.holdLength, r.settings.holdLength, 0, 0);
-        clipped[0] = l.state.clipped;
-        clipped[1] = r.state.clipped;
     }
 
     void Store(CFastCompressor::CStage& l, CFastCompressor::CStage& r) const
     {
-        alignas(16) float e[4], g[4];
-        alignas(16) int32_t h[4];
-        _mm_store_ps(e, envelope);
+        alignas(16) float g[4];
         _mm_store_ps(g, gain);
-        _mm_store_si128(reinterpret_cast<__m128i*>(h), holdCounter);
-        l.state.envelope = e[0];
-        r.state.envelope = e[1];
+        l.state = detector.Get(0);
+        r.state = detector.Get(1);
         l.gain = g[0];
         r.gain = g[1];
-        l.state.holdCounter = h[0];
-        r.state.holdCounter = h[1];
-        l.state.clipped = clipped[0];
-        r.state.clipped = clipped[1];
-    }
-
-    static __m128 Select(__m128 mask, __m128 whenSet, __m128 otherwise)
-    {
-        return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
     }
 
     __attribute__((always_inline)) __m128 Step(__m128 x)
     {
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-        const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
         const __m128 one = _mm_set1_ps(1.0f);
-        // A broken sample is dropped; the detector then never sees one, so its own test for
-        // broken samples has nothing to do.
+        // A broken sample is dropped before the detector sees it.
         x = _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, absMask), largest));
-        const __m128 b = _mm_and_ps(x, absMask);
-        // The detector's step.
-        const __m128 rising = _mm_cmpgt_ps(b, envelope);
-        const __m128 attacked = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(envelope, b), attack), b);
-        const __m128 released = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(envelope, b), release), b);
-        const __m128i holding =
-            _mm_andnot_si128(_mm_castps_si128(rising), _mm_cmplt_epi32(holdCounter, holdLength));
-        // Rising: the counter restarts; holding: it counts (minus minus one); else it stays.
-        holdCounter = _mm_andnot_si128(_mm_castps_si128(rising), _mm_sub_epi32(holdCounter, holding));
-        __m128 e = Select(rising, attacked, Select(_mm_castsi128_ps(holding), envelope, released));
-        const int clips = _mm_movemask_ps(_mm_cmpgt_ps(b, one));
-        if (__builtin_expect((clips & 3) != 0, 0))
-        {
-            clipped[0] = clipped[0] || (clips & 1) != 0;
-            clipped[1] = clipped[1] || (clips & 2) != 0;
-        }
-        e = Select(_mm_cmple_ps(e, largest), e, b);
-        e = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(e, absMask), smallest), e);
-        envelope = e;
+        const __m128 m = detector.Step(x);
         // The gain law; below the knee in both lanes (the common case, as a branch, as the scalar
         // step branches) the gain is 1 without the divisions.
-        const __m128 m = e;
         const __m128 above = _mm_cmpgt_ps(m, _mm_add_ps(threshold, kneeWidth));
         const __m128 inKnee = _mm_cmpgt_ps(m, _mm_sub_ps(threshold, kneeWidth));
         const __m128 compressing = _mm_and_ps(_mm_cmpgt_ps(m, _mm_setzero_ps()), _mm_or_ps(above, inKnee));
         if (__builtin_expect((_mm_movemask_ps(compressing) & 3) == 0, 1))
         {
             gain = one;
-            return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(x, absMask), smallest), x);
+            return CLanes::FlushToZero(x);
         }
         gain = Law(m, above, compressing);
-        const __m128 y = _mm_mul_ps(x, gain);
-        return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(y, absMask), smallest), y);
+        return CLanes::FlushToZero(_mm_mul_ps(x, gain));
     }
 
     // The gain of the lanes where the law compresses (above the threshold or in the knee), 1 in
@@ -501,10 +464,10 @@ struct CCompressorPair
             _mm_add_ps(m, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(slope, one), _mm_mul_ps(d, d)),
                                      _mm_mul_ps(_mm_set1_ps(4.0f), kneeWidth)));
         const __m128 aboveNumerator = _mm_add_ps(threshold, _mm_mul_ps(_mm_sub_ps(m, threshold), slope));
-        const __m128 numerator = Select(above, aboveNumerator, kneeNumerator);
-        const __m128 g = Select(compressing, _mm_div_ps(numerator, m), one);
+        const __m128 numerator = CLanes::Select(above, aboveNumerator, kneeNumerator);
+        const __m128 g = CLanes::Select(compressing, _mm_div_ps(numerator, m), one);
         // A broken gain passes the signal.
-        return Select(_mm_cmple_ps(_mm_and_ps(g, absMask), largest), g, one);
+        return CLanes::Select(_mm_cmple_ps(_mm_and_ps(g, absMask), largest), g, one);
     }
 };
 
