@@ -222,6 +222,7 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 64,
                1.3);
     PrintRatio(reporter, "e / a per channel-sample, 512 samples", "eq_e_stereo", "eq_a_static", "pair_e_a", 512, 0.6);
+    PrintRatio(reporter, "e / a, 512 samples, baseline kernel (two lanes)", "", "", "pair_e_a_two_lanes", 512, 0.6);
     for (int block : {512, 4096})
     {
         const std::string f = "f / b per channel-sample, " + std::to_string(block) + " samples";

@@ -1,5 +1,7 @@
 #include "Plugins/Trilune/Trilune.h"
 
+#include "Plugins/Trilune/WideStereoSections.h"
+
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -677,7 +679,7 @@ CTrilune::CTrilune()
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
       currentValues(eParamCount), pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1),
-      fastChain(true),
+      fastChain(true), wideLanes(HasWideStereoSections()),
       fastChainItemCount(0), pairedChainItemCount(0), starting(false)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
@@ -703,7 +705,7 @@ CTrilune::CTrilune(const CTrilune& source)
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
-      pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1), fastChain(source.fastChain),
+      pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1), fastChain(source.fastChain), wideLanes(source.wideLanes),
       fastChainItemCount(0),
       pairedChainItemCount(0), starting(source.starting)
 {
@@ -1439,7 +1441,22 @@ void CTrilune::RunPendingStagePair(CTrilune& left, CTrilune& right)
     float* const leftSamples = left.pass.chainStreams->Get(0).GetSamples();
     float* const rightSamples = right.pass.chainStreams->Get(0).GetSamples();
     const int sampleCount = left.pass.chainCount;
-    if (left.pendingCompressorCount == 0)
+    CBiquadRecord* leftRecords[eChainItemCount];
+    CBiquadRecord* rightRecords[eChainItemCount];
+    if (left.pendingCompressorCount == 0 && left.wideLanes && right.wideLanes)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            leftRecords[k] = &left.pendingStages[k].section->EditBiquad();
+            rightRecords[k] = &right.pendingStages[k].section->EditBiquad();
+        }
+    }
+    if (left.pendingCompressorCount == 0 && left.wideLanes && right.wideLanes &&
+        RunWideStereoSections(leftRecords, rightRecords, count, leftSamples, rightSamples, sampleCount))
+    {
+        // Done in four lanes.
+    }
+    else if (left.pendingCompressorCount == 0)
     {
         CStereoSectionLanes lanes(left.pendingStages, right.pendingStages, count, leftSamples, rightSamples);
         switch (count)
@@ -1535,6 +1552,16 @@ void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContex
         block.sampleCount = channel.pass.sampleCount;
         channel.PostProcess(block);
     }
+}
+
+void CTrilune::SetWideLanes(bool enabled)
+{
+    wideLanes = enabled && HasWideStereoSections();
+}
+
+bool CTrilune::IsWideLanes() const
+{
+    return wideLanes;
 }
 
 void CTrilune::SetFastChain(bool enabled)

@@ -175,6 +175,12 @@ public:
     int GetFastChainItemCount() const;
     int GetPairedChainItemCount() const;
 
+    // Where the processor has AVX2, the steady sections of a stereo pair run in four lanes (two
+    // sections of both channels at once) instead of two, to the same bit; on by default where
+    // available. Switching it off is for comparing the two.
+    void SetWideLanes(bool enabled);
+    bool IsWideLanes() const;
+
     // One block of both channels of a stereo equalizer: the same as left.Process(leftContext), then
     // right.Process(rightContext), to the bit. Where both channels' chains take the fast path at
     // the same items, their stages run together, left and right in two lanes of one register.
@@ -357,6 +363,7 @@ private:
     int clearedBypassSamples;
     CBlockPass pass;
     bool fastChain;
+    bool wideLanes;
     int fastChainItemCount;
     int pairedChainItemCount;
     // From a reset until the first block with samples: values switch everything at once, so that
