@@ -222,6 +222,14 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 64,
                1.3);
     PrintRatio(reporter, "e / a per channel-sample, 512 samples", "eq_e_stereo", "eq_a_static", "pair_e_a", 512, 0.6);
+    PrintRatio(reporter, "e / a, 512 samples, baseline kernel (two lanes)", "", "", "pair_e_a_two_lanes", 512, 0.6);
+    for (int block : {512, 4096})
+    {
+        const std::string f = "f / b per channel-sample, " + std::to_string(block) + " samples";
+        const std::string g = "g / c per channel-sample, " + std::to_string(block) + " samples";
+        PrintRatio(reporter, f.c_str(), "eq_f_stereo_nonlinear", "eq_b_nonlinear_limiter", "pair_f_b", block, 1.0);
+        PrintRatio(reporter, g.c_str(), "eq_g_stereo_oversampling", "eq_c_oversampling", "pair_g_c", block, 1.0);
+    }
     PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", "pair_c_b", 512, 2.0);
     PrintRatio(reporter, "h / e (host path over the DSP object), 512 samples", "host_h_stereo", "eq_e_stereo",
                "pair_h_e", 512, 1.05);

@@ -146,6 +146,14 @@ void SetFastChain(CTrilune& filter, bool enabled)
 
 void SetFastChain(CStereoTrilune&, bool) {}
 
+void SetWideLanes(CTrilune&, bool) {}
+
+void SetWideLanes(CStereoTrilune& filter, bool enabled)
+{
+    filter.GetLeftFilter().SetWideLanes(enabled);
+    filter.GetRightFilter().SetWideLanes(enabled);
+}
+
 template <class TFilter>
 void Equalizer(benchmark::State& state, ECase which, int channels, bool fastChain = true)
 {
@@ -197,8 +205,9 @@ template <class TFilter = CTrilune, int kChannels = 1>
 class CEqualizerRunner
 {
 public:
-    CEqualizerRunner(ECase which, int n) : block(kChannels, n), feed(which, n), n(n)
+    CEqualizerRunner(ECase which, int n, bool wide = true) : block(kChannels, n), feed(which, n), n(n)
     {
+        SetWideLanes(filter, wide);
         Prepare(filter, which);
         for (int i = 0; i < 8 + int(0.1 * kSampleRate) / n; ++i)
             operator()();
@@ -259,11 +268,25 @@ void PairOversampledWithPlain(benchmark::State& state)
 }
 
 // (e) against (a), block for block, per channel-sample: a stereo block holds twice the samples.
+// kWide false keeps the stereo sections in two lanes where the processor would take four.
+template <bool kWide>
 void PairStereoWithMono(benchmark::State& state)
 {
     const int n = int(state.range(0));
     CEqualizerRunner<> mono(eStatic, n);
-    CEqualizerRunner<CStereoTrilune, 2> stereo(eStatic, n);
+    CEqualizerRunner<CStereoTrilune, 2> stereo(eStatic, n, kWide);
+    RunPaired(
+        state, [&] { stereo(); }, [&] { mono(); }, 0.5);
+}
+
+// A stereo case against its mono case, block for block, per channel-sample: (f) against (b) or (g)
+// against (c). Two channels should never cost more per channel than one.
+template <ECase kWhich>
+void PairStereoWithMonoCase(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CEqualizerRunner<> mono(kWhich, n);
+    CEqualizerRunner<CStereoTrilune, 2> stereo(kWhich, n);
     RunPaired(
         state, [&] { stereo(); }, [&] { mono(); }, 0.5);
 }
@@ -325,8 +348,14 @@ struct CRegistration
                      [](benchmark::State& s) { Equalizer<CStereoTrilune>(s, eOversampling, 2); });
         RegisterPair("pair_a_ref", PairStaticWithReference);
         RegisterPair("pair_a_ref", PairStaticWithReference, 64);
-        RegisterPair("pair_e_a", PairStereoWithMono);
+        RegisterPair("pair_e_a", PairStereoWithMono<true>);
+        RegisterPair("pair_e_a_two_lanes", PairStereoWithMono<false>);
         RegisterPair("pair_c_b", PairOversampledWithPlain);
+        for (int block : {512, 4096})
+        {
+            RegisterPair("pair_f_b", PairStereoWithMonoCase<eNonLinearLimiter>, block);
+            RegisterPair("pair_g_c", PairStereoWithMonoCase<eOversampling>, block);
+        }
         RegisterCase(26, "eq_switching", "a + oversampling switched on and off (whole values)",
                      [](benchmark::State& s) { Equalizer<CTrilune>(s, eSwitching, 1); });
     }

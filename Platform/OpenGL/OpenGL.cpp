@@ -1,7 +1,8 @@
 #include "Platform/OpenGL/OpenGL.h"
 
 #include <GL/osmesa.h>
-#include <png.h>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/OpenGL/OpenGLLibrary.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ struct CMachine
     bool formatsAvailable = true;
     std::vector<std::vector<NSOpenGLPixelFormatAttribute>> requests;
 };
+
+void ClearCurrentContext();
 
 CMachine& Machine()
 {
@@ -225,7 +229,7 @@ void ContextFlushBuffer(id self, SEL)
 void ContextDealloc(id self, SEL)
 {
     if (currentContext == self)
-        NSOpenGLContext_clearCurrentContext();
+        ClearCurrentContext();
     objc_super super{self, NSObjectClass()};
     objc_msgSendSuper(&super, sel_registerName("dealloc"));
 }
@@ -242,34 +246,30 @@ const ObjCMethodEntry contextMethods[] = {
     {"dealloc", ObjCImp(ContextDealloc), "v@:"},
 };
 
-}  // namespace
-
-Class NSOpenGLPixelFormatClass()
+Class PixelFormatClass()
 {
     static Class cls = MakeBuiltin<CPixelFormatState>("NSOpenGLPixelFormat", NSObjectClass(), formatMethods);
     return cls;
 }
 
-Class NSOpenGLContextClass()
+Class ContextClass()
 {
     static Class cls = MakeBuiltin<CContextState>("NSOpenGLContext", NSObjectClass(), contextMethods);
     return cls;
 }
 
-id NSOpenGLContext_currentContext()
+id CurrentContext()
 {
     return currentContext;
 }
 
-void NSOpenGLContext_clearCurrentContext()
+void ClearCurrentContext()
 {
     if (currentContext == nullptr)
         return;
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     currentContext = nullptr;
 }
-
-namespace OpenGLDriver {
 
 void SetMaxSamples(int samples)
 {
@@ -297,78 +297,65 @@ std::vector<std::vector<NSOpenGLPixelFormatAttribute>> FormatRequests()
     return Machine().requests;
 }
 
-CImage FrontImage(id context)
+OpenGLDriver::CImage FrontImage(id context)
 {
     CContextState* c = ContextOf(context);
-    return c != nullptr ? c->front : CImage();
+    return c != nullptr ? c->front : OpenGLDriver::CImage();
 }
 
-CImage ReadCurrentPixels()
+OpenGLDriver::CImage ReadCurrentPixels()
 {
     CContextState* c = ContextOf(currentContext);
     if (c == nullptr)
-        return CImage();
+        return OpenGLDriver::CImage();
     glFinish();
     return ImageOf(c);
 }
 
-bool SavePNG(const CImage& image, const std::string& path)
+// The handle of the loaded library that holds the function, or null.
+void* LibraryOf(const void* function)
 {
-    if (image.width <= 0 || image.height <= 0)
-        return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.Pixel(0, y)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    Dl_info info;
+    if (function == nullptr || dladdr(function, &info) == 0 || info.dli_fname == nullptr)
+        return nullptr;
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
 }
 
-bool LoadPNG(const std::string& path, CImage& image)
+COpenGLLibraryEntries MakeEntries(bool& complete)
 {
-    png_image reader;
-    std::memset(&reader, 0, sizeof reader);
-    reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&reader, path.c_str()))
-        return false;
-    reader.format = PNG_FORMAT_RGBA;
-    CImage loaded;
-    loaded.width = static_cast<int>(reader.width);
-    loaded.height = static_cast<int>(reader.height);
-    loaded.rgba.resize(PNG_IMAGE_SIZE(reader));
-    if (!png_image_finish_read(&reader, nullptr, loaded.rgba.data(), 0, nullptr))
+    COpenGLLibraryEntries entries = {};
+    entries.pixelFormatClass = PixelFormatClass;
+    entries.contextClass = ContextClass;
+    entries.currentContext = CurrentContext;
+    entries.clearCurrentContext = ClearCurrentContext;
+    entries.setMaxSamples = SetMaxSamples;
+    entries.setFormatsAvailable = SetFormatsAvailable;
+    entries.reset = Reset;
+    entries.formatRequests = FormatRequests;
+    entries.frontImage = FrontImage;
+    entries.readCurrentPixels = ReadCurrentPixels;
+    // The functions are taken from the renderer and GLU by their own handles: looked up by name
+    // in this process they would be the platform library's forwarders. A GLU function that the
+    // platform library does not forward leads to GLU's handle.
+    void* renderer = LibraryOf(reinterpret_cast<const void*>(&OSMesaMakeCurrent));
+    void* glu = LibraryOf(reinterpret_cast<const void*>(&gluErrorString));
+    complete = renderer != nullptr && glu != nullptr;
+#define QUARN_GL_LOOKUP(ret, name, params, args)                                                     \
+    entries.name = reinterpret_cast<ret(*) params>(dlsym(std::strncmp(#name, "glu", 3) == 0 ? glu : renderer, #name)); \
+    complete = complete && entries.name != nullptr;
+    if (complete)
     {
-        png_image_free(&reader);
-        return false;
+        QUARN_GL_FUNCTIONS(QUARN_GL_LOOKUP)
     }
-    image = std::move(loaded);
-    return true;
+#undef QUARN_GL_LOOKUP
+    return entries;
 }
 
-int MaxDifference(const CImage& a, const CImage& b)
-{
-    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
-        return 256;
-    int most = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i)
-    {
-        const int d = a.rgba[i] > b.rgba[i] ? a.rgba[i] - b.rgba[i] : b.rgba[i] - a.rgba[i];
-        most = d > most ? d : most;
-    }
-    return most;
-}
+}  // namespace
 
-}  // namespace OpenGLDriver
+extern "C" __attribute__((visibility("default"))) const COpenGLLibraryEntries* QuarnOpenGLLibraryEntries()
+{
+    static bool complete = false;
+    static const COpenGLLibraryEntries entries = MakeEntries(complete);
+    return complete ? &entries : nullptr;
+}

@@ -1,11 +1,15 @@
 #include "Plugins/Trilune/Trilune.h"
 
+#include "Plugins/Trilune/WideStereoSections.h"
+
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <emmintrin.h>
 
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeLanes.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
@@ -397,6 +401,78 @@ struct CBiquadPair
     }
 };
 
+// One compressor of the left and the right channel in the two lower lanes of each register:
+// CFastCompressor::ProcessSample in both lanes, each lane computing what the scalar step computes
+// with the same single-precision operations in the same order (no fused multiply-add); where the
+// scalar step branches, both sides are computed and the lane takes the one its branch would.
+struct CCompressorPair
+{
+    typedef Quarn::Audio::DSP::Algorithm::CPeakEnvelopeLanes CLanes;
+
+    CLanes detector;
+    __m128 slope, threshold, kneeWidth, gain;
+
+    void Load(const CFastCompressor::CStage& l, const CFastCompressor::CStage& r)
+    {
+        detector.Load(0, l.state, l.settings);
+        detector.Load(1, r.state, r.settings);
+        slope = _mm_setr_ps(l.law.slope, r.law.slope, 0.0f, 0.0f);
+        threshold = _mm_setr_ps(l.law.threshold, r.law.threshold, 0.0f, 0.0f);
+        kneeWidth = _mm_setr_ps(l.law.kneeWidth, r.law.kneeWidth, 0.0f, 0.0f);
+        gain = _mm_setr_ps(l.gain, r.gain, 0.0f, 0.0f);
+    }
+
+    void Store(CFastCompressor::CStage& l, CFastCompressor::CStage& r) const
+    {
+        alignas(16) float g[4];
+        _mm_store_ps(g, gain);
+        l.state = detector.Get(0);
+        r.state = detector.Get(1);
+        l.gain = g[0];
+        r.gain = g[1];
+    }
+
+    __attribute__((always_inline)) __m128 Step(__m128 x)
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 one = _mm_set1_ps(1.0f);
+        // A broken sample is dropped before the detector sees it.
+        x = _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, absMask), largest));
+        const __m128 m = detector.Step(x);
+        // The gain law; below the knee in both lanes (the common case, as a branch, as the scalar
+        // step branches) the gain is 1 without the divisions.
+        const __m128 above = _mm_cmpgt_ps(m, _mm_add_ps(threshold, kneeWidth));
+        const __m128 inKnee = _mm_cmpgt_ps(m, _mm_sub_ps(threshold, kneeWidth));
+        const __m128 compressing = _mm_and_ps(_mm_cmpgt_ps(m, _mm_setzero_ps()), _mm_or_ps(above, inKnee));
+        if (__builtin_expect((_mm_movemask_ps(compressing) & 3) == 0, 1))
+        {
+            gain = one;
+            return CLanes::FlushToZero(x);
+        }
+        gain = Law(m, above, compressing);
+        return CLanes::FlushToZero(_mm_mul_ps(x, gain));
+    }
+
+    // The gain of the lanes where the law compresses (above the threshold or in the knee), 1 in
+    // the others.
+    __m128 Law(__m128 m, __m128 above, __m128 compressing) const
+    {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 d = _mm_add_ps(_mm_sub_ps(m, threshold), kneeWidth);
+        const __m128 kneeNumerator =
+            _mm_add_ps(m, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(slope, one), _mm_mul_ps(d, d)),
+                                     _mm_mul_ps(_mm_set1_ps(4.0f), kneeWidth)));
+        const __m128 aboveNumerator = _mm_add_ps(threshold, _mm_mul_ps(_mm_sub_ps(m, threshold), slope));
+        const __m128 numerator = CLanes::Select(above, aboveNumerator, kneeNumerator);
+        const __m128 g = CLanes::Select(compressing, _mm_div_ps(numerator, m), one);
+        // A broken gain passes the signal.
+        return CLanes::Select(_mm_cmple_ps(_mm_and_ps(g, absMask), largest), g, one);
+    }
+};
+
 // The two channels' pending stages and samples, a sample of each in the two lower lanes.
 class CStereoChannels
 {
@@ -441,8 +517,7 @@ public:
             }
             else
             {
-                leftCompressors[k] = left[k].compressor->GetStage();
-                rightCompressors[k] = right[k].compressor->GetStage();
+                compressors[k].Load(left[k].compressor->GetStage(), right[k].compressor->GetStage());
             }
         }
     }
@@ -456,26 +531,26 @@ public:
             }
             else
             {
-                left[k].compressor->SetStage(leftCompressors[k]);
-                right[k].compressor->SetStage(rightCompressors[k]);
+                CFastCompressor::CStage l = left[k].compressor->GetStage();
+                CFastCompressor::CStage r = right[k].compressor->GetStage();
+                compressors[k].Store(l, r);
+                left[k].compressor->SetStage(l);
+                right[k].compressor->SetStage(r);
             }
         }
     }
 
-    __m128 Step(int k, __m128 x)
+    __attribute__((always_inline)) __m128 Step(int k, __m128 x)
     {
         if (isSection[k])
             return pairs[k].Step(x);
-        const float l = CFastCompressor::ProcessSample(leftCompressors[k], _mm_cvtss_f32(x));
-        const float r = CFastCompressor::ProcessSample(rightCompressors[k], _mm_cvtss_f32(_mm_shuffle_ps(x, x, 1)));
-        return _mm_setr_ps(l, r, 0.0f, 0.0f);
+        return compressors[k].Step(x);
     }
 
 private:
     bool isSection[CTrilune::eChainItemCount];
     CBiquadPair pairs[CTrilune::eChainItemCount];
-    CFastCompressor::CStage leftCompressors[CTrilune::eChainItemCount];
-    CFastCompressor::CStage rightCompressors[CTrilune::eChainItemCount];
+    CCompressorPair compressors[CTrilune::eChainItemCount];
 };
 
 // Both channels' sections alone, in two lanes: the same as CStereoLanes without the compressors.
@@ -604,7 +679,7 @@ CTrilune::CTrilune()
       lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr), parametersChanged(false),
       curveChangeFlags(eCurveCount), limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount),
       currentValues(eParamCount), pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1),
-      fastChain(true),
+      fastChain(true), wideLanes(HasWideStereoSections()),
       fastChainItemCount(0), pairedChainItemCount(0), starting(false)
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
@@ -630,7 +705,7 @@ CTrilune::CTrilune(const CTrilune& source)
       totalResponsedB(2, 0), lowResponse(1, 0), highResponse(1, 0), legacyPresets(nullptr),
       parametersChanged(source.parametersChanged), curveChangeFlags(source.curveChangeFlags),
       limiterValues(eLimiterValueCount), meterValues(CPeakMeter::eParamCount), currentValues(source.currentValues),
-      pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1), fastChain(source.fastChain),
+      pendingStageCount(0), pendingCompressorCount(0), clearedBypassSamples(-1), fastChain(source.fastChain), wideLanes(source.wideLanes),
       fastChainItemCount(0),
       pairedChainItemCount(0), starting(source.starting)
 {
@@ -1190,6 +1265,13 @@ void CTrilune::StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, i
 
 void CTrilune::FinishBlock()
 {
+    RunPostGain();
+    RunLimiter();
+    FinishValues();
+}
+
+void CTrilune::RunPostGain()
+{
     IAudioStreams& outputs = *pass.outputs;
     const int sampleCount = pass.sampleCount;
     const IParamsVariations* variations = pass.variations;
@@ -1201,9 +1283,42 @@ void CTrilune::FinishBlock()
     scratch.RemoveNullVariations();
     const CProcessContext postContext = {&outputs, &outputs, sampleCount, &scratch, 0};
     postGain.ProcessFlushed(postContext);
+}
 
-    const CProcessContext plainContext = {&outputs, &outputs, sampleCount, nullptr, 0};
-    limiterBypass.Process(limiter, plainContext);
+bool CTrilune::IsLimiterSteadilyActive() const
+{
+    return limiterBypass.IsActive() && !limiterBypass.IsFading();
+}
+
+void CTrilune::RunLimiter()
+{
+    const CProcessContext context = GetLimiterContext();
+    if (IsLimiterSteadilyActive())
+    {
+        limiter.ProcessFlushed(context);
+    }
+    else if (!limiterBypass.IsActive() && !limiterBypass.IsFading() && limiter.IsAtRest())
+    {
+        // Switched off and let go: its manager would run it on silence into the scratch, which
+        // outputs silence and moves nothing but the tail count, and leave the signal as it is.
+        CStageAccess::TailBlock(limiter, context.sampleCount);
+    }
+    else
+    {
+        limiterBypass.Process(limiter, context);
+    }
+}
+
+CProcessContext CTrilune::GetLimiterContext() const
+{
+    return CProcessContext{pass.outputs, pass.outputs, pass.sampleCount, nullptr, 0};
+}
+
+void CTrilune::FinishValues()
+{
+    const int sampleCount = pass.sampleCount;
+    const IParamsVariations* variations = pass.variations;
+    const int setCount = pass.setCount;
 
     if (setCount > 0)
     {
@@ -1326,7 +1441,22 @@ void CTrilune::RunPendingStagePair(CTrilune& left, CTrilune& right)
     float* const leftSamples = left.pass.chainStreams->Get(0).GetSamples();
     float* const rightSamples = right.pass.chainStreams->Get(0).GetSamples();
     const int sampleCount = left.pass.chainCount;
-    if (left.pendingCompressorCount == 0)
+    CBiquadRecord* leftRecords[eChainItemCount];
+    CBiquadRecord* rightRecords[eChainItemCount];
+    if (left.pendingCompressorCount == 0 && left.wideLanes && right.wideLanes)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            leftRecords[k] = &left.pendingStages[k].section->EditBiquad();
+            rightRecords[k] = &right.pendingStages[k].section->EditBiquad();
+        }
+    }
+    if (left.pendingCompressorCount == 0 && left.wideLanes && right.wideLanes &&
+        RunWideStereoSections(leftRecords, rightRecords, count, leftSamples, rightSamples, sampleCount))
+    {
+        // Done in four lanes.
+    }
+    else if (left.pendingCompressorCount == 0)
     {
         CStereoSectionLanes lanes(left.pendingStages, right.pendingStages, count, leftSamples, rightSamples);
         switch (count)
@@ -1400,8 +1530,20 @@ void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContex
     for (int c = 0; c < 2; ++c)
     {
         channels[c]->EndChain();
-        channels[c]->FinishBlock();
+        channels[c]->RunPostGain();
     }
+    if (left.IsLimiterSteadilyActive() && right.IsLimiterSteadilyActive())
+    {
+        Quarn::Audio::DSP::Filters::CBrickwallLimiter::ProcessFlushedPair(
+            left.limiter, right.limiter, left.GetLimiterContext(), right.GetLimiterContext());
+    }
+    else
+    {
+        left.RunLimiter();
+        right.RunLimiter();
+    }
+    for (int c = 0; c < 2; ++c)
+        channels[c]->FinishValues();
     CPeakMeter::ProcessFlushedPair(left.meter, right.meter, left.GetMeterContext(), right.GetMeterContext());
     for (int c = 0; c < 2; ++c)
     {
@@ -1410,6 +1552,16 @@ void CTrilune::ProcessPair(CTrilune& left, CTrilune& right, const CProcessContex
         block.sampleCount = channel.pass.sampleCount;
         channel.PostProcess(block);
     }
+}
+
+void CTrilune::SetWideLanes(bool enabled)
+{
+    wideLanes = enabled && HasWideStereoSections();
+}
+
+bool CTrilune::IsWideLanes() const
+{
+    return wideLanes;
 }
 
 void CTrilune::SetFastChain(bool enabled)

@@ -175,6 +175,12 @@ public:
     int GetFastChainItemCount() const;
     int GetPairedChainItemCount() const;
 
+    // Where the processor has AVX2, the steady sections of a stereo pair run in four lanes (two
+    // sections of both channels at once) instead of two, to the same bit; on by default where
+    // available. Switching it off is for comparing the two.
+    void SetWideLanes(bool enabled);
+    bool IsWideLanes() const;
+
     // One block of both channels of a stereo equalizer: the same as left.Process(leftContext), then
     // right.Process(rightContext), to the bit. Where both channels' chains take the fast path at
     // the same items, their stages run together, left and right in two lanes of one register.
@@ -240,8 +246,15 @@ private:
     void StartBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
                     const IParamsVariations* variations);
     // Everything after the chain but the meter, which only reads the block's output: the steps
-    // end with the meter's block over GetMeterContext().
+    // end with the meter's block over GetMeterContext(). In its parts: the post gain, the limiter
+    // (a pair's two limiters can run together while both are steadily on) and the values the
+    // block leaves.
     void FinishBlock();
+    void RunPostGain();
+    void RunLimiter();
+    bool IsLimiterSteadilyActive() const;
+    Quarn::Audio::DSP::CProcessContext GetLimiterContext() const;
+    void FinishValues();
     Quarn::Audio::DSP::CProcessContext GetMeterContext() const;
     void ProcessOversamplingSwitch(IAudioStreams& streams, int sampleCount, const IParamsVariations* variations,
                                    int setCount);
@@ -350,6 +363,7 @@ private:
     int clearedBypassSamples;
     CBlockPass pass;
     bool fastChain;
+    bool wideLanes;
     int fastChainItemCount;
     int pairedChainItemCount;
     // From a reset until the first block with samples: values switch everything at once, so that

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include <emmintrin.h>
 
 namespace Platform {
 namespace HostTool {
@@ -31,7 +34,33 @@ void CSignalStats::Add(const float* const* channelBuffers, int count)
     for (size_t channel = 0; channel < peaks.size(); ++channel)
     {
         const float* samples = channelBuffers[channel];
-        for (int frame = 0; frame < count; ++frame)
+        // One pass without branches for the common block of finite samples; a block with NaN or
+        // infinite samples is counted again sample by sample.
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        __m128 peak4 = _mm_set1_ps(peaks[channel]);
+        __m128 broken = _mm_setzero_ps();
+        int frame = 0;
+        for (; frame + 4 <= count; frame += 4)
+        {
+            const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(samples + frame), absMask);
+            broken = _mm_or_ps(broken, _mm_cmpnle_ps(magnitude, largest));
+            peak4 = _mm_max_ps(peak4, magnitude);
+        }
+        for (; frame < count; ++frame)
+        {
+            const __m128 magnitude = _mm_and_ps(_mm_load_ss(samples + frame), absMask);
+            broken = _mm_or_ps(broken, _mm_cmpnle_ss(magnitude, largest));
+            peak4 = _mm_max_ss(peak4, magnitude);
+        }
+        peak4 = _mm_max_ps(peak4, _mm_movehl_ps(peak4, peak4));
+        peak4 = _mm_max_ss(peak4, _mm_shuffle_ps(peak4, peak4, 1));
+        if (_mm_movemask_ps(broken) == 0)
+        {
+            peaks[channel] = _mm_cvtss_f32(peak4);
+            continue;
+        }
+        for (frame = 0; frame < count; ++frame)
         {
             float value = samples[frame];
             if (std::isnan(value))

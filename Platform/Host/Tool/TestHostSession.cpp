@@ -442,7 +442,8 @@ bool CTestHostSession::RenderPart(const float* const* inputs, float* const* outp
     // The port buffers are our own and never shorter than kMinimumPortBuffer: an instance of a
     // fixed block size renders its own length whatever the host asks, and must not run past the
     // caller's buffers. The inputs are copies, zero after the block, since a routine may write
-    // into them. The buffers only grow.
+    // into them: only as far as the earlier blocks and renders reached needs clearing again. The
+    // buffers only grow.
     const size_t count = static_cast<size_t>(frames);
     const size_t length = std::max(count, kMinimumPortBuffer);
     const size_t ports = static_cast<size_t>(2 * channels);
@@ -450,16 +451,24 @@ bool CTestHostSession::RenderPart(const float* const* inputs, float* const* outp
     {
         portBuffers.assign(ports, std::vector<float>(length));
         fallback.assign(length, 0.0f);
+        inputReach = 0;
     }
     for (int channel = 0; channel < channels; ++channel)
     {
         std::vector<float>& input = portBuffers[static_cast<size_t>(channel)];
         std::copy(inputs[channel], inputs[channel] + frames, input.begin());
-        std::fill(input.begin() + frames, input.end(), 0.0f);
+        if (inputReach > count)
+        {
+            std::fill(input.begin() + frames, input.begin() + static_cast<std::ptrdiff_t>(inputReach), 0.0f);
+        }
         instance.SetPortBuffer(channel, input.data());
         instance.SetPortBuffer(channels + channel, portBuffers[static_cast<size_t>(channels + channel)].data());
     }
     instance.Render(frames, fallback.data());
+    // An instance of a fixed block length renders that length whatever the host asks.
+    inputReach = std::min(portBuffers[0].size(), std::max(count, blockLimit == INT32_MAX
+                                                                     ? count
+                                                                     : std::max(count, static_cast<size_t>(blockLimit))));
     for (int channel = 0; channel < channels; ++channel)
     {
         const float* rendered = portBuffers[static_cast<size_t>(channels + channel)].data();

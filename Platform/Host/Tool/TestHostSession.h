@@ -62,6 +62,9 @@ private:
     CHostPlugInInstance instance;
     std::vector<std::vector<float>> portBuffers;  // the inputs, then the outputs
     std::vector<float> fallback;
+    // How far into the input port buffers the copies and the routine may have written since they
+    // were last known to hold only zeros past the block.
+    size_t inputReach = 0;
     std::vector<SFactoryPreset> presets;
     CHostMIDIClient* midiClient;  // the instance's, while it lives
     int32_t midiEntry;            // the client's entry of the instance's input node, or 0

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "LeakSuppressions.h"
@@ -160,6 +163,30 @@ TEST_F(OpenGLContextTest, PngSnapshotsRoundTripAndCompareWithTolerance)
     EXPECT_FALSE(OpenGLDriver::SavePNG(OpenGLDriver::CImage(), path));
     EXPECT_FALSE(OpenGLDriver::SavePNG(image, "/nonexistent-folder/x.png"));
     EXPECT_FALSE(OpenGLDriver::LoadPNG("/nonexistent-folder/x.png", loaded));
+}
+
+bool RendererLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("libOSMesa") != std::string::npos;
+}
+
+// A process that links the platform library but never makes an OpenGL object does not load Mesa's
+// renderer (and LLVM with it); the first format loads it. Run in a process of its own.
+TEST(OpenGLLibraryTest, TheRendererIsLoadedWithTheFirstOpenGLObjectOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = RendererLoaded();
+            id format = MakeFormat(kNoMultisampling);
+            const bool after = RendererLoaded();
+            objc_release(format);
+            std::exit(!before && after && format != nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

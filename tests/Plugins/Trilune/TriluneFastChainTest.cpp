@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Plugins/Trilune/Trilune.h"
+#include "Plugins/Trilune/WideStereoSections.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
@@ -377,7 +378,9 @@ TEST(TriluneStereoPairTest, RandomSessionMatchesTwoMonoEqualizersToTheBit)
         for (std::vector<float>& channelInput : input)
         {
             channelInput.resize(n);
-            const float level = random.Below(5) == 0 ? 1e-36f : 0.8f;
+            // Now and then loud enough for the compressors' knees and ceilings and the limiter.
+            const int loudness = random.Below(10);
+            const float level = loudness < 2 ? 1e-36f : (loudness < 4 ? 6.0f : 0.8f);
             for (float& sample : channelInput)
                 sample = random.Uniform(-level, level);
             if (n > 0 && random.Below(30) == 0)
@@ -473,6 +476,76 @@ TEST(TriluneStereoPairTest, RandomSessionMatchesTwoMonoEqualizersToTheBit)
     {
         EXPECT_EQ((channel == 0 ? loneLeft : loneRight).GetCurrentValues().GetValue(CTrilune::eNonLinear),
                   (channel == 0 ? left : right).GetCurrentValues().GetValue(CTrilune::eNonLinear));
+    }
+}
+
+// Where the processor has AVX2 the steady sections of a pair run in four lanes: the output is the
+// two-lane kernel's to the bit, with odd and even numbers of sections, blocks shorter than the
+// chain, and samples that make sections flush or restart.
+TEST(TriluneStereoPairTest, WideLanesMatchTheTwoLaneKernelToTheBit)
+{
+    if (!PluginsFilters::HasWideStereoSections())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    CTrilune wide[2], narrow[2];
+    std::vector<float> values = SevenSections();
+    for (CTrilune* eq : {&wide[0], &wide[1], &narrow[0], &narrow[1]})
+    {
+        eq->SetWideLanes(eq == &wide[0] || eq == &wide[1]);
+        eq->Initialize(kRate, true);
+        eq->SetInputParamValues(CParamsValues(CTrilune::eParamCount, values.data()));
+    }
+    ASSERT_TRUE(wide[0].IsWideLanes());
+    ASSERT_FALSE(narrow[0].IsWideLanes());
+    CRandom random(77);
+    const int sizes[] = {1, 3, 6, 7, 8, 64, 512, 333};
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block % 40 == 39)
+        {
+            // Another number of sections: a band or a shelf on or off.
+            const int switches[] = {CTrilune::eLowActive, CTrilune::eHighActive, BandParam(2, 0), BandParam(4, 0)};
+            float& value = values[switches[random.Below(4)]];
+            value = value > 0.5f ? 0.0f : 1.0f;
+            for (CTrilune* eq : {&wide[0], &wide[1], &narrow[0], &narrow[1]})
+                eq->SetInputParamValues(CParamsValues(CTrilune::eParamCount, values.data()));
+        }
+        const int n = sizes[random.Below(int(sizeof sizes / sizeof sizes[0]))];
+        std::vector<float> input[2];
+        for (std::vector<float>& channel : input)
+        {
+            channel.resize(n);
+            const float level = random.Below(6) == 0 ? 1e-37f : 0.9f;
+            for (float& sample : channel)
+                sample = random.Uniform(-level, level);
+            if (n > 0 && random.Below(20) == 0)
+            {
+                const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(), 3e38f, 1e-40f};
+                channel[random.Below(n)] = specials[random.Below(4)];
+            }
+        }
+        std::vector<float> output[4];
+        CAudioStream inStreams[4], outStreams[4];
+        std::unique_ptr<CAudioStreams> inVectors[4], outVectors[4];
+        CProcessContext contexts[4];
+        for (int e = 0; e < 4; ++e)
+        {
+            output[e].assign(n, 0.0f);
+            inStreams[e].buffer = input[e % 2].data();
+            inStreams[e].size = n;
+            outStreams[e].buffer = output[e].data();
+            outStreams[e].size = n;
+            inVectors[e].reset(new CAudioStreams(1, &inStreams[e], false));
+            outVectors[e].reset(new CAudioStreams(1, &outStreams[e], false));
+            contexts[e] = CProcessContext{inVectors[e].get(), outVectors[e].get(), n, nullptr, 0};
+        }
+        CTrilune::ProcessPair(wide[0], wide[1], contexts[0], contexts[1]);
+        CTrilune::ProcessPair(narrow[0], narrow[1], contexts[2], contexts[3]);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_EQ(0, std::memcmp(output[channel].data(), output[channel + 2].data(), size_t(n) * 4))
+                << "block " << block << " channel " << channel;
+        }
     }
 }
 

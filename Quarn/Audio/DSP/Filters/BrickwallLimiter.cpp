@@ -5,6 +5,7 @@
 #include "Quarn/Audio/DSP/Algorithm/GainTodBTable.h"
 #include "Quarn/Audio/DSP/Algorithm/StreamReader.h"
 #include "Quarn/Audio/DSP/DenormalsGuard.h"
+#include "Quarn/Audio/DSP/ProcessContext.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Math/FunctionsLibrary.h"
 
@@ -158,21 +159,80 @@ void CBrickwallLimiter::ConfigureGainComputer(const CRecord& record)
     follower.SetAttackCoeff(0.0f);
 }
 
-inline float CBrickwallLimiter::LimitSample(float x)
+CBrickwallLimiter::CRun::CRun(const CBrickwallLimiter& limiter)
+    : state(limiter.follower.GetChannelState(0)), settings(limiter.follower.GetSettings()),
+      kneeStart(limiter.kneeStart), gain(limiter.currentGain)
+{}
+
+void CBrickwallLimiter::CRun::Store(CBrickwallLimiter& limiter) const
+{
+    limiter.follower.SetChannelState(0, state);
+    limiter.currentGain = gain;
+}
+
+inline float CBrickwallLimiter::CRun::Step(float x)
 {
     // A broken sample is dropped rather than let through or followed.
     if (!std::isfinite(x))
         x = 0.0f;
-    follower.Process(&x);
-    const float e = follower.GetEnvelope(0);
+    CFollower::Step(state, x, settings);
+    const float e = state.envelope;
     const float t = kneeStart;
     float g = 1.0f;
     if (e > 2.0f - t)
         g = 1.0f / e;
     else if (e > t)
         g = (e - (e - t) * (e - t) / ((1.0f - t) * 4.0f)) / e;
-    currentGain = g;
+    gain = g;
     return FlushDenormal(x * g);
+}
+
+bool CBrickwallLimiter::IsAtRest() const
+{
+    return follower.GetEnvelope(0) == 0.0f && follower.GetHoldCounter(0) >= follower.GetHoldLength() &&
+           currentGain == 1.0f;
+}
+
+bool CBrickwallLimiter::ContiguousBlock(const CProcessContext& context, const float*& in, float*& out)
+{
+    if (context.inputs == nullptr || context.outputs == nullptr || context.inputs->GetCount() < 1 ||
+        context.outputs->GetCount() < 1 || context.variations != nullptr)
+        return false;
+    const IAudioStream& input = context.inputs->Get(0);
+    IAudioStream& output = context.outputs->Get(0);
+    in = input.GetConstSamples();
+    out = output.GetSamples();
+    return in != nullptr && out != nullptr && input.GetStride() == 1 && output.GetStride() == 1 &&
+           input.GetSampleCount() >= context.sampleCount && output.GetSampleCount() >= context.sampleCount;
+}
+
+void CBrickwallLimiter::ProcessFlushedPair(CBrickwallLimiter& first, CBrickwallLimiter& second,
+                                           const CProcessContext& firstContext, const CProcessContext& secondContext)
+{
+    const int sampleCount = firstContext.sampleCount;
+    const float* firstIn = nullptr;
+    const float* secondIn = nullptr;
+    float* firstOut = nullptr;
+    float* secondOut = nullptr;
+    if (sampleCount <= 0 || secondContext.sampleCount != sampleCount ||
+        !ContiguousBlock(firstContext, firstIn, firstOut) || !ContiguousBlock(secondContext, secondIn, secondOut))
+    {
+        first.ProcessFlushed(firstContext);
+        second.ProcessFlushed(secondContext);
+        return;
+    }
+    // What ProcessFlushed does around each limiter's block (there is nothing after it).
+    first.tailCounter = 0;
+    second.tailCounter = 0;
+    CRun firstRun(first);
+    CRun secondRun(second);
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        firstOut[i] = firstRun.Step(firstIn[i]);
+        secondOut[i] = secondRun.Step(secondIn[i]);
+    }
+    firstRun.Store(first);
+    secondRun.Store(second);
 }
 
 void CBrickwallLimiter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams& outputs, int sampleCount,
@@ -196,13 +256,18 @@ void CBrickwallLimiter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&
     Algorithm::CStreamWriter output(outputs.Get(0));
     if (setCount < 2)
     {
+        // The follower's channel and the gain run in locals through the block.
+        CRun run(*this);
         for (int i = 0; i < sampleCount; ++i)
-            output.Set(i, LimitSample(input.Get(i)));
+            output.Set(i, run.Step(input.Get(i)));
+        run.Store(*this);
         return;
     }
     for (int i = 0; i < sampleCount; ++i)
     {
-        output.Set(i, LimitSample(input.Get(i)));
+        CRun run(*this);
+        output.Set(i, run.Step(input.Get(i)));
+        run.Store(*this);
         for (int k = setCount - 2; k >= 0; --k)
         {
             records[k].decayLength += records[k + 1].decayLength;

@@ -33,6 +33,16 @@ public:
 
     float GetCurrentGain() const;
     const Algorithm::TPeakEnvelopeFollower<float>& GetFollower() const;
+    // Nothing left to let go of: the envelope is 0, no hold is counting and the gain is 1, so a
+    // block of silence outputs silence and leaves the limiter as it is.
+    bool IsAtRest() const;
+
+    // The same as first.ProcessFlushed(firstContext), then second.ProcessFlushed(secondContext),
+    // for the two channel limiters of a stereo composite. Where both run one contiguous stream
+    // over the same block length without parameter sets, their steps alternate in one loop, so
+    // that the two envelopes' chains of dependent operations overlap.
+    static void ProcessFlushedPair(CBrickwallLimiter& first, CBrickwallLimiter& second,
+                                   const CProcessContext& firstContext, const CProcessContext& secondContext);
 
     // For a composite that runs this block as one of its stages: idle blocks (nothing to
     // advance or clear here).
@@ -58,7 +68,25 @@ private:
     // A set of two values (decay time in s, knee in dB) as a record.
     void Convert(const IConstParamsValues& set, CRecord& record) const;
     void ConfigureGainComputer(const CRecord& record);
-    float LimitSample(float x);
+
+    typedef Algorithm::TPeakEnvelopeFollower<float> CFollower;
+
+    // One block's running values in locals: the follower's channel and settings, the knee and
+    // the gain of the last sample. Load, a Step per sample, Store.
+    struct CRun
+    {
+        explicit CRun(const CBrickwallLimiter& limiter);
+        void Store(CBrickwallLimiter& limiter) const;
+        inline float Step(float x);
+
+        CFollower::CChannelState state;
+        CFollower::CSettings settings;
+        float kneeStart;
+        float gain;
+    };
+
+    // The block's samples when both streams hold it contiguously, else null.
+    static bool ContiguousBlock(const CProcessContext& context, const float*& in, float*& out);
 
     CRecord records[3];
     // The gain computer.

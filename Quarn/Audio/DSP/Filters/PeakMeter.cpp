@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeLanes.h"
 #include "Quarn/DataModel/EnumToText.h"
 #include "Quarn/DataModel/ParamValueToText.h"
 
@@ -277,8 +278,7 @@ void CPeakMeter::ProcessBlock(const IAudioStreams& inputs, IAudioStreams&, int s
         CChannelRun run(*this, c);
         if (stride == 1)
         {
-            for (int i = 0; i < reach; ++i)
-                run.Step(samples[i]);
+            RunLanes(run, nullptr, samples, nullptr, reach);
         }
         else
         {
@@ -302,6 +302,50 @@ void CPeakMeter::CChannelRun::Store(CPeakMeter& meter, int channel) const
     meter.peakFollower.SetChannelState(channel, peak);
     meter.holdFollower.SetChannelState(channel, held);
     meter.peakFollower.SetMaximum(channel, largest);
+}
+
+void CPeakMeter::RunLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples,
+                          const float* secondSamples, int count)
+{
+    if (count <= 0)
+        return;
+    // CChannelRun::Step in the lanes: the peak envelope, its largest value and the held value.
+    Algorithm::CPeakEnvelopeLanes peak, held;
+    peak.Load(0, first.peak, first.peakSettings);
+    held.Load(0, first.held, first.holdSettings);
+    __m128 largest = _mm_set_ss(first.largest);
+    if (second != nullptr)
+    {
+        peak.Load(1, second->peak, second->peakSettings);
+        held.Load(1, second->held, second->holdSettings);
+        largest = _mm_setr_ps(first.largest, second->largest, 0.0f, 0.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            const __m128 e = peak.Step(_mm_unpacklo_ps(_mm_load_ss(firstSamples + i), _mm_load_ss(secondSamples + i)));
+            largest = Algorithm::CPeakEnvelopeLanes::Select(_mm_cmpgt_ps(e, largest), e, largest);
+            held.Step(e);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const __m128 e = peak.Step(_mm_load_ss(firstSamples + i));
+            largest = Algorithm::CPeakEnvelopeLanes::Select(_mm_cmpgt_ps(e, largest), e, largest);
+            held.Step(e);
+        }
+    }
+    alignas(16) float most[4];
+    _mm_store_ps(most, largest);
+    first.peak = peak.Get(0);
+    first.held = held.Get(0);
+    first.largest = most[0];
+    if (second != nullptr)
+    {
+        second->peak = peak.Get(1);
+        second->held = held.Get(1);
+        second->largest = most[1];
+    }
 }
 
 const float* CPeakMeter::ContiguousSamples(const IAudioStreams* streams, int sampleCount)
@@ -336,11 +380,7 @@ void CPeakMeter::ProcessFlushedPair(CPeakMeter& first, CPeakMeter& second, const
     second.tailCounter = 0;
     CChannelRun firstRun(first, 0);
     CChannelRun secondRun(second, 0);
-    for (int i = 0; i < sampleCount; ++i)
-    {
-        firstRun.Step(firstSamples[i]);
-        secondRun.Step(secondSamples[i]);
-    }
+    RunLanes(firstRun, &secondRun, firstSamples, secondSamples, sampleCount);
     firstRun.Store(first, 0);
     secondRun.Store(second, 0);
     first.PostProcess(firstContext);

@@ -119,6 +119,11 @@ private:
         float largest;
     };
 
+    // One or two channels' runs (second may be null) over count samples of contiguous streams,
+    // side by side in the lanes of the envelope steps.
+    static void RunLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples, const float* secondSamples,
+                         int count);
+
     // The stream's samples when it holds the block contiguously, else null.
     static const float* ContiguousSamples(const IAudioStreams* streams, int sampleCount);
 

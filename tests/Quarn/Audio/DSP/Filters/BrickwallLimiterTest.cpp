@@ -335,6 +335,76 @@ TEST_F(BrickwallLimiterTest, CloneCarriesTheWholeState)
     EXPECT_STREQ("Decay Time", copy.GetInputParamInfos().Get(0).GetName());
 }
 
+TEST_F(BrickwallLimiterTest, ComesToRestOnSilenceOnceItsEnvelopeIsGone)
+{
+    limiter.Initialize(1000.0, false);
+    SetParams(limiter, 0.01f, 3.0f);
+    EXPECT_TRUE(limiter.IsAtRest());
+    RunBlock(limiter, {0.5f, 2.0f});
+    EXPECT_FALSE(limiter.IsAtRest());
+    // Silence lets the envelope go until it flushes to 0.
+    const std::vector<float> silence(64, 0.0f);
+    while (!limiter.IsAtRest())
+        ASSERT_EQ(silence, RunBlock(limiter, silence));
+    EXPECT_EQ(1.0f, limiter.GetCurrentGain());
+    EXPECT_EQ(0.0f, limiter.GetFollower().GetEnvelope(0));
+    EXPECT_EQ(silence, RunBlock(limiter, silence));
+    EXPECT_TRUE(limiter.IsAtRest());
+}
+
+// Two limiters in one loop give what each gives on its own, to the bit, on contiguous streams;
+// anything else takes the limiters one after the other.
+TEST(BrickwallLimiterPairTest, PairMatchesTwoLimitersToTheBit)
+{
+    CBrickwallLimiter pair[2], lone[2];
+    const float settings[2][2] = {{0.05f, 3.0f}, {0.2f, 0.0f}};
+    for (int c = 0; c < 2; ++c)
+    {
+        for (CBrickwallLimiter* limiter : {&pair[c], &lone[c]})
+        {
+            limiter->Initialize(8000.0, true);
+            SetParams(*limiter, settings[c][0], settings[c][1]);
+        }
+    }
+    CDynamicParamsVariations ramp = Sets({{0.1f, 6.0f}, {0.0001f, 0.001f}});
+    const int sizes[] = {1, 64, 0, 37, 256};
+    uint32_t seed = 7;
+    for (int block = 0; block < 40; ++block)
+    {
+        const int n = sizes[block % 5];
+        const bool withSets = block % 7 == 3;
+        CTestStreams in[2] = {CTestStreams(1, n), CTestStreams(1, n)};
+        for (int c = 0; c < 2; ++c)
+        {
+            for (float& sample : in[c].Channel(0))
+            {
+                seed = seed * 1664525u + 1013904223u;
+                sample = 3.0f * (float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f);
+            }
+            if (n > 0 && block % 9 == 4)
+                in[c].Channel(0)[0] = c == 0 ? kNaN : kInf;
+        }
+        CTestStreams pairOut[2] = {CTestStreams(1, n), CTestStreams(1, n)};
+        CTestStreams loneOut[2] = {CTestStreams(1, n), CTestStreams(1, n)};
+        CProcessContext pairContexts[2], loneContexts[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            pairContexts[c] = {&in[c].Get(), &pairOut[c].Get(), n, withSets ? &ramp : nullptr, 0};
+            loneContexts[c] = {&in[c].Get(), &loneOut[c].Get(), n, withSets ? &ramp : nullptr, 0};
+        }
+        CBrickwallLimiter::ProcessFlushedPair(pair[0], pair[1], pairContexts[0], pairContexts[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            lone[c].Process(loneContexts[c]);
+            ASSERT_EQ(loneOut[c].Channel(0), pairOut[c].Channel(0)) << "block " << block << " channel " << c;
+            EXPECT_EQ(lone[c].GetCurrentGain(), pair[c].GetCurrentGain());
+            EXPECT_EQ(lone[c].GetFollower().GetEnvelope(0), pair[c].GetFollower().GetEnvelope(0));
+            EXPECT_EQ(lone[c].GetFollower().GetClipFlag(0), pair[c].GetFollower().GetClipFlag(0));
+            EXPECT_EQ(lone[c].GetTailCounter(), pair[c].GetTailCounter());
+        }
+    }
+}
+
 TEST_F(BrickwallLimiterTest, ProcessingAllocatesNothing)
 {
     CTestStreams in(1, 256, 1.5f);
