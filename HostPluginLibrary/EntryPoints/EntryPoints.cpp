@@ -1,5 +1,6 @@
 #include "HostPluginLibrary/EntryPoints/EntryPoints.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
+#include "HostPluginLibrary/Views/ViewNames.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "HostPluginLibrary/Views/CustomView.h"
 
 #include "HostPluginLibrary/Utilities/DAEError.h"
-#include "HostPluginLibrary/Processes/ProcessGroup.h"
+#include "HostPluginLibrary/Views/BundleResourceScope.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
 
 namespace {
@@ -59,37 +59,6 @@ Point P(int h, int v)
 }
 
 }  // namespace
-
-CBundleResourceScope::CBundleResourceScope()
-{
-    if (!CProcessGroup::GetBundleRef())
-    {
-        return;
-    }
-    try
-    {
-        saved = CProcessGroup::UseBundleResourceFile();
-        active = true;
-    }
-    catch (const CDAEError&)
-    {
-        // No resource map: the current file stays current.
-    }
-}
-
-CBundleResourceScope::~CBundleResourceScope()
-{
-    if (active)
-    {
-        try
-        {
-            CProcessGroup::RestoreResourceFile(saved);
-        }
-        catch (const CDAEError&)
-        {
-        }
-    }
-}
 
 CCustomView::CCustomView()
 {

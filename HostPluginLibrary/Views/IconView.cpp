@@ -1,5 +1,7 @@
 #include "HostPluginLibrary/Views/IconView.h"
 
+#include "HostPluginLibrary/Views/BundleResourceScope.h"
+
 CIconView::~CIconView()
 {
     if (icon)

@@ -4,6 +4,7 @@
 
 #include "HostPluginLibrary/ControlEditors/ControlView.h"
 #include "HostPluginLibrary/Utilities/DAEError.h"
+#include "HostPluginLibrary/Views/BundleResourceScope.h"
 #include "HostPluginLibrary/Views/IconView.h"
 #include "HostPluginLibrary/Views/MacControlView.h"
 #include "HostPluginLibrary/Views/PictureView.h"
@@ -97,6 +98,39 @@ bool ParseDialogItems(const uint8_t* data, size_t size, std::vector<SDialogItem>
         items.push_back(parsed);
     }
     return true;
+}
+
+CCustomView* CreateViewFromItem(const SDialogItem* item, bool* ok)
+{
+    bool dummy = false;
+    bool& result = ok ? *ok : dummy;
+    result = false;
+    if (!item)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<CCustomView> view;
+    try
+    {
+        CViewDescription description;
+        if (!description.Parse(item->data, item->dataLength))
+        {
+            return nullptr;
+        }
+        view.reset(description.GetCreationProc()());
+        ThrowIfNull(view.get());
+        view->SetEnabled((item->type & 0x80) == 0);
+        view->SetBounds(&item->rect);
+        view->SetDialogItem(item);
+        CDescriptionReader reader(description.GetFirstGroup());
+        view->ReadDescription(reader);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    result = true;
+    return view.release();
 }
 
 CPlugInView* CItemListView::MakeItemView(const SDialogItem& item)

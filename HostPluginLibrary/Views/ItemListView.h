@@ -13,6 +13,10 @@ class CScrollControlView;
 bool ParseDialogItems(const uint8_t* data, size_t size, std::vector<SDialogItem>& items);
 constexpr size_t kMaxDialogItems = 1024;
 
+// A new, configured view for a dialog item whose text is a valid description; null with ok false
+// otherwise (also when the class failed to read its arguments: no exception leaves).
+CCustomView* CreateViewFromItem(const SDialogItem* item, bool* ok);
+
 // A view built from a dialog item list: every item becomes a view, an item inside the rectangle
 // of an earlier one becomes its subview. Item lists may hold item lists (through descriptions)
 // only kMaxItemListNesting deep, so that a list that names itself is refused, not followed.

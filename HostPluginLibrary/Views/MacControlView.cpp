@@ -1,6 +1,7 @@
 #include "HostPluginLibrary/Views/MacControlView.h"
 
 #include "HostPluginLibrary/Utilities/DAEError.h"
+#include "HostPluginLibrary/Views/BundleResourceScope.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
 
 CMacControlView::~CMacControlView()

@@ -1,6 +1,7 @@
 #include "HostPluginLibrary/Views/PictureView.h"
 
 #include "HostPluginLibrary/Utilities/DAEError.h"
+#include "HostPluginLibrary/Views/BundleResourceScope.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
 
 namespace {

@@ -78,8 +78,7 @@ struct SRegistryEntry
 void RegisterViewClass(const char* name, ViewCreationProc create);
 void RegisterKeyword(const char* name, int16_t kind, int32_t number);
 const SRegistryEntry* LookUpName(const std::string& name);
-// Fills the registry with the language's names (at the bundle's start-up); ClearViewNames empties it.
-void RegisterViewNames();
+// Empties the registry (at the bundle's unload); RegisterViewNames (ViewNames.h) fills it.
 void ClearViewNames();
 
 // One parse of a description text, with the nodes and strings it made (4096 bytes at most, the
@@ -116,10 +115,6 @@ private:
     size_t pos = 0;
     SParseNode* first = nullptr;
 };
-
-// A new, configured view for a dialog item whose text is a valid description; null with ok false
-// otherwise (also when the class failed to read its arguments: no exception leaves).
-CCustomView* CreateViewFromItem(const SDialogItem* item, bool* ok);
 
 // Hands the argument groups of a parsed description to the classes in order.
 class CDescriptionReader

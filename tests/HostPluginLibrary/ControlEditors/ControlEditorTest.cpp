@@ -15,6 +15,7 @@
 #include "HostPluginLibrary/Views/StaticTextView.h"
 #include "HostPluginLibrary/ControlEditors/TextControlEditor.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
+#include "HostPluginLibrary/Views/ViewNames.h"
 #include "HostPluginLibrary/Views/ViewTestSupport.h"
 
 namespace {

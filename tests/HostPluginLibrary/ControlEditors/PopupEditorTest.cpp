@@ -9,6 +9,7 @@
 #include "HostPluginLibrary/ControlEditors/TextPopupControlEditor.h"
 #include "HostPluginLibrary/ControlEditors/ViewPopupControlEditor.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
+#include "HostPluginLibrary/Views/ViewNames.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "HostPluginLibrary/Views/ViewTestSupport.h"
 

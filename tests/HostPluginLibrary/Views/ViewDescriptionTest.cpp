@@ -12,6 +12,7 @@
 #include "HostPluginLibrary/Views/PictureView.h"
 #include "HostPluginLibrary/Views/StaticTextView.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
+#include "HostPluginLibrary/Views/ViewNames.h"
 #include "ViewTestSupport.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "HostPluginLibrary/Views/CustomView.h"
 #include "HostPluginLibrary/Utilities/DAEError.h"
 #include "HostPluginLibrary/Views/ViewDescription.h"
+#include "HostPluginLibrary/Views/ViewNames.h"
 #include "ViewTestSupport.h"
 
 namespace {
