@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Platform/Host/TestHost.h"
 #include "Platform/Host/TestHostInstance.h"
 #include "Plugins/Trilune/Trilune.h"

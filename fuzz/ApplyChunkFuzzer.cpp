@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "HostPluginLibrary/EffectType.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "HostPluginLibrary/ChunkDataParser.h"
-#include "HostPluginLibrary/ControlsStateChunk.h"
-#include "HostPluginLibrary/MIDIConnectionChunk.h"
+#include "HostPluginLibrary/Chunks/ChunkDataParser.h"
+#include "HostPluginLibrary/Chunks/ControlsStateChunk.h"
+#include "HostPluginLibrary/Chunks/MIDIConnectionChunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <algorithm>
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"

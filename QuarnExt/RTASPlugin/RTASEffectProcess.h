@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "HostPluginLibrary/EffectMIDINode.h"
-#include "HostPluginLibrary/EffectProcess.h"
+#include "HostPluginLibrary/Effects/EffectMIDINode.h"
+#include "HostPluginLibrary/Effects/EffectProcess.h"
 #include "Quarn/Audio/DSP/AudioStream.h"
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"

@@ -1,6 +1,6 @@
 #include "QuarnExt/RTASPlugin/RTASParamAdapter.h"
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 
 namespace QuarnExt {
 namespace RTASPlugin {

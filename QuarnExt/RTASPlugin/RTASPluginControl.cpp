@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "HostPluginLibrary/PascalString.h"
+#include "HostPluginLibrary/Utilities/PascalString.h"
 
 namespace QuarnExt {
 namespace RTASPlugin {

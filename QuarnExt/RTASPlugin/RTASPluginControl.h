@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Quarn/DataModel/ParamInfo.h"
 
 namespace QuarnExt {

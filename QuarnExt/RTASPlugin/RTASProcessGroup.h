@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "HostPluginLibrary/EffectGroup.h"
-#include "HostPluginLibrary/EffectType.h"
+#include "HostPluginLibrary/Effects/EffectGroup.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/DataModel/ProductInfo.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "HostPluginLibrary/EffectType.h"
-#include "HostPluginLibrary/ProcessGroup.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
+#include "HostPluginLibrary/Processes/ProcessGroup.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/DSP/RegisterObjects.h"
 #include "Quarn/Audio/DSP/StereoFromMonoFilter.h"

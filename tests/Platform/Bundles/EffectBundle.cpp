@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "HostPluginLibrary/AdaptorPlugIn.h"
-#include "HostPluginLibrary/EntryPoints.h"
-#include "HostPluginLibrary/PascalString.h"
+#include "HostPluginLibrary/Adaptors/AdaptorPlugIn.h"
+#include "HostPluginLibrary/EntryPoints/EntryPoints.h"
+#include "HostPluginLibrary/Utilities/PascalString.h"
 
 namespace {
 

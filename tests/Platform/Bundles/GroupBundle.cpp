@@ -2,9 +2,9 @@
 // and shut-down calls into the host's audio engine, which the stand-in engine records. The
 // creations counter starts at 0 on every fresh load.
 
-#include "HostPluginLibrary/EntryPoints.h"
-#include "HostPluginLibrary/HostFrameworks.h"
-#include "HostPluginLibrary/PascalString.h"
+#include "HostPluginLibrary/EntryPoints/EntryPoints.h"
+#include "HostPluginLibrary/HostFrameworks/HostFrameworks.h"
+#include "HostPluginLibrary/Utilities/PascalString.h"
 
 namespace {
 

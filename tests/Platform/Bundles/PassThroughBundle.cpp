@@ -2,10 +2,10 @@
 // (steps 0 to 20, tenths of unity), a MIDI connection, and the library's chunks. The test host
 // renders audio through it, sets its controls and saves and restores its chunks.
 
-#include "HostPluginLibrary/EffectGroup.h"
-#include "HostPluginLibrary/EffectProcess.h"
-#include "HostPluginLibrary/EffectType.h"
-#include "HostPluginLibrary/EntryPoints.h"
+#include "HostPluginLibrary/Effects/EffectGroup.h"
+#include "HostPluginLibrary/Effects/EffectProcess.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
+#include "HostPluginLibrary/EntryPoints/EntryPoints.h"
 
 namespace {
 

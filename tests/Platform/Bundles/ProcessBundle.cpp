@@ -3,10 +3,10 @@
 // 'PrC3' (one in, one out; its processes have an active control token service whose tokens reach
 // the engine as FicSDSDispatchToken calls) and 'Fail' (its process cannot be made).
 
-#include "HostPluginLibrary/EntryPoints.h"
-#include "HostPluginLibrary/HostFrameworks.h"
-#include "HostPluginLibrary/PascalString.h"
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/EntryPoints/EntryPoints.h"
+#include "HostPluginLibrary/HostFrameworks/HostFrameworks.h"
+#include "HostPluginLibrary/Utilities/PascalString.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 
 namespace {
 

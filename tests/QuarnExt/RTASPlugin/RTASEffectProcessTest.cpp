@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "HostPluginLibrary/EffectType.h"
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"

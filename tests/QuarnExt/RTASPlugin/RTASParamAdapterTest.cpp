@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/CoreUtilities/Collection.h"
 #include "QuarnExt/RTASPlugin/RTASParamAdapter.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "HostPluginLibrary/DAEError.h"
-#include "HostPluginLibrary/EffectType.h"
+#include "HostPluginLibrary/Utilities/DAEError.h"
+#include "HostPluginLibrary/Effects/EffectType.h"
 #include "Platform/Host/TestHost.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/DataModel/ProductInfo.h"

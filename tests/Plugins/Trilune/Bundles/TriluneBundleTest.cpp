@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "HostPluginLibrary/PluginControl.h"
+#include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Platform/Host/TestHost.h"
 #include "Plugins/Trilune/Trilune.h"
 
