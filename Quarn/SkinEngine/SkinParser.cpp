@@ -720,8 +720,11 @@ bool CSkinParser::DispatchEnd(const char* name)
         return true;
     }
     bool result = true;
+    // The children of DEFINE and UNDEFINE name definitions, not elements: their ends reach no
+    // handler, as their starts did not.
+    const bool definitionChild = (inDefine || inUndefine) && depth > definitionsDepth;
     const auto handler = endHandlers.find(name);
-    if (handler != endHandlers.end())
+    if (handler != endHandlers.end() && !definitionChild)
         result = handler->second->Execute();
     --depth;
     PopLocalVariables();
@@ -970,6 +973,7 @@ bool CSkinParser::BeginIncludeOnce(const IConstNamedAttributes& attributes)
 bool CSkinParser::BeginDefine(const IConstNamedAttributes&)
 {
     inDefine = true;
+    definitionsDepth = depth;
     return true;
 }
 
@@ -982,6 +986,7 @@ bool CSkinParser::EndDefine()
 bool CSkinParser::BeginUndefine(const IConstNamedAttributes&)
 {
     inUndefine = true;
+    definitionsDepth = depth;
     return true;
 }
 

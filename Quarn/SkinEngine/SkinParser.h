@@ -214,6 +214,7 @@ private:
     bool inDefine = false;
     bool inUndefine = false;
     bool inTemplate = false;
+    int definitionsDepth = 0;  // depth of the open DEFINE or UNDEFINE element
     xercesc::SAX2XMLReader* reader = nullptr;
     const xercesc::Locator* locator = nullptr;
     Containers::CNamedAttributes variables;
