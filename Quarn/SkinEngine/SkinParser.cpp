@@ -371,11 +371,13 @@ bool CSkinParser::ParseFile(const char* path)
             newReader.reset(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager));
             reader = newReader.get();
             // No validation, no external DTD, no external entity (they read as empty, with an
-            // error), and Xerces-C's bound on entity expansions.
+            // error), and a bound on entity expansions: skins need none beyond the predefined
+            // ones, which do not count, and each costs more the longer the expanded text grows.
             reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
             reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
             reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
             xercesc::SecurityManager securityManager;
+            securityManager.setEntityExpansionLimit(1000);
             reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager);
             reader->setContentHandler(this);
             reader->setErrorHandler(this);

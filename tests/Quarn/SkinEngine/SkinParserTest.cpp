@@ -393,7 +393,16 @@ TEST_F(SkinParserFixture, EntityExpansionIsBounded)
     }
     skin += "]>\n<SKIN><IMAGE id='&a9;'/></SKIN>";
     EXPECT_FALSE(parser.Parse(Write("laughs.xml", skin).c_str()));
-    EXPECT_GE(log.GetMessagesCount(0), 1);
+    EXPECT_EQ(1, log.GetMessagesCount(0));
+    EXPECT_NE(std::string::npos, Messages(0)[0].find("entity expansions")) << Messages(0)[0];
+
+    // Character and predefined references are no expansions.
+    log.Clear();
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "&amp;&#65;";
+    EXPECT_TRUE(ParseSkin("<IMAGE v='" + many + "'/>" + many));
+    EXPECT_EQ(0, log.GetEntriesCount());
 }
 
 TEST_F(SkinParserFixture, RecordingHandsTheBodyToTheCaller)
