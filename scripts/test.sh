@@ -33,7 +33,8 @@ cmake --build "$release_build" -j "$jobs"
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the
 # parameter timer proxies (written on the audio thread, read on the GUI thread), the plug-in's
 # settings and publications (written on one thread, read on another), the platform's run loops,
-# and the bundles automated and saved from other threads while they render.
+# the bundles automated and saved from other threads while they render, and two skin parses at
+# once.
 tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
 tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|PublicationThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread|RTASParamAdapterThreads|ValidationThreads|SkinParserThreads)\.'
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread
