@@ -56,10 +56,11 @@ seeds() {
     ChunkDataFuzzer) echo fuzz/corpus/ChunkData ;;
     ApplyChunkFuzzer) echo fuzz/corpus/ApplyChunk ;;
     FormulaFuzzer) echo fuzz/corpus/Formula ;;
+    SkinParserFuzzer) echo fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins tests/Quarn/SkinEngine/skins/parts ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -75,7 +76,7 @@ fi
 # takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer | ApplyChunkFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }

@@ -445,6 +445,16 @@ void ValueToString(const int& value, CCharString& out, bool shrink)
         out.Assign(stream.str().c_str(), shrink);
 }
 
+void ValueToString(const float& value, CCharString& out, bool shrink)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(11);
+    stream << double(value);
+    if (!stream.fail())
+        out.Assign(stream.str().c_str(), shrink);
+}
+
 uint32_t CCharStringHash::Hash(const char* text)
 {
     uint32_t h = 0;

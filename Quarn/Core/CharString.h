@@ -96,6 +96,9 @@ inline bool operator!=(const char* text, const CCharString& string)
 
 // Integer to decimal text (classic locale, no grouping); out is left unchanged on failure.
 void ValueToString(const int& value, CCharString& out, bool shrink = false);
+// Float widened to double, 11 significant digits in the general notation, classic locale
+// (1.0f / 3 gives "0.33333334327").
+void ValueToString(const float& value, CCharString& out, bool shrink = false);
 
 // Hash of a string key: h = 5h + c over the bytes taken as signed 8-bit values, modulo 2^32.
 class CCharStringHash

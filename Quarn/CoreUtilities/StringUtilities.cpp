@@ -3,9 +3,20 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace Quarn {
 namespace CoreUtilities {
+
+char* CopyText(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(text);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
 
 int SafeStrlen(const char* text)
 {
@@ -61,12 +72,23 @@ int FindFirstOf(const char* text, const char* set, int start)
     return int(std::strcspn(text + start, set != nullptr ? set : ""));
 }
 
+namespace {
+// The C locale, whatever the process or a host set: number texts always use a full stop, and
+// reading them never switches the process-wide locale (other threads may be formatting).
+locale_t ClassicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+}  // namespace
+
 int ParseDouble(const char* text, double& value)
 {
     if (text == nullptr)
         return 0;
     char* end = nullptr;
-    value = std::strtod(text, &end);
+    const locale_t locale = ClassicLocale();
+    value = locale != static_cast<locale_t>(nullptr) ? strtod_l(text, &end, locale) : std::strtod(text, &end);
     return int(end - text);
 }
 

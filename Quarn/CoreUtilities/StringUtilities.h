@@ -5,6 +5,8 @@ namespace CoreUtilities {
 
 // Utilities on plain NUL-terminated texts; a null text is accepted everywhere.
 
+// A new[] copy of text that the caller frees with delete[]; null for null.
+char* CopyText(const char* text);
 // strlen; 0 for null.
 int SafeStrlen(const char* text);
 // Equal texts, or both null.
@@ -18,7 +20,8 @@ int ReverseFindChar(const char* text, char c, int start);
 // Length of the run from start of characters not in set; -1 when start is at or past the end.
 int FindFirstOf(const char* text, const char* set, int start);
 // Characters consumed by strtod / strtol, whose result is stored (0 when no number starts the
-// text); 0 with value untouched for null text. ParseInt keeps to the int range.
+// text); 0 with value untouched for null text. ParseInt keeps to the int range. ParseDouble reads
+// in the classic locale, whatever the process's locale.
 int ParseDouble(const char* text, double& value);
 int ParseInt(const char* text, int& value, int base);
 // '*' matches any run of characters; the pattern must match the whole text. A text or pattern

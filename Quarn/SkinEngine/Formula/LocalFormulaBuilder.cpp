@@ -1,10 +1,10 @@
 #include "Quarn/SkinEngine/Formula/LocalFormulaBuilder.h"
 
-#include <locale.h>
 #include <stdlib.h>
 
 #include <cstring>
 
+#include "Quarn/CoreUtilities/StringUtilities.h"
 #include "Quarn/Math/FunctionsLibrary.h"
 #include "Quarn/Math/LibraryFunctions.h"
 
@@ -53,13 +53,6 @@ const SUnaryCall* FindUnaryCall(const char* callName)
             return &call;
     }
     return nullptr;
-}
-
-// The C locale, whatever the host application set: number texts always use a full stop.
-locale_t ClassicLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 }  // namespace
@@ -127,10 +120,8 @@ bool ParseFormulaNumber(const char* text, float& value)
 {
     if (text == nullptr)
         return false;
-    const locale_t locale = ClassicLocale();
-    char* end = nullptr;
-    const double parsed = locale != static_cast<locale_t>(nullptr) ? strtod_l(text, &end, locale) : strtod(text, &end);
-    if (end == text)
+    double parsed = 0;
+    if (CoreUtilities::ParseDouble(text, parsed) == 0)
         return false;
     value = static_cast<float>(parsed);
     return true;

@@ -39,7 +39,7 @@ TEST(NamedAttributesTest, SetOverwritesRemoveAndClearForget)
     EXPECT_EQ(nullptr, attributes.GetValue("X"));
 
     CNamedAttributes copy(attributes);
-    attributes.RemoveValue("x");
+    attributes.Remove("x");
     EXPECT_EQ(nullptr, attributes.GetValue("x"));
     EXPECT_STREQ("2", copy.GetValue("x"));
     attributes.Clear();

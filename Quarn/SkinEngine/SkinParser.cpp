@@ -1,0 +1,1202 @@
+#include "Quarn/SkinEngine/SkinParser.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "Quarn/Core/CharStringTokenizer.h"
+#include "Quarn/Core/FilePath.h"
+#include "Quarn/CoreUtilities/StringUtilities.h"
+#include "Quarn/Serialization/DataStream.h"
+#include "Quarn/SkinEngine/Formula/FormulaCompiler.h"
+#include "Quarn/SkinEngine/XMLNamedAttributes.h"
+#include "Quarn/SkinEngine/XercesPlatform.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+using Containers::CNamedAttributes;
+using Containers::IConstNamedAttributes;
+using Containers::INamedAttributes;
+using Core::CCharString;
+using Core::IMessageLog;
+
+namespace {
+
+typedef Core::TArgReturnCommand<CSkinParser, bool, const IConstNamedAttributes&> CBeginCommand;
+typedef Core::TReturnCommand<CSkinParser, bool> CEndCommand;
+
+// Entities a skin names are resolved against nothing: whatever they say, they read as empty.
+const XMLByte kEmpty[] = {0};
+
+std::string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof(buffer)) != nullptr ? std::string(buffer) : std::string("/");
+}
+
+// The absolute, physical form of path: the longest leading part that exists is resolved by the
+// system (symbolic links and ".." as the kernel sees them); the rest, which does not exist, is
+// taken lexically.
+std::string ResolvePath(const char* path)
+{
+    std::string absolute = (path != nullptr && path[0] == '/') ? std::string(path)
+                                                                : CurrentFolder() + "/" + (path != nullptr ? path : "");
+    std::vector<std::string> rest;
+    std::string existing = absolute;
+    char buffer[PATH_MAX];
+    for (;;)
+    {
+        if (realpath(existing.c_str(), buffer) != nullptr)
+            break;
+        const size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos || existing.size() <= 1)
+        {
+            std::strcpy(buffer, "/");
+            break;
+        }
+        rest.push_back(existing.substr(slash + 1));
+        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
+    std::string resolved(buffer);
+    for (auto component = rest.rbegin(); component != rest.rend(); ++component)
+    {
+        if (component->empty() || *component == ".")
+            continue;
+        if (*component == "..")
+        {
+            const size_t slash = resolved.find_last_of('/');
+            resolved = slash == 0 || slash == std::string::npos ? std::string("/") : resolved.substr(0, slash);
+            continue;
+        }
+        if (resolved.empty() || resolved.back() != '/')
+            resolved += '/';
+        resolved += *component;
+    }
+    return resolved;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return true;
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+// "file does not exist" and its kin: the path, a colon, the reason.
+CCharString PathMessage(const char* path, const char* reason)
+{
+    CCharString message(path);
+    message.Append(reason);
+    return message;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public state
+
+bool CSkinParser::CPublicState::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    const bool rootOk = stream.WriteString("rootFilePath", parser->rootDirectory.GetCString());
+    const bool fileOk = stream.WriteString("currentFile", parser->currentFile.GetCString());
+    return rootOk && fileOk;
+}
+
+bool CSkinParser::CPublicState::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    char* text = nullptr;
+    const bool rootOk = stream.ReadString("rootFilePath", text);
+    parser->rootDirectory.Attach(rootOk ? text : nullptr);
+    text = nullptr;
+    const bool fileOk = stream.ReadString("currentFile", text);
+    parser->currentFile.Attach(fileOk ? text : nullptr);
+    return rootOk && fileOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and handlers
+
+CSkinParser::CSkinParser(Core::IMessageLog* log)
+    : log(log),
+      defineParser(log),
+      templateParser("TEMPLATE", "TEMPLATE_INNER_CONTENT", log),
+      repeatParser("REPEAT", nullptr, log),
+      publicState(this)
+{
+    Reset();
+}
+
+CSkinParser::~CSkinParser()
+{
+    ClearFileCache();
+    ClearHandlers();
+    instanceStack.clear();
+    contentRecorder.reset();
+}
+
+bool CSkinParser::AddBeginElementHandler(const char* name, IBeginHandler* command)
+{
+    if (name == nullptr)
+    {
+        delete command;
+        return false;
+    }
+    RemoveBeginElementHandler(name);
+    beginHandlers.emplace(CoreUtilities::CopyText(name), command);
+    return true;
+}
+
+bool CSkinParser::AddEndElementHandler(const char* name, IEndHandler* command)
+{
+    if (name == nullptr)
+    {
+        delete command;
+        return false;
+    }
+    RemoveEndElementHandler(name);
+    endHandlers.emplace(CoreUtilities::CopyText(name), command);
+    return true;
+}
+
+void CSkinParser::RemoveBeginElementHandler(const char* name)
+{
+    const auto found = beginHandlers.find(name);
+    if (found == beginHandlers.end())
+        return;
+    const char* key = found->first;
+    delete found->second;
+    beginHandlers.erase(found);
+    delete[] key;
+}
+
+void CSkinParser::RemoveEndElementHandler(const char* name)
+{
+    const auto found = endHandlers.find(name);
+    if (found == endHandlers.end())
+        return;
+    const char* key = found->first;
+    delete found->second;
+    endHandlers.erase(found);
+    delete[] key;
+}
+
+void CSkinParser::ClearHandlers()
+{
+    for (auto& entry : beginHandlers)
+    {
+        delete entry.second;
+        delete[] entry.first;
+    }
+    beginHandlers.clear();
+    for (auto& entry : endHandlers)
+    {
+        delete entry.second;
+        delete[] entry.first;
+    }
+    endHandlers.clear();
+}
+
+void CSkinParser::Reset()
+{
+    ClearHandlers();
+    RegisterReservedElements();
+}
+
+void CSkinParser::RegisterReservedElements()
+{
+    AddBeginElementHandler("INCLUDE", new CBeginCommand(this, &CSkinParser::BeginInclude));
+    AddBeginElementHandler("INCLUDE_ONCE", new CBeginCommand(this, &CSkinParser::BeginIncludeOnce));
+    AddBeginElementHandler("DEFINE", new CBeginCommand(this, &CSkinParser::BeginDefine));
+    AddEndElementHandler("DEFINE", new CEndCommand(this, &CSkinParser::EndDefine));
+    AddBeginElementHandler("UNDEFINE", new CBeginCommand(this, &CSkinParser::BeginUndefine));
+    AddEndElementHandler("UNDEFINE", new CEndCommand(this, &CSkinParser::EndUndefine));
+    AddBeginElementHandler("TEMPLATE", new CBeginCommand(this, &CSkinParser::BeginTemplateDefinition));
+    AddEndElementHandler("TEMPLATE", new CEndCommand(this, &CSkinParser::EndTemplateDefinition));
+    AddBeginElementHandler("VARIABLE", new CBeginCommand(this, &CSkinParser::BeginVariable));
+    AddBeginElementHandler("LOCAL_VARIABLE", new CBeginCommand(this, &CSkinParser::BeginLocalVariable));
+    AddBeginElementHandler("REPEAT", new CBeginCommand(this, &CSkinParser::BeginRepeat));
+    AddEndElementHandler("REPEAT", new CEndCommand(this, &CSkinParser::EndRepeat));
+    AddBeginElementHandler("SCRIPT", new CBeginCommand(this, &CSkinParser::BeginScript));
+}
+
+void CSkinParser::SetRootElement(const char* name)
+{
+    rootElementName = name;
+}
+
+void CSkinParser::SetVariable(const char* name, const char* value)
+{
+    variables.SetValue(name, value);
+}
+
+void CSkinParser::SetDataFolder(const char* folder)
+{
+    dataFolder = folder;
+}
+
+void CSkinParser::AddMessage(int type, const char* text)
+{
+    log->AddMessage(type, text, 0);
+}
+
+int CSkinParser::GetCurrentLine() const
+{
+    return locator != nullptr ? int(locator->getLineNumber()) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+bool CSkinParser::Parse(const char* path)
+{
+    const bool initialised = BeginParse();
+    bool result = false;
+    if (initialised)
+    {
+        Core::CFilePath normalized(path);
+        normalized.Normalize();
+        rootDirectory.Attach(normalized.GetFolder());
+        result = ParseFile(path);
+    }
+    EndParse();
+    if (initialised)
+        CXercesPlatform::Release();
+    return result;
+}
+
+bool CSkinParser::BeginParse()
+{
+    // Numbers are read in the classic locale wherever they are read (attribute readers, formulas,
+    // variable values), so the process's locale is left alone: other plug-ins' threads use it.
+    const bool initialised = CXercesPlatform::Acquire();
+    if (!initialised)
+        AddMessage(IMessageLog::eError, "Unknown internal error");
+    repeatParser.Clear();
+    repeatCount = 0;
+    repeatStart = 0;
+    repeatIndexName.Empty();
+    repeatIndexList.Empty();
+    recordingRepeat = false;
+    includedOnce.clear();
+    rootSeen = false;
+    inDefine = false;
+    inUndefine = false;
+    inTemplate = false;
+    depth = 0;
+    success = true;
+    templateNesting = 0;
+    elementsCount = 0;
+    elementsLimitReported = false;
+    reportedRefusals.clear();
+    return initialised;
+}
+
+void CSkinParser::EndParse()
+{
+    // Paused instantiations replay templates that are about to go.
+    instanceStack.clear();
+    contentRecorder.reset();
+    recordedAttributes = nullptr;
+    recordingDepth = 0;
+    defineParser.Clear();
+    templateParser.Clear();
+    repeatParser.Clear();
+    repeatCount = 0;
+    repeatStart = 0;
+    repeatIndexName.Empty();
+    repeatIndexList.Empty();
+    recordingRepeat = false;
+    variables.Clear();
+    localVariables.clear();
+    includedOnce.clear();
+    rootSeen = false;
+    inDefine = false;
+    inUndefine = false;
+    inTemplate = false;
+    rootDirectory.Empty();
+    depth = 0;
+    definitionChain.clear();
+    filesBeingRead.clear();
+}
+
+bool CSkinParser::ParseFile(const char* path)
+{
+    if (path == nullptr)
+        path = "";
+    const CCharString savedFile(currentFile);
+    const xercesc::Locator* const savedLocator = locator;
+    Core::CFilePath normalized(path);
+    normalized.Normalize();
+    currentFile = normalized.GetCString();
+
+    bool result = false;
+    // The root file is the user's choice; it defines the folder the rest must stay in.
+    const EFileState state = LookUpFile(path, !filesBeingRead.empty());
+    const std::string resolved = ResolvePath(path);
+    bool alreadyOpen = false;
+    for (const std::string& open : filesBeingRead)
+        alreadyOpen = alreadyOpen || open == resolved;
+    if (state == eRefused)
+        ReportRefused(path);
+    else if (state == eMissing)
+        AddMessage(IMessageLog::eError, PathMessage(path, ": file does not exist"));
+    else if (alreadyOpen)
+        AddMessage(IMessageLog::eError, PathMessage(path, ": recursive inclusion, the file is already being read"));
+    else if (int(filesBeingRead.size()) >= kMaxIncludeDepth)
+        AddMessage(IMessageLog::eError, PathMessage(path, ": includes nested more than 64 files deep"));
+    else
+    {
+        filesBeingRead.push_back(resolved);
+        xercesc::SAX2XMLReader* const savedReader = reader;
+        std::unique_ptr<xercesc::SAX2XMLReader> newReader;
+        try
+        {
+            newReader.reset(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager));
+            reader = newReader.get();
+            // No validation, no external DTD, no external entity (they read as empty, with an
+            // error), and a bound on entity expansions: skins need none beyond the predefined
+            // ones, which do not count, and each costs more the longer the expanded text grows.
+            reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+            reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+            reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+            xercesc::SecurityManager securityManager;
+            securityManager.setEntityExpansionLimit(1000);
+            reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager);
+            reader->setContentHandler(this);
+            reader->setErrorHandler(this);
+            reader->setEntityResolver(this);
+            const xercesc::TranscodeFromStr systemId(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
+                                                     "UTF-8");
+            xercesc::LocalFileInputSource source(systemId.str());
+            reader->parse(source);
+            result = success;
+        }
+        catch (const xercesc::OutOfMemoryException&)
+        {
+            AddMessage(IMessageLog::eError, "Out of memory");
+        }
+        catch (const xercesc::XMLException&)
+        {
+            AddMessage(IMessageLog::eError, "Internal error");
+        }
+        catch (...)
+        {
+            AddMessage(IMessageLog::eError, "Internal error");
+        }
+        newReader.reset();
+        reader = savedReader;
+        filesBeingRead.pop_back();
+    }
+    if (!result)
+        success = false;
+    currentFile = savedFile;
+    locator = savedLocator;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader callbacks
+
+void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                               const xercesc::Attributes& attrs)
+{
+    CXercesPlatform::Transcode(qname, elementName);
+    CXMLNamedAttributes attributes;
+    for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
+        attributes.AddXMLAttribute(attrs.getQName(i), attrs.getValue(i));
+    // A copy: replays triggered from here change the name field.
+    const CCharString name(elementName);
+    StartElement(name.GetCString(), attributes);
+}
+
+void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname)
+{
+    CCharString name;
+    CXercesPlatform::Transcode(qname, name);
+    EndElement(name.GetCString());
+}
+
+void CSkinParser::setDocumentLocator(const xercesc::Locator* const newLocator)
+{
+    locator = newLocator;
+}
+
+void CSkinParser::ReportReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception)
+{
+    CCharString text;
+    CXercesPlatform::Transcode(exception.getMessage(), text);
+    Core::CFilePath file(currentFile.GetCString());
+    file.MakeRelative(rootDirectory.GetCString());
+    CCharString message;
+    message.Format(prefix, int(exception.getLineNumber()));
+    message.Append(text);
+    message.Append(" (");
+    message.Append(file.GetCString());
+    message.Append(")");
+    AddMessage(type, message);
+}
+
+void CSkinParser::error(const xercesc::SAXParseException& exception)
+{
+    success = false;
+    ReportReaderMessage(IMessageLog::eError, "line %d: ", exception);
+}
+
+void CSkinParser::fatalError(const xercesc::SAXParseException& exception)
+{
+    success = false;
+    ReportReaderMessage(IMessageLog::eError, "Fatal error line %d: ", exception);
+}
+
+void CSkinParser::warning(const xercesc::SAXParseException& exception)
+{
+    ReportReaderMessage(IMessageLog::eWarning, "%d: ", exception);
+}
+
+xercesc::InputSource* CSkinParser::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
+{
+    CCharString name;
+    CXercesPlatform::Transcode(systemId, name);
+    CCharString message;
+    message.Format("line %d: ", GetCurrentLine());
+    message.Append("'");
+    message.Append(name);
+    message.Append("': external entities are not read (");
+    Core::CFilePath file(currentFile.GetCString());
+    file.MakeRelative(rootDirectory.GetCString());
+    message.Append(file.GetCString());
+    message.Append(")");
+    AddMessage(IMessageLog::eError, message);
+    success = false;
+    return new xercesc::MemBufInputSource(kEmpty, 0, "empty", false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The element pipeline
+
+bool CSkinParser::StartElement(const char* name, INamedAttributes& attributes)
+{
+    if (name == nullptr)
+        name = "";
+    if (elementsCount < INT_MAX)
+        ++elementsCount;
+    const bool result = DispatchStart(name, attributes);
+    success = success && result;
+    return result;
+}
+
+bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
+{
+    if (recordingRepeat)
+    {
+        repeatParser.RecordElement(name, attributes);
+        return true;
+    }
+    if (inDefine)
+    {
+        ++depth;
+        if (beginHandlers.find(name) != beginHandlers.end())
+        {
+            AddMessage(IMessageLog::eError,
+                       PathMessage(name, ": you cannot redefine reserved elements. Please choose another name for "
+                                         "your definition"));
+            return false;
+        }
+        CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$');
+        defineParser.Record(name, attributes);
+        return true;
+    }
+    if (inTemplate)
+    {
+        templateParser.RecordElement(name, attributes);
+        return true;
+    }
+    if (inUndefine)
+    {
+        ++depth;
+        defineParser.Undefine(name);
+        return true;
+    }
+    if (!rootElementName.IsEmpty())
+    {
+        if (!rootSeen)
+        {
+            rootSeen = true;
+            if (rootElementName != name)
+            {
+                CCharString message("Invalid file: root element must be '");
+                message.Append(rootElementName);
+                message.Append("'");
+                AddMessage(IMessageLog::eError, message);
+                return false;
+            }
+        }
+        else if (rootElementName == name)
+        {
+            CCharString message("Invalid file: '");
+            message.Append(rootElementName);
+            message.Append("' is reserved for root element");
+            AddMessage(IMessageLog::eError, message);
+            return false;
+        }
+    }
+    if (const char* expanded = defineParser.Expand(name, attributes))
+    {
+        const CCharString baseType(expanded);
+        bool loops = baseType == name;
+        for (const CCharString& link : definitionChain)
+            loops = loops || link == baseType;
+        if (loops || int(definitionChain.size()) >= kMaxDefinitionChain)
+        {
+            CCharString message(name);
+            message.Append(loops ? ": definitions loop back to '" : ": more than 256 definitions chained up to '");
+            message.Append(baseType);
+            message.Append("'; element skipped");
+            AddMessage(IMessageLog::eError, message);
+            return false;
+        }
+        definitionChain.emplace_back(name);
+        StartElement(baseType.GetCString(), attributes);
+        definitionChain.pop_back();
+        return true;
+    }
+    CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$');
+    if (IParsedTemplate* found = templateParser.GetTemplatesMap().Find(name))
+        return InstantiateTemplate(name, *found, attributes);
+    if (contentRecorder != nullptr)
+    {
+        ++recordingDepth;
+        contentRecorder->RecordElement(name, attributes);
+        return true;
+    }
+    ++depth;
+    const auto handler = beginHandlers.find(name);
+    if (handler != beginHandlers.end())
+        return handler->second->Execute(attributes);
+    CCharString message("Skipping '");
+    message.Append(name);
+    message.Append("': unknown tag");
+    AddMessage(IMessageLog::eInformation, message);
+    return true;
+}
+
+bool CSkinParser::CanReplay(const char* what)
+{
+    if (elementsCount > elementsLimit)
+    {
+        if (!elementsLimitReported)
+        {
+            elementsLimitReported = true;
+            CCharString message;
+            message.Format("%s: the skin expands to more than %d elements; templates and REPEAT stop expanding", what,
+                           elementsLimit);
+            AddMessage(IMessageLog::eError, message);
+        }
+        return false;
+    }
+    if (depth >= kMaxElementDepth)
+    {
+        CCharString message;
+        message.Format("%s: elements nested more than %d levels deep; not expanded", what, kMaxElementDepth);
+        AddMessage(IMessageLog::eError, message);
+        return false;
+    }
+    return true;
+}
+
+bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& root, INamedAttributes& attributes)
+{
+    if (root.GetInstancesCount() > 255)
+    {
+        CCharString message("Recursion detected: '");
+        message.Append(name);
+        message.Append(" has been recursively instantiated more than 256 times.");
+        AddMessage(IMessageLog::eWarning, message);
+        instanceStack.emplace_back(nullptr);
+        return false;
+    }
+    if (templateNesting >= kMaxTemplateNesting)
+    {
+        AddMessage(IMessageLog::eError,
+                   PathMessage(name, ": templates nested more than 256 levels deep; not instantiated"));
+        instanceStack.emplace_back(nullptr);
+        return false;
+    }
+    if (!CanReplay(name))
+    {
+        instanceStack.emplace_back(nullptr);
+        return false;
+    }
+    // The replayed elements are elements of their own, not links of this one's definitions.
+    std::vector<CCharString> savedChain;
+    savedChain.swap(definitionChain);
+    ++depth;
+    ++templateNesting;
+    IParsedTemplateInstance* instance = root.Instantiate(attributes, this);
+    --templateNesting;
+    --depth;
+    definitionChain.swap(savedChain);
+    PopLocalVariables();
+    instanceStack.emplace_back(instance);
+    return true;
+}
+
+bool CSkinParser::EndElement(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    return DispatchEnd(name);
+}
+
+bool CSkinParser::DispatchEnd(const char* name)
+{
+    if (recordingRepeat && repeatParser.GetOpenNodesCount() != 1 &&
+        (std::strcmp(name, "REPEAT") != 0 || repeatParser.GetNestingDepth() > 0))
+    {
+        repeatParser.EndElement(name);
+        return true;
+    }
+    if (inTemplate && templateParser.GetOpenNodesCount() != 1 &&
+        (std::strcmp(name, "TEMPLATE") != 0 || templateParser.GetNestingDepth() > 0))
+    {
+        templateParser.EndElement(name);
+        return true;
+    }
+    if (!inDefine && !inUndefine)
+    {
+        if (const char* base = defineParser.GetBaseType(name))
+        {
+            const CCharString baseType(base);
+            bool loops = baseType == name;
+            for (const CCharString& link : definitionChain)
+                loops = loops || link == baseType;
+            // A looping chain was reported and skipped when the element started.
+            if (!loops && int(definitionChain.size()) < kMaxDefinitionChain)
+            {
+                definitionChain.emplace_back(name);
+                EndElement(baseType.GetCString());
+                definitionChain.pop_back();
+            }
+            return true;
+        }
+    }
+    if (templateParser.GetTemplatesMap().Find(name) != nullptr)
+    {
+        if (!instanceStack.empty())
+        {
+            std::unique_ptr<IParsedTemplateInstance> instance(std::move(instanceStack.back()));
+            instanceStack.pop_back();
+            if (instance != nullptr)
+            {
+                std::vector<CCharString> savedChain;
+                savedChain.swap(definitionChain);
+                ++templateNesting;
+                instance->Resume();
+                --templateNesting;
+                definitionChain.swap(savedChain);
+            }
+        }
+        return true;
+    }
+    if (contentRecorder != nullptr && recordingDepth > 0)
+    {
+        --recordingDepth;
+        contentRecorder->EndElement(name);
+        return true;
+    }
+    bool result = true;
+    // The children of DEFINE and UNDEFINE name definitions, not elements: their ends reach no
+    // handler, as their starts did not.
+    const bool definitionChild = (inDefine || inUndefine) && depth > definitionsDepth;
+    const auto handler = endHandlers.find(name);
+    if (handler != endHandlers.end() && !definitionChild)
+        result = handler->second->Execute();
+    --depth;
+    PopLocalVariables();
+    success = success && result;
+    return result;
+}
+
+void CSkinParser::PopLocalVariables()
+{
+    while (!localVariables.empty() && localVariables.back().depth > depth)
+    {
+        variables.Remove(localVariables.back().name.GetCString());
+        localVariables.pop_back();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+CTemplateParser* CSkinParser::StartRecording(const IConstNamedAttributes* attributes)
+{
+    if (contentRecorder != nullptr)
+        return contentRecorder.get();
+    contentRecorder.reset(new CTemplateParser("", "", nullptr));
+    CNamedAttributes id;
+    id.SetValue("id", "RecordedContent");
+    contentRecorder->BeginTemplate(id);
+    recordedAttributes = attributes;
+    return contentRecorder.get();
+}
+
+IParsedTemplate* CSkinParser::StopRecording(const IConstNamedAttributes** attributes)
+{
+    if (contentRecorder == nullptr)
+    {
+        if (attributes != nullptr)
+            *attributes = nullptr;
+        return nullptr;
+    }
+    contentRecorder->EndTemplate();
+    IParsedTemplate* recorded = contentRecorder->GetTemplatesMap().Extract("RecordedContent");
+    contentRecorder.reset();
+    if (attributes != nullptr)
+        *attributes = recordedAttributes;
+    recordedAttributes = nullptr;
+    return recorded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool CSkinParser::IsInsideAllowedFolders(const char* path)
+{
+    const std::string key = std::string(rootDirectory.GetCString()) + '\n' + dataFolder.GetCString();
+    if (key != allowedFoldersKey)
+    {
+        allowedFoldersKey = key;
+        allowedFolders.clear();
+        confinementCache.clear();
+        allowedFolders.push_back(ResolvePath(rootDirectory.IsEmpty() ? "." : rootDirectory.GetCString()));
+        if (!dataFolder.IsEmpty())
+            allowedFolders.push_back(ResolvePath(dataFolder.GetCString()));
+    }
+    const auto cached = confinementCache.find(path);
+    if (cached != confinementCache.end())
+        return cached->second;
+    const std::string resolved = ResolvePath(path);
+    bool inside = false;
+    for (const std::string& folder : allowedFolders)
+        inside = inside || IsBelow(resolved, folder);
+    confinementCache.emplace(path, inside);
+    return inside;
+}
+
+void CSkinParser::ReportRefused(const char* path)
+{
+    if (!reportedRefusals.insert(path).second)
+        return;
+    AddMessage(IMessageLog::eError,
+               PathMessage(path, ": refused, the file is outside the skin's folder and the plug-in's data folder"));
+    success = false;
+}
+
+CSkinParser::EFileState CSkinParser::LookUpFile(const char* path, bool confine)
+{
+    if (path == nullptr || *path == '\0')
+        return eMissing;
+    if (confine && !IsInsideAllowedFolders(path))
+        return eRefused;
+    const auto cached = fileCache.find(path);
+    if (cached != fileCache.end())
+        return cached->second ? eExists : eMissing;
+    const bool exists = Core::CFilePath::FileExists(path);
+    fileCache.emplace(CoreUtilities::CopyText(path), exists);
+    return exists ? eExists : eMissing;
+}
+
+bool CSkinParser::FileExists(const char* path)
+{
+    const EFileState state = LookUpFile(path, true);
+    if (state == eRefused)
+        ReportRefused(path);
+    return state == eExists;
+}
+
+void CSkinParser::ClearFileCache()
+{
+    for (auto& entry : fileCache)
+        delete[] entry.first;
+    fileCache.clear();
+    confinementCache.clear();
+}
+
+char* CSkinParser::Confined(char* path)
+{
+    if (path == nullptr || IsInsideAllowedFolders(path))
+        return path;
+    ReportRefused(path);
+    delete[] path;
+    return nullptr;
+}
+
+void CSkinParser::JoinStrings(const CNameParts& parts, int first, int last, CCharString& out)
+{
+    out.Empty();
+    const int count = parts.GetSize();
+    if (last < 0 || last >= count)
+        last = count - 1;
+    for (int i = first < 0 ? 0 : first; i <= last; ++i)
+        out.Append(parts[i]);
+}
+
+void CSkinParser::ConcatStrings(const char* a, const char* b, CCharString& out)
+{
+    out = a;
+    out.Append(b);
+}
+
+char* CSkinParser::GetPartsPath(const IConstNamedAttributes& attributes, const CNameParts& parts)
+{
+    CCharString name;
+    JoinStrings(parts, 0, -1, name);
+    return Confined(CNamedAttributes::GetPath(attributes, name.GetCString(), rootDirectory.GetCString()));
+}
+
+char* CSkinParser::FindSuffixedFile(const IConstNamedAttributes& attributes, const CNameParts& parts)
+{
+    CCharString name;
+    CCharString suffix;
+    for (int k = parts.GetSize(); k >= 1; --k)
+    {
+        JoinStrings(parts, 0, k - 1, name);
+        JoinStrings(parts, k, -1, suffix);
+        char* path = CNamedAttributes::GetPath(attributes, name.GetCString(), rootDirectory.GetCString());
+        if (path == nullptr)
+            continue;
+        Core::CFilePath candidate;
+        candidate.Attach(path);
+        candidate.InsertBeforeExtension(suffix.GetCString());
+        if (FileExists(candidate.GetCString()))
+            return candidate.Detach();
+    }
+    return nullptr;
+}
+
+char* CSkinParser::FindStateFile(const IConstNamedAttributes& attributes, const CNameParts& parts)
+{
+    CCharString name;
+    JoinStrings(parts, 0, -1, name);
+    if (attributes.GetValue(name.GetCString()) != nullptr)
+        return GetPartsPath(attributes, parts);
+    CNameParts prefix;
+    for (int m = parts.GetSize(); m >= 1; --m)
+    {
+        prefix.SetSize(m);
+        for (int i = 0; i < m; ++i)
+            prefix[i] = parts[i];
+        if (char* path = FindSuffixedFile(attributes, prefix))
+            return path;
+    }
+    return nullptr;
+}
+
+char* CSkinParser::FindStateFile(const IConstNamedAttributes& attributes, const CNameParts& parts,
+                                 const CNameParts& suffixes)
+{
+    CCharString name;
+    CCharString suffixText;
+    JoinStrings(parts, 0, -1, name);
+    JoinStrings(suffixes, 0, -1, suffixText);
+    name.Append(suffixText);
+    if (attributes.GetValue(name.GetCString()) != nullptr)
+        return Confined(CNamedAttributes::GetPath(attributes, name.GetCString(), rootDirectory.GetCString()));
+    CNameParts candidates;
+    for (int k = parts.GetSize(); k >= 1; --k)
+    {
+        for (int i = 0; i < suffixes.GetSize(); ++i)
+        {
+            candidates.SetSize(k + suffixes.GetSize() - i);
+            int n = 0;
+            for (int p = 0; p < k; ++p)
+                candidates[n++] = parts[p];
+            for (int s = i; s < suffixes.GetSize(); ++s)
+                candidates[n++] = suffixes[s];
+            if (char* path = FindSuffixedFile(attributes, candidates))
+                return path;
+        }
+    }
+    return nullptr;
+}
+
+char* CSkinParser::GetSuffixedPath(const IConstNamedAttributes& attributes, const char* name, const char* suffix,
+                                   const char* insertion)
+{
+    CCharString suffixed;
+    ConcatStrings(name, suffix, suffixed);
+    if (char* path = CNamedAttributes::GetPath(attributes, suffixed.GetCString(), rootDirectory.GetCString()))
+        return Confined(path);
+    char* path = CNamedAttributes::GetPath(attributes, name, rootDirectory.GetCString());
+    if (path == nullptr)
+        return nullptr;
+    Core::CFilePath inserted;
+    inserted.Attach(path);
+    inserted.InsertBeforeExtension(insertion);
+    return Confined(inserted.Detach());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pre-processor's elements
+
+bool CSkinParser::BeginInclude(const IConstNamedAttributes& attributes)
+{
+    std::unique_ptr<char[]> path(CNamedAttributes::GetPath(attributes, "file", rootDirectory.GetCString()));
+    return ParseFile(path != nullptr ? path.get() : "");
+}
+
+bool CSkinParser::BeginIncludeOnce(const IConstNamedAttributes& attributes)
+{
+    std::unique_ptr<char[]> path(CNamedAttributes::GetPath(attributes, "file", rootDirectory.GetCString()));
+    const CCharString key(path != nullptr ? path.get() : "");
+    if (!includedOnce.insert(key).second)
+        return true;
+    return ParseFile(key.GetCString());
+}
+
+bool CSkinParser::BeginDefine(const IConstNamedAttributes&)
+{
+    inDefine = true;
+    definitionsDepth = depth;
+    return true;
+}
+
+bool CSkinParser::EndDefine()
+{
+    inDefine = false;
+    return true;
+}
+
+bool CSkinParser::BeginUndefine(const IConstNamedAttributes&)
+{
+    inUndefine = true;
+    definitionsDepth = depth;
+    return true;
+}
+
+bool CSkinParser::EndUndefine()
+{
+    inUndefine = false;
+    return true;
+}
+
+bool CSkinParser::BeginTemplateDefinition(const IConstNamedAttributes& attributes)
+{
+    inTemplate = true;
+    return templateParser.BeginTemplate(attributes);
+}
+
+bool CSkinParser::EndTemplateDefinition()
+{
+    const bool result = templateParser.EndTemplate();
+    inTemplate = false;
+    return result;
+}
+
+bool CSkinParser::BeginVariable(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+    {
+        AddMessage(IMessageLog::eError, "mandatory id for VARIABLE attribute empty or missing");
+        return false;
+    }
+    if (variables.GetValue(id) != nullptr && !CNamedAttributes::HasValue(attributes, "override", "true"))
+        AddMessage(IMessageLog::eWarning,
+                   PathMessage(id, " variable already in use. New definition will overwrite previous one."));
+    const char* formula = attributes.GetValue("formula");
+    if (formula == nullptr)
+    {
+        variables.SetValue(id, attributes.GetValue("value"));
+        return true;
+    }
+    std::unique_ptr<Math::IConstant> constant(CompileFormulaConstant(formula));
+    if (constant == nullptr)
+    {
+        CCharString message(id);
+        message.Append(":'");
+        message.Append(formula);
+        message.Append("' is an invalid formula.");
+        AddMessage(IMessageLog::eError, message);
+        return false;
+    }
+    const float value = constant->GetValue();
+    CCharString text;
+    // Integral values read as integers; the range test keeps the conversion defined.
+    if (value >= -2147483648.0f && value < 2147483648.0f && float(int(value)) == value)
+        Core::ValueToString(int(value), text);
+    else
+        Core::ValueToString(value, text);
+    variables.SetValue(id, text.GetCString());
+    return true;
+}
+
+bool CSkinParser::BeginLocalVariable(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    const bool existed = id != nullptr && variables.GetValue(id) != nullptr;
+    const bool result = BeginVariable(attributes);
+    if (!existed && id != nullptr && *id != '\0')
+        localVariables.push_back(CLocalVariable{depth - 1, CCharString(id)});
+    return result;
+}
+
+bool CSkinParser::ReadRepeatInteger(const IConstNamedAttributes& attributes, const char* name, int& value)
+{
+    const CCharString text(attributes.GetValue(name));
+    value = 0;
+    if (text.IsEmpty())
+        return true;
+    int parsed = 0;
+    if (CoreUtilities::ParseInt(text.GetCString(), parsed, 10) == text.GetLength())
+    {
+        value = parsed;
+        return true;
+    }
+    std::unique_ptr<Math::IConstant> constant(CompileFormulaConstant(text.GetCString()));
+    if (constant != nullptr)
+    {
+        // Truncated toward zero; out-of-range and not-a-number values are held to the int range.
+        const float number = constant->GetValue();
+        if (number != number)
+            value = 0;
+        else if (number >= 2147483648.0f)
+            value = INT_MAX;
+        else if (number <= -2147483648.0f)
+            value = INT_MIN;
+        else
+            value = int(number);
+        return true;
+    }
+    CCharString message;
+    message.Format("Line %d:'", GetCurrentLine());
+    message.Append(text);
+    message.Append("' is an invalid formula.");
+    AddMessage(IMessageLog::eError, message);
+    return false;
+}
+
+bool CSkinParser::BeginRepeat(const IConstNamedAttributes& attributes)
+{
+    bool result = true;
+    if (!ReadRepeatInteger(attributes, "count", repeatCount))
+    {
+        repeatCount = 0;
+        result = false;
+    }
+    if (!ReadRepeatInteger(attributes, "start", repeatStart))
+    {
+        repeatStart = 0;
+        result = false;
+    }
+    repeatIndexList = attributes.GetValue("index_list");
+    if (attributes.GetValue("index_list") != nullptr && attributes.GetValue("count") != nullptr)
+        AddMessage(IMessageLog::eWarning, "REPEAT: index_list attribute overrides count attribute");
+    recordingRepeat = true;
+    CNamedAttributes id;
+    id.SetValue("id", "RepeatTemplate");
+    repeatParser.BeginTemplate(id);
+    const char* indexName = attributes.GetValue("index_name");
+    repeatIndexName = indexName != nullptr ? indexName : "index";
+    return result;
+}
+
+bool CSkinParser::ReplayRepeat(IParsedTemplate& body, const char* indexName, const char* index)
+{
+    if (!CanReplay("REPEAT"))
+        return false;
+    CNamedAttributes values;
+    values.SetValue(indexName, index);
+    ++depth;
+    std::vector<CCharString> savedChain;
+    savedChain.swap(definitionChain);
+    std::unique_ptr<IParsedTemplateInstance> instance(body.Instantiate(values, this));
+    definitionChain.swap(savedChain);
+    --depth;
+    PopLocalVariables();
+    return true;
+}
+
+bool CSkinParser::EndRepeat()
+{
+    repeatParser.EndTemplate();
+    recordingRepeat = false;
+    std::unique_ptr<IParsedTemplate> body(repeatParser.GetTemplatesMap().Extract("RepeatTemplate"));
+    const int count = repeatCount;
+    const int start = repeatStart;
+    const CCharString indexList(repeatIndexList);
+    const CCharString indexName(repeatIndexName);
+    repeatCount = 0;
+    repeatStart = 0;
+    repeatIndexList.Empty();
+    repeatIndexName.Empty();
+    repeatParser.Clear();
+    if (body == nullptr)
+        return true;
+    if (!indexList.IsEmpty())
+    {
+        Core::CCharStringTokenizer fields(indexList, ';');
+        int copies = 0;
+        for (fields.First(); !fields.IsEnd(); fields.Next())
+        {
+            if (++copies > kMaxRepeatCount)
+            {
+                AddMessage(IMessageLog::eError, "REPEAT: more than 10000 indexes in index_list; the rest is skipped");
+                return false;
+            }
+            const CCharString field(fields.GetField());
+            if (!ReplayRepeat(*body, indexName.GetCString(), field.GetCString()))
+                return false;
+        }
+        return true;
+    }
+    if (count > kMaxRepeatCount)
+    {
+        CCharString message;
+        message.Format("REPEAT: count %d is above the limit of %d copies; nothing repeated", count, kMaxRepeatCount);
+        AddMessage(IMessageLog::eError, message);
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        CCharString index;
+        // start + i in 64 bits: a start near the int limit must not overflow.
+        const long long number = (long long)start + i;
+        index.Format("%lld", number);
+        if (!ReplayRepeat(*body, indexName.GetCString(), index.GetCString()))
+            return false;
+    }
+    return true;
+}
+
+bool CSkinParser::BeginScript(const IConstNamedAttributes& attributes)
+{
+    if (attributes.GetValue("src") == nullptr)
+    {
+        AddMessage(IMessageLog::eError, "SCRIPT: missing mandatory src attribute.");
+        return false;
+    }
+    AddMessage(IMessageLog::eWarning, "SCRIPT: current engine does not supports scripts.");
+    return true;
+}
+
+}  // namespace SkinEngine
+}  // namespace Quarn

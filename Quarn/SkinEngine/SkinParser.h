@@ -1,0 +1,245 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+
+#include "Quarn/Containers/NamedAttributes.h"
+#include "Quarn/Core/CharString.h"
+#include "Quarn/Core/Command.h"
+#include "Quarn/Core/DynamicVector.h"
+#include "Quarn/Core/MessageLog.h"
+#include "Quarn/CoreUtilities/CharEquals.h"
+#include "Quarn/Serialization/Serializable.h"
+#include "Quarn/SkinEngine/DefineParser.h"
+#include "Quarn/SkinEngine/TemplateParser.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+// Reads a skin or model file (and the files it includes) with Xerces-C's SAX2 reader, runs the
+// pre-processor (INCLUDE, INCLUDE_ONCE, DEFINE, UNDEFINE, TEMPLATE, VARIABLE, LOCAL_VARIABLE,
+// REPEAT, SCRIPT) on the element stream and hands every other element to the begin and end
+// handlers registered under its name. Problems go to the owner's message log, and the parse
+// goes on after each.
+//
+// Skins are data a stranger may write, so the parser confines every file a skin names to the
+// root skin's folder and the plug-in's data folder (symbolic links resolved), loads no external
+// DTD or entity, and bounds every repetition (see the limits below). One parser serves one parse
+// at a time; parsers on different threads may parse at once.
+class CSkinParser : private xercesc::DefaultHandler, public IParserElementHandler
+{
+public:
+    typedef Core::TIArgReturnCommand<bool, const Containers::IConstNamedAttributes&> IBeginHandler;
+    typedef Core::TIReturnCommand<bool> IEndHandler;
+    // Attribute-name parts of the file lookups, e.g. ("image", "_hover").
+    typedef Core::TDynamicVector<const char*> CNameParts;
+
+    // Template instantiations open one inside the other, across all templates.
+    static const int kMaxTemplateNesting = 256;
+    // No template or REPEAT body is replayed deeper than this many open elements: a replay
+    // recurses once per level.
+    static const int kMaxElementDepth = 1024;
+    // Files open one inside the other through INCLUDE and INCLUDE_ONCE.
+    static const int kMaxIncludeDepth = 64;
+    // Copies one REPEAT may make.
+    static const int kMaxRepeatCount = 10000;
+    // Definitions one element may expand through.
+    static const int kMaxDefinitionChain = 256;
+    // Elements one parse may dispatch, replays included, before templates and REPEAT stop
+    // expanding (nested REPEATs and templates multiply).
+    static const int kDefaultElementsLimit = 1000000;
+
+    // The root directory and the current file, stored by collections that replay recorded
+    // bodies later so that paths and messages refer to the right files.
+    class CPublicState : public virtual Serialization::ISerializable
+    {
+    public:
+        explicit CPublicState(CSkinParser* parser) : parser(parser) {}
+        bool Serialize(Serialization::IWriteDataStream& stream) const override;
+        bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+
+    private:
+        CSkinParser* parser;
+    };
+
+    explicit CSkinParser(Core::IMessageLog* log);
+    ~CSkinParser() override;
+
+    // The parser owns the command from here on (also when false is returned for a null name).
+    bool AddBeginElementHandler(const char* name, IBeginHandler* command);
+    bool AddEndElementHandler(const char* name, IEndHandler* command);
+    // Drops every handler, then registers the pre-processor's own.
+    void Reset();
+    // "SKIN" or "MODEL"; null or "" removes the rule.
+    void SetRootElement(const char* name);
+    // Holds for the next parse only.
+    void SetVariable(const char* name, const char* value);
+    // The plug-in's data folder: files there may be named by any skin, besides those in the
+    // root skin's folder. Kept across parses.
+    void SetDataFolder(const char* folder);
+    void SetElementsLimit(int limit) { elementsLimit = limit; }
+
+    bool Parse(const char* path);
+    const char* GetCurrentFile() const { return currentFile.GetCString(); }
+    const char* GetRootDirectory() const { return rootDirectory.GetCString(); }
+
+    // Records the elements that follow until the end of the element that called it. The
+    // attributes are handed back by StopRecording; the caller keeps them alive meanwhile.
+    CTemplateParser* StartRecording(const Containers::IConstNamedAttributes* attributes);
+    // The recorded body, owned by the caller; null when nothing was being recorded.
+    IParsedTemplate* StopRecording(const Containers::IConstNamedAttributes** attributes);
+
+    // Cached existence test; a path outside the skin's and the data folder reads as missing
+    // (and is reported once per parse).
+    bool FileExists(const char* path);
+    void ClearFileCache();
+    CPublicState& GetPublicState() { return publicState; }
+
+    // The file lookups of the element builders. Every path returned is new[] text owned by the
+    // caller, joined to the root directory; null when absent, missing where tested, or outside
+    // the allowed folders.
+    static void JoinStrings(const CNameParts& parts, int first, int last, Core::CCharString& out);
+    static void ConcatStrings(const char* a, const char* b, Core::CCharString& out);
+    char* GetPartsPath(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts);
+    char* FindSuffixedFile(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts);
+    char* FindStateFile(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts);
+    char* FindStateFile(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts,
+                        const CNameParts& suffixes);
+    char* GetSuffixedPath(const Containers::IConstNamedAttributes& attributes, const char* name, const char* suffix,
+                          const char* insertion);
+
+    // The element pipeline, fed by the reader and by template replays.
+    bool StartElement(const char* name, Containers::INamedAttributes& attributes) override;
+    bool EndElement(const char* name) override;
+
+private:
+    typedef std::unordered_map<const char*, IBeginHandler*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
+        BeginHandlers;
+    typedef std::unordered_map<const char*, IEndHandler*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
+        EndHandlers;
+    struct CLocalVariable
+    {
+        int depth;
+        Core::CCharString name;
+    };
+
+    // xercesc::DefaultHandler
+    void characters(const XMLCh* const, const XMLSize_t) override {}
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
+    void resetDocument() override {}
+    void setDocumentLocator(const xercesc::Locator* const locator) override;
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const xercesc::Attributes& attrs) override;
+    void error(const xercesc::SAXParseException& exception) override;
+    void fatalError(const xercesc::SAXParseException& exception) override;
+    void warning(const xercesc::SAXParseException& exception) override;
+    void resetErrors() override {}
+    xercesc::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+
+    bool DispatchStart(const char* name, Containers::INamedAttributes& attributes);
+    bool DispatchEnd(const char* name);
+    bool InstantiateTemplate(const char* name, IParsedTemplate& root, Containers::INamedAttributes& attributes);
+    // Whether a template or REPEAT body may be replayed now; reports why not.
+    bool CanReplay(const char* what);
+
+    void ClearHandlers();
+    void RemoveBeginElementHandler(const char* name);
+    void RemoveEndElementHandler(const char* name);
+    void RegisterReservedElements();
+    bool BeginParse();
+    bool ParseFile(const char* path);
+    void EndParse();
+    void PopLocalVariables();
+    void AddMessage(int type, const char* text);
+    void AddMessage(int type, const Core::CCharString& text) { AddMessage(type, text.GetCString()); }
+    void ReportReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
+    int GetCurrentLine() const;
+
+    // Confinement.
+    enum EFileState
+    {
+        eMissing,
+        eExists,
+        eRefused
+    };
+    EFileState LookUpFile(const char* path, bool confine);
+    bool IsInsideAllowedFolders(const char* path);
+    void ReportRefused(const char* path);
+    // A looked-up path the caller may open, or null (deleted) when it leaves the allowed folders.
+    char* Confined(char* path);
+
+    // The pre-processor's elements.
+    bool BeginInclude(const Containers::IConstNamedAttributes& attributes);
+    bool BeginIncludeOnce(const Containers::IConstNamedAttributes& attributes);
+    bool BeginDefine(const Containers::IConstNamedAttributes& attributes);
+    bool EndDefine();
+    bool BeginUndefine(const Containers::IConstNamedAttributes& attributes);
+    bool EndUndefine();
+    bool BeginTemplateDefinition(const Containers::IConstNamedAttributes& attributes);
+    bool EndTemplateDefinition();
+    bool BeginVariable(const Containers::IConstNamedAttributes& attributes);
+    bool BeginLocalVariable(const Containers::IConstNamedAttributes& attributes);
+    bool BeginRepeat(const Containers::IConstNamedAttributes& attributes);
+    bool EndRepeat();
+    bool BeginScript(const Containers::IConstNamedAttributes& attributes);
+    bool ReadRepeatInteger(const Containers::IConstNamedAttributes& attributes, const char* name, int& value);
+    // One replay of the REPEAT body with the index; false when the replays must stop.
+    bool ReplayRepeat(IParsedTemplate& body, const char* indexName, const char* index);
+
+    // File cache: path -> exists.
+    std::unordered_map<const char*, bool, CoreUtilities::CCharHash, CoreUtilities::CCharEquals> fileCache;
+    BeginHandlers beginHandlers;
+    EndHandlers endHandlers;
+    Core::IMessageLog* log;
+    bool success = true;
+    Core::CCharString elementName;
+    bool rootSeen = false;
+    CDefineParser defineParser;
+    CTemplateParser templateParser;
+    CTemplateParser repeatParser;
+    int repeatCount = 0;
+    int repeatStart = 0;
+    Core::CCharString repeatIndexList;
+    Core::CCharString repeatIndexName;
+    bool recordingRepeat = false;
+    std::unique_ptr<CTemplateParser> contentRecorder;
+    const Containers::IConstNamedAttributes* recordedAttributes = nullptr;
+    int recordingDepth = 0;
+    bool inDefine = false;
+    bool inUndefine = false;
+    bool inTemplate = false;
+    int definitionsDepth = 0;  // depth of the open DEFINE or UNDEFINE element
+    xercesc::SAX2XMLReader* reader = nullptr;
+    const xercesc::Locator* locator = nullptr;
+    Containers::CNamedAttributes variables;
+    Core::CCharString rootElementName;
+    Core::CCharString currentFile;
+    Core::CCharString rootDirectory;
+    std::set<Core::CCharString> includedOnce;
+    std::vector<std::unique_ptr<IParsedTemplateInstance>> instanceStack;
+    std::vector<CLocalVariable> localVariables;
+    int depth = 0;
+    CPublicState publicState;
+
+    // Bounds and confinement.
+    Core::CCharString dataFolder;
+    std::vector<std::string> filesBeingRead;  // resolved paths, outermost first
+    std::vector<Core::CCharString> definitionChain;
+    int templateNesting = 0;
+    int elementsLimit = kDefaultElementsLimit;
+    int elementsCount = 0;
+    bool elementsLimitReported = false;
+    std::string allowedFoldersKey;  // root directory and data folder the resolved ones belong to
+    std::vector<std::string> allowedFolders;
+    std::unordered_map<std::string, bool> confinementCache;
+    std::set<std::string> reportedRefusals;
+};
+
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include "Quarn/Core/CharString.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+// The Xerces-C platform, initialised once for the whole process and kept while any parser
+// reads: two editors may parse their skins at once on different threads, and a termination
+// under a running reader would pull its memory manager and transcoder away.
+class CXercesPlatform
+{
+public:
+    // Initialises the platform on the first use; false when it could not be.
+    static bool Acquire();
+    // Terminates it when the last user lets go.
+    static void Release();
+    static int GetUseCount();
+
+    // XML text to UTF-8, independent of the process's locale; null gives "".
+    static void Transcode(const XMLCh* text, Core::CCharString& out);
+};
+
+// Holds the platform for the lifetime of a scope.
+class CXercesPlatformUse
+{
+public:
+    CXercesPlatformUse() : acquired(CXercesPlatform::Acquire()) {}
+    ~CXercesPlatformUse()
+    {
+        if (acquired)
+            CXercesPlatform::Release();
+    }
+    CXercesPlatformUse(const CXercesPlatformUse&) = delete;
+    CXercesPlatformUse& operator=(const CXercesPlatformUse&) = delete;
+    bool IsAcquired() const { return acquired; }
+
+private:
+    bool acquired;
+};
+
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/AppKit/Driver.h"
+#include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/SkinEngine/SkinParserFixture.h"
+#include "Quarn/SkinEngine/SkinParsingReport.h"
+#include "Quarn/SkinEngine/XercesPlatform.h"
+
+namespace {
+
+using Quarn::Containers::CNamedAttributes;
+using Quarn::CoreUtilities::CMemMessageLog;
+using Quarn::SkinEngine::CSkinParser;
+using QuarnTests::SkinParserFixture;
+typedef std::vector<std::string> Events;
+
+const std::string kSkins = std::string(QUARN_TEST_DATA_DIR) + "/Quarn/SkinEngine/skins";
+
+TEST_F(SkinParserFixture, ASkinUsingEveryPreProcessorElement)
+{
+    parser.SetVariable("PLUGIN_NAME", "Trilune");
+    EXPECT_TRUE(parser.Parse((kSkins + "/full.xml").c_str()));
+    const char* knob = "+IMAGE_PARAM_KNOB base_type=KNOB_BASE frames=32 id=band_%d_gain image=images/knob.png";
+    char first[200];
+    char second[200];
+    std::snprintf(first, sizeof(first), knob, 1);
+    std::snprintf(second, sizeof(second), knob, 2);
+    EXPECT_EQ((Events{"+SKIN title=Trilune",
+                      "+ROW title=Bands",
+                      "+COLUMN",
+                      first,
+                      "-IMAGE_PARAM_KNOB",
+                      "-COLUMN",
+                      "+COLUMN",
+                      second,
+                      "-IMAGE_PARAM_KNOB",
+                      "-COLUMN",
+                      "+TEXT id=after local=$ID$ size=6",
+                      "-TEXT",
+                      "-ROW",
+                      "+ROW id=footer",
+                      "+IMAGE id=logo_a image=images/logo.png",
+                      "-IMAGE",
+                      "+IMAGE id=logo_b image=images/logo.png",
+                      "-IMAGE",
+                      "-ROW",
+                      "-SKIN"}),
+              events);
+    EXPECT_EQ((Events{"SCRIPT: current engine does not supports scripts."}), Messages());
+}
+
+TEST_F(SkinParserFixture, StateFilesFallBackByName)
+{
+    Write("knob.png", "");
+    CNamedAttributes attributes;
+    attributes.SetValue("image", "knob.png");
+    parser.Parse(Write("skin.xml", "<SKIN/>").c_str());
+    // Lookups work between parses against the root directory the collections restore.
+    Quarn::Serialization::CMemDataObject state;
+    state.WriteString("rootFilePath", (folder + "/").c_str());
+    state.WriteString("currentFile", (folder + "/skin.xml").c_str());
+    ASSERT_TRUE(parser.GetPublicState().DeSerialize(state));
+    CSkinParser::CNameParts hover;
+    hover.SetSize(2);
+    hover[0] = "image";
+    hover[1] = "_hover";
+    std::unique_ptr<char[]> path(parser.FindStateFile(attributes, hover));
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(folder + "/knob.png", path.get());
+
+    // Tested as missing stays missing until the cache is cleared.
+    Write("knob_hover.png", "");
+    path.reset(parser.FindStateFile(attributes, hover));
+    EXPECT_EQ(folder + "/knob.png", path.get());
+    parser.ClearFileCache();
+    path.reset(parser.FindStateFile(attributes, hover));
+    EXPECT_EQ(folder + "/knob_hover.png", path.get());
+
+    // An attribute named after every part wins untested.
+    attributes.SetValue("image_hover", "other.png");
+    path.reset(parser.FindStateFile(attributes, hover));
+    EXPECT_EQ(folder + "/other.png", path.get());
+
+    // A value without extension gets nothing inserted.
+    Write("plain", "");
+    CNamedAttributes bare;
+    bare.SetValue("image", "plain");
+    path.reset(parser.FindStateFile(bare, hover));
+    EXPECT_EQ(folder + "/plain", path.get());
+
+    // Masks: the state's mask file, else the base mask.
+    Write("knob_mask.png", "");
+    CSkinParser::CNameParts mask;
+    mask.SetSize(1);
+    mask[0] = "_mask";
+    attributes.Remove("image_hover");
+    path.reset(parser.FindStateFile(attributes, hover, mask));
+    EXPECT_EQ(folder + "/knob_mask.png", path.get());
+    Write("knob_hover_mask.png", "");
+    parser.ClearFileCache();
+    path.reset(parser.FindStateFile(attributes, hover, mask));
+    EXPECT_EQ(folder + "/knob_hover_mask.png", path.get());
+
+    EXPECT_FALSE(parser.FileExists(""));
+    EXPECT_FALSE(parser.FileExists(nullptr));
+}
+
+TEST_F(SkinParserFixture, LookupsLeavingTheSkinFolderAreRefused)
+{
+    Write("outside.png", "");
+    Write("skin/knob.png", "");
+    Quarn::Serialization::CMemDataObject state;
+    state.WriteString("rootFilePath", (folder + "/skin/").c_str());
+    state.WriteString("currentFile", (folder + "/skin/skin.xml").c_str());
+    ASSERT_TRUE(parser.GetPublicState().DeSerialize(state));
+    CNamedAttributes attributes;
+    attributes.SetValue("image", "../outside.png");
+    attributes.SetValue("image_hover", "../../../etc/passwd");
+    attributes.SetValue("cursor", "../outside.png");
+    CSkinParser::CNameParts parts;
+    parts.SetSize(1);
+    parts[0] = "image";
+    EXPECT_EQ(nullptr, std::unique_ptr<char[]>(parser.FindStateFile(attributes, parts)));
+    parts.SetSize(2);
+    parts[1] = "_hover";
+    EXPECT_EQ(nullptr, std::unique_ptr<char[]>(parser.FindStateFile(attributes, parts)));
+    EXPECT_EQ(nullptr, std::unique_ptr<char[]>(parser.GetSuffixedPath(attributes, "cursor", nullptr, nullptr)));
+    EXPECT_EQ(2, log.GetMessagesCount(0));
+    attributes.SetValue("image", "sub/../knob.png");
+    parts.SetSize(1);
+    std::unique_ptr<char[]> inside(parser.FindStateFile(attributes, parts));
+    ASSERT_NE(nullptr, inside);
+    EXPECT_EQ(folder + "/skin/sub/../knob.png", inside.get());
+}
+
+TEST(SkinParsingReport, ErrorsWarningsAndInformation)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, const char*>> messages;
+        bool showWarnings;
+        bool showInfo;
+        Quarn::SkinEngine::ESkinParsingReport kind;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {{{1, "w"}}, false, false, Quarn::SkinEngine::eNoSkinParsingReport, "", ""},
+        {{{1, "w1"}, {0, "e"}, {1, "w2"}, {2, "i"}},
+         false,
+         false,
+         Quarn::SkinEngine::eSkinParsingErrorReport,
+         "There were errors while parsing the skin:\n- error: e",
+         "Skin Parsing Error"},
+        {{{1, "w1"}, {0, "e"}, {2, "i"}},
+         true,
+         true,
+         Quarn::SkinEngine::eSkinParsingErrorReport,
+         "There were errors while parsing the skin:\n- warning: w1\n- error: e\n- info: i",
+         "Skin Parsing Error"},
+        {{{2, "i"}, {1, "w"}},
+         true,
+         false,
+         Quarn::SkinEngine::eSkinParsingWarningReport,
+         "There were warnings while parsing the skin:\n- warning: w",
+         "Skin Parsing Warning"},
+        {{{2, "i"}},
+         false,
+         true,
+         Quarn::SkinEngine::eSkinParsingInfoReport,
+         "Information logged during skin parsing:\n- i\n- Skin parsing successful",
+         "Skin Parsing Info"},
+    };
+    for (const Case& c : cases)
+    {
+        CMemMessageLog log;
+        for (const auto& message : c.messages)
+            log.AddMessage(message.first, message.second, 0);
+        Quarn::Core::CCharString text;
+        Quarn::Core::CCharString title;
+        EXPECT_EQ(c.kind, Quarn::SkinEngine::MakeSkinParsingReport(log, c.showWarnings, c.showInfo, text, title));
+        EXPECT_STREQ(c.text, text.GetCString());
+        EXPECT_STREQ(c.title, title.GetCString());
+        const bool successful = c.kind == Quarn::SkinEngine::eNoSkinParsingReport ||
+                                c.kind == Quarn::SkinEngine::eSkinParsingInfoReport;
+        EXPECT_EQ(int(c.messages.size()) + (successful ? 1 : 0), log.GetEntriesCount());
+        EXPECT_EQ(successful, std::string("Skin parsing successful") == log.GetMessageText(log.GetEntriesCount() - 1));
+    }
+}
+
+TEST(SkinParsingReport, ShownAsOneModalAlert)
+{
+    AppKitDriver::Reset();
+    CMemMessageLog log;
+    log.AddMessage(0, "Skipping nothing", 0);
+    Quarn::SkinEngine::ShowSkinParsingReport(log, nullptr, true, false);
+    CMemMessageLog quiet;
+    Quarn::SkinEngine::ShowSkinParsingReport(quiet, nullptr, true, false);
+    const std::vector<AppKitDriver::CModalRequest> requests = AppKitDriver::ModalRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("Skin Parsing Error", requests[0].messageText);
+    EXPECT_EQ("There were errors while parsing the skin:\n- error: Skipping nothing", requests[0].informativeText);
+    EXPECT_EQ(2u, requests[0].alertStyle);
+    AppKitDriver::Reset();
+}
+
+TEST(SkinParserThreads, TwoParsesAtOnceShareOnePlatform)
+{
+    const int before = Quarn::SkinEngine::CXercesPlatform::GetUseCount();
+    std::atomic<int> failures{0};
+    auto parse = [&failures]() {
+        for (int round = 0; round < 20; ++round)
+        {
+            CMemMessageLog log;
+            CSkinParser parser(&log);
+            parser.SetRootElement("SKIN");
+            std::vector<std::string> events;
+            parser.AddBeginElementHandler("IMAGE_PARAM_KNOB", new QuarnTests::CRecordingBegin("K", &events));
+            parser.SetVariable("PLUGIN_NAME", "x");
+            if (!parser.Parse((kSkins + "/full.xml").c_str()) || events.size() != 2u)
+                ++failures;
+        }
+    };
+    std::thread first(parse);
+    std::thread second(parse);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(before, Quarn::SkinEngine::CXercesPlatform::GetUseCount());
+}
+
+}  // namespace
