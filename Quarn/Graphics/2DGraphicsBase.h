@@ -23,6 +23,8 @@ public:
 protected:
     // The whole drawer must be repainted.
     void NotifyRedraw() { redraw.Notify(Core::C2DRectangle(0, 0, GetSize().width, GetSize().height)); }
+    // Repaints a part; drawers made of inner drawers pass their inner drawers' requests on.
+    void RelayRedraw(const Core::C2DRectangle& rectangle) { redraw.Notify(rectangle); }
     // Stores a changed value and repaints; false (and nothing done) when it is the same.
     template <class T>
     bool SetAndRedraw(T& field, const T& value)

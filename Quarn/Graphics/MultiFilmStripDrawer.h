@@ -58,6 +58,7 @@ public:
     bool IsTransparent() const override { return catalog.IsTransparent(currentImage); }
 
     CDynamicImageCatalog& GetCatalog() { return catalog; }
+    const CDynamicImageCatalog& GetCatalog() const { return catalog; }
     void SetCurrentImage(int index) { SetAndRedraw(currentImage, index); }
     int GetCurrentImage() const { return currentImage; }
     void FitToImages();

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Quarn/Controls/GUIImageActionButton.h"
+#include "Quarn/DataModel/Action.h"
+#include "Quarn/DataModel/ActionInfo.h"
+#include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/DataModel/Enable.h"
+#include "Quarn/DataModel/ParamControl.h"
+#include "Quarn/DataModel/ParamTextViewer.h"
+
+namespace Quarn {
+namespace DataModel {
+namespace GUIWidgets {
+
+// The action of a menu button: pops up one item per position of the parameter, titled with the
+// value text of that position and the current one checked, and moves the parameter to the
+// chosen position; the whole pop-up is one edit.
+class CDropDownListButtonAction : public Core::CEnable, public virtual Objects::IConstAction
+{
+public:
+    // widget may be null until the button sets it; the parameter must outlive the action.
+    CDropDownListButtonAction(GUI::ILightWidget* widget, TICaptureObject<float, Objects::IConstParamInfo>& param);
+    ~CDropDownListButtonAction() override;
+
+    const Objects::IConstActionInfo& GetInfo() const override { return info; }
+    void Execute() override;
+
+    void SetWidget(GUI::ILightWidget* value) { widget = value; }
+    Controls::CParamControl& GetControl() { return control; }
+    Controls::CParamTextViewer& GetTextViewer() { return textViewer; }
+
+private:
+    Objects::CActionInfo info;
+    Objects::CCaptureParam scratchParam;
+    GUI::ILightWidget* widget;
+    Controls::CParamControl control;
+    Controls::CParamTextViewer textViewer;
+};
+
+// Adds to a menu button: 'd' or 'D' resets the parameter to its default (outside any edit), a
+// right click resets it inside one edit.
+class CSkinParamDropDownUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
+{
+public:
+    CSkinParamDropDownUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
+                                  Controls::IParamControl& control);
+
+    bool WantsKey(const GUI::IKeyEvent& event) override;
+    void OnKeyDown(const GUI::IKeyEvent& event) override;
+    void OnRightClick(const GUI::IMouseEvent& event) override;
+
+private:
+    Controls::IParamControl& control;
+};
+
+namespace Private {
+// Makes the action before the button that is built on it, and lets it go after the button.
+class CDropDownActionHolder
+{
+protected:
+    explicit CDropDownActionHolder(TICaptureObject<float, Objects::IConstParamInfo>& param) : held(nullptr, param) {}
+    virtual ~CDropDownActionHolder() {}
+    CDropDownListButtonAction held;
+};
+}  // namespace Private
+
+// An action button that pops up the positions of a parameter; TButton gives the look (images or
+// none).
+template <class TButton>
+class TParamDropDownList : private Private::CDropDownActionHolder, public TButton
+{
+public:
+    explicit TParamDropDownList(TICaptureObject<float, Objects::IConstParamInfo>& param)
+        : CDropDownActionHolder(param),
+          TButton(held),
+          menuControl(&this->userControl, &this->userControl, held.GetControl())
+    {
+        held.SetWidget(this);
+    }
+
+    GUI::IKeyboardTarget* GetOwnKeyboardTarget() override { return &menuControl; }
+    GUI::IMouseTarget* GetOwnMouseTarget() override { return &menuControl; }
+
+    CDropDownListButtonAction& GetDropDownAction() { return held; }
+    Controls::CParamControl& GetControl() { return held.GetControl(); }
+
+private:
+    CSkinParamDropDownUserControl menuControl;
+};
+
+typedef TParamDropDownList<CGUIImageActionButton> CGUIImageParamDropDownList;
+typedef TParamDropDownList<CGUIInvisibleActionButton> CGUIInvisibleParamDropDownList;
+
+}  // namespace GUIWidgets
+}  // namespace DataModel
+}  // namespace Quarn
