@@ -10,19 +10,32 @@ CActionButtonUserControl::CActionButtonUserControl(GUI::IMouseTarget* nextMouse,
                                                    GUI::ILightWidget& widget,
                                                    Core::TConnectablePointer<Objects::IConstAction>& action,
                                                    CPushableWidgetState& state)
-    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), widget(widget), wasPushed(false), action(action), state(state)
+    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), widget(widget), gone(nullptr), wasPushed(false), action(action), state(state)
 {}
+
+CActionButtonUserControl::~CActionButtonUserControl()
+{
+    if (gone != nullptr)
+        *gone = true;
+}
 
 // The pushed flag rather than the look decides: a button disabled while held still lets go.
 void CActionButtonUserControl::Press() { state.SetPushed(true); }
 
-void CActionButtonUserControl::Release(bool run)
+bool CActionButtonUserControl::Release(bool run)
 {
     if (!state.IsPushed())
-        return;
+        return true;
     state.SetPushed(false);
-    if (run)
-        action->Execute();
+    if (!run)
+        return true;
+    bool widgetGone = false;
+    gone = &widgetGone;
+    action->Execute();
+    if (widgetGone)
+        return false;
+    gone = nullptr;
+    return true;
 }
 
 void CActionButtonUserControl::OnLeftButtonDown(const GUI::IMouseEvent& event)
@@ -34,8 +47,8 @@ void CActionButtonUserControl::OnLeftButtonDown(const GUI::IMouseEvent& event)
 void CActionButtonUserControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 {
     wasPushed = false;
-    Release(widget.IsMouseOver());
-    CMouseTarget::OnLeftButtonUp(event);
+    if (Release(widget.IsMouseOver()))
+        CMouseTarget::OnLeftButtonUp(event);
 }
 
 void CActionButtonUserControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
@@ -43,7 +56,8 @@ void CActionButtonUserControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
     Press();
     CMouseTarget::OnLeftButtonDown(event);
     wasPushed = false;
-    Release(widget.IsMouseOver());
+    if (!Release(widget.IsMouseOver()))
+        return;
     CMouseTarget::OnLeftButtonUp(event);
     CMouseTarget::OnLeftDoubleClick(event);
 }
@@ -75,8 +89,8 @@ void CActionButtonUserControl::OnKeyDown(const GUI::IKeyEvent& event)
 
 void CActionButtonUserControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
-    if (event.GetKeyCode() == kKeyReturn)
-        Release(true);
+    if (event.GetKeyCode() == kKeyReturn && !Release(true))
+        return;
     CKeyboardTarget::OnKeyUp(event);
 }
 

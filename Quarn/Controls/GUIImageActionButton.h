@@ -21,6 +21,8 @@ public:
     CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
                              GUI::ILightWidget& widget, Core::TConnectablePointer<Objects::IConstAction>& action,
                              CPushableWidgetState& state);
+    // Tells a running action that the widget went, so that the handler touches nothing more.
+    ~CActionButtonUserControl() override;
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;
@@ -34,9 +36,12 @@ public:
 private:
     void Press();
     // Runs the action when asked; false when the widget went while the action ran.
-    void Release(bool run);
+    bool Release(bool run);
 
     GUI::ILightWidget& widget;
+    // Points at a flag on the stack of the handler whose action is running, else null: an
+    // action may unload the skin that holds the button.
+    bool* gone;
     bool wasPushed;
     Core::TConnectablePointer<Objects::IConstAction>& action;
     CPushableWidgetState& state;

@@ -253,6 +253,48 @@ TEST_F(ValueWidgets, AnActionButtonRunsItsActionOncePerClickAndFollowsItsEnable)
     root->RemoveAllChildren();  // before the parameters they show
 }
 
+TEST_F(ValueWidgets, AnActionThatDeletesItsButtonEndsTheClickOrKeyThere)
+{
+    // The editor's actions may unload the skin that holds the button: the handler that ran the
+    // action must touch nothing of the button afterwards.
+    struct CDeleteButton : Quarn::Core::ICommand
+    {
+        void Execute() override
+        {
+            ++runs;
+            root->RemoveAllChildren();
+        }
+        LightWidgetTest::CTestLightWidget* root = nullptr;
+        int runs = 0;
+    };
+    for (const bool byKey : {false, true})
+    {
+        auto* remover = new CDeleteButton;
+        remover->root = root;
+        CAction action(remover, true);
+        auto* button = Place(new CGUIImageActionButton(action), C2DPoint(20, 20));
+        for (int look = 0; look < 5; ++look)
+            button->GetButtonGraphics().SetImage(look, images.Block(C2DSize(16, 16), CColor(40 * look, 80, 80)), nullptr);
+        button->GetButtonGraphics().FitSizeToImage();
+        if (byKey)
+        {
+            // A press dragged away focuses the button without running the action.
+            Press(25, 25);
+            Mouse(NSLeftMouseDragged, 150, 100);
+            Release(150, 100);
+            EXPECT_EQ(0, remover->runs);
+            Key(kReturn);
+        }
+        else
+        {
+            Click(25, 25);
+        }
+        EXPECT_EQ(1, remover->runs);
+        Click(25, 25);  // nothing is left to click
+        EXPECT_EQ(1, remover->runs);
+    }
+}
+
 TEST_F(ValueWidgets, AMenuButtonChoosesAPositionFromThePopUpInOneEdit)
 {
     CParam p(0.0f, 2.0f, 0.0f, 1);

@@ -142,7 +142,6 @@ bool SaveBitmap(const Quarn::Graphics::IBitmap& bitmap, const std::string& path)
 ::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name, const char* folder)
 {
     const std::string stored = std::string(QUARN_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
-    SaveBitmap(bitmap, std::string("snapshot-") + name + ".png");
     const char* update = std::getenv("QUARN_UPDATE_SNAPSHOTS");
     if (update != nullptr && std::strcmp(update, "1") == 0)
     {
@@ -176,6 +175,17 @@ bool SaveBitmap(const Quarn::Graphics::IBitmap& bitmap, const std::string& path)
             }
         if (differing * 100 > size.width * size.height)
             result = ::testing::AssertionFailure() << differing << " pixels differ from snapshot " << name;
+    }
+    if (!result)
+    {
+        // The drawn picture goes to the temporary folder, never into the source tree, so that a
+        // failing comparison can be looked at without leaving files behind in a checkout.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "quarn-snapshots";
+        std::filesystem::create_directories(folder, error);
+        const std::string drawn = (folder / (std::string(name) + ".png")).string();
+        if (SaveBitmap(bitmap, drawn))
+            result << " (drawn: " << drawn << ")";
     }
     delete[] static_cast<unsigned char*>(Quarn::Graphics::GetBitmapContextData(expected));
     CGContextRelease(expected);
