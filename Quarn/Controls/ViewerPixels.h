@@ -15,10 +15,13 @@ const float kFarPixel = 1.0e7f;
 const int kMaxSamples = 1 << 20;
 
 // The whole pixel of a coordinate: the integer part of a + 0.5, truncated toward zero. Values
-// that would not fit an int are held far outside the surface; callers skip non-finite ones.
+// that would not fit an int are held far outside the surface; callers skip non-finite ones (a
+// value that is not a number gives 0).
 inline int Round(float a)
 {
     float shifted = a + 0.5f;
+    if (!(shifted == shifted))
+        return 0;
     if (shifted > kFarPixel)
         shifted = kFarPixel;
     else if (shifted < -kFarPixel)
