@@ -1,5 +1,6 @@
 #include "Quarn/Controls/FineEditDialogs.h"
 
+#include "Platform/ObjC/Object.h"
 #include "Quarn/System/ThreadInvoker.h"
 
 namespace Quarn {
@@ -11,15 +12,13 @@ CFineEditDialogBase::CFineEditDialogBase(GUI::Widgets::CTextEditBoxBase& valueFi
       windowFocusCommand(this, &CFineEditDialogBase::OnWindowFocus),
       closeCommand(this, &CFineEditDialogBase::OnFieldFocusOrReturn), editing(false)
 {
-    // Escape closes the panel like the other ways out: the typed text is applied as the field
-    // gives up its edit.
+    // Escape that reaches the panel closes it like the other ways out: the typed text is
+    // applied as the field gives up its edit.
     SetCloseOnEscape(true);
 }
 
-CFineEditDialogBase::~CFineEditDialogBase()
-{
-    LeaveEvents();
-}
+// The field is a member of the derived dialog, gone by now: Shut left its events.
+CFineEditDialogBase::~CFineEditDialogBase() {}
 
 void CFineEditDialogBase::Shut()
 {
@@ -77,6 +76,15 @@ void CFineEditDialogBase::OnDestroying(GUI::IEvent& event)
 void CFineEditDialogBase::OnFieldFocusOrReturn()
 {
     CloseNow();
+}
+
+void CFineEditDialogBase::CloseNow()
+{
+    // The close may come from inside the native window's own handling (the field giving up the
+    // first responder): the native window outlives the call until the autorelease pool drains.
+    if (id native = static_cast<id>(GetNativeHandle()))
+        objc_autorelease(objc_retain(native));
+    Destroy();
 }
 
 void CFineEditDialogBase::OnWindowFocus()

@@ -16,8 +16,9 @@ namespace DataModel {
 namespace GUIWidgets {
 
 // A small floating panel with one text field in which the user types a value: the whole life of
-// its native panel is one edit of what it edits. Return, the field losing the keyboard focus and
-// Escape close it at once; the panel losing the focus closes it once the current event is done.
+// its native panel is one edit of what it edits. Return and the field losing the keyboard focus
+// close it at once, so does Escape when it reaches the panel; the panel losing the focus closes it
+// once the current event is done.
 class CFineEditDialogBase : public GUI::CWindow, private GUI::CWidgetEventsTarget
 {
 public:
@@ -45,7 +46,7 @@ private:
     void OnDestroying(GUI::IEvent& event) override;
     void OnFieldFocusOrReturn();
     void OnWindowFocus();
-    void CloseNow() { Destroy(); }
+    void CloseNow();
     void LeaveEvents();
 
     GUI::Widgets::CTextEditBoxBase& field;
