@@ -136,7 +136,12 @@ bool SaveBitmap(const Quarn::Graphics::IBitmap& bitmap, const std::string& path)
 
 ::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name)
 {
-    const std::string stored = std::string(QUARN_TEST_DATA_DIR) + "/Quarn/Graphics/snapshots/" + name + ".png";
+    return MatchesSnapshotIn(bitmap, "Quarn/Graphics/snapshots", name);
+}
+
+::testing::AssertionResult MatchesSnapshotIn(const Quarn::Graphics::IBitmap& bitmap, const char* folder, const char* name)
+{
+    const std::string stored = std::string(QUARN_TEST_DATA_DIR) + "/" + folder + "/" + name + ".png";
     SaveBitmap(bitmap, std::string("snapshot-") + name + ".png");
     const char* update = std::getenv("QUARN_UPDATE_SNAPSHOTS");
     if (update != nullptr && std::strcmp(update, "1") == 0)

@@ -80,5 +80,7 @@ struct CRedrawRecorder : Quarn::Core::TIArgCommand<const Quarn::Core::C2DRectang
 // little between machines). With QUARN_UPDATE_SNAPSHOTS=1 in the environment the snapshot is
 // written instead. The drawn bitmap is also written to the build folder for a person to look at.
 ::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name);
+// The same with the snapshot in another folder below tests/ (for example "Quarn/Controls/snapshots").
+::testing::AssertionResult MatchesSnapshotIn(const Quarn::Graphics::IBitmap& bitmap, const char* folder, const char* name);
 
 }  // namespace GraphicsTest
