@@ -78,6 +78,17 @@ CStringControl::CStringControl(TICaptureObject<const char*, IConstStringInfo>& n
 
 CStringControl::~CStringControl() {}
 
+CStringViewer::CStringViewer(TIConstCaptureObject<const char*, IConstStringInfo>& newString)
+    : CBaseStringViewer(newString)
+{}
+
+CStringViewer::~CStringViewer() {}
+
+void CStringViewer::Connect(TIConstCaptureObject<const char*, IConstStringInfo>& newString)
+{
+    SetString(newString);
+}
+
 void CStringControl::SetText(const char* text)
 {
     target->SetValue(text);

@@ -46,6 +46,17 @@ protected:
     Core::TCommand<CBaseStringViewer> valueListener;
 };
 
+// The viewer of a read-only string (text widgets, tooltips); Connect moves it to another string.
+class CStringViewer : public CBaseStringViewer,
+                      public virtual Core::TIConnect<TIConstCaptureObject<const char*, Objects::IConstStringInfo>>
+{
+public:
+    explicit CStringViewer(TIConstCaptureObject<const char*, Objects::IConstStringInfo>& string);
+    ~CStringViewer() override;
+
+    void Connect(TIConstCaptureObject<const char*, Objects::IConstStringInfo>& newString) override;
+};
+
 // A viewer that writes its string; through the writable interface SetValue is SetText,
 // BeginCapture is BeginEdit and EndCapture is EndEdit.
 class CStringControl : public CBaseStringViewer,

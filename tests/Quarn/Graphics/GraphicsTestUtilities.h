@@ -78,7 +78,8 @@ struct CRedrawRecorder : Quarn::Core::TIArgCommand<const Quarn::Core::C2DRectang
 // Compares a 32-bit bitmap with the snapshot tests/Quarn/Graphics/snapshots/<name>.png: at
 // most 1% of the pixels may differ by more than 40 in a channel (font rendering differs a
 // little between machines). With QUARN_UPDATE_SNAPSHOTS=1 in the environment the snapshot is
-// written instead. The drawn bitmap is also written to the build folder for a person to look at.
+// written instead. A drawn bitmap that differs is written to the temporary folder for a person to
+// look at.
 ::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name);
 // The same with the snapshots in another folder below tests/ ("Quarn/Controls/snapshots").
 ::testing::AssertionResult MatchesSnapshot(const Quarn::Graphics::IBitmap& bitmap, const char* name,

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cmath>
+
+namespace Quarn {
+namespace DataModel {
+namespace GUIWidgets {
+
+// Pixel arithmetic shared by the viewers' drawers.
+namespace ViewerPixels {
+
+// Far enough outside any surface to be clipped away, near enough to stay an int.
+const float kFarPixel = 1.0e7f;
+// The most samples one drawing takes, whatever sample rate a skin asks for.
+const int kMaxSamples = 1 << 20;
+
+// The whole pixel of a coordinate: the integer part of a + 0.5, truncated toward zero. Values
+// that would not fit an int are held far outside the surface; callers skip non-finite ones (a
+// value that is not a number gives 0).
+inline int Round(float a)
+{
+    float shifted = a + 0.5f;
+    if (!(shifted == shifted))
+        return 0;
+    if (shifted > kFarPixel)
+        shifted = kFarPixel;
+    else if (shifted < -kFarPixel)
+        shifted = -kFarPixel;
+    return static_cast<int>(shifted);
+}
+
+// A float coordinate held inside the same far bounds, so that the surface can convert it.
+inline float Far(float a)
+{
+    return a > kFarPixel ? kFarPixel : (a < -kFarPixel ? -kFarPixel : a);
+}
+
+// A count from a float product, truncated toward zero; a product that is not a number gives 0
+// and one beyond the cap the cap, so that no skin setting makes a drawing unbounded.
+inline int Count(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value > kMaxSamples)
+        return kMaxSamples;
+    if (value < -kMaxSamples)
+        return -kMaxSamples;
+    return static_cast<int>(value);
+}
+
+inline bool IsFinite(float a)
+{
+    return std::isfinite(a);
+}
+
+// The framework's float comparison for setters: only a less-or-greater difference counts.
+inline bool Differs(float a, float b)
+{
+    return a < b || a > b;
+}
+
+}  // namespace ViewerPixels
+
+}  // namespace GUIWidgets
+}  // namespace DataModel
+}  // namespace Quarn
