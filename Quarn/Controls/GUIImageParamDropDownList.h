@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quarn/Controls/GUIImageActionButton.h"
+#include "Quarn/Core/RefHolder.h"
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/ActionInfo.h"
 #include "Quarn/DataModel/CaptureParam.h"
@@ -53,25 +54,18 @@ private:
     Controls::IParamControl& control;
 };
 
-namespace Private {
-// Makes the action before the button that is built on it, and lets it go after the button.
-class CDropDownActionHolder
-{
-protected:
-    explicit CDropDownActionHolder(TICaptureObject<float, Objects::IConstParamInfo>& param) : held(nullptr, param) {}
-    virtual ~CDropDownActionHolder() {}
-    CDropDownListButtonAction held;
-};
-}  // namespace Private
-
 // An action button that pops up the positions of a parameter; TButton gives the look (images or
-// none).
+// none). The action is held first among the bases, so that it is made before the button built on
+// it and goes after it.
 template <class TButton>
-class TParamDropDownList : private Private::CDropDownActionHolder, public TButton
+class TParamDropDownList : private Core::TRefHolder<CDropDownListButtonAction, 0>, public TButton
 {
+    typedef Core::TRefHolder<CDropDownListButtonAction, 0> ActionHolder;
+    using ActionHolder::held;
+
 public:
     explicit TParamDropDownList(TICaptureObject<float, Objects::IConstParamInfo>& param)
-        : CDropDownActionHolder(param),
+        : ActionHolder(nullptr, param),
           TButton(held),
           menuControl(&this->userControl, &this->userControl, held.GetControl())
     {
