@@ -55,7 +55,9 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
       outputChannels(filter->GetProcessInfo() != nullptr ? filter->GetProcessInfo()->GetOutputInfos().GetCount() : 0),
       ramps(2, filter->GetInputParamInfos().GetCount()),
       values(filter->GetInputParamInfos().GetCount()),
+      rampedCount(0),
       sendValues(true),
+      firstBlock(true),
       zeroSample(0.0f),
       dummySample(0.0f),
       midiOpen(false),
@@ -70,6 +72,14 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
         outputStreams.reset(new CAudioStream[size_t(outputChannels)]);
     inputAdapters.SetUp(this, internals.GetInputParamInfos(), 1);
     outputAdapters.SetUp(this, internals.GetOutputParamInfos(), inputAdapters.GetCount() + 1);
+    const int count = values.GetCount();
+    ranges.reset(new SRange[size_t(count > 0 ? count : 1)]);
+    rampedParams.reset(new int[size_t(count > 0 ? count : 1)]);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& info = filter->GetInputParamInfos().Get(i);
+        ranges[i] = SRange{info.GetMin(), info.GetMax()};
+    }
     internals.ConnectGUI(&inputAdapters, &outputAdapters);
 }
 
@@ -100,6 +110,24 @@ void CRTASEffectProcess::Initialize()
     internals.PublishOutputData();
     for (int i = 0; i < GetDSPInputParamCount() && i < values.GetCount(); ++i)
         values.SetValue(i, inputAdapters.Get(i + 1).GetValue());
+    RestartRamps();
+}
+
+void CRTASEffectProcess::RestartRamps()
+{
+    // The sets keep their memory when the count drops, so both stay reachable from here on.
+    ramps.SetCount(2);
+    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
+    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
+    for (int i = 0; i < values.GetCount(); ++i)
+    {
+        start.SetValue(i, values.GetValue(i));
+        step.SetValue(i, 0.0f);
+    }
+    ramps.SetCount(0);
+    rampedCount = 0;
+    sendValues = true;
+    firstBlock = true;
 }
 
 void CRTASEffectProcess::CreateControls()
@@ -148,7 +176,13 @@ int32_t CRTASEffectProcess::SetSampleRate(int32_t rate)
     const int32_t previous = GetSampleRate();
     const int32_t result = CProcess::SetSampleRate(rate);
     if (rate != previous)
-        internals.SetSampleRate(double(rate), false);
+    {
+        // Nothing of the old rate carries over (every filter memory starts anew), so the DSP
+        // object starts over as after a reset and is given the current values again with the next
+        // block: what is given before that block is heard there at once, without fades.
+        internals.SetSampleRate(double(rate), true);
+        RestartRamps();
+    }
     return result;
 }
 
@@ -232,44 +266,71 @@ void CRTASEffectProcess::SanitiseInput(int k, const float* samples, int32_t n)
     inputStreams[size_t(k)].buffer = clean;
 }
 
+void CRTASEffectProcess::PrepareRamps(int32_t n)
+{
+    if (n == 0)
+    {
+        // Nothing is heard: changes and the end of a ramp wait for a block with samples.
+        ramps.SetCount(0);
+        return;
+    }
+    ramps.SetCount(2);
+    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
+    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
+    // The last block's ramps reached their targets.
+    for (int r = 0; r < rampedCount; ++r)
+    {
+        const int i = rampedParams[r];
+        start.SetValue(i, values.GetValue(i));
+        step.SetValue(i, 0.0f);
+    }
+    rampedCount = 0;
+    const int count = GetDSPInputParamCount() < values.GetCount() ? GetDSPInputParamCount() : values.GetCount();
+    inputAdapters.TakeChanges([&](int k) {
+        // Adapter 0 is the bypass, which the bypass manager follows.
+        const int i = k - 1;
+        if (i < 0 || i >= count)
+            return;
+        // The adapters keep what they were given; the DSP object gets only values of its range.
+        const float low = ranges[i].low;
+        const float high = ranges[i].high;
+        float target = inputAdapters.Get(k).GetValue();
+        if (low <= high)
+            target = target >= low ? (target > high ? high : target) : low;
+        const float old = values.GetValue(i);
+        if (!(target < old) && !(target > old))
+            return;
+        values.SetValue(i, target);
+        const float increment = firstBlock ? 0.0f : float(double(target - old) / double(n));
+        if (increment != 0.0f)
+        {
+            start.SetValue(i, old);
+            step.SetValue(i, increment);
+            rampedParams[rampedCount++] = i;
+        }
+        else
+        {
+            // Before anything was heard there is nothing to ramp from.
+            start.SetValue(i, target);
+            sendValues = true;
+        }
+    });
+    firstBlock = false;
+    if (rampedCount > 0)
+    {
+        sendValues = true;  // the block after the ramp sends where it ended
+        return;
+    }
+    ramps.SetCount(sendValues ? 1 : 0);
+    sendValues = false;
+}
+
 int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
 {
     if (n < 0)
         n = 0;
     ProcessMIDIInput(n);
-    const int count = GetDSPInputParamCount();
-    ramps.SetCount(2);
-    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
-    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
-    for (int i = 0; i < count; ++i)
-    {
-        // The adapters keep what they were given; the DSP object gets only values of its range.
-        const auto& adapter = inputAdapters.Get(i + 1);
-        const float low = adapter.GetInfo().GetMin();
-        const float high = adapter.GetInfo().GetMax();
-        float target = adapter.GetValue();
-        if (low <= high)
-            target = target >= low ? (target > high ? high : target) : low;
-        const float old = values.GetValue(i);
-        start.SetValue(i, target);
-        step.SetValue(i, 0.0f);
-        if ((target < old || target > old) && n != 0)
-        {
-            start.SetValue(i, old);
-            values.SetValue(i, target);
-            step.SetValue(i, float(double(target - old) / double(n)));
-        }
-    }
-    ramps.RemoveNullVariations();
-    if (ramps.GetCount() < 2)
-    {
-        ramps.SetCount(sendValues ? 1 : 0);
-        sendValues = false;
-    }
-    else
-    {
-        sendValues = true;
-    }
+    PrepareRamps(n);
     internals.GetBypassManager().SetBypass(IsBypassed());
 
     int16_t hostInputs = 0;
