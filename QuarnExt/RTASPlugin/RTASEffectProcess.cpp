@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <smmintrin.h>
+#endif
 
 #include "HostPluginLibrary/PluginControl.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
@@ -35,6 +38,94 @@ float ApplyCurve(int curve, float x)
     Quarn::DataModel::Objects::GetParamValueCurveFunctions(
         static_cast<Quarn::DataModel::Objects::EParamValueCurve>(curve), forward, inverse);
     return forward != nullptr ? forward->GetValue(x) : x;
+}
+
+// Above this magnitude a sample is not silence: the largest float not above 1e-10.
+float SilenceLimit()
+{
+    const float limit = float(1e-10);
+    return double(limit) > 1e-10 ? std::nextafter(limit, 0.0f) : limit;
+}
+const float kSilenceLimit = SilenceLimit();
+
+int32_t Bits(float value)
+{
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+const int32_t kSilenceLimitBits = Bits(kSilenceLimit);
+const int32_t kInfinityBits = Bits(std::numeric_limits<float>::infinity());
+
+struct SInputScan
+{
+    bool silent;  // no sample above the silence limit (a NaN is not above it, an infinity is)
+    bool finite;  // no NaN or infinity
+};
+
+// Sample by sample, for what the wide pass leaves.
+void ScanSamples(const float* samples, int32_t n, bool& loud, bool& bad)
+{
+    for (int32_t s = 0; s < n; ++s)
+    {
+        const float a = std::fabs(samples[s]);
+        loud = loud || a > kSilenceLimit;
+        bad = bad || !(a <= std::numeric_limits<float>::max());
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The magnitudes' bit patterns order as the magnitudes do, and a NaN's lies above every other:
+// their maximum alone tells whether all samples are finite and, when they are, whether all are
+// silent. Only a block with a NaN or an infinity needs a second look, sample by sample. The
+// maximum of four whole numbers at once needs SSE4.1, which the caller checks; the bundles still
+// run on processors without it.
+__attribute__((target("sse4.1"))) SInputScan ScanInputWide(const float* samples, int32_t n)
+{
+    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
+    __m128i high0 = _mm_setzero_si128();
+    __m128i high1 = _mm_setzero_si128();
+    int32_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + s + 4));
+        high0 = _mm_max_epi32(high0, _mm_and_si128(a, magnitude));
+        high1 = _mm_max_epi32(high1, _mm_and_si128(b, magnitude));
+    }
+    __m128i high = _mm_max_epi32(high0, high1);
+    high = _mm_max_epi32(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_epi32(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t highest = _mm_cvtsi128_si32(high);
+    bool loud = false;
+    bool bad = false;
+    if (highest >= kInfinityBits)
+        ScanSamples(samples, s, loud, bad);
+    else
+        loud = highest > kSilenceLimitBits;
+    ScanSamples(samples + s, n - s, loud, bad);
+    return SInputScan{!loud, !bad};
+}
+
+bool CanScanWide()
+{
+    // May run before the run-time library has looked at the processor.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1");
+}
+const bool kWideScan = CanScanWide();
+#endif
+
+SInputScan ScanInput(const float* samples, int32_t n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kWideScan)
+        return ScanInputWide(samples, n);
+#endif
+    bool loud = false;
+    bool bad = false;
+    ScanSamples(samples, n, loud, bad);
+    return SInputScan{!loud, !bad};
 }
 
 }  // namespace
@@ -359,16 +450,10 @@ int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
     bool silent = true;
     for (int k = 0; k < hi && k < inputChannels; ++k)
     {
-        bool finite = true;
-        const float* samples = in[k];
-        for (int s = 0; s < n; ++s)
-        {
-            const float magnitude = std::fabs(samples[s]);
-            silent = silent && !(double(magnitude) > 1e-10);
-            finite = finite && magnitude <= std::numeric_limits<float>::max();
-        }
-        if (!finite)
-            SanitiseInput(k, samples, n);
+        const SInputScan scan = ScanInput(in[k], n);
+        silent = silent && scan.silent;
+        if (!scan.finite)
+            SanitiseInput(k, in[k], n);
     }
     Quarn::Audio::DSP::CAudioStreams inputs(inputChannels, inputStreams.get(), false);
     Quarn::Audio::DSP::CAudioStreams outputs(outputChannels, outputStreams.get(), false);
