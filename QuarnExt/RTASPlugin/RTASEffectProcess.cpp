@@ -499,7 +499,7 @@ void CRTASEffectProcess::UpdateOutputControls()
         if (midiOutputNode)
             SendMIDIOutput(j, v);
     }
-    internals.PublishOutputData();
+    internals.PublishOutputData(false);
 }
 
 bool CRTASEffectProcess::BuildStateText(Quarn::Core::CCharString& text) const
