@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -393,6 +394,40 @@ TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLen
 
 // The adapter adds nothing of its own to the sound: the same values, ramps included, run straight
 // through the equalizer give the same samples.
+// A block is silence when no sample is above 1e-10 (a NaN, made 0, is not; an infinity is):
+// the flat equalizer then runs its tail on silence, which gives zeros, instead of passing the
+// block through. Where the one loud sample sits does not matter.
+TEST_F(RTASEffectProcessTest, SilenceIsNoSampleAbove1e10)
+{
+    float limit = float(1e-10);
+    if (double(limit) > 1e-10)
+        limit = std::nextafter(limit, 0.0f);
+    const float above = std::nextafter(limit, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fill;
+        int at;  // where value goes, or -1
+        float value;
+        bool silent;
+    };
+    const Case cases[] = {
+        {limit, -1, 0.0f, true},   {-limit, -1, 0.0f, true},  {limit, 0, above, false}, {limit, 40, -above, false},
+        {limit, 66, above, false}, {nan, -1, 0.0f, true},     {nan, 9, above, false},   {0.0f, 63, nan, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> input(67, c.fill);
+        if (c.at >= 0)
+            input[size_t(c.at)] = c.value;
+        const std::vector<float> output = Render(input);
+        bool zeros = true;
+        for (float sample : output)
+            zeros = zeros && sample == 0.0f;
+        EXPECT_EQ(c.silent, zeros) << c.fill << " with " << c.value << " at " << c.at;
+    }
+}
+
 // The render is the equalizer run directly with the parameter sets the values call for: what was
 // given before the first block at once, a change after it as a ramp across the next block with
 // samples, then the values reached, once; nothing for blocks where nothing moved.
