@@ -233,6 +233,8 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "c / b, 512 samples", "eq_c_oversampling", "eq_b_nonlinear_limiter", "pair_c_b", 512, 2.0);
     PrintRatio(reporter, "h / e (host path over the DSP object), 512 samples", "host_h_stereo", "eq_e_stereo",
                "pair_h_e", 512, 1.05);
+    PrintRatio(reporter, "h / e (host path over the DSP object), 64 samples", "host_h_stereo", "eq_e_stereo",
+               "pair_h_e", 64, 1.15);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
 }
 

@@ -169,6 +169,7 @@ struct CRegistration
     {
         RegisterCase(29, "host_h_stereo", "h. e through the test host (the stereo bundle)", HostedStereo);
         RegisterPair("pair_h_e", PairHostedWithDirect);
+        RegisterPair("pair_h_e", PairHostedWithDirect, 64);
         RegisterOperation(40, "state_save", "state save: every announced chunk, size and fill",
                           [](benchmark::State& s) { StateChunks(s, false); });
         RegisterOperation(41, "state_restore", "state restore: every announced chunk",

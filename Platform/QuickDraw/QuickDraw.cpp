@@ -217,6 +217,18 @@ void Plot(GrafPtr port, int h, int v, uint32_t pixel)
     }
 }
 
+// The part of the rectangle over the port's pixels (empty when none): nothing outside them is
+// drawn, so a drawing call visits only this part, however large the rectangle it was given.
+Rect OnPort(GrafPtr port, const Rect& rect)
+{
+    const int top = std::max<int>(rect.top, port->origin.v);
+    const int left = std::max<int>(rect.left, port->origin.h);
+    const int bottom = std::max(top, std::min<int>(rect.bottom, port->origin.v + port->height));
+    const int right = std::max(left, std::min<int>(rect.right, port->origin.h + port->width));
+    return Rect{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
+                static_cast<int16_t>(right)};
+}
+
 void Fill(const Rect* rect, uint32_t pixel)
 {
     GrafPtr port = State().current;
@@ -224,9 +236,10 @@ void Fill(const Rect* rect, uint32_t pixel)
     {
         return;
     }
-    for (int v = rect->top; v < rect->bottom; ++v)
+    const Rect area = OnPort(port, *rect);
+    for (int v = area.top; v < area.bottom; ++v)
     {
-        for (int h = rect->left; h < rect->right; ++h)
+        for (int h = area.left; h < area.right; ++h)
         {
             Plot(port, h, v, pixel);
         }
@@ -266,9 +279,10 @@ void FillOval(const Rect* rect, uint32_t pixel, bool frameOnly)
     Rect inner = {static_cast<int16_t>(rect->top + port->penHeight), static_cast<int16_t>(rect->left + port->penWidth),
                   static_cast<int16_t>(rect->bottom - port->penHeight),
                   static_cast<int16_t>(rect->right - port->penWidth)};
-    for (int v = rect->top; v < rect->bottom; ++v)
+    const Rect area = OnPort(port, *rect);
+    for (int v = area.top; v < area.bottom; ++v)
     {
-        for (int h = rect->left; h < rect->right; ++h)
+        for (int h = area.left; h < area.right; ++h)
         {
             if (InOval(*rect, h, v) && (!frameOnly || !InOval(inner, h, v)))
             {
@@ -901,9 +915,10 @@ void FrameRect(const Rect* rect)
     Rect inner = {static_cast<int16_t>(rect->top + port->penHeight), static_cast<int16_t>(rect->left + port->penWidth),
                   static_cast<int16_t>(rect->bottom - port->penHeight),
                   static_cast<int16_t>(rect->right - port->penWidth)};
-    for (int v = rect->top; v < rect->bottom; ++v)
+    const Rect area = OnPort(port, *rect);
+    for (int v = area.top; v < area.bottom; ++v)
     {
-        for (int h = rect->left; h < rect->right; ++h)
+        for (int h = area.left; h < area.right; ++h)
         {
             if (!Inside(inner, h, v))
             {
@@ -996,9 +1011,10 @@ void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle updateRegion
                                                                         : BackPixel(port);
     };
     uint32_t back = BackPixel(port);
-    for (int v = rect->top; v < rect->bottom; ++v)
+    const Rect area = OnPort(port, *rect);
+    for (int v = area.top; v < area.bottom; ++v)
     {
-        for (int h = rect->left; h < rect->right; ++h)
+        for (int h = area.left; h < area.right; ++h)
         {
             bool fromInside = Inside(*rect, h - dh, v - dv);
             Plot(port, h, v, fromInside ? pixelAt(h - dh, v - dv) : back);

@@ -27,5 +27,10 @@ int CCriticalSection::Unlock()
     return pthread_mutex_unlock(&mutex);
 }
 
+bool CCriticalSection::TryLock()
+{
+    return pthread_mutex_trylock(&mutex) == 0;
+}
+
 }  // namespace System
 }  // namespace Quarn

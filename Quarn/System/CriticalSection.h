@@ -21,6 +21,8 @@ public:
     // Return the POSIX result (0 on success); callers ignore it.
     int Lock() override;
     int Unlock() override;
+    // Takes the lock only when no other thread holds it; true when taken (then Unlock).
+    bool TryLock();
 
 private:
     pthread_mutex_t mutex;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <smmintrin.h>
+#endif
 
 #include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
@@ -37,6 +40,94 @@ float ApplyCurve(int curve, float x)
     return forward != nullptr ? forward->GetValue(x) : x;
 }
 
+// Above this magnitude a sample is not silence: the largest float not above 1e-10.
+float SilenceLimit()
+{
+    const float limit = float(1e-10);
+    return double(limit) > 1e-10 ? std::nextafter(limit, 0.0f) : limit;
+}
+const float kSilenceLimit = SilenceLimit();
+
+int32_t Bits(float value)
+{
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+const int32_t kSilenceLimitBits = Bits(kSilenceLimit);
+const int32_t kInfinityBits = Bits(std::numeric_limits<float>::infinity());
+
+struct SInputScan
+{
+    bool silent;  // no sample above the silence limit (a NaN is not above it, an infinity is)
+    bool finite;  // no NaN or infinity
+};
+
+// Sample by sample, for what the wide pass leaves.
+void ScanSamples(const float* samples, int32_t n, bool& loud, bool& bad)
+{
+    for (int32_t s = 0; s < n; ++s)
+    {
+        const float a = std::fabs(samples[s]);
+        loud = loud || a > kSilenceLimit;
+        bad = bad || !(a <= std::numeric_limits<float>::max());
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The magnitudes' bit patterns order as the magnitudes do, and a NaN's lies above every other:
+// their maximum alone tells whether all samples are finite and, when they are, whether all are
+// silent. Only a block with a NaN or an infinity needs a second look, sample by sample. The
+// maximum of four whole numbers at once needs SSE4.1, which the caller checks; the bundles still
+// run on processors without it.
+__attribute__((target("sse4.1"))) SInputScan ScanInputWide(const float* samples, int32_t n)
+{
+    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
+    __m128i high0 = _mm_setzero_si128();
+    __m128i high1 = _mm_setzero_si128();
+    int32_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + s + 4));
+        high0 = _mm_max_epi32(high0, _mm_and_si128(a, magnitude));
+        high1 = _mm_max_epi32(high1, _mm_and_si128(b, magnitude));
+    }
+    __m128i high = _mm_max_epi32(high0, high1);
+    high = _mm_max_epi32(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_epi32(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t highest = _mm_cvtsi128_si32(high);
+    bool loud = false;
+    bool bad = false;
+    if (highest >= kInfinityBits)
+        ScanSamples(samples, s, loud, bad);
+    else
+        loud = highest > kSilenceLimitBits;
+    ScanSamples(samples + s, n - s, loud, bad);
+    return SInputScan{!loud, !bad};
+}
+
+bool CanScanWide()
+{
+    // May run before the run-time library has looked at the processor.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1");
+}
+const bool kWideScan = CanScanWide();
+#endif
+
+SInputScan ScanInput(const float* samples, int32_t n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kWideScan)
+        return ScanInputWide(samples, n);
+#endif
+    bool loud = false;
+    bool bad = false;
+    ScanSamples(samples, n, loud, bad);
+    return SInputScan{!loud, !bad};
+}
+
 }  // namespace
 
 CProcess* CRTASEffectProcess::Create(Quarn::Audio::DSP::IFilter* filter, double defaultRefreshRate,
@@ -55,7 +146,9 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
       outputChannels(filter->GetProcessInfo() != nullptr ? filter->GetProcessInfo()->GetOutputInfos().GetCount() : 0),
       ramps(2, filter->GetInputParamInfos().GetCount()),
       values(filter->GetInputParamInfos().GetCount()),
+      rampedCount(0),
       sendValues(true),
+      firstBlock(true),
       zeroSample(0.0f),
       dummySample(0.0f),
       midiOpen(false),
@@ -70,6 +163,14 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
         outputStreams.reset(new CAudioStream[size_t(outputChannels)]);
     inputAdapters.SetUp(this, internals.GetInputParamInfos(), 1);
     outputAdapters.SetUp(this, internals.GetOutputParamInfos(), inputAdapters.GetCount() + 1);
+    const int count = values.GetCount();
+    ranges.reset(new SRange[size_t(count > 0 ? count : 1)]);
+    rampedParams.reset(new int[size_t(count > 0 ? count : 1)]);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& info = filter->GetInputParamInfos().Get(i);
+        ranges[i] = SRange{info.GetMin(), info.GetMax()};
+    }
     internals.ConnectGUI(&inputAdapters, &outputAdapters);
 }
 
@@ -100,6 +201,24 @@ void CRTASEffectProcess::Initialize()
     internals.PublishOutputData();
     for (int i = 0; i < GetDSPInputParamCount() && i < values.GetCount(); ++i)
         values.SetValue(i, inputAdapters.Get(i + 1).GetValue());
+    RestartRamps();
+}
+
+void CRTASEffectProcess::RestartRamps()
+{
+    // The sets keep their memory when the count drops, so both stay reachable from here on.
+    ramps.SetCount(2);
+    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
+    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
+    for (int i = 0; i < values.GetCount(); ++i)
+    {
+        start.SetValue(i, values.GetValue(i));
+        step.SetValue(i, 0.0f);
+    }
+    ramps.SetCount(0);
+    rampedCount = 0;
+    sendValues = true;
+    firstBlock = true;
 }
 
 void CRTASEffectProcess::CreateControls()
@@ -148,7 +267,13 @@ int32_t CRTASEffectProcess::SetSampleRate(int32_t rate)
     const int32_t previous = GetSampleRate();
     const int32_t result = CProcess::SetSampleRate(rate);
     if (rate != previous)
-        internals.SetSampleRate(double(rate), false);
+    {
+        // Nothing of the old rate carries over (every filter memory starts anew), so the DSP
+        // object starts over as after a reset and is given the current values again with the next
+        // block: what is given before that block is heard there at once, without fades.
+        internals.SetSampleRate(double(rate), true);
+        RestartRamps();
+    }
     return result;
 }
 
@@ -232,44 +357,71 @@ void CRTASEffectProcess::SanitiseInput(int k, const float* samples, int32_t n)
     inputStreams[size_t(k)].buffer = clean;
 }
 
+void CRTASEffectProcess::PrepareRamps(int32_t n)
+{
+    if (n == 0)
+    {
+        // Nothing is heard: changes and the end of a ramp wait for a block with samples.
+        ramps.SetCount(0);
+        return;
+    }
+    ramps.SetCount(2);
+    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
+    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
+    // The last block's ramps reached their targets.
+    for (int r = 0; r < rampedCount; ++r)
+    {
+        const int i = rampedParams[r];
+        start.SetValue(i, values.GetValue(i));
+        step.SetValue(i, 0.0f);
+    }
+    rampedCount = 0;
+    const int count = GetDSPInputParamCount() < values.GetCount() ? GetDSPInputParamCount() : values.GetCount();
+    inputAdapters.TakeChanges([&](int k) {
+        // Adapter 0 is the bypass, which the bypass manager follows.
+        const int i = k - 1;
+        if (i < 0 || i >= count)
+            return;
+        // The adapters keep what they were given; the DSP object gets only values of its range.
+        const float low = ranges[i].low;
+        const float high = ranges[i].high;
+        float target = inputAdapters.Get(k).GetValue();
+        if (low <= high)
+            target = target >= low ? (target > high ? high : target) : low;
+        const float old = values.GetValue(i);
+        if (!(target < old) && !(target > old))
+            return;
+        values.SetValue(i, target);
+        const float increment = firstBlock ? 0.0f : float(double(target - old) / double(n));
+        if (increment != 0.0f)
+        {
+            start.SetValue(i, old);
+            step.SetValue(i, increment);
+            rampedParams[rampedCount++] = i;
+        }
+        else
+        {
+            // Before anything was heard there is nothing to ramp from.
+            start.SetValue(i, target);
+            sendValues = true;
+        }
+    });
+    firstBlock = false;
+    if (rampedCount > 0)
+    {
+        sendValues = true;  // the block after the ramp sends where it ended
+        return;
+    }
+    ramps.SetCount(sendValues ? 1 : 0);
+    sendValues = false;
+}
+
 int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
 {
     if (n < 0)
         n = 0;
     ProcessMIDIInput(n);
-    const int count = GetDSPInputParamCount();
-    ramps.SetCount(2);
-    Quarn::Audio::DSP::CDynamicParamsValues& start = ramps.Get(0);
-    Quarn::Audio::DSP::CDynamicParamsValues& step = ramps.Get(1);
-    for (int i = 0; i < count; ++i)
-    {
-        // The adapters keep what they were given; the DSP object gets only values of its range.
-        const auto& adapter = inputAdapters.Get(i + 1);
-        const float low = adapter.GetInfo().GetMin();
-        const float high = adapter.GetInfo().GetMax();
-        float target = adapter.GetValue();
-        if (low <= high)
-            target = target >= low ? (target > high ? high : target) : low;
-        const float old = values.GetValue(i);
-        start.SetValue(i, target);
-        step.SetValue(i, 0.0f);
-        if ((target < old || target > old) && n != 0)
-        {
-            start.SetValue(i, old);
-            values.SetValue(i, target);
-            step.SetValue(i, float(double(target - old) / double(n)));
-        }
-    }
-    ramps.RemoveNullVariations();
-    if (ramps.GetCount() < 2)
-    {
-        ramps.SetCount(sendValues ? 1 : 0);
-        sendValues = false;
-    }
-    else
-    {
-        sendValues = true;
-    }
+    PrepareRamps(n);
     internals.GetBypassManager().SetBypass(IsBypassed());
 
     int16_t hostInputs = 0;
@@ -298,16 +450,10 @@ int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
     bool silent = true;
     for (int k = 0; k < hi && k < inputChannels; ++k)
     {
-        bool finite = true;
-        const float* samples = in[k];
-        for (int s = 0; s < n; ++s)
-        {
-            const float magnitude = std::fabs(samples[s]);
-            silent = silent && !(double(magnitude) > 1e-10);
-            finite = finite && magnitude <= std::numeric_limits<float>::max();
-        }
-        if (!finite)
-            SanitiseInput(k, samples, n);
+        const SInputScan scan = ScanInput(in[k], n);
+        silent = silent && scan.silent;
+        if (!scan.finite)
+            SanitiseInput(k, in[k], n);
     }
     Quarn::Audio::DSP::CAudioStreams inputs(inputChannels, inputStreams.get(), false);
     Quarn::Audio::DSP::CAudioStreams outputs(outputChannels, outputStreams.get(), false);
@@ -353,7 +499,7 @@ void CRTASEffectProcess::UpdateOutputControls()
         if (midiOutputNode)
             SendMIDIOutput(j, v);
     }
-    internals.PublishOutputData();
+    internals.PublishOutputData(false);
 }
 
 bool CRTASEffectProcess::BuildStateText(Quarn::Core::CCharString& text) const

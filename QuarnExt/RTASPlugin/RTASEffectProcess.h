@@ -77,6 +77,13 @@ private:
     void ProcessMIDIInput(int32_t sampleCount);
     // Output parameter j as a Control Change through the output node, when its setting says so.
     void SendMIDIOutput(int j, float value);
+    // The block's parameter sets from the values that moved since the last block: a change ramps
+    // across the block, a ramp of the last block ends, and nothing is sent for a block where
+    // nothing moved. Before the first block with samples every change is taken at once.
+    void PrepareRamps(int32_t sampleCount);
+    // Starts over with the values the DSP object holds: the next block with samples takes what
+    // was given before it at once (after the instance was prepared or its rate changed).
+    void RestartRamps();
     // Points input stream k at a copy of the host's channel with every NaN or infinity made 0,
     // so that the DSP object's filter states never take one in.
     void SanitiseInput(int k, const float* samples, int32_t sampleCount);
@@ -94,8 +101,20 @@ private:
     int inputChannels;
     int outputChannels;
     Quarn::Audio::DSP::CDynamicParamsVariations ramps;
+    // The values the DSP object has reached (or reaches at the end of the ramps under way).
     Quarn::Audio::DSP::CParamsValues values;
-    bool sendValues;
+    // Each DSP parameter's range from its description, read once: the descriptions never change.
+    struct SRange
+    {
+        float low;
+        float high;
+    };
+    std::unique_ptr<SRange[]> ranges;
+    // The DSP parameters that ramp in the current block, to be ended in the next.
+    std::unique_ptr<int[]> rampedParams;
+    int rampedCount;
+    bool sendValues;  // the next block sends the whole values, once
+    bool firstBlock;  // no block with samples since the instance was prepared or its rate changed
     float zeroSample;
     float dummySample;
     std::unique_ptr<CEffectMIDIOtherBufferedNode> midiInputNode;

@@ -17,7 +17,8 @@ const Quarn::DataModel::Objects::CParamInfo& UnboundInfo()
 }  // namespace
 
 CRTASParamAdapter::CRTASParamAdapter()
-    : controlIndex(0), paramIndex(0), host(nullptr), infos(nullptr), captured(false), value(0.0f)
+    : controlIndex(0), paramIndex(0), host(nullptr), infos(nullptr), captured(false), value(0.0f),
+      changeWord(nullptr), changeBit(0)
 {
 }
 
@@ -30,7 +31,20 @@ void CRTASParamAdapter::SetUp(IHostControls* host_, const IConstParamInfos* info
     infos = infos_;
     paramIndex = paramIndex_;
     controlIndex = controlIndex_;
-    value.store(GetInfo().GetDefault(), std::memory_order_relaxed);
+    Store(GetInfo().GetDefault());
+}
+
+void CRTASParamAdapter::SetChangeMark(std::atomic<uint32_t>* word, uint32_t bit)
+{
+    changeWord = word;
+    changeBit = bit;
+}
+
+void CRTASParamAdapter::Store(float x)
+{
+    value.store(x, std::memory_order_relaxed);
+    if (changeWord != nullptr)
+        changeWord->fetch_or(changeBit, std::memory_order_release);
 }
 
 const IConstParamInfo& CRTASParamAdapter::GetInfo() const
@@ -56,7 +70,7 @@ void CRTASParamAdapter::SetHostValue(int32_t v)
     // Equality in the host's domain: a long that rounds to the value held is no change.
     if (GetHostValue() == v)
         return;
-    value.store(float(LongToRangeValue(v, GetMin(), GetMax())), std::memory_order_relaxed);
+    Store(float(LongToRangeValue(v, GetMin(), GetMax())));
     valueChanged.Notify();
 }
 
@@ -65,7 +79,7 @@ bool CRTASParamAdapter::StoreIfChanged(float x)
     const float current = GetValue();
     if (!(x < current) && !(x > current))
         return false;
-    value.store(x, std::memory_order_relaxed);
+    Store(x);
     return true;
 }
 
@@ -109,8 +123,15 @@ void CRTASParamsAdapter::SetUp(IHostControls* host, const IConstParamInfos& info
 {
     const int count = infos.GetCount();
     SetSize(count);
+    changeWordCount = (count + 31) / 32;
+    changeWords.reset(new std::atomic<uint32_t>[size_t(changeWordCount)]);
+    for (int w = 0; w < changeWordCount; ++w)
+        changeWords[w].store(0, std::memory_order_relaxed);
     for (int i = 0; i < count; ++i)
+    {
+        GetElement(i).SetChangeMark(&changeWords[i / 32], uint32_t(1) << (i % 32));
         GetElement(i).SetUp(host, &infos, i, firstControlIndex + i);
+    }
 }
 
 }  // namespace RTASPlugin

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "Quarn/Containers/Vector.h"
 #include "Quarn/Core/DynamicVector.h"
@@ -45,6 +46,9 @@ public:
     // Binds the adapter to description paramIndex of infos (not owned) and to the host's control
     // controlIndex; the value becomes the default without telling anyone.
     void SetUp(IHostControls* host, const IConstParamInfos* infos, int paramIndex, int32_t controlIndex);
+    // Where the adapter marks that its value was stored (bit of word), for a reader that wants
+    // only the values that changed; null marks nothing.
+    void SetChangeMark(std::atomic<uint32_t>* word, uint32_t bit);
 
     Quarn::Core::IEventProvider& GetValueChangedEvent() const override { return valueChanged; }
     float GetValue() const override { return value.load(std::memory_order_relaxed); }
@@ -73,6 +77,8 @@ public:
 
 private:
     bool StoreIfChanged(float x);
+    // The value first, then the mark, released: a reader that takes the mark reads the value.
+    void Store(float x);
     double GetMin() const { return double(GetInfo().GetMin()); }
     double GetMax() const { return double(GetInfo().GetMax()); }
 
@@ -85,6 +91,8 @@ private:
     mutable Quarn::System::CMTEventProvider captureEnd;
     std::atomic<bool> captured;
     std::atomic<float> value;
+    std::atomic<uint32_t>* changeWord;
+    uint32_t changeBit;
 };
 
 typedef Quarn::Core::TNCDynamicVector<CRTASParamAdapter, Quarn::Core::CStepGrowthStrategy> CRTASParamAdapterVector;
@@ -98,6 +106,29 @@ class CRTASParamsAdapter
 public:
     // One adapter per description, with the control indices firstControlIndex, +1, ...
     void SetUp(IHostControls* host, const IConstParamInfos& infos, int32_t firstControlIndex);
+
+    // Calls take(index) once for every adapter whose value was stored since the last call, in
+    // index order, and forgets them: a block where nothing moved costs a load per 32 adapters.
+    // One reader at a time (the audio thread); writers may store meanwhile.
+    template <class F>
+    void TakeChanges(F take)
+    {
+        for (int w = 0; w < changeWordCount; ++w)
+        {
+            if (changeWords[w].load(std::memory_order_relaxed) == 0)
+                continue;
+            uint32_t bits = changeWords[w].exchange(0, std::memory_order_acquire);
+            while (bits != 0)
+            {
+                take(w * 32 + __builtin_ctz(bits));
+                bits &= bits - 1;
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<std::atomic<uint32_t>[]> changeWords;
+    int changeWordCount = 0;
 };
 
 // The output adapters: the same collection, also seen as a vector of read-only parameters.

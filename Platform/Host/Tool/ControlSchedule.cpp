@@ -27,6 +27,17 @@ bool ParseFiniteNumber(const std::string& text, double& number)
     return true;
 }
 
+bool ParseWholeNumber(const std::string& text, int low, int high, int& value)
+{
+    double number = 0.0;
+    if (!ParseFiniteNumber(text, number) || !(number >= low && number <= high) || std::floor(number) != number)
+    {
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
 bool ParseControlSetting(const std::string& text, SControlSetting& setting, std::string& error)
 {
     // The last '=' splits, so that a name may hold one; the time follows the value.

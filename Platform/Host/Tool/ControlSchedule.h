@@ -24,6 +24,9 @@ const double kMaxEventSeconds = 1e7;
 
 // A whole finite decimal number (leading and trailing blanks allowed); false for anything else.
 bool ParseFiniteNumber(const std::string& text, double& number);
+// A whole number from low to high as ParseFiniteNumber reads it ("1e2" is 100); the range is
+// checked before the number becomes an int, so that no value converts out of range.
+bool ParseWholeNumber(const std::string& text, int low, int high, int& value);
 
 bool ParseControlSetting(const std::string& text, SControlSetting& setting, std::string& error);
 

@@ -8,21 +8,6 @@
 
 namespace Platform {
 namespace HostTool {
-namespace {
-
-bool ParseInteger(const std::string& word, int low, int high, int& value)
-{
-    double number = 0.0;
-    if (!ParseFiniteNumber(word, number) || number != static_cast<double>(static_cast<long long>(number)) || number < low ||
-        number > high)
-    {
-        return false;
-    }
-    value = static_cast<int>(number);
-    return true;
-}
-
-}  // namespace
 
 bool ParseMidiText(const std::string& text, std::vector<SMidiCCEvent>& events, std::string& error)
 {
@@ -54,12 +39,12 @@ bool ParseMidiText(const std::string& text, std::vector<SMidiCCEvent>& events, s
             error = where + "the time must be a number of seconds from 0 to 1e7";
             return false;
         }
-        if (!ParseInteger(words[1], 1, 16, event.channel))
+        if (!ParseWholeNumber(words[1], 1, 16, event.channel))
         {
             error = where + "the channel must be a whole number from 1 to 16";
             return false;
         }
-        if (!ParseInteger(words[2], 0, 127, event.controller) || !ParseInteger(words[3], 0, 127, event.value))
+        if (!ParseWholeNumber(words[2], 0, 127, event.controller) || !ParseWholeNumber(words[3], 0, 127, event.value))
         {
             error = where + "the controller and the value must be whole numbers from 0 to 127";
             return false;

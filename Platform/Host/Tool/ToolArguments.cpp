@@ -23,21 +23,6 @@ const char kToolUsage[] =
     "  --channels N               channels for --list without INPUT (default 2)\n"
     "exit codes: 0 done, 1 bad arguments, 2 bad input or output file, 3 plug-in failure or refusal\n";
 
-namespace {
-
-bool ParseCount(const std::string& text, int low, int high, int& value)
-{
-    double number = 0.0;
-    if (!ParseFiniteNumber(text, number) || number != static_cast<double>(static_cast<long long>(number)) || number < low ||
-        number > high)
-    {
-        return false;
-    }
-    value = static_cast<int>(number);
-    return true;
-}
-
-}  // namespace
 
 bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions& options, std::string& error)
 {
@@ -94,9 +79,9 @@ bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions&
             {
                 return false;
             }
-            bool good = argument == "--block"  ? ParseCount(text, 1, kMaxBlockSize, parsed.blockSize)
-                        : argument == "--rate" ? ParseCount(text, 8000, 384000, parsed.sampleRate)
-                                               : ParseCount(text, 1, 2, parsed.channels);
+            bool good = argument == "--block"  ? ParseWholeNumber(text, 1, kMaxBlockSize, parsed.blockSize)
+                        : argument == "--rate" ? ParseWholeNumber(text, 8000, 384000, parsed.sampleRate)
+                                               : ParseWholeNumber(text, 1, 2, parsed.channels);
             if (!good)
             {
                 error = argument + " " + text + ": " +

@@ -59,14 +59,16 @@ void CFilterBypassManagerBase::ResizeIntermediateStreams(const IFilter& filter, 
 
 void CFilterBypassManagerBase::Process(IFilter& filter, const CProcessContext& context)
 {
-    CDenormalsGuard denormals;
-    const int sampleCount = context.sampleCount > 0 ? context.sampleCount : 0;
-
+    // The filter flushes denormals itself; reading the control register once more would wait for
+    // every floating-point operation under way, on every block.
     if (!fading && active)
     {
         filter.Process(context);
         return;
     }
+
+    CDenormalsGuard denormals;
+    const int sampleCount = context.sampleCount > 0 ? context.sampleCount : 0;
 
     // Missing stream vectors: no input reads as silence, no output receives nothing.
     const int channels = GetOutputChannelCount(filter.GetProcessInfo());

@@ -186,7 +186,7 @@ void CAudioPluginInternalsBase::AdvanceOutputDataSync(int sampleCount)
         outputDataSync.AddSamples(sampleCount);
 }
 
-void CAudioPluginInternalsBase::PublishOutputData()
+bool CAudioPluginInternalsBase::PublishOutputData(bool wait)
 {
     const int curveCount = filter->GetOutputCurveInfos().GetCount();
     const DSP::IFilter::IConstCurveValues& curveValues = filter->GetOutputCurveValues();
@@ -197,7 +197,15 @@ void CAudioPluginInternalsBase::PublishOutputData()
     const int stringCount = filter->GetOutputStringInfos().GetCount();
     const DSP::IFilter::IConstStringValues& stringValues = filter->GetOutputStringValues();
 
-    Core::CAutoLock guard(outputLock);
+    if (!wait && !outputLock.TryLock())
+        return false;
+    if (wait)
+        outputLock.Lock();
+    struct SUnlock
+    {
+        System::CCriticalSection& lock;
+        ~SUnlock() { lock.Unlock(); }
+    } unlock{outputLock};
     for (int i = 0; i < curveCount; ++i)
         if (curveFlags.Get(i).IsDirty())
             curves.GetElement(i).GetValueHolder().SetValue(curveValues.GetValue(i));
@@ -231,6 +239,7 @@ void CAudioPluginInternalsBase::PublishOutputData()
             stringChanged[size_t(i)] = false;
         }
     }
+    return true;
 }
 
 const DataModel::Objects::IConstProductInfo* CAudioPluginInternalsBase::GetProductInfo() const

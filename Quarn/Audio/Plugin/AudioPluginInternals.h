@@ -70,8 +70,11 @@ public:
     void AdvanceOutputDataSync(int sampleCount);
     // Copies the filter's changed curves and surfaces and its changed strings into the
     // publications under the output lock, then fires their value-changed events (still under
-    // the lock). Call on the audio thread after the filter's UpdateOutputs.
-    void PublishOutputData();
+    // the lock). Call on the audio thread after the filter's UpdateOutputs. Without wait, a round
+    // that finds the lock held by the editor publishes nothing and answers false, so that the
+    // audio thread never waits for the editor: the change flags stay set and the next round
+    // publishes what changed meanwhile.
+    bool PublishOutputData(bool wait = true);
     const DataModel::Objects::IConstProductInfo* GetProductInfo() const;
 
     // Fills the connections (the host's parameter objects, input 0 being the bypass) and hands

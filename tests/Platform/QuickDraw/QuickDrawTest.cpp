@@ -48,6 +48,48 @@ TEST(QuickDraw, DrawsClippedIntoTheBitmapAndRecordsEveryCall)
     Platform::DisposePort(port);
 }
 
+// Rectangles far larger than the port draw what their part over the port draws, visiting only
+// that part: erasing, painting, framing, ovals and scrolling over the whole coordinate plane
+// finish at once.
+TEST(QuickDraw, HugeRectanglesDrawOnlyTheirPartOverThePort)
+{
+    GrafPtr port = Platform::NewPort(40, 30);
+    SetPort(port);
+    SetOrigin(100, 200);
+    const Rect huge = {-32000, -32000, 32000, 32000};
+    RGBColor red = {0xFFFF, 0, 0};
+    RGBColor blue = {0, 0, 0xFFFF};
+    RGBForeColor(&red);
+    PaintRect(&huge);
+    EXPECT_EQ(Platform::GetPixel(port, 0, 0), 0xFF0000u);
+    EXPECT_EQ(Platform::GetPixel(port, 39, 29), 0xFF0000u);
+    EraseRect(&huge);
+    EXPECT_EQ(Platform::GetPixel(port, 20, 15), 0xFFFFFFu);
+    PaintOval(&huge);  // the port lies well inside the oval
+    EXPECT_EQ(Platform::GetPixel(port, 39, 29), 0xFF0000u);
+    EraseOval(&huge);
+    FrameRect(&huge);  // the frame lies far outside the port
+    FrameOval(&huge);
+    EXPECT_EQ(Platform::GetPixel(port, 0, 0), 0xFFFFFFu);
+
+    // A mark scrolled over the whole plane moves; what comes in from beyond the port is background.
+    RGBForeColor(&blue);
+    Rect mark = {210, 110, 211, 111};
+    PaintRect(&mark);
+    RgnHandle update = NewRgn();
+    ScrollRect(&huge, 3, 2, update);
+    EXPECT_EQ(Platform::GetPixel(port, 13, 12), 0x0000FFu);
+    EXPECT_EQ(Platform::GetPixel(port, 10, 10), 0xFFFFFFu);
+    RGBForeColor(&red);
+    PaintRect(&huge);
+    ScrollRect(&huge, -5, 0, nullptr);
+    EXPECT_EQ(Platform::GetPixel(port, 34, 10), 0xFF0000u);  // from within the port
+    EXPECT_EQ(Platform::GetPixel(port, 35, 10), 0xFFFFFFu);  // from beyond it
+    DisposeRgn(update);
+    SetPort(nullptr);
+    Platform::DisposePort(port);
+}
+
 TEST(QuickDraw, ScriptedMouseMovesOncePerStillDownThenReleases)
 {
     Platform::ResetInput();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -393,6 +394,43 @@ TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLen
 
 // The adapter adds nothing of its own to the sound: the same values, ramps included, run straight
 // through the equalizer give the same samples.
+// A block is silence when no sample is above 1e-10 (a NaN, made 0, is not; an infinity is):
+// the flat equalizer then runs its tail on silence, which gives zeros, instead of passing the
+// block through. Where the one loud sample sits does not matter.
+TEST_F(RTASEffectProcessTest, SilenceIsNoSampleAbove1e10)
+{
+    float limit = float(1e-10);
+    if (double(limit) > 1e-10)
+        limit = std::nextafter(limit, 0.0f);
+    const float above = std::nextafter(limit, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fill;
+        int at;  // where value goes, or -1
+        float value;
+        bool silent;
+    };
+    const Case cases[] = {
+        {limit, -1, 0.0f, true},   {-limit, -1, 0.0f, true},  {limit, 0, above, false}, {limit, 40, -above, false},
+        {limit, 66, above, false}, {nan, -1, 0.0f, true},     {nan, 9, above, false},   {0.0f, 63, nan, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> input(67, c.fill);
+        if (c.at >= 0)
+            input[size_t(c.at)] = c.value;
+        const std::vector<float> output = Render(input);
+        bool zeros = true;
+        for (float sample : output)
+            zeros = zeros && sample == 0.0f;
+        EXPECT_EQ(c.silent, zeros) << c.fill << " with " << c.value << " at " << c.at;
+    }
+}
+
+// The render is the equalizer run directly with the parameter sets the values call for: what was
+// given before the first block at once, a change after it as a ramp across the next block with
+// samples, then the values reached, once; nothing for blocks where nothing moved.
 TEST_F(RTASEffectProcessTest, RenderEqualsTheEqualizerRunDirectly)
 {
     const int count = process->GetInputAdapters().GetCount() - 1;
@@ -400,30 +438,54 @@ TEST_F(RTASEffectProcessTest, RenderEqualsTheEqualizerRunDirectly)
     reference.Initialize(44100.0, true);
     reference.Initialize(double(kRate), true);
     Quarn::Audio::DSP::CDynamicParamsVariations ramps(2, count);
-    std::vector<float> before(static_cast<size_t>(count)), after(static_cast<size_t>(count));
+    std::vector<float> values(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        before[size_t(i)] = after[size_t(i)] = Input(i + 1).GetValue();
-    const int gain = Find("Low Gain"), freq = Find("High Freq");
-    Input(gain).SetPluginValue(9.0f);
-    Input(freq).SetPluginValue(3000.0f);
-    after[size_t(gain - 1)] = 9.0f;
-    after[size_t(freq - 1)] = 3000.0f;
-
-    const int sizes[] = {300, 301, 1, 512, 0, 700};
-    for (int b = 0; b < int(sizeof(sizes) / sizeof(sizes[0])); ++b)
+        values[size_t(i)] = Input(i + 1).GetValue();
+    const int pre = Find("Pre"), band = Find("Band 2 Active"), gain = Find("Gain 2");
+    const auto set = [&](int k, float value) {
+        Input(k).SetPluginValue(value);
+        return k - 1;
+    };
+    struct SBlock
     {
-        const int n = sizes[b];
+        int n;
+        int sets;  // the parameter sets the equalizer gets
+    };
+    // Before block 0: the pre gain and band 2; before block 1: the pre gain again; before block 4
+    // (no samples): band 2's gain, which waits for block 5.
+    const SBlock blocks[] = {{300, 1}, {301, 2}, {1, 1}, {512, 0}, {0, 0}, {700, 2}, {64, 1}, {64, 0}};
+    std::vector<int> moved;
+    for (int b = 0; b < int(sizeof(blocks) / sizeof(blocks[0])); ++b)
+    {
+        const int n = blocks[b].n;
+        if (b == 0)
+        {
+            values[size_t(set(pre, -6.0f))] = -6.0f;
+            values[size_t(set(band, 1.0f))] = 1.0f;
+            values[size_t(set(gain, 5.0f))] = 5.0f;
+        }
+        if (b == 1)
+            moved = {set(pre, 3.0f)};
+        if (b == 4)
+            moved = {set(gain, -4.0f)};
+        ramps.SetCount(blocks[b].sets);
+        for (int i = 0; i < count && blocks[b].sets > 0; ++i)
+        {
+            ramps.Get(0).SetValue(i, values[size_t(i)]);
+            if (blocks[b].sets == 2)
+                ramps.Get(1).SetValue(i, 0.0f);
+        }
+        if (blocks[b].sets == 2)
+        {
+            for (int i : moved)
+            {
+                const float target = Input(i + 1).GetValue();
+                ramps.Get(1).SetValue(i, float(double(target - values[size_t(i)]) / double(n)));
+                values[size_t(i)] = target;
+            }
+        }
         std::vector<float> input = Noise(static_cast<size_t>(n), unsigned(100 + b));
         std::vector<float> expected(input.size());
-        // First block: a ramp from the values at Initialize; second: the new values once; then none.
-        ramps.SetCount(b == 0 ? 2 : (b == 1 ? 1 : 0));
-        for (int i = 0; i < count && b < 2; ++i)
-        {
-            const float from = b == 0 ? before[size_t(i)] : after[size_t(i)];
-            ramps.Get(0).SetValue(i, from);
-            if (b == 0)
-                ramps.Get(1).SetValue(i, float(double(after[size_t(i)] - from) / double(n)));
-        }
         Quarn::Audio::DSP::CAudioStream in, out;
         in.buffer = input.data();
         in.size = n;

@@ -172,6 +172,31 @@ TEST_F(CAdapterFixture, OutputCollectionIsAlsoAReadOnlyParameterVector)
     EXPECT_EQ(expected, host.calls);
 }
 
+// The render asks only for the adapters whose values were stored since it last asked: each once,
+// in index order; a host value that changes nothing marks nothing.
+TEST_F(CAdapterFixture, ChangesAreTakenOnceEachInIndexOrder)
+{
+    std::vector<int> taken;
+    const auto take = [&taken](int k) { taken.push_back(k); };
+    adapters.TakeChanges(take);
+    EXPECT_EQ(taken, (std::vector<int>{0, 1, 2})) << "the defaults of set-up";
+    taken.clear();
+    adapters.TakeChanges(take);
+    EXPECT_TRUE(taken.empty());
+
+    adapters.GetElement(2).SetPluginValue(440.0f);
+    adapters.GetElement(0).SetHostValue(INT32_MAX);
+    adapters.GetElement(2).SetPluginValue(880.0f);
+    adapters.GetElement(1).SetHostValue(adapters.GetElement(1).GetHostValue());
+    adapters.GetElement(1).SetPluginValue(0.0f);
+    adapters.TakeChanges(take);
+    EXPECT_EQ(taken, (std::vector<int>{0, 2}));
+    EXPECT_EQ(880.0f, adapters.GetElement(2).GetValue());
+    taken.clear();
+    adapters.TakeChanges(take);
+    EXPECT_TRUE(taken.empty());
+}
+
 TEST(RTASParamAdapter, AnAdapterNeverSetUpIsInert)
 {
     CRTASParamAdapter adapter;
@@ -224,4 +249,30 @@ TEST(RTASParamAdapterThreads, HostAndEditorShareOneAdapter)
     EXPECT_TRUE(whole);
     EXPECT_EQ(rounds, host.touches.load());
     EXPECT_GT(changes.load(), 0);
+}
+
+// The editor stores while the audio thread takes the changes: the value read after the last
+// change taken is the last one stored.
+TEST(RTASParamAdapterThreads, ChangesTakenWhileStoredEndAtTheLastValue)
+{
+    CInfos infos(40);
+    for (int i = 0; i < 40; ++i)
+        infos.GetElement(i) = CParamInfo(eParamTypeFloat, 0.0f, 10000.0f, 0.0f, "P");
+    CRTASParamsAdapter adapters;
+    adapters.SetUp(nullptr, infos, 2);
+    std::vector<float> seen(40, -1.0f);
+    std::atomic<bool> done(false);
+    std::thread editor([&] {
+        for (int v = 1; v <= 5000; ++v)
+            adapters.GetElement(v % 40).SetPluginValue(float(v));
+        done.store(true);
+    });
+    const auto take = [&](int k) { seen[size_t(k)] = adapters.Get(k).GetValue(); };
+    while (!done.load())
+        adapters.TakeChanges(take);
+    editor.join();
+    adapters.TakeChanges(take);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(adapters.Get(k).GetValue(), seen[size_t(k)]) << k;
+    EXPECT_EQ(5000.0f, seen[0]);
 }

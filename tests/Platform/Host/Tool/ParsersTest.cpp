@@ -101,6 +101,11 @@ TEST(MidiText, ParsesEventsSortedByTimeAndNamesTheBadLine)
         {"0 1 128 0", "the controller"},
         {"0 1 7 -1", "the controller"},
         {"0 1 7 64.5", "the controller"},
+        // Far beyond an int: refused by the range, never converted.
+        {"0 1e300 7 0", "the channel"},
+        {"0 -1e300 7 0", "the channel"},
+        {"0 1 9.3e18 0", "the controller"},
+        {"0 1 7 1e19", "the controller"},
     };
     for (const Case& c : bad)
     {
@@ -161,6 +166,30 @@ TEST(ToolArguments, ParsesOptionsAndFiles)
     EXPECT_TRUE(options.help);
 }
 
+// Whole numbers of the command line and the MIDI text: the range is checked on the number read,
+// before it becomes an int, whatever its size.
+TEST(WholeNumber, InRangeWholeValuesOnly)
+{
+    struct Case
+    {
+        const char* text;
+        bool good;
+        int value;
+    };
+    const Case cases[] = {
+        {"1", true, 1},          {"512", true, 512},     {" 1e2 ", true, 100}, {"-0", true, 0},
+        {"1000", true, 1000},    {"1001", false, 0},     {"-1", false, 0},     {"2.5", false, 0},
+        {"1e300", false, 0},     {"-1e300", false, 0},   {"1e19", false, 0},   {"-9.3e18", false, 0},
+        {"2147483648", false, 0}, {"1e999", false, 0},   {"nan", false, 0},    {"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int value = -7;
+        EXPECT_EQ(c.good, ParseWholeNumber(c.text, 0, 1000, value)) << c.text;
+        EXPECT_EQ(c.good ? c.value : -7, value) << c.text;
+    }
+}
+
 TEST(ToolArguments, RefusesBadCommandLinesWithAMessage)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -171,6 +200,10 @@ TEST(ToolArguments, RefusesBadCommandLinesWithAMessage)
         {"--block", "0", "a", "b"},
         {"--block", "65537", "a", "b"},
         {"--block", "12.5", "a", "b"},
+        {"--block", "1e300", "a", "b"},
+        {"--block", "-1e300", "a", "b"},
+        {"--rate", "1e19", "--write-demo", "d.wav"},
+        {"--list", "--channels", "-9.3e18"},
         {"--block", "a", "b"},
         {"a", "b", "--block"},
         {"--set", "Gain", "a", "b"},

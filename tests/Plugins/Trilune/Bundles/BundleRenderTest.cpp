@@ -1,5 +1,5 @@
 // A render through the mono bundle, as the host drives it, against the equalizer run directly
-// with the same values and the ramps the adapter makes of a change.
+// with the same values as the adapter hands them over.
 
 #include <gtest/gtest.h>
 
@@ -73,16 +73,11 @@ TEST(TriluneBundleRender, EqualsTheEqualizerRunDirectlyBitForBit)
         const int n = sizes[b];
         std::vector<float> input = Noise(static_cast<size_t>(n), static_cast<uint32_t>(b + 1));
         std::vector<float> expected(input.size()), rendered(input.size());
-        // The preset moves the parameters from the values of set-up over the first block; the
-        // next one carries the new values once; then no values at all.
-        ramps.SetCount(b == 0 ? 2 : (b == 1 ? 1 : 0));
-        for (int i = 0; i < count && b < 2; ++i)
-        {
-            const float from = b == 0 ? before[static_cast<size_t>(i)] : after[static_cast<size_t>(i)];
-            ramps.Get(0).SetValue(i, from);
-            if (b == 0)
-                ramps.Get(1).SetValue(i, static_cast<float>(double(after[static_cast<size_t>(i)] - from) / n));
-        }
+        // The preset was loaded before the first block, which carries its values at once (nothing
+        // was heard to ramp from); then no values at all.
+        ramps.SetCount(b == 0 ? 1 : 0);
+        for (int i = 0; i < count && b == 0; ++i)
+            ramps.Get(0).SetValue(i, after[static_cast<size_t>(i)]);
         Quarn::Audio::DSP::CAudioStream in, out;
         in.buffer = input.data();
         in.size = n;

@@ -275,6 +275,40 @@ TEST_F(PublicationTest, BuiltInPresetsOfEveryKind)
 // The audio thread publishes the equalizer's curves while a reader on another thread copies
 // them as the editor's proxies do: marked dirty by the event, copied later under the output
 // lock. ThreadSanitizer checks the two never touch a value at the same time.
+// The audio thread's round never waits for the editor: while another thread holds the output
+// lock it publishes nothing, and the next round publishes what changed meanwhile.
+TEST_F(PublicationThreads, ARoundThatFindsTheLockHeldIsLeftForTheNext)
+{
+    CTextTrilune* filter = new CTextTrilune;
+    CInstance instance(Config(), filter, nullptr);
+    CAudioPluginInternalsBase& internals = *instance.internals;
+    CCountingCommand curveChanged;
+    internals.GetOutputCurves().Get(CTrilune::eResponseGaindB).GetValueChangedEvent().AddListener(curveChanged);
+    filter->SetInputParamValues(ValuesWithBand1Gain(*filter, 6.0f));
+    filter->UpdateOutputs();
+
+    std::atomic<bool> held(false), release(false);
+    std::thread editor([&]() {
+        internals.GetOutputLock().Lock();
+        held.store(true);
+        while (!release.load())
+            std::this_thread::yield();
+        internals.GetOutputLock().Unlock();
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(internals.PublishOutputData(false));
+    EXPECT_EQ(curveChanged.count, 0);
+    EXPECT_TRUE(filter->GetOutputCurveChangeFlags().Get(CTrilune::eResponseGaindB).IsDirty());
+    release.store(true);
+    editor.join();
+
+    EXPECT_TRUE(internals.PublishOutputData(false));
+    EXPECT_EQ(curveChanged.count, 1);
+    EXPECT_FALSE(filter->GetOutputCurveChangeFlags().Get(CTrilune::eResponseGaindB).IsDirty());
+    internals.GetOutputCurves().Get(CTrilune::eResponseGaindB).GetValueChangedEvent().RemoveListener(&curveChanged);
+}
+
 TEST_F(PublicationThreads, ReadersCopyWhileTheAudioThreadPublishes)
 {
     CTextTrilune* filter = new CTextTrilune;
