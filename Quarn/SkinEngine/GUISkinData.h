@@ -51,6 +51,7 @@ public:
     void ReleaseWidgets(GUI::IChildCreate* parent);
 
     const std::vector<GUI::ICreatableWidget*>& GetWidgets() const { return widgets; }
+    const std::vector<GUI::ILightWidget*>& GetLightWidgets() const { return lightWidgets; }
     const std::vector<Layout::ILayoutCell*>& GetLayoutCells() const { return layoutCells; }
     const std::vector<std::string>& GetFontFiles() const { return fontFiles; }
 

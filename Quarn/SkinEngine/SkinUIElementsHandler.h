@@ -186,11 +186,11 @@ public:
     bool ExposeControlValue(DataModel::Controls::CParamControl& control, const Attributes& attributes,
                             const char* prefix);
     bool ExposeViewerValue(DataModel::Controls::CParamViewer& viewer, const Attributes& attributes);
-    // The pushed flag of a pushable widget's state: its getter and setter (the setter notifies
-    // only on a change) and its change event.
+    // The pushed flag of a pushable widget's state, published read-only: its getter and the
+    // event its setter fires on a change.
     template <class State>
-    bool ExposePushedState(State& state, bool (State::*getter)() const, void (State::*setter)(bool),
-                           Core::IEventProvider& changed, const Attributes& attributes);
+    bool ExposePushedState(State& state, bool (State::*getter)() const, Core::IEventProvider& changed,
+                           const Attributes& attributes);
     bool ReadViewerConfigAttributes(DataModel::Controls::CParamViewerConfig& config, const Attributes& attributes,
                                     const char* prefix);
 
@@ -275,11 +275,10 @@ private:
 
 template <class State>
 bool CSkinUIElementsHandler::ExposePushedState(State& pushable, bool (State::*getter)() const,
-                                               void (State::*setter)(bool), Core::IEventProvider& changed,
-                                               const Attributes& attributes)
+                                               Core::IEventProvider& changed, const Attributes& attributes)
 {
-    typedef DataModel::TCaptureValueWrapper<State, DataModel::Objects::IConstParamInfo,
-                                            DataModel::Objects::CParamInfo, bool, bool, Core::IEventProvider>
+    typedef DataModel::TConstCaptureValueWrapper<State, DataModel::Objects::IConstParamInfo,
+                                                 DataModel::Objects::CParamInfo, bool, Core::IEventProvider>
         Wrapper;
     const std::string name = ExposedName(attributes, "pushed");
     if (name.empty())
@@ -289,7 +288,7 @@ bool CSkinUIElementsHandler::ExposePushedState(State& pushable, bool (State::*ge
         modelBuilder->GetTargetModel(), modelBuilder->GetReferenceRegistry(), name,
         MakeExposedInfo(DataModel::Objects::eParamTypeBoolean, "Pushed", 0, 1, (pushable.*getter)() ? 1.0f : 0.0f,
                         "up;down"),
-        [&] { return new Wrapper(&pushable, getter, setter, nullptr, nullptr, &changed); });
+        [&] { return new Wrapper(&pushable, getter, &changed); });
 }
 
 template <class Drawer>
