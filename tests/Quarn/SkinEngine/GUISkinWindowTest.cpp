@@ -523,10 +523,12 @@ TEST_F(SkinWindow, PushedStateIsExposedAsUpOrDown)
     EXPECT_FLOAT_EQ(0.0f, pushed->GetInfo().GetMin());
     EXPECT_FLOAT_EQ(1.0f, pushed->GetInfo().GetMax());
     EXPECT_STREQ("Pushed", pushed->GetInfo().GetName());
-    GraphicsTest::CEventCount changes(pushed->GetValueChangedEvent());
-    pushable.SetPushed(true);
-    EXPECT_FLOAT_EQ(1.0f, pushed->GetValue());
-    EXPECT_EQ(1, changes.count);
+    {
+        GraphicsTest::CEventCount changes(pushed->GetValueChangedEvent());
+        pushable.SetPushed(true);
+        EXPECT_FLOAT_EQ(1.0f, pushed->GetValue());
+        EXPECT_EQ(1, changes.count);
+    }
     // Published read-only, so a writable lookup finds nothing.
     EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "b.pushed", false));
     skin->GetData().GetModel().Clear();
