@@ -341,6 +341,21 @@ TEST(SkinWindowAlpha, StaysWithinTheHostRange)
     EXPECT_LE(CGUISkinWindow::HostAlpha(7.0f), 1.0f);
 }
 
+TEST_F(SkinWindow, LoadFontRegistersTheFontWithTheSkin)
+{
+    std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!font)
+        GTEST_SKIP() << "no font file on this machine";
+    std::ofstream(folder.Path("face.ttf"), std::ios::binary) << font.rdbuf();
+    skin->SetReportEnabled(true);
+    ASSERT_TRUE(Load("<LOAD_FONT file=\"face.ttf\"/>"));
+    EXPECT_TRUE(AppKitDriver::ModalRequests().empty());
+    ASSERT_EQ(1u, skin->GetData().GetFontFiles().size());
+    EXPECT_EQ(folder.Path("face.ttf"), skin->GetData().GetFontFiles()[0]);
+    skin->UnloadSkin();
+    EXPECT_TRUE(skin->GetData().GetFontFiles().empty());
+}
+
 TEST_F(SkinWindow, LoadFontGoesOnWhenTheFontCannotBeLoaded)
 {
     Write("face.ttf", "not a font");
