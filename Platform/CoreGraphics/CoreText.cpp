@@ -123,6 +123,28 @@ CTFont* MakeFont(const std::string& family, CGFloat size, uint32_t traits, bool 
 
 }  // namespace
 
+bool CTFontManagerRegisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTypeRef* error)
+{
+    if (error != nullptr)
+        *error = nullptr;
+    uint8_t path[4096];
+    if (fontURL == nullptr || !CFURLGetFileSystemRepresentation(fontURL, true, path, sizeof(path)) || !FcInit())
+        return false;
+    int faces = 0;
+    FcPattern* face = FcFreeTypeQuery(path, 0, nullptr, &faces);
+    if (face == nullptr)
+        return false;
+    FcPatternDestroy(face);
+    return FcConfigAppFontAddFile(nullptr, path) == FcTrue;
+}
+
+bool CTFontManagerUnregisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTypeRef* error)
+{
+    if (error != nullptr)
+        *error = nullptr;
+    return fontURL != nullptr;
+}
+
 CTFontRef CTFontCreateWithName(const char* name, CGFloat size, const CGAffineTransform*)
 {
     if (name == nullptr || !IsUTF8(name))

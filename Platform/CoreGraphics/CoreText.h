@@ -5,6 +5,7 @@
 // italic copies, the system user-interface font, one-line layout, its bounds and its drawing at
 // the context's text position with the context's text matrix.
 
+#include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 
 typedef struct CTFont* CTFontRef;
@@ -30,6 +31,16 @@ CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size, const
                                              uint32_t traits, uint32_t mask);
 // The face of the user interface at its default size (13 points).
 CTFontRef CTFontCreateUIFontForLanguage(CTFontUIFontType type, CGFloat size, const char* language);
+
+// Font files registered for the process: their faces are found by name afterwards. Only files
+// that hold at least one face are registered. Fontconfig cannot forget one file again, so
+// unregistering keeps the faces available (harmless: nothing else shadows them).
+enum CTFontManagerScope
+{
+    kCTFontManagerScopeProcess = 1
+};
+bool CTFontManagerRegisterFontsForURL(CFURLRef fontURL, CTFontManagerScope scope, CFTypeRef* error);
+bool CTFontManagerUnregisterFontsForURL(CFURLRef fontURL, CTFontManagerScope scope, CFTypeRef* error);
 CTFontRef CTFontRetain(CTFontRef font);
 void CTFontRelease(CTFontRef font);
 CGFloat CTFontGetSize(CTFontRef font);

@@ -1,5 +1,7 @@
 #include "Quarn/Graphics/Font.h"
 
+#include <cstring>
+
 #include "Quarn/Graphics/NativeGraphics.h"
 
 namespace Quarn {
@@ -77,9 +79,36 @@ CTFontRef GetSystemUIFont()
     return CTFontRetain(font);
 }
 
-bool LoadFontFile(const char*) { return false; }
+namespace {
 
-void UnloadFontFile(const char*) {}
+CFURLRef FontFileURL(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path),
+                                                   CFIndex(std::strlen(path)), false);
+}
+
+}  // namespace
+
+bool LoadFontFile(const char* path)
+{
+    CFURLRef url = FontFileURL(path);
+    if (url == nullptr)
+        return false;
+    const bool loaded = CTFontManagerRegisterFontsForURL(url, kCTFontManagerScopeProcess, nullptr);
+    CFRelease(url);
+    return loaded;
+}
+
+void UnloadFontFile(const char* path)
+{
+    CFURLRef url = FontFileURL(path);
+    if (url == nullptr)
+        return;
+    CTFontManagerUnregisterFontsForURL(url, kCTFontManagerScopeProcess, nullptr);
+    CFRelease(url);
+}
 
 }  // namespace Graphics
 }  // namespace Quarn

@@ -51,7 +51,7 @@ private:
 
 // The platform's user-interface font, made once; each call hands out one more reference.
 CTFontRef GetSystemUIFont();
-// Registering font files is not available here: false, and nothing to undo.
+// Registers the faces of a font file for the process; false when the file holds none.
 bool LoadFontFile(const char* path);
 void UnloadFontFile(const char* path);
 

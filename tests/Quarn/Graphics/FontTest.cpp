@@ -89,8 +89,11 @@ TEST(Font, NativeFontIsRebuiltLazilyAndCanBeDetached)
     described.SetNativeFont(nullptr);
     EXPECT_STREQ("", described.GetFaceName());
     EXPECT_EQ(1, described.GetQuality());
-    EXPECT_FALSE(LoadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    // A font file registers its faces; anything else registers nothing.
+    EXPECT_TRUE(LoadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     UnloadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_FALSE(LoadFontFile("/etc/hostname"));
+    EXPECT_FALSE(LoadFontFile(""));
 }
 
 TEST(SharedFont, EqualIdentitiesShareOneNativeFont)

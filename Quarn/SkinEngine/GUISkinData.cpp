@@ -1,0 +1,138 @@
+#include "Quarn/SkinEngine/GUISkinData.h"
+
+#include <algorithm>
+
+#include "Quarn/Graphics/Font.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
+                           Core::IMessageLog* log)
+    : model(timerProvider, threadInvoker, log),
+      timerMode(0),
+      captureDepth(0),
+      beginCommand(this, &CGUISkinData::OnBegin),
+      endCommand(this, &CGUISkinData::OnEnd)
+{}
+
+CGUISkinData::~CGUISkinData()
+{
+    Clear();
+}
+
+void CGUISkinData::AddFontFile(const char* path)
+{
+    fontFiles.push_back(path != nullptr ? path : "");
+}
+
+void CGUISkinData::AddWidget(GUI::ICreatableWidget* widget)
+{
+    widgets.push_back(widget);
+}
+
+void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
+{
+    lightWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddLayoutCell(Layout::ILayoutCell* cell)
+{
+    layoutCells.push_back(cell);
+}
+
+void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
+{
+    tableRows.push_back(row);
+}
+
+void CGUISkinData::AddConnection(Core::ICommand* command)
+{
+    connections.emplace_back(command);
+}
+
+void CGUISkinData::WatchCapture(Core::IConstCapture* capture)
+{
+    if (capture == nullptr)
+        return;
+    watchedCaptures.push_back(capture);
+    capture->GetCaptureBeginEvent().AddListener(&beginCommand);
+    capture->GetCaptureEndEvent().AddListener(&endCommand);
+}
+
+void CGUISkinData::UnwatchCapture(Core::IConstCapture* capture)
+{
+    auto last = std::remove(watchedCaptures.begin(), watchedCaptures.end(), capture);
+    if (last == watchedCaptures.end())
+        return;
+    watchedCaptures.erase(last, watchedCaptures.end());
+    capture->GetCaptureBeginEvent().RemoveListener(&beginCommand);
+    capture->GetCaptureEndEvent().RemoveListener(&endCommand);
+}
+
+void CGUISkinData::OnBegin()
+{
+    if (++captureDepth == 1)
+        captureBegin.Notify();
+}
+
+void CGUISkinData::OnEnd()
+{
+    if (captureDepth <= 0)
+        return;
+    if (--captureDepth == 0)
+        captureEnd.Notify();
+}
+
+void CGUISkinData::Disconnect()
+{
+    model.DisconnectAll();
+    for (auto cell = layoutCells.rbegin(); cell != layoutCells.rend(); ++cell)
+    {
+        (*cell)->SetAutoUpdate(false);
+        (*cell)->DetachFromParent();
+    }
+    for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
+        (*widget)->SetParent(nullptr, false);
+    // A command may register no more connections, but run each once even so.
+    std::vector<std::unique_ptr<Core::ICommand>> running;
+    running.swap(connections);
+    for (auto& command : running)
+        command->Execute();
+}
+
+void CGUISkinData::Clear()
+{
+    while (!watchedCaptures.empty())
+        UnwatchCapture(watchedCaptures.back());
+    captureDepth = 0;
+    Disconnect();
+    model.Clear();
+    for (auto cell = layoutCells.rbegin(); cell != layoutCells.rend(); ++cell)
+        delete *cell;
+    layoutCells.clear();
+    for (Layout::ITableLayoutRow* row : tableRows)
+        row->Remove();
+    tableRows.clear();
+    // Children first: a widget registered later lies inside one registered earlier.
+    for (auto widget = widgets.rbegin(); widget != widgets.rend(); ++widget)
+        delete *widget;
+    widgets.clear();
+    for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
+        delete *widget;
+    lightWidgets.clear();
+    for (const std::string& file : fontFiles)
+        Graphics::UnloadFontFile(file.c_str());
+    fontFiles.clear();
+}
+
+void CGUISkinData::ReleaseWidgets(GUI::IChildCreate* parent)
+{
+    if (parent == nullptr)
+        return;
+    for (GUI::ICreatableWidget* widget : widgets)
+        parent->Create(widget);
+}
+
+}  // namespace SkinEngine
+}  // namespace Quarn

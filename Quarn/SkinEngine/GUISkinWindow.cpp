@@ -1,0 +1,294 @@
+#include "Quarn/SkinEngine/GUISkinWindow.h"
+
+#include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/Runtime/DynamicObject.h"
+#include "Quarn/SkinEngine/SkinObjects.h"
+#include "Quarn/SkinEngine/SkinParsingReport.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+namespace {
+
+// Fires the window's model-changed event on the GUI thread, unless the window went first.
+class CModelChangedRelay : public Core::ICommand
+{
+public:
+    CModelChangedRelay(std::weak_ptr<int> life, Core::CEventProvider& event) : life(std::move(life)), event(event) {}
+
+    void Execute() override
+    {
+        if (!life.expired())
+            event.Notify();
+    }
+
+private:
+    std::weak_ptr<int> life;
+    Core::CEventProvider& event;
+};
+
+}  // namespace
+
+CGUISkinWindow::CGUISkinWindow()
+    : GUI::CCustomWidget(false),
+      GUI::CWidgetEventsTarget(CWidget::GetWidgetEventsTarget()),
+      GUI::CMouseTarget(CWidget::GetMouseTarget()),
+      modelChangedCommand(this, &CGUISkinWindow::OnModelChanged),
+      setChangedCommand(this, &CGUISkinWindow::OnSetChanged),
+      clearChangedCommand(this, &CGUISkinWindow::OnClearChanged),
+      captureEndCommand(this, &CGUISkinWindow::OnCaptureEnd),
+      changedSinceCapture(false),
+      showWarnings(true),
+      showInfo(false),
+      reportEnabled(true),
+      loaded(false),
+      listening(false),
+      threadedTimer(GetThreadInvoker(), false),
+      timerSerializer(CWidget::GetTimerProvider()),
+      threadInvokerSerializer(GetThreadInvoker(), &timerSerializer, kInvokerPeriodMs),
+      skinData(&timerSerializer, &threadInvokerSerializer, &log),
+      parser(&log),
+      uiFactory(&log, &parser, this, &GUI::CResourcesManager::Instance()),
+      opacity(1.0f),
+      windowTransparent(false),
+      historyManager(nullptr),
+      menuCommand(nullptr),
+      life(std::make_shared<int>(0))
+{
+    skinData.GetCaptureBeginEvent().AddListener(&clearChangedCommand);
+    skinData.GetCaptureEndEvent().AddListener(&captureEndCommand);
+}
+
+CGUISkinWindow::~CGUISkinWindow()
+{
+    life.reset();
+    skinData.GetCaptureBeginEvent().RemoveListener(&clearChangedCommand);
+    skinData.GetCaptureEndEvent().RemoveListener(&captureEndCommand);
+    // The native view goes first, so that no event reaches a half-destroyed window.
+    if (IsCreated())
+        Destroy();
+    UnloadSkin();
+    background.reset();
+    GUI::CResourcesManager::Instance().ClearCaches(false);
+}
+
+bool CGUISkinWindow::Create(GUI::IWidget* parent, const char* skinFile, bool visible)
+{
+    skinFilePath = skinFile != nullptr ? skinFile : "";
+    SetVisible(visible);
+    return CWidget::Create(parent);
+}
+
+ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* skinFile)
+{
+    const bool ok = uiFactory.PreParse(skinFile);
+    const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+    ShowReport();
+    log.Clear();
+    return ok && errors == 0 ? skinData.GetModel().GetReferenceRegistry() : nullptr;
+}
+
+void CGUISkinWindow::ShowReport()
+{
+    if (reportEnabled)
+        ShowSkinParsingReport(log, this, showWarnings, showInfo);
+}
+
+void CGUISkinWindow::ListenToModel(bool listen)
+{
+    if (listen == listening)
+        return;
+    listening = listen;
+    CSkinModel& model = skinData.GetModel();
+    if (listen)
+    {
+        model.GetPersistentChangeEvent().AddListener(&modelChangedCommand);
+        model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
+    }
+    else
+    {
+        model.GetPersistentChangeEvent().RemoveListener(&modelChangedCommand);
+        model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
+    }
+}
+
+bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
+{
+    windowTransparent = !GUI::OSXNative::IsWindowOpaque(GetNativeWindow());
+    opacity = 1.0f;
+    bool result = GUI::CWidgetEventsTarget::OnCreated(event);
+    SetAutoFocus(false);
+    if (result)
+    {
+        // Skins reach the period of the model's thread invoker under "model_thread".
+        auto* thread = new Runtime::CDynamicObject();
+        AddSkinInterface<Core::IRefreshTime>(*thread, &threadInvokerSerializer);
+        skinData.GetModel().GetObjects().Add("model_thread", thread, true);
+
+        const bool ok = uiFactory.Parse(skinFilePath.GetCString());
+        const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+        ShowReport();
+        const Core::C2DSize size = GetSize();
+        if (size.width == 0 || size.height == 0)
+            SetSize(Core::C2DSize(20, 20));
+        if (errors == 0 && ok)
+        {
+            GUI::CResourcesManager::Instance().ClearCaches(false);
+            skinData.GetModel().ApplyState(state);
+            ListenToModel(true);
+            log.Clear();
+            threadInvokerSerializer.Start();
+            if (skinData.GetTimerMode() != 0)
+                threadedTimer.SetEnabled(true);
+            loaded = true;
+            loadedEvent.Notify();
+        }
+        else
+        {
+            log.Clear();
+            result = false;
+        }
+    }
+    parser.Reset();
+    uiFactory.ResetHandlerState();
+    return result;
+}
+
+void CGUISkinWindow::OnDestroying(GUI::IEvent& event)
+{
+    if (IsCreated())
+        skinData.GetModel().CaptureState(state);
+    GUI::CWidgetEventsTarget::OnDestroying(event);
+    UnloadSkin();
+}
+
+void CGUISkinWindow::OnNativeWindowChanged(GUI::IEvent& event)
+{
+    GUI::CWidgetEventsTarget::OnNativeWindowChanged(event);
+    SetOpacity(opacity);
+}
+
+void CGUISkinWindow::UnloadSkin()
+{
+    threadedTimer.SetEnabled(false);
+    threadInvokerSerializer.Stop();
+    threadInvokerSerializer.Clear();
+    ListenToModel(false);
+    skinData.Clear();
+    threadInvokerSerializer.Clear();
+    if (loaded)
+    {
+        loaded = false;
+        loadedEvent.Notify();
+    }
+}
+
+void CGUISkinWindow::SetTimerMode(int mode)
+{
+    if (mode == skinData.GetTimerMode())
+        return;
+    skinData.SetTimerMode(mode);
+    const bool enabled = timerSerializer.IsEnabled();
+    timerSerializer.SetEnabled(false);
+    timerSerializer.SetTimerProvider(mode == 1 || mode == 2 ? static_cast<System::ITimerProvider*>(&threadedTimer)
+                                                            : CWidget::GetTimerProvider());
+    timerSerializer.SetEnabled(enabled);
+}
+
+void CGUISkinWindow::SetBackground(Graphics::C2DGraphicsBase* drawer)
+{
+    background.reset(drawer);
+    if (background)
+        background->SetSize(GetSize());
+}
+
+float CGUISkinWindow::HostAlpha(float value)
+{
+    // The host window never goes fully transparent; at full opacity it is exactly opaque.
+    const float alpha = (220.0f * value + 35.5f) / 255.0f;
+    if (!(alpha >= 35.5f / 255.0f))
+        return 35.5f / 255.0f;
+    return alpha > 1.0f ? 1.0f : alpha;
+}
+
+void CGUISkinWindow::SetOpacity(float value)
+{
+    const float previous = opacity;
+    opacity = value;
+    void* window = GetNativeWindow();
+    if (window == nullptr)
+        return;
+    GUI::OSXNative::SetWindowAlpha(window, HostAlpha(value));
+    if (value != previous)
+        opacityChangedEvent.Notify();
+}
+
+float CGUISkinWindow::GetOpacity()
+{
+    void* window = GetNativeWindow();
+    if (window != nullptr && GUI::OSXNative::IsWindowOpaque(window))
+        return 1.0f;
+    return opacity;
+}
+
+void CGUISkinWindow::OnModelChanged()
+{
+    if (!IsCreated())
+        return;
+    GetThreadInvoker()->Post(new CModelChangedRelay(life, modelChangedEvent), true);
+}
+
+void CGUISkinWindow::OnCaptureEnd()
+{
+    if (!changedSinceCapture)
+        return;
+    changedSinceCapture = false;
+    if (historyManager != nullptr)
+        historyManager->Store();
+}
+
+void CGUISkinWindow::OnRightClick(const GUI::IMouseEvent&)
+{
+    if (menuCommand != nullptr)
+        menuCommand->Execute();
+}
+
+void CGUISkinWindow::OnLeftClick(const GUI::IMouseEvent& event)
+{
+    if (menuCommand != nullptr && event.IsModifierDown(2))
+        menuCommand->Execute();
+}
+
+bool CGUISkinWindow::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    auto* self = const_cast<CGUISkinWindow*>(this);
+    if (self->IsCreated())
+        self->skinData.GetModel().CaptureState(self->state);
+    stream.WriteInt("version", 2);
+    stream.WriteObject("state", state);
+    return true;
+}
+
+bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    int version = 0;
+    const bool ok = stream.ReadInt("version", version);
+    if (version <= 1)
+    {
+        state.DeSerialize(stream);
+    }
+    else if (!stream.ReadObject("state", state))
+    {
+        state.Reset();
+    }
+    CSkinModel& model = skinData.GetModel();
+    model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
+    model.ApplyState(state);
+    if (listening)
+        model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
+    return ok;
+}
+
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+
+#include "Quarn/Core/CharString.h"
+#include "Quarn/Core/Command.h"
+#include "Quarn/Core/EventProvider.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/GUI/CustomWidget.h"
+#include "Quarn/GUI/MouseTarget.h"
+#include "Quarn/GUI/WidgetEventsTarget.h"
+#include "Quarn/Serialization/HistoryManager.h"
+#include "Quarn/Serialization/Serializable.h"
+#include "Quarn/SkinEngine/GUISkinData.h"
+#include "Quarn/SkinEngine/SkinParser.h"
+#include "Quarn/SkinEngine/SkinUIFactory.h"
+#include "Quarn/System/ThreadInvokerSerializer.h"
+#include "Quarn/System/ThreadedTimer.h"
+#include "Quarn/System/TimerSerializer.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+// The native widget that loads one skin file, shows it, runs its model's timers and keeps the
+// skin's persistent values between loads. Creating the native widget loads the skin. One
+// undo snapshot is stored per edit gesture that changed the skin's model.
+class CGUISkinWindow : public GUI::CCustomWidget,
+                       public virtual ISkinWindow,
+                       public virtual Serialization::ISerializable,
+                       private GUI::CWidgetEventsTarget,
+                       private GUI::CMouseTarget
+{
+public:
+    // The model's thread invoker runs its posted commands on this period.
+    static const int kInvokerPeriodMs = 50;
+
+    CGUISkinWindow();
+    ~CGUISkinWindow() override;
+
+    // Loads the skin when the native widget has been created under the parent.
+    bool Create(GUI::IWidget* parent, const char* skinFile, bool visible);
+    using GUI::CWidget::Create;
+    // The pre-pass alone: the registry of the ids the skin refers to, or null when it failed.
+    ISkinModelExposure* PreParseSkin(const char* skinFile);
+    void ReapplyOpacity() { SetOpacity(opacity); }
+    Core::IEventProvider* GetModelChangedEvent() { return &modelChangedEvent; }
+    void UnloadSkin();
+
+    // The undo history that receives the snapshots, and the command right clicks run.
+    void SetHistoryManager(Serialization::IHistoryManager* manager) { historyManager = manager; }
+    void SetMenuCommand(Core::ICommand* command) { menuCommand = command; }
+    // Whether parse reports are shown at all.
+    void SetReportEnabled(bool enabled) { reportEnabled = enabled; }
+
+    // The host window's alpha for an opacity: never fully transparent, never above 1.
+    static float HostAlpha(float opacity);
+
+    // ISerializable: "version" 2 and "state".
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+
+    // ISkinWindow
+    void SetAuthor(const char* text) override { author = text != nullptr ? text : ""; }
+    void SetComment(const char* text) override { comment = text != nullptr ? text : ""; }
+    void SetName(const char* text) override { name = text != nullptr ? text : ""; }
+    void SetLanguageVersion(const char* text) override { languageVersion = text != nullptr ? text : ""; }
+    void SetEngineVersion(const char* text) override { engineVersion = text != nullptr ? text : ""; }
+    void SetShowInfo(bool show) override { showInfo = show; }
+    void SetShowWarnings(bool show) override { showWarnings = show; }
+    ISkinUI* GetSkinData() override { return &skinData; }
+    void SetTimerMode(int mode) override;
+    bool IsLoaded() override { return loaded; }
+    Core::IEventProvider& GetLoadedEvent() override { return loadedEvent; }
+    void SetBackground(Graphics::C2DGraphicsBase* drawer) override;
+    void SetOpacity(float value) override;
+    float GetOpacity() override;
+    Core::IEventProvider& GetOpacityChangedEvent() override { return opacityChangedEvent; }
+
+    const char* GetAuthor() const { return author.GetCString(); }
+    const char* GetComment() const { return comment.GetCString(); }
+    const char* GetName() const { return name.GetCString(); }
+    const char* GetLanguageVersion() const { return languageVersion.GetCString(); }
+    const char* GetEngineVersion() const { return engineVersion.GetCString(); }
+    bool GetShowInfo() const { return showInfo; }
+    bool GetShowWarnings() const { return showWarnings; }
+    int GetTimerMode() const { return skinData.GetTimerMode(); }
+    CGUISkinData& GetData() { return skinData; }
+    CSkinModel::CState& GetState() { return state; }
+    CSkinUIFactory& GetUIFactory() { return uiFactory; }
+    CoreUtilities::CMemMessageLog& GetLog() { return log; }
+    System::CThreadedTimer& GetThreadedTimer() { return threadedTimer; }
+    System::CThreadInvokerSerializer& GetThreadInvokerSerializer() { return threadInvokerSerializer; }
+
+    // CWidget
+    Graphics::C2DGraphicsBase* GetGraphics() override { return background.get(); }
+    GUI::IWidgetEventsTarget* GetWidgetEventsTarget() override { return static_cast<GUI::CWidgetEventsTarget*>(this); }
+    GUI::IMouseTarget* GetMouseTarget() override { return static_cast<GUI::CMouseTarget*>(this); }
+
+private:
+    // The events target's and mouse target's notifications.
+    bool OnCreated(GUI::IWindowCreateEvent& event) override;
+    void OnDestroying(GUI::IEvent& event) override;
+    void OnNativeWindowChanged(GUI::IEvent& event) override;
+    void OnRightClick(const GUI::IMouseEvent& event) override;
+    void OnLeftClick(const GUI::IMouseEvent& event) override;
+
+    void OnModelChanged();
+    void OnSetChanged() { changedSinceCapture = true; }
+    void OnClearChanged() { changedSinceCapture = false; }
+    void OnCaptureEnd();
+    void ShowReport();
+    void ListenToModel(bool listen);
+
+    CoreUtilities::CMemMessageLog log;
+    std::unique_ptr<Graphics::C2DGraphicsBase> background;
+    Core::TCommand<CGUISkinWindow> modelChangedCommand;
+    Core::TCommand<CGUISkinWindow> setChangedCommand;
+    Core::TCommand<CGUISkinWindow> clearChangedCommand;
+    Core::TCommand<CGUISkinWindow> captureEndCommand;
+    bool changedSinceCapture;
+    Core::CCharString author;
+    Core::CCharString name;
+    Core::CCharString comment;
+    Core::CCharString languageVersion;
+    Core::CCharString engineVersion;
+    Core::CCharString skinFilePath;
+    bool showWarnings;
+    bool showInfo;
+    bool reportEnabled;
+    bool loaded;
+    bool listening;
+    Core::CEventProvider loadedEvent;
+    Core::CEventProvider modelChangedEvent;
+    Core::CEventProvider opacityChangedEvent;
+    System::CThreadedTimer threadedTimer;
+    System::CTimerSerializer timerSerializer;
+    System::CThreadInvokerSerializer threadInvokerSerializer;
+    CGUISkinData skinData;
+    CSkinParser parser;
+    CSkinUIFactory uiFactory;
+    float opacity;
+    bool windowTransparent;
+    Serialization::IHistoryManager* historyManager;
+    Core::ICommand* menuCommand;
+    CSkinModel::CState state;
+    // Expires with the window: commands posted to the GUI thread check it before they run.
+    std::shared_ptr<int> life;
+};
+
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Driver.h"
+#include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/Graphics/GraphicsTestUtilities.h"
+#include "Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "Quarn/GUI/TextLightWidget.h"
+#include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/DataModel/CaptureTestHelpers.h"
+
+namespace {
+
+using namespace Quarn;
+using namespace Quarn::SkinEngine;
+using Core::C2DPoint;
+using Core::C2DSize;
+using GraphicsTest::RGBA;
+using GUI::LightWidgets::CTextLightWidget;
+typedef Containers::IConstNamedAttributes Attributes;
+
+// A text label bound to a read-only parameter: shows its value and records every object it was
+// connected to.
+class CParamLabel : public CTextLightWidget, public Core::TIConnect<IConstSkinParam>
+{
+public:
+    explicit CParamLabel(std::vector<const IConstSkinParam*>& connections)
+        : CTextLightWidget(true), connections(connections)
+    {}
+
+    void Connect(IConstSkinParam& param) override
+    {
+        connections.push_back(&param);
+        GetText().SetValue(std::to_string(int(param.GetValue())).c_str());
+    }
+
+    std::vector<const IConstSkinParam*>& connections;
+};
+
+std::vector<const IConstSkinParam*> gConnections;
+
+// The widget families plug in their builders like this: a TEXT that shows its "text" attribute
+// in the inherited text style, and a PARAM_TEXT bound by "param_id".
+bool BuildText(CSkinUIElementsHandler& handler, const Attributes& attributes, CTextLightWidget* widget)
+{
+    handler.PushTextStyle(attributes);
+    widget->GetText().SetValue(CSkinUIElementsHandler::Text(attributes, "text").c_str());
+    handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
+    widget->GetTextDrawer().SetAutoSizeBoth(false);
+    const C2DSize size(Containers::CNamedAttributes::GetInt(attributes, "width", 80),
+                       Containers::CNamedAttributes::GetInt(attributes, "height", 20));
+    widget->SetSize(size);
+    return handler.AddLightWidget(widget, attributes, true, size, false, false, true);
+}
+
+class SkinWindow : public WidgetTest::CWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CWindowFixture::SetUp();
+        gConnections.clear();
+        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+            return BuildText(h, a, new CTextLightWidget(true));
+        });
+        CSkinUIElementsHandler::RegisterElementBuilder(
+            "PARAM_TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+                auto* label = new CParamLabel(gConnections);
+                const bool built = BuildText(h, a, label);
+                return h.BindConstParam(*label, a) && built;
+            });
+        host.reset(new WidgetTest::CTestWidget(false));
+        host->SetSize(C2DSize(300, 200));
+        ASSERT_TRUE(host->CreateIn(content));
+        skin.reset(new CGUISkinWindow());
+        skin->SetReportEnabled(false);
+        // Solid 20 x 12 tiles and a two-colour stripe.
+        Tile("red.png", RGBA(220, 60, 50, 255));
+        Tile("green.png", RGBA(60, 200, 90, 255));
+        Tile("blue.png", RGBA(70, 90, 230, 255));
+        std::vector<uint32_t> stripe(8 * 4);
+        for (int i = 0; i < 32; ++i)
+            stripe[size_t(i)] = (i % 8) < 4 ? RGBA(240, 240, 240, 255) : RGBA(40, 40, 40, 255);
+        GraphicsTest::WritePNG(folder.Path("stripe.png"), 8, 4, stripe, GraphicsTest::EPNGKind::RGBA);
+    }
+    void TearDown() override
+    {
+        skin.reset();
+        host.reset();
+        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", nullptr);
+        CSkinUIElementsHandler::RegisterElementBuilder("PARAM_TEXT", nullptr);
+        CWindowFixture::TearDown();
+    }
+
+    void Tile(const char* name, uint32_t color)
+    {
+        GraphicsTest::WritePNG(folder.Path(name), 20, 12, std::vector<uint32_t>(20 * 12, color),
+                               GraphicsTest::EPNGKind::RGBA);
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        std::ofstream(folder.Path(name)) << text;
+        return folder.Path(name);
+    }
+    bool Load(const std::string& body, const char* skinAttributes = "width=\"240\" height=\"160\"",
+              const char* placement = " internal_h_align=\"left\" internal_v_align=\"top\"")
+    {
+        const std::string path =
+            Write("skin.xml", std::string("<SKIN ") + skinAttributes + placement + " background_color=\"#203040\">" + body +
+                                  "</SKIN>");
+        return skin->Create(host.get(), path.c_str(), true);
+    }
+    ISkinModel& Model() { return skin->GetData().GetModel(); }
+    DataModel::Objects::CCaptureParam* AddParam(const char* id, float value)
+    {
+        auto* param = new DataModel::Objects::CCaptureParam();
+        QuarnTest::SetRange(param->GetParamInfo(), DataModel::Objects::eParamTypeFloat, 0.0f, 100.0f, 0.0f);
+        param->SetValue(value);
+        EXPECT_TRUE(Model().AddParam(id, param, 1, 1));
+        return param;
+    }
+    GUI::ILightWidget* LightWidget(size_t index) { return skin->GetData().GetLightWidgets().at(index); }
+
+    GraphicsTest::CTempFolder folder;
+    std::unique_ptr<WidgetTest::CTestWidget> host;
+    std::unique_ptr<CGUISkinWindow> skin;
+};
+
+const char* const kLayoutSkin =
+    "<COLUMN id=\"col\" margin=\"6\" spacing=\"4\" h_align=\"left\" v_align=\"top\">"
+    "  <ROW spacing=\"4\" h_align=\"left\">"
+    "    <IMAGE image=\"red.png\"/><IMAGE image=\"green.png\" opacity=\"50%\"/><IMAGE image=\"blue.png\"/>"
+    "  </ROW>"
+    "  <IMAGE image=\"stripe.png\" repeat=\"true\" width=\"120\" height=\"8\"/>"
+    "  <TEXT text=\"Trilune\" font_size=\"16\" font_weight=\"bold\" text_color=\"#F0E060\" text_h_align=\"left\""
+    "        width=\"120\" height=\"22\"/>"
+    "  <TABLE spacing=\"2\">"
+    "    <TABLE_ROW><IMAGE image=\"red.png\"/><IMAGE image=\"blue.png\"/></TABLE_ROW>"
+    "    <TABLE_ROW><IMAGE image=\"green.png\" h_align=\"right\"/></TABLE_ROW>"
+    "  </TABLE>"
+    "</COLUMN>";
+
+TEST_F(SkinWindow, LoadsASkinWithLayoutImagesAndTextAndRendersIt)
+{
+    GraphicsTest::CEventCount loadedEvents(skin->GetLoadedEvent());
+    ASSERT_TRUE(Load(kLayoutSkin));
+    EXPECT_TRUE(skin->IsLoaded());
+    EXPECT_EQ(1, loadedEvents.count);
+    EXPECT_STREQ("1.8", skin->GetEngineVersion());
+    EXPECT_EQ(C2DSize(240, 160), skin->GetSize());
+    // Images in a row with spacing 4, inside the column's margin of 6.
+    ASSERT_EQ(8u, skin->GetData().GetLightWidgets().size());
+    EXPECT_EQ(C2DPoint(6, 6), LightWidget(0)->GetPosition());
+    EXPECT_EQ(C2DPoint(30, 6), LightWidget(1)->GetPosition());
+    EXPECT_EQ(C2DPoint(54, 6), LightWidget(2)->GetPosition());
+    EXPECT_FLOAT_EQ(0.5f, LightWidget(1)->GetOpacity());
+    // The repeated stripe takes its given width; the table's second row aligns to the column.
+    EXPECT_EQ(C2DSize(120, 8), LightWidget(3)->GetSize());
+    EXPECT_EQ(C2DPoint(6, 22), LightWidget(3)->GetPosition());
+    auto pixels = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*pixels, "skin-window-layout-images-text"));
+
+    // Unloading takes everything down and tells the listeners once.
+    skin->UnloadSkin();
+    EXPECT_FALSE(skin->IsLoaded());
+    EXPECT_EQ(2, loadedEvents.count);
+    EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    EXPECT_TRUE(skin->GetData().GetWidgets().empty());
+}
+
+TEST_F(SkinWindow, TextStyleIsInheritedAndOverriddenByDescendants)
+{
+    ASSERT_TRUE(Load("<COLUMN text_color=\"#40E0A0\" font_size=\"20\" margin=\"4\" spacing=\"2\">"
+                     "  <TEXT text=\"Inherited\" width=\"160\" height=\"26\"/>"
+                     "  <ROW text_color=\"#E04040\" font_size=\"-8\" font_style=\"italic\">"
+                     "    <TEXT text=\"Smaller\" width=\"80\" height=\"20\"/>"
+                     "    <TEXT text=\"Under\" text_decoration=\"underline\" text_color=\"#FFFFFF\" width=\"70\"/>"
+                     "  </ROW>"
+                     "</COLUMN>"));
+    auto* first = dynamic_cast<CTextLightWidget*>(LightWidget(0));
+    auto* second = dynamic_cast<CTextLightWidget*>(LightWidget(1));
+    auto* third = dynamic_cast<CTextLightWidget*>(LightWidget(2));
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(Graphics::CColor(0x40, 0xE0, 0xA0), first->GetTextDrawer().GetTextColor());
+    EXPECT_EQ(Graphics::CColor(0xE0, 0x40, 0x40), second->GetTextDrawer().GetTextColor());
+    EXPECT_EQ(20, dynamic_cast<Graphics::IFontDescription*>(first->GetTextDrawer().GetFont())->GetHeight());
+    auto* smaller = dynamic_cast<Graphics::IFontDescription*>(second->GetTextDrawer().GetFont());
+    EXPECT_EQ(12, smaller->GetHeight());
+    EXPECT_TRUE(smaller->IsItalic());
+    EXPECT_TRUE(dynamic_cast<Graphics::IFontDescription*>(third->GetTextDrawer().GetFont())->IsUnderline());
+    auto pixels = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*pixels, "skin-window-text-style"));
+}
+
+TEST_F(SkinWindow, SkinWithoutASizeGetsATwentyPixelWindow)
+{
+    ASSERT_TRUE(Load("", ""));
+    EXPECT_EQ(C2DSize(20, 20), skin->GetSize());
+}
+
+TEST_F(SkinWindow, SkinAttributesConfigureTheWindow)
+{
+    ASSERT_TRUE(Load("", "name=\"Night\" author=\"A. Writer\" language_version=\"1.2\" show_info=\"true\" "
+                         "show_warnings=\"false\" refresh_priority=\"normal\" width=\"10\" height=\"10\""));
+    EXPECT_STREQ("Night", skin->GetName());
+    EXPECT_STREQ("A. Writer", skin->GetAuthor());
+    EXPECT_STREQ("", skin->GetComment());
+    EXPECT_STREQ("1.2", skin->GetLanguageVersion());
+    EXPECT_TRUE(skin->GetShowInfo());
+    EXPECT_FALSE(skin->GetShowWarnings());
+    // Normal and high priority run the model's timers on the window's own thread.
+    EXPECT_EQ(1, skin->GetTimerMode());
+    EXPECT_TRUE(skin->GetThreadedTimer().IsEnabled());
+    skin->UnloadSkin();
+    EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
+}
+
+TEST_F(SkinWindow, GUITimerUnlessAPriorityAsksForTheThread)
+{
+    ASSERT_TRUE(Load("", "refresh_priority=\"low\" width=\"10\" height=\"10\""));
+    EXPECT_EQ(0, skin->GetTimerMode());
+    EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
+}
+
+TEST_F(SkinWindow, WidgetsAreBoundByIdWhenTheModelEndsAndGoBackToPlaceholdersAtUnload)
+{
+    AddParam("gain", 42.0f);
+    ASSERT_TRUE(Load("<COLUMN><PARAM_TEXT param_id=\"gain\"/><PARAM_TEXT param_id=\"gain\"/></COLUMN>"));
+    ASSERT_EQ(2u, gConnections.size());
+    const IConstSkinParam* gain = FindSkinObject<IConstSkinParam>(Model().GetObjects(), "gain", false);
+    EXPECT_EQ(gain, gConnections[0]);
+    EXPECT_EQ(gain, gConnections[1]);
+    EXPECT_STREQ("42", dynamic_cast<CTextLightWidget*>(LightWidget(0))->GetText().GetValue());
+    skin->UnloadSkin();
+    ASSERT_EQ(4u, gConnections.size());
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[2]);
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[3]);
+}
+
+TEST_F(SkinWindow, AnUnknownIdFailsTheLoadOnceAndLeavesTheWindowEmpty)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    AddParam("gain", 1.0f);
+    GraphicsTest::CEventCount loadedEvents(skin->GetLoadedEvent());
+    EXPECT_FALSE(Load("<COLUMN><PARAM_TEXT param_id=\"gain\"/><PARAM_TEXT param_id=\"gian\"/></COLUMN>"));
+    EXPECT_FALSE(skin->IsLoaded());
+    EXPECT_EQ(0, loadedEvents.count);
+    EXPECT_EQ(0, skin->GetLog().GetMessagesCount());
+    const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].informativeText.find("gian: Unknown identifier (object does not exist)."));
+    // The other widget was bound all the same; the failed skin came down at once, every widget
+    // back on the placeholder.
+    ASSERT_EQ(3u, gConnections.size());
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[1]);
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[2]);
+    EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    EXPECT_FALSE(skin->IsCreated());
+}
+
+TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
+{
+    ISkinModelExposure* registry = skin->PreParseSkin(Write("pre.xml", "<SKIN/>").c_str());
+    ASSERT_NE(nullptr, registry);
+    registry->AddReference("col.spacing");
+    registry->AddReference("box.visible");
+    ASSERT_TRUE(Load("<COLUMN id=\"col\" spacing=\"3\" h_align=\"left\" v_align=\"top\">"
+                     "<IMAGE image=\"red.png\"/><IMAGE id=\"box\" image=\"green.png\"/></COLUMN>"));
+    EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "col.h_margin", false));
+    EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "box.opacity", false));
+    ISkinParam* spacing = FindSkinObject<ISkinParam>(Model().GetObjects(), "col.spacing", false);
+    ASSERT_NE(nullptr, spacing);
+    EXPECT_FLOAT_EQ(3.0f, spacing->GetValue());
+    EXPECT_FLOAT_EQ(-100.0f, spacing->GetInfo().GetMin());
+    EXPECT_STREQ("col.spacing", spacing->GetInfo().GetName());
+    EXPECT_EQ(C2DPoint(0, 15), LightWidget(1)->GetPosition());
+    // Setting the parameter lays the column out again.
+    spacing->SetValue(10.0f);
+    EXPECT_EQ(C2DPoint(0, 22), LightWidget(1)->GetPosition());
+    ISkinParam* visible = FindSkinObject<ISkinParam>(Model().GetObjects(), "box.visible", false);
+    ASSERT_NE(nullptr, visible);
+    visible->SetValue(0.0f);
+    EXPECT_FALSE(LightWidget(1)->IsVisible());
+}
+
+TEST_F(SkinWindow, TableRowsTakeTheirHeightsAndNeedATable)
+{
+    ASSERT_TRUE(Load("<TABLE height=\"100\" internal_v_align=\"top\">"
+                     "<TABLE_ROW height=\"25%\"><IMAGE image=\"red.png\" v_align=\"top\"/></TABLE_ROW>"
+                     "<TABLE_ROW height=\"30\"><IMAGE image=\"blue.png\" v_align=\"top\"/></TABLE_ROW>"
+                     "</TABLE>"));
+    // A quarter of the table's 100 pixels, then 30.
+    EXPECT_EQ(0, LightWidget(0)->GetPosition().y);
+    EXPECT_EQ(25, LightWidget(1)->GetPosition().y);
+    skin->UnloadSkin();
+    skin->Destroy();
+
+    skin->SetReportEnabled(true);
+    EXPECT_FALSE(Load("<TABLE_ROW/>"));
+    const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].informativeText.find("Cannot TABLE_ROW element outside a TABLE element."));
+}
+
+TEST_F(SkinWindow, WindowOpacityIsReadAsAFractionOrInPercentAndExposed)
+{
+    EXPECT_FLOAT_EQ(1.0f, CSkinUIElementsHandler::ReadOpacity("150%"));
+    EXPECT_FLOAT_EQ(0.3f, CSkinUIElementsHandler::ReadOpacity("0.3"));
+    EXPECT_FLOAT_EQ(0.5f, CSkinUIElementsHandler::ReadOpacity("50%"));
+    EXPECT_FLOAT_EQ(0.0f, CSkinUIElementsHandler::ReadOpacity("-1"));
+    ISkinModelExposure* registry = skin->PreParseSkin(Write("pre.xml", "<SKIN/>").c_str());
+    ASSERT_NE(nullptr, registry);
+    registry->AddReference("window.opacity");
+    registry->AddReference("window.loaded");
+    ASSERT_TRUE(Load("<IMAGE id=\"i\" image=\"red.png\" opacity=\"0.3\"/>",
+                     "width=\"50\" height=\"50\" window.opacity=\"40%\""));
+    EXPECT_FLOAT_EQ(0.3f, LightWidget(0)->GetOpacity());
+    ISkinParam* opacity = FindSkinObject<ISkinParam>(Model().GetObjects(), "window.opacity", false);
+    ASSERT_NE(nullptr, opacity);
+    EXPECT_FLOAT_EQ(0.4f, opacity->GetInfo().GetDefault());
+    EXPECT_STREQ("Window Opacity", opacity->GetInfo().GetName());
+    IConstSkinParam* loaded = FindSkinObject<IConstSkinParam>(Model().GetObjects(), "window.loaded", false);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_FLOAT_EQ(1.0f, loaded->GetValue());
+}
+
+TEST(SkinWindowAlpha, StaysWithinTheHostRange)
+{
+    EXPECT_FLOAT_EQ(35.5f / 255.0f, CGUISkinWindow::HostAlpha(0.0f));
+    EXPECT_FLOAT_EQ(145.5f / 255.0f, CGUISkinWindow::HostAlpha(0.5f));
+    // Full opacity is exactly opaque, not 255.5 / 255.
+    EXPECT_FLOAT_EQ(1.0f, CGUISkinWindow::HostAlpha(1.0f));
+    EXPECT_LE(CGUISkinWindow::HostAlpha(7.0f), 1.0f);
+}
+
+TEST_F(SkinWindow, LoadFontRegistersTheFontWithTheSkin)
+{
+    std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!font)
+        GTEST_SKIP() << "no font file on this machine";
+    std::ofstream(folder.Path("face.ttf"), std::ios::binary) << font.rdbuf();
+    skin->SetReportEnabled(true);
+    ASSERT_TRUE(Load("<LOAD_FONT file=\"face.ttf\"/>"));
+    EXPECT_TRUE(AppKitDriver::ModalRequests().empty());
+    ASSERT_EQ(1u, skin->GetData().GetFontFiles().size());
+    EXPECT_EQ(folder.Path("face.ttf"), skin->GetData().GetFontFiles()[0]);
+    skin->UnloadSkin();
+    EXPECT_TRUE(skin->GetData().GetFontFiles().empty());
+}
+
+TEST_F(SkinWindow, LoadFontGoesOnWhenTheFontCannotBeLoaded)
+{
+    Write("face.ttf", "not a font");
+    skin->SetReportEnabled(true);
+    ASSERT_TRUE(Load("<LOAD_FONT file=\"face.ttf\"/><IMAGE image=\"red.png\"/>"));
+    EXPECT_EQ(1u, skin->GetData().GetLightWidgets().size());
+    skin->UnloadSkin();
+    skin->Destroy();
+    EXPECT_FALSE(Load("<LOAD_FONT/>"));
+    // The first load reported its warning, the second its error.
+    const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].informativeText.find("Could not load font " + folder.Path("face.ttf")));
+    EXPECT_NE(std::string::npos, reports[1].informativeText.find("Cannot load font. \"file\" attribute missing."));
+}
+
+// Counts the snapshots stored.
+struct CHistory : Serialization::IHistoryManager
+{
+    bool CanRedo() const override { return false; }
+    bool CanUndo() const override { return false; }
+    void Redo() override {}
+    void Undo() override {}
+    void Store() override { ++stored; }
+    void Update() override {}
+    void Clear() override {}
+    Core::IEventProvider& GetRedoStateEvent() override { return redo; }
+    Core::IEventProvider& GetUndoStateEvent() override { return undo; }
+    Core::CEventProvider redo, undo;
+    int stored = 0;
+};
+
+TEST_F(SkinWindow, OneUndoSnapshotPerGestureThatChangedTheSkin)
+{
+    CHistory history;
+    skin->SetHistoryManager(&history);
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", true));
+    ASSERT_TRUE(Load(""));
+    Core::CCapture control;
+    skin->GetData().WatchCapture(&control);
+
+    control.BeginCapture();
+    page->SetValue(1.0f);
+    page->SetValue(2.0f);
+    control.EndCapture();
+    EXPECT_EQ(1, history.stored);
+
+    control.BeginCapture();
+    control.EndCapture();
+    EXPECT_EQ(1, history.stored);
+
+    // Restored values are not the user's edits.
+    CSkinModel::CState state;
+    state.AddParamState("page", 5.0f);
+    Serialization::CMemDataObject stream;
+    stream.WriteInt("version", 2);
+    stream.WriteObject("state", state);
+    EXPECT_TRUE(skin->DeSerialize(stream));
+    EXPECT_FLOAT_EQ(5.0f, page->GetValue());
+    control.BeginCapture();
+    control.EndCapture();
+    EXPECT_EQ(1, history.stored);
+    skin->GetData().UnwatchCapture(&control);
+}
+
+TEST_F(SkinWindow, StateRoundTripsInItsEnvelopeAndOlderDataStillReads)
+{
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", false));
+    ASSERT_TRUE(Load(""));
+    page->SetValue(7.0f);
+    Serialization::CMemDataObject saved;
+    ASSERT_TRUE(skin->Serialize(saved));
+    int version = 0;
+    ASSERT_TRUE(saved.ReadInt("version", version));
+    EXPECT_EQ(2, version);
+
+    // Written while no skin is shown: the state of the last capture.
+    skin->Destroy();
+    Serialization::CMemDataObject again;
+    ASSERT_TRUE(skin->Serialize(again));
+    CSkinModel::CState read;
+    ASSERT_TRUE(again.ReadObject("state", read));
+    ASSERT_EQ(1u, read.GetParamStates().size());
+    EXPECT_FLOAT_EQ(7.0f, read.GetParamStates().front().GetValue());
+
+    // Version 1 kept the values at the top level.
+    Serialization::CMemDataObject old;
+    CSkinModel::CState oldState;
+    oldState.AddParamState("page", 3.0f);
+    oldState.Serialize(old);
+    old.WriteInt("version", 1);
+    EXPECT_TRUE(skin->DeSerialize(old));
+    ASSERT_EQ(1u, skin->GetState().GetParamStates().size());
+    EXPECT_FLOAT_EQ(3.0f, skin->GetState().GetParamStates().front().GetValue());
+
+    // Version 2 without a state empties it; no version at all reads inline and says so.
+    Serialization::CMemDataObject empty;
+    empty.WriteInt("version", 2);
+    EXPECT_TRUE(skin->DeSerialize(empty));
+    EXPECT_TRUE(skin->GetState().GetParamStates().empty());
+    Serialization::CMemDataObject none;
+    EXPECT_FALSE(skin->DeSerialize(none));
+}
+
+TEST_F(SkinWindow, TeardownWithAModelChangeInFlightIsSafe)
+{
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", true));
+    ASSERT_TRUE(Load(""));
+    page->SetValue(3.0f);
+    skin.reset();
+    // The relay posted to the GUI thread finds the window gone and does nothing.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+}
+
+TEST_F(SkinWindow, ModelChangesReachListenersOnTheGUIThread)
+{
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", true));
+    ASSERT_TRUE(Load(""));
+    GraphicsTest::CEventCount changes(*skin->GetModelChangedEvent());
+    page->SetValue(3.0f);
+    EXPECT_EQ(0, changes.count);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    EXPECT_EQ(1, changes.count);
+}
+
+TEST_F(SkinWindow, ControlClickAndRightClickOpenTheMenu)
+{
+    struct CCount : Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } menu;
+    skin->SetMenuCommand(&menu);
+    ASSERT_TRUE(Load("", "width=\"50\" height=\"50\" light_mode=\"false\""));
+    Mouse(NSLeftMouseDown, 10, 10);
+    Mouse(NSLeftMouseUp, 10, 10);
+    EXPECT_EQ(0, menu.count);
+    Mouse(NSLeftMouseDown, 10, 10, 1, NSControlKeyMask);
+    Mouse(NSLeftMouseUp, 10, 10, 1, NSControlKeyMask);
+    EXPECT_EQ(1, menu.count);
+    Mouse(NSRightMouseDown, 10, 10);
+    Mouse(NSRightMouseUp, 10, 10);
+    EXPECT_EQ(2, menu.count);
+}
+
+}  // namespace
+
+namespace {
+
+// The pushed flag of a pushable widget.
+struct CPushable
+{
+    bool IsPushed() const { return pushed; }
+    void SetPushed(bool value)
+    {
+        if (value == pushed)
+            return;
+        pushed = value;
+        changed.Notify();
+    }
+    bool pushed = false;
+    Core::CEventProvider changed;
+};
+
+TEST_F(SkinWindow, PushedStateIsExposedAsUpOrDown)
+{
+    CPushable pushable;
+    Model().GetReferenceRegistry()->AddReference("b.pushed");
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("id", "b");
+    CSkinUIElementsHandler& handler = skin->GetUIFactory().GetHandler();
+    ASSERT_TRUE(handler.ExposePushedState(pushable, &CPushable::IsPushed, pushable.changed, attributes));
+    IConstSkinParam* pushed = FindSkinObject<IConstSkinParam>(Model().GetObjects(), "b.pushed", false);
+    ASSERT_NE(nullptr, pushed);
+    // Two states, up and down: the range ends at 1.
+    EXPECT_FLOAT_EQ(0.0f, pushed->GetInfo().GetMin());
+    EXPECT_FLOAT_EQ(1.0f, pushed->GetInfo().GetMax());
+    EXPECT_STREQ("Pushed", pushed->GetInfo().GetName());
+    {
+        GraphicsTest::CEventCount changes(pushed->GetValueChangedEvent());
+        pushable.SetPushed(true);
+        EXPECT_FLOAT_EQ(1.0f, pushed->GetValue());
+        EXPECT_EQ(1, changes.count);
+    }
+    // Published read-only, so a writable lookup finds nothing.
+    EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "b.pushed", false));
+    skin->GetData().GetModel().Clear();
+}
+
+}  // namespace
