@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -50,14 +51,16 @@ template <class T, class S, class Member = void (T::*)(S*)>
 class TConnectCommand : public TBaseConnectCommand<T, S, Member>
 {
 public:
-    using TBaseConnectCommand<T, S, Member>::TBaseConnectCommand;
+    TConnectCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
 
     bool Execute() override
     {
         S* found = this->Find();
         if (found == nullptr)
             return false;
-        (this->target->*(this->member))(found);
+        std::invoke(this->member, this->target, found);
         return true;
     }
 };
@@ -66,14 +69,16 @@ template <class T, class S, class Member = void (T::*)(S&)>
 class TConnectByRefCommand : public TBaseConnectCommand<T, S, Member>
 {
 public:
-    using TBaseConnectCommand<T, S, Member>::TBaseConnectCommand;
+    TConnectByRefCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
 
     bool Execute() override
     {
         S* found = this->Find();
         if (found == nullptr)
             return false;
-        (this->target->*(this->member))(*found);
+        std::invoke(this->member, this->target, *found);
         return true;
     }
 };
@@ -82,7 +87,9 @@ template <class T, class S, class Member = void (T::*)(const char*, S&)>
 class TConnectByRefWithIdCommand : public TBaseConnectCommand<T, S, Member>
 {
 public:
-    using TBaseConnectCommand<T, S, Member>::TBaseConnectCommand;
+    TConnectByRefWithIdCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
 
     bool Execute() override
     {
@@ -91,9 +98,9 @@ public:
             return false;
         // Binders that take the source by pointer (the formula objects) are served as well.
         if constexpr (std::is_invocable<Member, T*, const char*, S&>::value)
-            (this->target->*(this->member))(this->id.c_str(), *found);
+            std::invoke(this->member, this->target, this->id.c_str(), *found);
         else
-            (this->target->*(this->member))(this->id.c_str(), found);
+            std::invoke(this->member, this->target, this->id.c_str(), found);
         return true;
     }
 };

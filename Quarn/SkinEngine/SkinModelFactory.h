@@ -23,6 +23,7 @@
 #include "Quarn/SkinEngine/SkinModel.h"
 #include "Quarn/SkinEngine/SkinModelExposure.h"
 #include "Quarn/SkinEngine/SkinParser.h"
+#include "Quarn/System/Clock.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -134,6 +135,10 @@ public:
     CSkinParser* GetParser() const { return parser; }
     bool IsPreParsed() const { return preParsed; }
 
+    // The clock of the time-based objects built from here on; null (the default) means the
+    // system clock. Tests drive animations and recorders with a clock of their own.
+    void SetClock(const System::IClock* clock) { this->clock = clock; }
+
     // Queues a deferred connection on the link list (owned by the factory from here on).
     void AddLinkCommand(Core::TIReturnCommand<bool>* command);
 
@@ -166,6 +171,9 @@ private:
     bool PreBeginCollection(const Containers::IConstNamedAttributes& attributes);
     bool PreEndCollection();
     bool PreEndForEach();
+    // Replays a recorded body once with its item variables bound to "[*]" patterns.
+    bool PreReplayBody(bool forEach);
+    std::unique_ptr<Containers::CNamedAttributes> TakeKeptAttributes(const Containers::IConstNamedAttributes* kept);
     void ReportReferencedList(const char* list);
     template <class F>
     void ReportFormulaNames(Math::TIParametrizedFunction<F>& formula);
@@ -197,7 +205,7 @@ private:
     bool EndCollection();
     bool EndForEach();
 
-    template <class Link>
+    template <class Source, class Target, class Link>
     bool InitMultipleLink(const Containers::IConstNamedAttributes& attributes, Link& link);
     template <class Object>
     void QueueFormulaBindings(Object& object);
@@ -231,8 +239,11 @@ private:
     ISkinDynamicObjectsDictionary* dictionary;
     ISkinModelExposure* referenceRegistry;
     bool preParsed;
+    const System::IClock* clock = nullptr;
     CForEachSkinCollection* pendingForEach;
     CSkinCollection* pendingCollection;
+    // Attributes of the collections whose bodies the pre-pass records, kept for their ends.
+    std::vector<std::unique_ptr<Containers::CNamedAttributes>> keptAttributes;
 };
 
 // The response curve (a DataModel::Objects::EParamValueCurve) named by an attribute; Linear
