@@ -80,7 +80,7 @@ class CSkinCollection : public CSkinCollectionBase, public virtual DataModel::IC
 public:
     // No collection makes more items than this: a skin (or a parameter linked to a count) asking
     // for more gets this many, and the log hears of it.
-    static const int kMaxCount = 4096;
+    static constexpr int kMaxCount = 4096;
 
     explicit CSkinCollection(const char* id);
     ~CSkinCollection() override;
