@@ -87,6 +87,8 @@ public:
 
     bool Parse(const char* path);
     const char* GetCurrentFile() const { return currentFile.GetCString(); }
+    // The line of the element being read in the current file; 0 outside a file (a replay).
+    int GetCurrentLine() const;
     const char* GetRootDirectory() const { return rootDirectory.GetCString(); }
 
     // Records the elements that follow until the end of the element that called it. The
@@ -159,7 +161,6 @@ private:
     void AddMessage(int type, const char* text);
     void AddMessage(int type, const Core::CCharString& text) { AddMessage(type, text.GetCString()); }
     void ReportReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
-    int GetCurrentLine() const;
 
     // Confinement.
     enum EFileState

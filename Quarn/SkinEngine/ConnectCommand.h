@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "Quarn/Core/Command.h"
+#include "Quarn/SkinEngine/DynamicObjectsDictionary.h"
+#include "Quarn/SkinEngine/SkinObjects.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+// The deferred connections of a model: each finds one object by id, as the interface S, once
+// every object of the model exists, and hands it to a member of its target. A failed lookup is
+// reported through the dictionary's log (FindSkinObject), leaves the target untouched and makes
+// Execute return false. The commands own nothing but their copy of the id.
+//
+// The three forms differ only in how the member receives the object: a pointer
+// (TConnectCommand), a reference (TConnectByRefCommand), or the id and a reference
+// (TConnectByRefWithIdCommand, for targets that bind several named sources).
+template <class T, class S, class Member>
+class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    TBaseConnectCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : dictionary(dictionary), target(target), member(member), id(id != nullptr ? id : "")
+    {}
+
+    TBaseConnectCommand(const TBaseConnectCommand&) = delete;
+    TBaseConnectCommand& operator=(const TBaseConnectCommand&) = delete;
+
+    const char* GetId() const { return id.c_str(); }
+    T* GetTarget() const { return target; }
+
+protected:
+    S* Find() const
+    {
+        if (dictionary == nullptr || target == nullptr)
+            return nullptr;
+        return FindSkinObject<S>(*dictionary, id.c_str(), true);
+    }
+
+    const ISkinDynamicObjectsDictionary* dictionary;
+    T* target;
+    Member member;
+    std::string id;
+};
+
+template <class T, class S, class Member = void (T::*)(S*)>
+class TConnectCommand : public TBaseConnectCommand<T, S, Member>
+{
+public:
+    TConnectCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
+
+    bool Execute() override
+    {
+        S* found = this->Find();
+        if (found == nullptr)
+            return false;
+        std::invoke(this->member, this->target, found);
+        return true;
+    }
+};
+
+template <class T, class S, class Member = void (T::*)(S&)>
+class TConnectByRefCommand : public TBaseConnectCommand<T, S, Member>
+{
+public:
+    TConnectByRefCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
+
+    bool Execute() override
+    {
+        S* found = this->Find();
+        if (found == nullptr)
+            return false;
+        std::invoke(this->member, this->target, *found);
+        return true;
+    }
+};
+
+template <class T, class S, class Member = void (T::*)(const char*, S&)>
+class TConnectByRefWithIdCommand : public TBaseConnectCommand<T, S, Member>
+{
+public:
+    TConnectByRefWithIdCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
+        : TBaseConnectCommand<T, S, Member>(dictionary, target, member, id)
+    {}
+
+    bool Execute() override
+    {
+        S* found = this->Find();
+        if (found == nullptr)
+            return false;
+        // Binders that take the source by pointer (the formula objects) are served as well.
+        if constexpr (std::is_invocable<Member, T*, const char*, S&>::value)
+            std::invoke(this->member, this->target, this->id.c_str(), *found);
+        else
+            std::invoke(this->member, this->target, this->id.c_str(), found);
+        return true;
+    }
+};
+
+}  // namespace SkinEngine
+}  // namespace Quarn

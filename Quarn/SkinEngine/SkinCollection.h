@@ -1,0 +1,179 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quarn/Containers/NamedAttributes.h"
+#include "Quarn/Core/CharString.h"
+#include "Quarn/Core/Command.h"
+#include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/MessageLog.h"
+#include "Quarn/DataModel/Collection.h"
+#include "Quarn/Serialization/MemDataObject.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+class CSkinModel;
+class CSkinParser;
+class IParsedTemplate;
+
+// One repetition of a collection's recorded body.
+class ISkinCollectionItem : public virtual Core::IDisconnect
+{};
+
+// Builds and keeps the items of one collection; its count is the number of item slots.
+class ISkinCollectionItemFactory : public virtual Containers::IConstCount
+{
+public:
+    virtual void Grow(int delta) = 0;
+    virtual void CreateItem(int index, Containers::CNamedAttributes& variables) = 0;
+    virtual void DestroyItem(int index) = 0;
+    virtual ISkinCollectionItem* GetItem(int index) = 0;
+    virtual void Shrink(int delta) = 0;
+};
+
+// What COLLECTION and FOREACH share: a count, the items that follow it (built by an item
+// factory), and the two events around every change of the count.
+class CSkinCollectionBase : public virtual DataModel::IConstCollection
+{
+public:
+    explicit CSkinCollectionBase(const char* id);
+    ~CSkinCollectionBase() override;
+
+    CSkinCollectionBase(const CSkinCollectionBase&) = delete;
+    CSkinCollectionBase& operator=(const CSkinCollectionBase&) = delete;
+
+    int GetCount() const override { return count; }
+    Core::TIArgEventProvider<int>& GetCountChangingEvent() const override { return countChanging; }
+    Core::IEventProvider& GetCountChangedEvent() const override { return countChanged; }
+    // Disconnects every item; the items and the count stay.
+    void Disconnect() override;
+    // The variables an item's body sees besides its own id.
+    virtual void AddItemVariables(Containers::CNamedAttributes& variables, int index);
+
+    // Takes the factory over and builds the items of the current count.
+    void SetItemFactory(ISkinCollectionItemFactory* factory);
+    void SetItemName(const char* name);
+    const char* GetItemName() const { return itemName.GetCString(); }
+    const char* GetId() const { return id.GetCString(); }
+    ISkinCollectionItemFactory* GetItemFactory() const { return itemFactory.get(); }
+    // Brings the items in line with the count.
+    void UpdateItems();
+
+protected:
+    // Empties the collection before the derived part goes.
+    void DestroyItems();
+
+    int count;
+    Core::CCharString id;
+    Core::CCharString itemName;
+    std::unique_ptr<ISkinCollectionItemFactory> itemFactory;
+    mutable Core::TArgEventProvider<int> countChanging;
+    mutable Core::CEventProvider countChanged;
+};
+
+// COLLECTION: a count of its own, set by the model at its end and by whoever edits it later.
+class CSkinCollection : public CSkinCollectionBase, public virtual DataModel::ICollection
+{
+public:
+    // No collection makes more items than this: a skin (or a parameter linked to a count) asking
+    // for more gets this many, and the log hears of it.
+    static constexpr int kMaxCount = 4096;
+
+    explicit CSkinCollection(const char* id);
+    ~CSkinCollection() override;
+
+    // Negative counts count as 0; counts above kMaxCount are reported and capped.
+    void SetCount(int count) override;
+    // Receives the report of a capped count; may be null.
+    void SetLog(Core::IMessageLog* log) { this->log = log; }
+
+private:
+    Core::IMessageLog* log;
+};
+
+// FOREACH: as many items as the smallest of its sources has, following their changes.
+class CForEachSkinCollection : public CSkinCollectionBase
+{
+public:
+    explicit CForEachSkinCollection(const char* id);
+    ~CForEachSkinCollection() override;
+
+    // Follows one more source, named id (the name its items' variables use).
+    void AddSource(const char* id, DataModel::IConstCollection& collection);
+    void RecomputeCount();
+    // Disconnects the items from first on, before a source removes the items they read.
+    void DisconnectItemsFrom(int first);
+
+    void Disconnect() override;
+    void AddItemVariables(Containers::CNamedAttributes& variables, int index) override;
+
+private:
+    struct CSource
+    {
+        std::string id;
+        DataModel::IConstCollection* collection;
+    };
+
+    std::vector<CSource> sources;
+    Core::TArgCommand<CForEachSkinCollection, int> countChangingListener;
+    Core::TCommand<CForEachSkinCollection> countChangedListener;
+};
+
+// An item of a model collection: a model of its own whose objects also join the collection's
+// model while the item exists.
+class CSkinModelCollectionItem : public virtual ISkinCollectionItem
+{
+public:
+    explicit CSkinModelCollectionItem(CSkinModel& receivingModel);
+    ~CSkinModelCollectionItem() override;
+
+    CSkinModelCollectionItem(const CSkinModelCollectionItem&) = delete;
+    CSkinModelCollectionItem& operator=(const CSkinModelCollectionItem&) = delete;
+
+    // Takes the item's objects out of the receiving model and disconnects its own.
+    void Disconnect() override;
+    CSkinModel& GetModel() { return *model; }
+
+private:
+    CSkinModel& receivingModel;
+    std::unique_ptr<CSkinModel> model;
+};
+
+// Builds model items by replaying the recorded body through a factory of their own.
+class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactory
+{
+public:
+    // Takes the body over; the parser's state (root folder and current file) is copied now so
+    // that includes in the body resolve as in the file that held the element.
+    CSkinModelCollectionItemFactory(CSkinModel& receivingModel, IParsedTemplate* body, CSkinParser& parser);
+    ~CSkinModelCollectionItemFactory() override;
+
+    CSkinModelCollectionItemFactory(const CSkinModelCollectionItemFactory&) = delete;
+    CSkinModelCollectionItemFactory& operator=(const CSkinModelCollectionItemFactory&) = delete;
+
+    int GetCount() const override { return int(items.size()); }
+    void Grow(int delta) override;
+    void CreateItem(int index, Containers::CNamedAttributes& variables) override;
+    void DestroyItem(int index) override;
+    ISkinCollectionItem* GetItem(int index) override;
+    void Shrink(int delta) override;
+
+private:
+    std::vector<std::unique_ptr<ISkinCollectionItem>> items;
+    CSkinModel& receivingModel;
+    std::unique_ptr<IParsedTemplate> body;
+    Serialization::CMemDataObject parserState;
+};
+
+// Replays a recorded body through the parser with the given variables ($name$ in the body).
+void ReplayRecordedBody(CSkinParser& parser, IParsedTemplate& body, const Containers::IConstNamedAttributes& variables);
+
+// Takes every id of source out of target, where target holds the very object source published
+// under it (an id the target had of its own stays).
+void RemoveModelObjects(CSkinModel& target, CSkinModel& source);
+
+}  // namespace SkinEngine
+}  // namespace Quarn

@@ -1,0 +1,751 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../DataModel/LinkTestSupport.h"
+#include "Platform/AppKit/Process.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/DataModel/Action.h"
+#include "Quarn/DataModel/CurveFromParamOverTime.h"
+#include "Quarn/SkinEngine/OpenUrlFunctionWrapperCommand.h"
+#include "Quarn/SkinEngine/SkinModelFactory.h"
+
+using namespace Quarn;
+using namespace Quarn::SkinEngine;
+using QuarnTest::CManualClock;
+using QuarnTest::CManualTimerProvider;
+
+namespace {
+
+// A model and a factory over a scratch folder of model files, on a manual clock.
+class SkinModelFactoryTest : public ::testing::Test
+{
+protected:
+    SkinModelFactoryTest() : timer(clock), model(&timer, nullptr, &log), parser(&log) {}
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quarn-model-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        factory.reset();
+        model.Clear();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string Write(const std::string& body, const std::string& name = "model.model")
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << "<MODEL id=\"m\">\n" << body << "\n</MODEL>\n";
+        return path;
+    }
+
+    CSkinModelFactory& Factory()
+    {
+        if (factory == nullptr)
+        {
+            factory.reset(new CSkinModelFactory(&log, &parser, &model, nullptr, nullptr));
+            factory->SetClock(&clock);
+        }
+        return *factory;
+    }
+
+    // Builds everything the file names (no pre-pass).
+    bool Load(const std::string& body) { return Factory().Parse(Write(body).c_str(), false); }
+    bool LoadReferenced(const std::string& body) { return Factory().Parse(Write(body).c_str(), true); }
+
+    template <class T>
+    T* Find(const char* id)
+    {
+        return FindSkinObject<T>(model.GetObjects(), id, false);
+    }
+    IConstSkinParam* Param(const char* id) { return Find<IConstSkinParam>(id); }
+    ISkinParam* WritableParam(const char* id) { return Find<ISkinParam>(id); }
+
+    std::vector<std::string> Messages(int type) const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < log.GetEntriesCount(); ++i)
+            if (log.GetMessageType(i) == type)
+                texts.push_back(log.GetMessageText(i));
+        return texts;
+    }
+    bool HasMessage(int type, const std::string& start) const
+    {
+        for (const std::string& text : Messages(type))
+            if (text.compare(0, start.size(), start) == 0)
+                return true;
+        return false;
+    }
+
+    std::string folder;
+    CManualClock clock;
+    CManualTimerProvider timer;
+    CoreUtilities::CMemMessageLog log;
+    CSkinModel model;
+    CSkinParser parser;
+    std::unique_ptr<CSkinModelFactory> factory;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Passes and MODEL end
+
+TEST_F(SkinModelFactoryTest, OnlyReferencedPersistentOrExposedObjectsAreBuiltAfterAPrePass)
+{
+    const std::string body =
+        "<PARAM id=\"lonely\" max=\"1\"/>"
+        "<PARAM id=\"kept\" persistent=\"true\"/>"
+        "<PARAM id=\"shown\" exposed=\"true\"/>"
+        "<PARAM id=\"source\"/><PARAM id=\"target\"/>"
+        "<PARAM_LINK from=\"source\" to=\"target.max\"/>";
+    ASSERT_TRUE(LoadReferenced(body));
+    EXPECT_EQ(nullptr, Param("lonely"));
+    EXPECT_NE(nullptr, Param("kept"));
+    EXPECT_NE(nullptr, Param("shown"));
+    EXPECT_NE(nullptr, Param("source"));
+    // Only the ".max" form of target is named: the parameter itself stays unpublished.
+    EXPECT_EQ(nullptr, Param("target"));
+    EXPECT_NE(nullptr, Param("target.max"));
+    EXPECT_NE(nullptr, model.GetPersistentObjects().Find("kept"));
+    EXPECT_NE(nullptr, model.GetExposedObjects().Find("shown"));
+}
+
+TEST_F(SkinModelFactoryTest, WithoutAPrePassOrAfterAnExplicitOneEverythingIsBuilt)
+{
+    const std::string path = Write("<PARAM id=\"lonely\" max=\"1\"/>");
+    for (bool explicitPrePass : {false, true})
+    {
+        model.Clear();
+        factory.reset();
+        if (explicitPrePass)
+        {
+            ASSERT_TRUE(Factory().PreParse(path.c_str()));
+        }
+        ASSERT_TRUE(Factory().Parse(path.c_str(), explicitPrePass));
+        for (const char* id : {"lonely", "lonely.info", "lonely.default", "lonely.min", "lonely.max"})
+            EXPECT_NE(nullptr, model.GetObjects().Find(id)) << id;
+    }
+}
+
+TEST_F(SkinModelFactoryTest, ModelEndRunsItsStagesInOrderAndEnablesTheModel)
+{
+    ASSERT_TRUE(LoadReferenced("<PARAM id=\"a\" persistent=\"true\"/>"));
+    std::vector<std::string> expected = {"Pre-Parsing the model...",
+                                         "Parsing the model...",
+                                         "Pre-Linking objects (managing dynamic collections)...",
+                                         "Setting up collections count...",
+                                         "Linking objects...",
+                                         "Storing objects information...",
+                                         "Cleaning..."};
+    std::vector<std::string> info;
+    for (const std::string& text : Messages(Core::IMessageLog::eInformation))
+        if (text.rfind("Skipping", 0) != 0)
+            info.push_back(text);
+    EXPECT_EQ(expected, info);
+    EXPECT_TRUE(model.IsEnabled());
+    EXPECT_STREQ("m", model.GetId());
+}
+
+TEST_F(SkinModelFactoryTest, PersistenceAndExposureRefusalsAreWarningsOnly)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"a\"/>"
+                     "<PERSISTENT_PARAMS param_ids=\"a;ghost\" object_ids=\"ignored\"/>"
+                     "<EXPOSED_OBJECTS object_ids=\"a;a\" param_ids=\"never\"/>"));
+    EXPECT_EQ((std::vector<std::string>{
+                  "ghost: cannot make object persistent (already persistent or unknown object).",
+                  "a: cannot expose object (already exposed or unknown object)."}),
+              Messages(Core::IMessageLog::eWarning));
+    EXPECT_NE(nullptr, model.GetPersistentObjects().Find("a"));
+}
+
+TEST_F(SkinModelFactoryTest, AnUnknownLinkEndFailsTheParseAtLinking)
+{
+    EXPECT_FALSE(Load("<PARAM id=\"b\"/><PARAM_LINK from=\"nobody\" to=\"b\"/>"));
+    const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+    ASSERT_EQ(2u, errors.size());
+    EXPECT_EQ("nobody: Unknown identifier (object does not exist).", errors[0]);
+    EXPECT_EQ("Fatal error: model parsing failed", errors[1]);
+}
+
+TEST_F(SkinModelFactoryTest, ElementErrorsCarryTheirTextFileAndLine)
+{
+    const std::string path = Write("<PARAM/>\n<STRING id=\"\"/>\n<CURVE_VALUE_PARAM id=\"v\" curve_id=\"c\"/>\n"
+                                   "<PARAM_LINK from=\"a\"/>\n<PARAM_CONNECTION id1=\"a\"/>\n"
+                                   "<FUNCTION_INVOKE_ACTION id=\"x\" function=\"openurl\" arg_url=\"'a'\"/>\n"
+                                   "<FORMULA_PARAM id=\"f\" formula=\"(\"/>");
+    EXPECT_FALSE(Factory().Parse(path.c_str(), false));
+    const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+    const std::vector<std::string> expected = {
+        "Cannot create parameter, id field is empty. (" + path + ", line 2)",
+        "Cannot create string, id field is empty. (" + path + ", line 3)",
+        "Cannot create curve, an id field is missing. (" + path + ", line 4)",
+        path + ": invalid link, missing to attribute. (" + path + ", line 5)",
+        path + ": invalid connection, missing id2 attribute. (" + path + ", line 6)",
+        "openurl: unkown function (" + path + ", line 7)",
+        "Cannot create param, invalid formula. (" + path + ", line 8)",
+    };
+    ASSERT_GE(errors.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], errors[i]);
+    EXPECT_EQ("Fatal error: model parsing failed", errors.back());
+}
+
+TEST_F(SkinModelFactoryTest, ABadFormulaFailsThePrePass)
+{
+    EXPECT_FALSE(LoadReferenced("<FORMULA_CURVE id=\"f\" formula=\"x+\" persistent=\"true\"/>"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create curve, invalid formula."));
+    EXPECT_EQ("Fatal error: model parsing failed", Messages(Core::IMessageLog::eError).back());
+}
+
+TEST_F(SkinModelFactoryTest, RefreshTimesComeFromTheModelElement)
+{
+    using DataModel::Objects::CCurveFromParamOverTime;
+    CCurveFromParamOverTime early(nullptr, &timer, &clock);
+    CCurveFromParamOverTime other(nullptr, &timer, &clock);
+    // Published before the main pass, as the plug-in side does.
+    Runtime::CDynamicObject* first = NewDynamicObject<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>(early);
+    AddSkinInterface<Core::IRefreshTime>(*first, &early);
+    ASSERT_TRUE(model.GetObjects().Add("x", first, true));
+    Runtime::CDynamicObject* second = NewDynamicObject<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>(other);
+    AddSkinInterface<Core::IRefreshTime>(*second, &other);
+    ASSERT_TRUE(model.GetObjects().Add("y", second, true));
+    const std::string path = folder + "/times.model";
+    std::ofstream(path) << "<MODEL refresh_time_ms=\"100\" x_refresh_time=\"20\"/>";
+    ASSERT_TRUE(Factory().Parse(path.c_str(), false));
+    EXPECT_EQ(20, early.GetRefreshTime());
+    EXPECT_EQ(100, other.GetRefreshTime());
+    model.Clear();
+}
+
+TEST_F(SkinModelFactoryTest, AliveFollowsTheModelsEnabledState)
+{
+    Containers::CNamedAttributes binding;
+    binding.SetValue("param_id", "alive");
+    Factory().ReportReferencedId(binding, "param_id");
+    Containers::CNamedAttributes none;
+    ASSERT_TRUE(Factory().BeginModel(none));
+    IConstSkinParam* alive = Param("alive");
+    ASSERT_NE(nullptr, alive);
+    EXPECT_EQ(nullptr, WritableParam("alive"));
+    char* text = nullptr;
+    alive->GetInfo().GetValueToText().ValueToText(alive->GetValue(), text);
+    EXPECT_STREQ("asleep", text);
+    delete[] text;
+    ASSERT_TRUE(Factory().EndModel());
+    EXPECT_FLOAT_EQ(1.0f, alive->GetValue());
+}
+
+std::string Text(const IConstSkinParam& param)
+{
+    char* text = nullptr;
+    param.GetInfo().GetValueToText().ValueToText(param.GetValue(), text);
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object elements
+
+TEST_F(SkinModelFactoryTest, ParameterDescriptionsFollowTheirAttributes)
+{
+    struct Case
+    {
+        const char* attributes;
+        float min, max, value;
+        int type;
+    } cases[] = {
+        {"", 0, 0, 0, 2},
+        {"type=\"boolean\"", 0, 1, 0, 0},
+        {"type=\"boolean\" max=\"5\"", 0, 5, 0, 0},
+        {"type=\"Boolean\"", 0, 0, 0, 2},
+        {"default=\"7\" min=\"0\" max=\"5\"", 0, 5, 5, 2},
+        {"type=\"integer\" min=\"1\" max=\"9\" enum_values=\"a;b\"", 1, 9, 1, 1},
+    };
+    std::string body;
+    int index = 0;
+    for (const Case& c : cases)
+        body += "<PARAM id=\"p" + std::to_string(index++) + "\" " + c.attributes + "/>";
+    ASSERT_TRUE(Load(body));
+    index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string id = "p" + std::to_string(index++);
+        IConstSkinParam* param = Param(id.c_str());
+        ASSERT_NE(nullptr, param) << c.attributes;
+        EXPECT_FLOAT_EQ(c.min, param->GetInfo().GetMin()) << c.attributes;
+        EXPECT_FLOAT_EQ(c.max, param->GetInfo().GetMax()) << c.attributes;
+        EXPECT_FLOAT_EQ(c.value, param->GetValue()) << c.attributes;
+        EXPECT_EQ(c.type, param->GetInfo().GetType()) << c.attributes;
+    }
+    EXPECT_EQ(nullptr, model.GetObjects().Find("p5.enum_values"));
+}
+
+TEST_F(SkinModelFactoryTest, EnumerationsTakeTheirRangeFromTheirTexts)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"level\" type=\"enumeration\" min=\"0\" enum_values=\"low;mid;high\"/>"
+                     "<PARAM id=\"wide\" type=\"enumeration\" min=\"0\" max=\"5\" enum_values=\"low;mid;high\"/>"));
+    ISkinParam* level = WritableParam("level");
+    ASSERT_NE(nullptr, level);
+    EXPECT_FLOAT_EQ(2.0f, level->GetInfo().GetMax());
+    level->SetValue(1.0f);
+    EXPECT_EQ("mid", Text(*level));
+    ISkinString* texts = Find<ISkinString>("level.enum_values");
+    ASSERT_NE(nullptr, texts);
+    EXPECT_STREQ("low;mid;high", texts->GetValue());
+    // Editing the texts edits the parameter's.
+    texts->SetValue("off;on;max");
+    EXPECT_EQ("on", Text(*level));
+    EXPECT_FLOAT_EQ(2.0f, Param("wide")->GetInfo().GetMax());
+    EXPECT_EQ((std::vector<std::string>{
+                  "the number of values in the enumeration list is different from specified min/max range"}),
+              Messages(Core::IMessageLog::eWarning));
+}
+
+TEST_F(SkinModelFactoryTest, StringsCurvesAndTheirAxes)
+{
+    ASSERT_TRUE(Load("<STRING id=\"s\" default=\"abc\" name=\"Title\"/><STRING id=\"e\"/>"
+                     "<CURVE id=\"c\" y_default=\"0.5\" x_name=\"Frequency\" x_min=\"20\" x_max=\"20000\" "
+                     "x_type=\"enumeration\" x_enum_values=\"a;b\"/>"));
+    EXPECT_STREQ("abc", Find<IConstSkinString>("s")->GetValue());
+    EXPECT_STREQ("Title", Find<IConstSkinString>("s")->GetInfo().GetName());
+    EXPECT_STREQ("", Find<IConstSkinString>("e")->GetValue());
+    ISkinCurve* curve = Find<ISkinCurve>("c");
+    ASSERT_NE(nullptr, curve);
+    EXPECT_FLOAT_EQ(0.5f, curve->GetValue().GetValue(100.0f));
+    EXPECT_STREQ("Frequency", curve->GetInfo().GetXInfo().GetName());
+    EXPECT_FLOAT_EQ(21.0f, curve->GetInfo().GetXInfo().GetMax());
+    EXPECT_NE(nullptr, Find<ISkinString>("cx_.enum_values"));
+    EXPECT_NE(nullptr, Find<DataModel::Objects::IConstParamInfo>("c.x_info"));
+}
+
+TEST_F(SkinModelFactoryTest, FormulaObjectsFollowTheirSources)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"dsp.input8\" min=\"0\" max=\"10\" default=\"3\"/>"
+                     "<CURVE id=\"shape\" y_default=\"2\"/>"
+                     "<FORMULA_PARAM id=\"twice\" formula=\"dsp.input8*2\" max=\"1\"/>"
+                     "<FORMULA_CURVE id=\"line\" variable=\"f\" formula=\"dsp.input8*f + shape(f)\"/>"
+                     "<FORMULA_SURFACE id=\"plane\" formula=\"x*y*dsp.input8\"/>"));
+    IConstSkinParam* twice = Param("twice");
+    ASSERT_NE(nullptr, twice);
+    EXPECT_EQ(nullptr, WritableParam("twice"));
+    // Outside its description's range: published unchanged.
+    EXPECT_FLOAT_EQ(6.0f, twice->GetValue());
+    IConstSkinCurve* line = Find<IConstSkinCurve>("line");
+    IConstSkinSurface* plane = Find<IConstSkinSurface>("plane");
+    ASSERT_NE(nullptr, line);
+    ASSERT_NE(nullptr, plane);
+    EXPECT_FLOAT_EQ(3.0f * 2.0f + 2.0f, line->GetValue().GetValue(2.0f));
+    WritableParam("dsp.input8")->SetValue(4.0f);
+    EXPECT_FLOAT_EQ(8.0f, twice->GetValue());
+    EXPECT_FLOAT_EQ(4.0f * 2.0f + 2.0f, line->GetValue().GetValue(2.0f));
+    EXPECT_FLOAT_EQ(2.0f * 3.0f * 4.0f, plane->GetValue().GetValue(2.0f, 3.0f));
+}
+
+TEST_F(SkinModelFactoryTest, FormulaNamesThatAreMissingOrOfAnotherKindFailTheLink)
+{
+    EXPECT_FALSE(Load("<STRING id=\"text\"/><FORMULA_PARAM id=\"f\" formula=\"gain*2 + text\"/>"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "gain: Unknown identifier (object does not exist)."));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError,
+                           "text: Unknown read only parameter identifier (wrong object type)."));
+    EXPECT_NE(nullptr, Param("f"));
+}
+
+TEST_F(SkinModelFactoryTest, ValueParametersReadTheirSourcesAfterLinking)
+{
+    ASSERT_TRUE(Load("<FORMULA_CURVE id=\"sq\" formula=\"x*x\"/><PARAM id=\"at\" max=\"10\" default=\"3\"/>"
+                     "<CURVE_VALUE_PARAM id=\"v\" curve_id=\"sq\" x_param_id=\"at\"/>"
+                     "<FORMULA_SURFACE id=\"prod\" formula=\"x*y\"/>"
+                     "<SURFACE_VALUE_PARAM id=\"w\" surface_id=\"prod\" x_param_id=\"at\" y_param_id=\"at\"/>"));
+    EXPECT_FLOAT_EQ(9.0f, Param("v")->GetValue());
+    EXPECT_FLOAT_EQ(9.0f, Param("w")->GetValue());
+    WritableParam("at")->SetValue(2.0f);
+    EXPECT_FLOAT_EQ(4.0f, Param("v")->GetValue());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+TEST_F(SkinModelFactoryTest, ParamLinkAttributes)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"a\" max=\"10\"/><PARAM id=\"b\" max=\"10\"/><PARAM id=\"c\" max=\"100\"/>"
+                     "<PARAM id=\"d\" max=\"10\"/><PARAM id=\"e\" max=\"10\"/>"
+                     "<PARAM_LINK id=\"L\" from=\"a\" to=\"b\" formula=\"x*2\" response_curve=\"log\"/>"
+                     "<PARAM_LINK id=\"N\" from=\"a\" to=\"c\" normalized=\"true\"/>"
+                     "<PARAM_LINK id=\"D\" from=\"a\" to=\"d\" mode=\"diff\"/>"
+                     "<PARAM_LINK id=\"X\" from=\"a\" to=\"e\" enabled=\"false\"/>"));
+    WritableParam("a")->SetValue(2.0f);
+    EXPECT_FLOAT_EQ(4.0f, Param("b")->GetValue());
+    EXPECT_FLOAT_EQ(20.0f, Param("c")->GetValue());
+    EXPECT_FLOAT_EQ(0.0f, Param("e")->GetValue());
+    ISkinParam* mode = WritableParam("D.mode");
+    ASSERT_NE(nullptr, mode);
+    EXPECT_FLOAT_EQ(1.0f, mode->GetValue());
+    EXPECT_EQ("diff", Text(*mode));
+    ISkinParam* enabled = WritableParam("X.enabled");
+    ASSERT_NE(nullptr, enabled);
+    EXPECT_EQ("disabled", Text(*enabled));
+    enabled->SetValue(1.0f);
+    WritableParam("a")->SetValue(3.0f);
+    EXPECT_FLOAT_EQ(3.0f, Param("e")->GetValue());
+    EXPECT_NE(nullptr, WritableParam("L.reverse"));
+}
+
+TEST_F(SkinModelFactoryTest, MissingLinkEndsNameTheMissingAttribute)
+{
+    struct Case
+    {
+        const char* element;
+        const char* missing;
+    } cases[] = {{"<PARAM_LINK from=\"a\"/>", "to"},
+                 {"<CURVE_LINK/>", "to"},
+                 {"<STRING_MULTI_LINK to=\"a\"/>", "from"}};
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        model.Clear();
+        factory.reset();
+        EXPECT_FALSE(Load(c.element));
+        EXPECT_TRUE(HasMessage(Core::IMessageLog::eError,
+                               folder + "/model.model: invalid link, missing " + c.missing + " attribute."))
+            << c.element;
+    }
+}
+
+TEST_F(SkinModelFactoryTest, MultiLinksCombineTheirSources)
+{
+    struct Case
+    {
+        const char* mux;
+        float expected;
+    } cases[] = {{"", 2.0f}, {"mux_function=\"max\"", 3.0f}, {"mux_function=\"-min\"", -1.0f},
+                 {"mux_function=\"&lt;\"", 1.0f}, {"mux_function=\"=\"", 0.0f}};
+    std::string body = "<PARAM id=\"a\" min=\"-10\" max=\"10\" default=\"1\"/>"
+                       "<PARAM id=\"b\" max=\"10\" default=\"2\"/><PARAM id=\"c\" max=\"10\" default=\"3\"/>";
+    for (int i = 0; i < 5; ++i)
+        body += "<PARAM id=\"t" + std::to_string(i) + "\" min=\"-10\" max=\"10\"/><PARAM_MULTI_LINK from=\"a;b;c\" to=\"t" +
+                std::to_string(i) + "\" " + cases[i].mux + "/>";
+    body += "<STRING id=\"s1\" default=\"x\"/><STRING id=\"s2\" default=\"y\"/><STRING id=\"s3\" default=\"z\"/>"
+            "<STRING id=\"joined\"/><STRING_MULTI_LINK from=\"s1;s2;s3\" to=\"joined\" separator=\", \"/>"
+            "<CURVE id=\"k2\" y_default=\"2\"/><CURVE id=\"k3\" y_default=\"3\"/><CURVE id=\"prod\"/>"
+            "<CURVE id=\"sum\"/><CURVE_MULTI_LINK from=\"k2;k3\" to=\"prod\" mux_function=\"*\"/>"
+            "<CURVE_MULTI_LINK from=\"k2;k3\" to=\"sum\" mux_function=\"times\"/>";
+    ASSERT_TRUE(Load(body)) << (Messages(0).empty() ? "" : Messages(0).front());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(cases[i].expected, Param(("t" + std::to_string(i)).c_str())->GetValue()) << cases[i].mux;
+    EXPECT_STREQ("x, y, z", Find<IConstSkinString>("joined")->GetValue());
+    EXPECT_FLOAT_EQ(6.0f, Find<IConstSkinCurve>("prod")->GetValue().GetValue(0.0f));
+    EXPECT_FLOAT_EQ(5.0f, Find<IConstSkinCurve>("sum")->GetValue().GetValue(0.0f));
+}
+
+TEST_F(SkinModelFactoryTest, OtherSingleLinksAndConnections)
+{
+    EXPECT_FALSE(Load("<PARAM id=\"a\" max=\"10\" default=\"4\"/><PARAM id=\"b\" max=\"10\"/>"
+                      "<STRING id=\"shown\"/><STRING id=\"copy\"/><CURVE id=\"c1\" y_default=\"7\"/><CURVE id=\"c2\"/>"
+                      "<PARAM_TO_STRING_LINK from=\"a\" to=\"shown\" value_format=\".2\" content=\"{value}\"/>"
+                      "<STRING_LINK from=\"shown\" to=\"copy\"/><CURVE_LINK from=\"c1\" to=\"c2\"/>"
+                      "<PARAM_CONNECTION id=\"K\" id1=\"a\" id2=\"b\"/>"
+                      "<FORMULA_PARAM id=\"ro\" formula=\"1\"/><PARAM_CONNECTION id1=\"a\" id2=\"ro\"/>"));
+    EXPECT_STREQ("4.00", Find<IConstSkinString>("shown")->GetValue());
+    EXPECT_STREQ("4.00", Find<IConstSkinString>("copy")->GetValue());
+    EXPECT_FLOAT_EQ(7.0f, Find<IConstSkinCurve>("c2")->GetValue().GetValue(1.0f));
+    WritableParam("b")->SetValue(6.0f);
+    EXPECT_FLOAT_EQ(6.0f, Param("a")->GetValue());
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "ro: Unknown parameter identifier (wrong object type)."));
+    EXPECT_NE(nullptr, WritableParam("K.mode"));
+}
+
+TEST_F(SkinModelFactoryTest, ValueFormatsAreCheckedByTheirFirstCharacter)
+{
+    struct Case
+    {
+        const char* format;
+        bool accepted;
+    } cases[] = {{".1", true}, {"1x", true}, {"d", false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        DataModel::Objects::CParamValueToText converter;
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("value_format", c.format);
+        Factory().ReadValueFormat(converter, attributes);
+        EXPECT_EQ(!c.accepted, HasMessage(Core::IMessageLog::eWarning, std::string(", '") + c.format +
+                                                                        "' : Invalid value format. Using default."))
+            << c.format;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time-based objects
+
+TEST_F(SkinModelFactoryTest, AnimatorsAndRecordersRunOnTheModelsClock)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"level\" max=\"1\"/><PARAM id=\"glide\" max=\"1\"/>"
+                     "<PARAM_ANIMATOR id=\"anim\" param_id=\"level\" duration_ms=\"100\" refresh_time_ms=\"25\"/>"
+                     "<CURVE_FROM_PARAM_OVER_TIME id=\"history\" param_id=\"level\" duration_ms=\"1000\" "
+                     "refresh_time_ms=\"40\" paused=\"true\"/>"
+                     "<SURFACE_FROM_CURVE_OVER_TIME id=\"waterfall\" curve_id=\"history\"/>"
+                     "<PARAM_ANIMATED_LINK id=\"al\" from=\"level\" to=\"glide\" duration_ms=\"200\"/>"));
+    ISkinParam* animator = WritableParam("anim");
+    ASSERT_NE(nullptr, animator);
+    animator->SetValue(1.0f);
+    timer.Advance(50);
+    EXPECT_NEAR(0.5f, Param("level")->GetValue(), 1e-5f);
+    timer.Advance(60);
+    EXPECT_FLOAT_EQ(1.0f, Param("level")->GetValue());
+    timer.Advance(250);
+    EXPECT_FLOAT_EQ(1.0f, Param("glide")->GetValue());
+
+    ISkinParam* refresh = WritableParam("history.refresh_time_ms");
+    ASSERT_NE(nullptr, refresh);
+    EXPECT_FLOAT_EQ(40.0f, refresh->GetValue());
+    EXPECT_STREQ("ms", refresh->GetInfo().GetUnit());
+    EXPECT_FLOAT_EQ(1000000.0f, refresh->GetInfo().GetMax());
+    ISkinParam* paused = WritableParam("history.paused");
+    ASSERT_NE(nullptr, paused);
+    EXPECT_EQ("paused", Text(*paused));
+    paused->SetValue(0.0f);
+    EXPECT_EQ("running", Text(*paused));
+    EXPECT_NE(nullptr, Find<IConstSkinSurface>("waterfall"));
+}
+
+TEST_F(SkinModelFactoryTest, AnAnimatorNeedsBothIds)
+{
+    EXPECT_FALSE(Load("<PARAM_ANIMATOR id=\"anim\" param_id=\"\"/>"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create parameter animator, id field is empty."));
+    EXPECT_EQ(nullptr, Param("anim"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+class OpenUrlTest : public SkinModelFactoryTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinModelFactoryTest::SetUp();
+        PlatformSetSpawnRecorder([this](const std::vector<std::string>& argv) {
+            spawned.push_back(argv);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        PlatformSetSpawnRecorder(nullptr);
+        SkinModelFactoryTest::TearDown();
+    }
+    void Run(const char* id) { Find<DataModel::Objects::IConstAction>(id)->Execute(); }
+
+    std::vector<std::vector<std::string>> spawned;
+};
+
+TEST_F(OpenUrlTest, OnlyWebAndMailAddressesAreOpened)
+{
+    ASSERT_TRUE(Load("<FUNCTION_INVOKE_ACTION id=\"site\" function=\"OpenUrl\" arg_url=\"'https://example.com/?a=1&amp;b=2'\"/>"
+                     "<FUNCTION_INVOKE_ACTION id=\"file\" function=\"OpenUrl\" arg_url=\"'file:///etc/passwd'\"/>"
+                     "<STRING id=\"address\" default=\"mailto:someone@example.com\"/>"
+                     "<FUNCTION_INVOKE_ACTION id=\"edited\" function=\"OpenUrl\" arg_url=\"address\"/>"));
+    Run("site");
+    Run("file");
+    Run("edited");
+    Find<ISkinString>("address")->SetValue("/usr/bin/xterm");
+    Run("edited");
+    Find<ISkinString>("address")->SetValue("HTTP://example.org");
+    Run("edited");
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com/?a=1&b=2"},
+                                                      {"xdg-open", "mailto:someone@example.com"},
+                                                      {"xdg-open", "HTTP://example.org"}}),
+              spawned);
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "'file:///etc/passwd' : not opened"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "'/usr/bin/xterm' : not opened"));
+}
+
+TEST_F(OpenUrlTest, AddressChecks)
+{
+    for (const char* good : {"http://a", "https://a/b", "mailto:x@y", "HTTPS://A"})
+        EXPECT_TRUE(COpenUrlFunctionWrapperCommand::IsAllowedAddress(good)) << good;
+    for (const char* bad : {"", "http:", "ftp://a", "javascript:alert(1)", "-x", "file:/a", "https://a\nb",
+                            " https://a"})
+        EXPECT_FALSE(COpenUrlFunctionWrapperCommand::IsAllowedAddress(bad)) << bad;
+}
+
+TEST_F(OpenUrlTest, LiteralsAndErrors)
+{
+    EXPECT_FALSE(Load("<FUNCTION_INVOKE_ACTION id=\"empty\" function=\"OpenUrl\" arg_url=\"''\"/>"
+                      "<FUNCTION_INVOKE_ACTION id=\"quote\" function=\"OpenUrl\" arg_url=\"'\"/>"
+                      "<FUNCTION_INVOKE_ACTION id=\"nofile\" function=\"OpenUrl\"/>"
+                      "<FUNCTION_INVOKE_ACTION id=\"nofunction\" arg_url=\"'x'\"/>"));
+    Run("empty");
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "': Unknown identifier (object does not exist)."));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create action, 'file_name' field is empty."));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create action, 'function' field is empty."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+TEST_F(SkinModelFactoryTest, CollectionCountsAreClampedToTheirBounds)
+{
+    struct Case
+    {
+        const char* attributes;
+        int count;
+    } cases[] = {{"count=\"10\" min_count=\"2\" max_count=\"5\"", 5},
+                 {"count=\"1\" min_count=\"2\" max_count=\"5\"", 2},
+                 {"count=\"3\" min_count=\"7\" max_count=\"5\"", 5},
+                 {"count=\"3\"", 3},
+                 {"count=\"100000\"", CSkinCollection::kMaxCount}};
+    std::string body;
+    for (int i = 0; i < 5; ++i)
+        body += "<COLLECTION id=\"c" + std::to_string(i) + "\" " + cases[i].attributes + "/>";
+    ASSERT_TRUE(Load(body));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cases[i].count, Find<DataModel::ICollection>(("c" + std::to_string(i)).c_str())->GetCount())
+            << cases[i].attributes;
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "c4: collection count 100000 is more than the 4096 items"));
+    // A linked count beyond the bound is capped as well.
+    Find<DataModel::ICollection>("c3")->SetCount(1 << 30);
+    EXPECT_EQ(CSkinCollection::kMaxCount, Find<DataModel::ICollection>("c3")->GetCount());
+    Find<DataModel::ICollection>("c3")->SetCount(-4);
+    EXPECT_EQ(0, Find<DataModel::ICollection>("c3")->GetCount());
+}
+
+TEST_F(SkinModelFactoryTest, CollectionItemsAreNamedAndFollowTheCount)
+{
+    const bool loaded = LoadReferenced("<COLLECTION id=\"bands\" item_name=\"band\" count=\"3\" max_count=\"8\">"
+                               "<PARAM id=\"$band$.gain\" max=\"10\" persistent=\"true\"/>"
+                               "<PARAM id=\"$band$.hidden\"/></COLLECTION>"
+                               "<PARAM id=\"master\" max=\"10\"/>"
+                               "<PARAM_LINK from=\"master\" to=\"bands.count\" trigger_condition=\"modify\"/>");
+    ASSERT_TRUE(loaded) << (Messages(0).empty() ? "" : Messages(0).front());
+    DataModel::ICollection* bands = Find<DataModel::ICollection>("bands");
+    ASSERT_NE(nullptr, bands);
+    EXPECT_EQ(3, bands->GetCount());
+    for (const char* id : {"bands[0].gain", "bands[1].gain", "bands[2].gain"})
+        EXPECT_NE(nullptr, Param(id)) << id;
+    EXPECT_EQ(nullptr, Param("bands[0].hidden"));
+    EXPECT_NE(nullptr, model.GetPersistentObjects().Find("bands[2].gain"));
+    ISkinParam* count = WritableParam("bands.count");
+    ASSERT_NE(nullptr, count);
+    EXPECT_FLOAT_EQ(8.0f, count->GetInfo().GetMax());
+    WritableParam("master")->SetValue(5.0f);
+    EXPECT_EQ(5, bands->GetCount());
+    EXPECT_NE(nullptr, Param("bands[4].gain"));
+    count->SetValue(1.0f);
+    EXPECT_EQ(1, bands->GetCount());
+    EXPECT_NE(nullptr, Param("bands[0].gain"));
+    EXPECT_EQ(nullptr, Param("bands[1].gain"));
+    EXPECT_EQ(nullptr, model.GetPersistentObjects().Find("bands[2].gain"));
+}
+
+TEST_F(SkinModelFactoryTest, ForEachFollowsItsSources)
+{
+    ASSERT_TRUE(Load("<COLLECTION id=\"A\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"9\"/></COLLECTION>"
+                     "<COLLECTION id=\"B\" count=\"2\"><PARAM id=\"$item_id$.v\" max=\"9\"/></COLLECTION>"
+                     "<FOREACH id=\"both\" collection_id=\"A;B\" item_name=\"it\">"
+                     "<PARAM id=\"$it$.sum\" max=\"99\"/>"
+                     "<PARAM_MULTI_LINK from=\"$A_it$.v;$B_it$.v\" to=\"$it$.sum\" mux_function=\"max\"/>"
+                     "</FOREACH>"));
+    const DataModel::IConstCollection* both = Find<DataModel::IConstCollection>("both");
+    ASSERT_NE(nullptr, both);
+    EXPECT_EQ(2, both->GetCount());
+    EXPECT_EQ(nullptr, Find<DataModel::ICollection>("both"));
+    WritableParam("A[1].v")->SetValue(7.0f);
+    EXPECT_FLOAT_EQ(7.0f, Param("both[1].sum")->GetValue());
+    Find<DataModel::ICollection>("B")->SetCount(3);
+    EXPECT_EQ(3, both->GetCount());
+    EXPECT_NE(nullptr, Param("both[2].sum"));
+    Find<DataModel::ICollection>("A")->SetCount(0);
+    EXPECT_EQ(0, both->GetCount());
+    EXPECT_EQ(nullptr, Param("both[0].sum"));
+    EXPECT_FLOAT_EQ(0.0f, Param("both.count")->GetValue());
+}
+
+TEST_F(SkinModelFactoryTest, TheForEachPrePassSeesPatterns)
+{
+    ASSERT_TRUE(Factory().PreParse(Write("<FOREACH id=\"F\" collection_id=\"A;B\" item_name=\"it\">"
+                                         "<PARAM_LINK from=\"$A_it$.x\" to=\"$it$.y\"/>"
+                                         "<PARAM_LINK from=\"$B_it$.x\" to=\"$it$.z\"/></FOREACH>")
+                                       .c_str()));
+    ISkinModelExposure& registry = *model.GetReferenceRegistry();
+    EXPECT_TRUE(registry.IsReferenced("A[3].x"));
+    EXPECT_TRUE(registry.IsReferenced("B[0].x"));
+    EXPECT_TRUE(registry.IsReferenced("F[2].y"));
+    EXPECT_FALSE(registry.IsReferenced("F"));
+}
+
+TEST_F(SkinModelFactoryTest, AnItemsDuplicateIdIsRefusedAndLeavesTheEnclosingObjectAlone)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"shared\" max=\"5\" default=\"5\"/>"
+                     "<COLLECTION id=\"c\" count=\"1\"><PARAM id=\"shared\"/></COLLECTION>"));
+    EXPECT_FLOAT_EQ(5.0f, Param("shared")->GetValue());
+    Find<DataModel::ICollection>("c")->SetCount(0);
+    ASSERT_NE(nullptr, Param("shared"));
+    EXPECT_FLOAT_EQ(5.0f, Param("shared")->GetValue());
+}
+
+TEST_F(SkinModelFactoryTest, CollectionErrors)
+{
+    EXPECT_FALSE(Load("<COLLECTION count=\"2\"><PARAM id=\"x\"/></COLLECTION>"
+                      "<FOREACH id=\"f\"><PARAM id=\"y\"/></FOREACH>"
+                      "<FOREACH collection_id=\"nothing\"/>"
+                      "<COLLECTION id=\"\" count=\"2\"/>"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create collection, id field is empty."));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError,
+                           "Cannot create \"foreach\" collection, collection_id field is empty."));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "nothing: Unknown identifier (object does not exist)."));
+    EXPECT_EQ(nullptr, Param("x"));
+    EXPECT_EQ(nullptr, Param("y"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Everything together
+
+TEST_F(SkinModelFactoryTest, AModelUsingEveryElementLoads)
+{
+    const std::string body =
+        "<PARAM id=\"p\" max=\"10\" default=\"2\"/><PARAM id=\"q\" max=\"10\"/><PARAM id=\"r\" max=\"10\"/>"
+        "<PARAM id=\"s\" max=\"10\"/><PARAM id=\"t\" max=\"10\"/>"
+        "<STRING id=\"text\"/><STRING id=\"text2\"/><STRING id=\"url\" default=\"https://example.com\"/>"
+        "<CURVE id=\"curve\"/><CURVE id=\"curve2\"/>"
+        "<PARAM_LINK from=\"p\" to=\"q\"/><PARAM_TO_STRING_LINK from=\"p\" to=\"text\"/>"
+        "<PARAM_MULTI_LINK from=\"p;q\" to=\"r\"/><PARAM_CONNECTION id1=\"r\" id2=\"s\"/>"
+        "<CURVE_LINK from=\"fcurve\" to=\"curve\"/><CURVE_MULTI_LINK from=\"fcurve;curve\" to=\"curve2\"/>"
+        "<STRING_LINK from=\"text\" to=\"text2\"/><STRING_MULTI_LINK from=\"text;text2\" to=\"text2\"/>"
+        "<PARAM_ANIMATED_LINK from=\"p\" to=\"t\"/>"
+        "<FORMULA_PARAM id=\"fparam\" formula=\"p+1\"/><FORMULA_CURVE id=\"fcurve\" formula=\"x*p\"/>"
+        "<FORMULA_SURFACE id=\"fsurface\" formula=\"x+y\"/>"
+        "<PARAM_ANIMATOR id=\"anim\" param_id=\"p\"/>"
+        "<CURVE_FROM_PARAM_OVER_TIME id=\"hist\" param_id=\"p\"/>"
+        "<CURVE_VALUE_PARAM id=\"cv\" curve_id=\"fcurve\" x_param_id=\"p\"/>"
+        "<SURFACE_FROM_CURVE_OVER_TIME id=\"fall\" curve_id=\"fcurve\"/>"
+        "<SURFACE_VALUE_PARAM id=\"sv\" surface_id=\"fsurface\" x_param_id=\"p\" y_param_id=\"q\"/>"
+        "<FUNCTION_INVOKE_ACTION id=\"open\" function=\"OpenUrl\" arg_url=\"url\"/>"
+        "<PERSISTENT_PARAMS param_ids=\"p\"/><PERSISTENT_OBJECTS object_ids=\"text\"/>"
+        "<EXPOSED_OBJECTS object_ids=\"fparam\"/>"
+        "<COLLECTION id=\"col\" count=\"2\"><PARAM id=\"$item_id$.v\"/></COLLECTION>"
+        "<FOREACH id=\"each\" collection_id=\"col\"><PARAM id=\"$item_id$.w\"/></FOREACH>";
+    ASSERT_TRUE(Load(body)) << (Messages(0).empty() ? "" : Messages(0).front());
+    EXPECT_FLOAT_EQ(2.0f, Param("q")->GetValue());
+    EXPECT_FLOAT_EQ(3.0f, Param("fparam")->GetValue());
+    EXPECT_FLOAT_EQ(4.0f, Param("cv")->GetValue());
+    EXPECT_NE(nullptr, Param("each[1].w"));
+    EXPECT_NE(nullptr, model.GetExposedObjects().Find("fparam"));
+    EXPECT_NE(nullptr, model.GetPersistentObjects().Find("text"));
+    CSkinModel::CState state;
+    model.CaptureState(state);
+    EXPECT_EQ(1u, state.GetParamStates().size());
+}
+
+}  // namespace
