@@ -7,6 +7,7 @@
 #include "Quarn/Graphics/ImageGraphics.h"
 #include "Quarn/GUI/GraphicsLightWidget.h"
 #include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/WidgetElements.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -22,6 +23,7 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISki
       lightRoot(false),
       handler(log, parser, window->GetSkinData(), resourcesManager, nullptr)
 {
+    RegisterWidgetElementBuilders();
     ResetHandlerState();
     RegisterElements();
 }
