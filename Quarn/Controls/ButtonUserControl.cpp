@@ -156,11 +156,10 @@ void CButtonUserControl::OnKeyUp(const GUI::IKeyEvent& event)
 }
 
 CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
-                                                   GUI::ILightWidget& widget, Controls::IParamControl& control,
+                                                   GUI::ILightWidget&, Controls::IParamControl& control,
                                                    CPushableWidgetState& state)
     : CMouseTarget(nextMouse),
       CKeyboardTarget(nextKeyboard),
-      widget(widget),
       pushed(false),
       wasPushed(false),
       control(control),

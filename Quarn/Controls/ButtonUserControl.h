@@ -75,7 +75,6 @@ public:
     void SetPushed(bool value);
 
 private:
-    GUI::ILightWidget& widget;
     bool pushed;
     bool wasPushed;
     Controls::IParamControl& control;

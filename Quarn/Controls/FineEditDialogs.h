@@ -19,7 +19,7 @@ namespace GUIWidgets {
 // its native panel is one edit of what it edits. Return and the field losing the keyboard focus
 // close it at once, so does Escape when it reaches the panel; the panel losing the focus closes it
 // once the current event is done.
-class CFineEditDialogBase : public GUI::CWindow, private GUI::CWidgetEventsTarget
+class CFineEditDialogBase : public GUI::CWindow, protected GUI::CWidgetEventsTarget
 {
 public:
     ~CFineEditDialogBase() override;

@@ -97,7 +97,9 @@ public:
     GUI::IMouseTarget* GetMouseTarget() override { return static_cast<GUI::CMouseTarget*>(this); }
 
 private:
-    // The events target's and mouse target's notifications.
+    // The events target's and mouse target's notifications; the native widget's handler of the
+    // same name stays in view.
+    using GUI::CCustomWidget::OnNativeWindowChanged;
     bool OnCreated(GUI::IWindowCreateEvent& event) override;
     void OnDestroying(GUI::IEvent& event) override;
     void OnNativeWindowChanged(GUI::IEvent& event) override;

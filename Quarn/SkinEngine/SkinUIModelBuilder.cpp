@@ -24,8 +24,8 @@ std::string IdOf(const Containers::IConstNamedAttributes& attributes)
 
 }  // namespace
 
-CSkinUIModelBuilder::CSkinUIModelBuilder(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model)
-    : log(log), parser(parser), model(model)
+CSkinUIModelBuilder::CSkinUIModelBuilder(Core::IMessageLog*, CSkinParser*, ISkinModel* model)
+    : model(model)
 {}
 
 CSkinUIModelBuilder::~CSkinUIModelBuilder() {}

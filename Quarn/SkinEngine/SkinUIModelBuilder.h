@@ -91,8 +91,6 @@ public:
     const std::string& GetPersistentIds() const { return persistentIds; }
 
 private:
-    Core::IMessageLog* log;
-    CSkinParser* parser;
     ISkinModel* model;
     std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> links;
     std::string persistentIds;
