@@ -19,6 +19,7 @@
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/CaptureString.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
+#include "Quarn/GUI/LightWidgetAdapter.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
@@ -317,6 +318,37 @@ TEST_F(TextAndViewerElements, GridsCurvesAndRulersReadTheirAttributesExactly)
     EXPECT_STREQ("", empty->GetText().GetValue());
 }
 
+TEST_F(TextAndViewerElements, TextsWithoutWidthFollowTheirTextAndEditBoxesCommitAtTheEnd)
+{
+    DataModel::Objects::CCaptureParam* p =
+        AddParam("p", DataModel::Objects::eParamTypeFloat, 0, 1000, 2, "P", "");
+    auto* name = new DataModel::Objects::CCaptureString();
+    name->SetValue("a");
+    ASSERT_TRUE(Model().AddString("name", name, 1, 1));
+    ASSERT_TRUE(Load("<PARAM_TEXT param_id=\"p\" word_break=\"true\"/>"
+                     "<PARAM_TEXT param_id=\"p\" word_break=\"true\" multiline=\"true\" width=\"20\"/>"
+                     "<TEXT_EDIT_BOX string_id=\"name\"/>"))
+        << Messages();
+    auto* free = Light<CGUIParamTextWidget>(0);
+    auto* wrapped = Light<CGUIParamTextWidget>(1);
+    ASSERT_TRUE(free && wrapped);
+    EXPECT_EQ(0u, free->GetTextDrawer().GetTextFormat().flags & Graphics::CTextFormat::eWordBreak);
+    const int narrow = free->GetSize().width;
+    const int oneLine = wrapped->GetSize().height;
+    p->SetValue(888.0f);
+    EXPECT_LT(narrow, free->GetSize().width);
+    EXPECT_EQ(20, wrapped->GetSize().width);
+    EXPECT_LE(oneLine, wrapped->GetSize().height);
+    // Without change_on_type the string gets the text when the edit ends.
+    auto* box = Native<CGUISysStringEditBox>();
+    ASSERT_NE(nullptr, box);
+    box->SelectAll();
+    Type(window, "z");
+    EXPECT_STREQ("a", name->GetValue());
+    ObjCSend<BOOL>(window, "makeFirstResponder:", static_cast<id>(nullptr));
+    EXPECT_STREQ("z", name->GetValue());
+}
+
 TEST_F(TextAndViewerElements, StringElementsAndTooltipsBindTheirStrings)
 {
     auto* name = new DataModel::Objects::CCaptureString();
@@ -345,6 +377,11 @@ TEST_F(TextAndViewerElements, StringElementsAndTooltipsBindTheirStrings)
     EXPECT_STREQ("Q", name->GetValue());
     EXPECT_STREQ("Q", viewer->GetViewer().GetValue());
     ObjCSend<BOOL>(window, "makeFirstResponder:", static_cast<id>(nullptr));
+    // The tooltips sit on the view that hosts the skin's light widgets, reading their texts.
+    auto* adapter = Native<GUI::CLightWidgetAdapter>();
+    ASSERT_NE(nullptr, adapter);
+    id view = static_cast<id>(adapter->GetNativeHandle());
+    EXPECT_EQ(3u, AppKitDriver::ToolTipRects(view).size());
     // The skin goes with its tooltips attached.
     skin->UnloadSkin();
     EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
