@@ -458,6 +458,21 @@ void FieldKeyDown(id self, SEL, id event)
         EndEditing(self);
         return;
     }
+    if (typed == "\x1b")
+    {
+        // The field editor reads Escape as the cancel command, which goes up the responder chain
+        // to the first that takes it (a panel closing itself, for instance).
+        SEL cancel = sel_registerName("cancelOperation:");
+        objc_retain(self);
+        for (id r = ObjCSend<id>(self, "nextResponder"); r != nullptr; r = ObjCSend<id>(r, "nextResponder"))
+            if (class_respondsToSelector(object_getClass(r), cancel))
+            {
+                objc_msgSend<void, id>(r, cancel, self);
+                break;
+            }
+        objc_release(self);
+        return;
+    }
     if (typed == "\x7f")
     {
         ClampSelection(f);

@@ -12,8 +12,8 @@ CFineEditDialogBase::CFineEditDialogBase(GUI::Widgets::CTextEditBoxBase& valueFi
       windowFocusCommand(this, &CFineEditDialogBase::OnWindowFocus),
       closeCommand(this, &CFineEditDialogBase::OnFieldFocusOrReturn), editing(false)
 {
-    // Escape that reaches the panel closes it like the other ways out: the typed text is
-    // applied as the field gives up its edit.
+    // Escape that reaches the panel, or that its field reads as the cancel command, closes it
+    // without applying what was typed.
     SetCloseOnEscape(true);
 }
 

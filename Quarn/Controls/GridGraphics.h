@@ -36,6 +36,7 @@ public:
     void SetSubdivPenStyle(int value) { SetAndRedraw(subdivPenStyle, value); }
     void SetXSubdivCount(int value) { SetAndRedraw(xSubdivCount, value); }
     void SetYSubdivCount(int value) { SetAndRedraw(ySubdivCount, value); }
+    const Graphics::CColor& GetSubdivColor() const { return subdivColor; }
     float GetXExtraPixels() const;
     float GetYExtraPixels() const;
     Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }

@@ -237,7 +237,9 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
 void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     control.SetFineMode(event.IsModifierDown(kModifierShift));
-    if (WantsKey(event))
+    // Only the edit a step key began: the E key's panel edits through the same control and
+    // keeps its edit after the key is released.
+    if (editing && WantsKey(event))
     {
         editing = false;
         control.EndEdit();

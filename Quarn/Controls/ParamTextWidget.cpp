@@ -1,6 +1,5 @@
 #include "Quarn/Controls/ParamTextWidget.h"
 
-#include "Quarn/Controls/FineEditDialogs.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 
 namespace Quarn {
@@ -20,7 +19,8 @@ CGUIParamTextWidget::~CGUIParamTextWidget()
     DisconnectGraphics();
 }
 
-CTextControlGraphics::CTextControlGraphics(Core::TIConstValue<const char*>& text, Core::TIConstValue<int>& lookValue)
+CTextControlGraphics::CTextControlGraphics(Core::TIConstValue<const char*>& text,
+                                           const Core::TIConstValue<PushableWidget::EStateValue>& lookValue)
     : textDrawer(text), redrawForwarder(this, &CTextControlGraphics::OnTextRedraw),
       lookListener(this, &CTextControlGraphics::OnLookChanged), sizeListener(this, &CTextControlGraphics::OnTextSize),
       look(&lookValue)
@@ -64,57 +64,16 @@ void CTextControlGraphics::SetTextColor(int index, const Graphics::CColor& color
 
 void CTextControlGraphics::OnLookChanged()
 {
-    const int index = look->GetValue();
+    const int index = static_cast<int>(look->GetValue());
     if (index >= 0 && index < eLookCount)
         textDrawer.SetTextColor(colors[index]);
 }
 
-CParamFineEditOpener::CParamFineEditOpener(GUI::ILightWidget& openerWidget, Controls::IParamControl& paramControl,
-                                           GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard)
-    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), widget(openerWidget), control(paramControl)
-{}
-
-CParamFineEditOpener::~CParamFineEditOpener() {}
-
-void CParamFineEditOpener::OnLeftDoubleClick(const GUI::IMouseEvent& event)
-{
-    OpenParamFineEditDialog(dialog, control, widget, event.GetPosition());
-    CMouseTarget::OnLeftDoubleClick(event);
-}
-
-namespace {
-
-bool IsEditKey(const GUI::IKeyEvent& event)
-{
-    return event.GetKeyCode() == 0 && (event.GetCharacter() == 'e' || event.GetCharacter() == 'E');
-}
-
-}  // namespace
-
-void CParamFineEditOpener::OnKeyDown(const GUI::IKeyEvent& event)
-{
-    if (IsEditKey(event))
-    {
-        // The key opens the panel at the widget's top-left corner.
-        OpenParamFineEditDialog(dialog, control, widget, Core::C2DPoint(0, 0));
-        return;
-    }
-    CKeyboardTarget::OnKeyDown(event);
-}
-
-bool CParamFineEditOpener::WantsKey(const GUI::IKeyEvent& event)
-{
-    return IsEditKey(event) || CKeyboardTarget::WantsKey(event);
-}
-
 CGUIParamTextControl::CGUIParamTextControl(IEditedParam& param, bool transparent)
-    : control(param), viewer(param), look(1), stateListener(this, &CGUIParamTextControl::UpdateLook),
-      graphics(viewer, look),
-      opener(*this, control, CLightWidget::GetOwnMouseTarget(), CLightWidget::GetOwnKeyboardTarget()),
-      pixelRange(60.0f), horizontal(false)
+    : control(param), viewer(param), look(*this), graphics(viewer, look),
+      mouseControl(CLightWidget::GetOwnMouseTarget(), *this, &look, control),
+      keyboardControl(CLightWidget::GetOwnKeyboardTarget(), *this, control)
 {
-    GetStateValue().GetValueChangedEvent().AddListener(stateListener);
-    UpdateLook();
     SetAutoFocus(true);
     SetMouseSensitive(true);
     ConnectGraphics();
@@ -127,13 +86,12 @@ CGUIParamTextControl::CGUIParamTextControl(IEditedParam& param, bool transparent
 CGUIParamTextControl::~CGUIParamTextControl()
 {
     DisconnectGraphics();
-    GetStateValue().GetValueChangedEvent().RemoveListener(&stateListener);
 }
 
-void CGUIParamTextControl::UpdateLook()
+void CGUIParamTextControl::SetPixelRange(int pixels)
 {
-    // The widget's own states; the pushed look comes from a drag that holds the widget down.
-    look.SetValue(static_cast<int>(GetStateValue().GetValue()));
+    mouseControl.SetPixelRange(pixels);
+    keyboardControl.SetPixelRange(pixels);
 }
 
 }  // namespace GUIWidgets

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Quarn/Controls/NativeParamControls.h"
+#include "Quarn/Controls/ParamKnobControls.h"
+#include "Quarn/Controls/PushableWidgetState.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/DataModel/MuxFunctions.h"
 #include "Quarn/DataModel/ParamControl.h"
@@ -17,8 +19,6 @@
 namespace Quarn {
 namespace DataModel {
 namespace GUIWidgets {
-
-class CGUISysParamFineEditDialog;
 
 // Shows a parameter's value as text, in the system's text colours.
 class CGUIParamTextWidget : public GUI::CLightWidget
@@ -48,7 +48,8 @@ public:
     };
 
     // The text and the look are not owned and must outlive the drawer.
-    CTextControlGraphics(Core::TIConstValue<const char*>& text, Core::TIConstValue<int>& look);
+    CTextControlGraphics(Core::TIConstValue<const char*>& text,
+                         const Core::TIConstValue<PushableWidget::EStateValue>& look);
     ~CTextControlGraphics() override;
 
     void Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion* region) override;
@@ -71,32 +72,11 @@ private:
     Core::TArgCommand<CTextControlGraphics, const Core::C2DRectangle&> redrawForwarder;
     Core::TCommand<CTextControlGraphics> lookListener;
     Core::TCommand<CTextControlGraphics> sizeListener;
-    Core::TIConstValue<int>* look;
+    const Core::TIConstValue<PushableWidget::EStateValue>* look;
 };
 
-// Opens a parameter's fine-edit panel on a double click or the E key; owns the panel it opened
-// last. The parameter controls of the value widgets chain it before the widget's own targets.
-class CParamFineEditOpener : public GUI::CMouseTarget, public GUI::CKeyboardTarget
-{
-public:
-    // The widget and the control must outlive the opener.
-    CParamFineEditOpener(GUI::ILightWidget& widget, Controls::IParamControl& control, GUI::IMouseTarget* nextMouse,
-                         GUI::IKeyboardTarget* nextKeyboard);
-    ~CParamFineEditOpener() override;
-
-    void OnLeftDoubleClick(const GUI::IMouseEvent& event) override;
-    void OnKeyDown(const GUI::IKeyEvent& event) override;
-    bool WantsKey(const GUI::IKeyEvent& event) override;
-    CGUISysParamFineEditDialog* GetDialog() { return dialog.get(); }
-
-private:
-    GUI::ILightWidget& widget;
-    Controls::IParamControl& control;
-    std::unique_ptr<CGUISysParamFineEditDialog> dialog;
-};
-
-// Shows a parameter's text and edits it: the colour follows the widget's look, and a double
-// click or the E key opens the fine-edit panel.
+// Shows a parameter's text and edits it with the knob's rules (drag, wheel, keys, fine mode,
+// reset, the fine-edit panel); the colour follows the widget's look.
 class CGUIParamTextControl : public GUI::CLightWidget
 {
 public:
@@ -105,31 +85,27 @@ public:
     ~CGUIParamTextControl() override;
 
     Graphics::C2DGraphicsBase* GetGraphics() override { return &graphics; }
-    GUI::IKeyboardTarget* GetOwnKeyboardTarget() override { return &opener; }
-    GUI::IMouseTarget* GetOwnMouseTarget() override { return &opener; }
+    GUI::IKeyboardTarget* GetOwnKeyboardTarget() override { return &keyboardControl; }
+    GUI::IMouseTarget* GetOwnMouseTarget() override { return &mouseControl; }
 
-    // Kept for the drag of the knob's rules, which this widget shares.
-    void SetPixelRange(int pixels) { pixelRange = static_cast<float>(pixels); }
-    void SetHorizontal(bool value) { horizontal = value; }
-    float GetPixelRange() const { return pixelRange; }
-    bool IsHorizontal() const { return horizontal; }
+    void SetPixelRange(int pixels);
+    void SetHorizontal(bool value) { mouseControl.SetHorizontal(value); }
+    float GetPixelRange() const { return mouseControl.GetPixelRange(); }
+    bool IsHorizontal() const { return mouseControl.IsHorizontal(); }
     Controls::CParamControl& GetControl() { return control; }
     Controls::CParamTextViewer& GetViewer() { return viewer; }
     CTextControlGraphics& GetTextControlGraphics() { return graphics; }
-    Core::TIConstValue<int>& GetLook() { return look; }
-    CGUISysParamFineEditDialog* GetDialog() { return opener.GetDialog(); }
+    CPushableWidgetState& GetLook() { return look; }
+    CParamKnobMouseControl& GetMouseControl() { return mouseControl; }
+    CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl; }
 
 private:
-    void UpdateLook();
-
     Controls::CParamControl control;
     Controls::CParamTextViewer viewer;
-    Core::TValue<int> look;
-    Core::TCommand<CGUIParamTextControl> stateListener;
+    CPushableWidgetState look;
     CTextControlGraphics graphics;
-    CParamFineEditOpener opener;
-    float pixelRange;
-    bool horizontal;
+    CParamKnobMouseControl mouseControl;
+    CParamKnobKeyboardControl keyboardControl;
 };
 
 }  // namespace GUIWidgets

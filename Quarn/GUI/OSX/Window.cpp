@@ -138,6 +138,13 @@ void CWindow::OnKeyDown(INativeEvent& event)
     DefaultProcessing(event);
 }
 
+void CWindow::OnCancelOperation()
+{
+    // Escape typed in one of the window's fields closes it as Escape typed in the window does.
+    if (closeOnEscape)
+        Destroy();
+}
+
 void CWindow::OnCanBecomeKeyWindow(INativeEvent& event)
 {
     // Utility panels and borderless child windows must be able to take the keyboard.

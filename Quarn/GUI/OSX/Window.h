@@ -27,6 +27,7 @@ public:
     Class CreateObjCClass(Class superclass, const char* name) override;
     void OnNativeClose(INativeEvent& event) override;
     void OnKeyDown(INativeEvent& event) override;
+    void OnCancelOperation() override;
     void OnCanBecomeKeyWindow(INativeEvent& boolResult) override;
     void OnWillClose() override;
 

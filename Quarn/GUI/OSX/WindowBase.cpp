@@ -51,6 +51,20 @@ void KeyDownMethod(id self, SEL cmd, id argument)
     w->OnNativeNSEvent(event);
 }
 
+void CancelOperationMethod(id self, SEL cmd, id sender)
+{
+    CWindowBase* w = W(self);
+    if (w == nullptr)
+    {
+        objc_super super = Super(self);
+        if (class_respondsToSelector(super.super_class, cmd))
+            objc_msgSendSuper<void, id>(&super, cmd, sender);
+        return;
+    }
+    CWindowHold hold(self);
+    w->OnCancelOperation();
+}
+
 BOOL BoolMethod(id self, SEL cmd, void (CWindowBase::*handler)(INativeEvent&))
 {
     CWindowBase* w = W(self);
@@ -136,6 +150,7 @@ Class CWindowBase::CreateObjCClass(Class cls, const char* name)
     if (created == nullptr)
         return nullptr;
     class_addMethod(created, sel_registerName("keyDown:"), Imp(KeyDownMethod), "v@:@");
+    class_addMethod(created, sel_registerName("cancelOperation:"), Imp(CancelOperationMethod), "v@:@");
     class_addMethod(created, sel_registerName("acceptsFirstResponder"), Imp(AcceptsFirstResponderMethod), "c@:");
     class_addMethod(created, sel_registerName("canBecomeKeyWindow"), Imp(CanBecomeKeyWindowMethod), "c@:");
     class_addMethod(created, sel_registerName("becomeKeyWindow"), Imp(KeyStatusMethod), "v@:");
@@ -262,6 +277,8 @@ void CWindowBase::OnKeyDown(INativeEvent& event)
 }
 
 void CWindowBase::OnResized() {}
+
+void CWindowBase::OnCancelOperation() {}
 
 void CWindowBase::OnAcceptsFirstResponder(INativeEvent& event)
 {

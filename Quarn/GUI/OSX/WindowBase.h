@@ -33,6 +33,8 @@ public:
     virtual void DefaultProcessing(INativeEvent& event);
     virtual void OnNativeClose(INativeEvent& event);
     virtual void OnKeyDown(INativeEvent& event);
+    // Escape read by a text field of the window as the cancel command (cancelOperation:).
+    virtual void OnCancelOperation();
     virtual void OnResized();
     virtual void OnAcceptsFirstResponder(INativeEvent& boolResult);
     virtual void OnCanBecomeKeyWindow(INativeEvent& boolResult);

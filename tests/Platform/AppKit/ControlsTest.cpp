@@ -86,6 +86,41 @@ TEST_F(ControlsFixture, FieldEditsAsItsOwnEditorInOneSession)
     EXPECT_EQ(nullptr, ObjCSend<id>(field, "currentEditor"));
 }
 
+// Escape is the field editor's cancel command: it goes up the field's responder chain to the
+// first that answers cancelOperation:, here the window, and types nothing.
+TEST_F(ControlsFixture, EscapeInAFieldSendsCancelUpTheResponderChain)
+{
+    static Class cancelling = [] {
+        Class c = objc_allocateClassPair(NSWindowClass(), "AppKitControlsTestCancellingWindow", 0);
+        class_addMethod(c, sel_registerName("cancelOperation:"), reinterpret_cast<IMP>(&Record), "v@:@");
+        objc_registerClassPair(c);
+        return c;
+    }();
+    id panel = ObjCSend<id>(objc_alloc(cancelling), "initWithContentRect:styleMask:backing:defer:",
+                            NSMakeRect(0, 0, 200, 100), NSUInteger(0), NSUInteger(2), NO);
+    ObjCSend(panel, "setReleasedWhenClosed:", NO);
+    ObjCSend(panel, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
+    id field = ObjCSend<id>(objc_alloc(NSTextFieldClass()), "initWithFrame:", NSMakeRect(0, 0, 100, 20));
+    ObjCSend(ObjCSend<id>(panel, "contentView"), "addSubview:", field);
+    objc_release(field);
+    ObjCSend(field, "setStringValue:", NSString_stringWithUTF8String("ab"));
+    ObjCSend(field, "selectText:", static_cast<id>(nullptr));
+    AppKitDriver::SendKey(panel, NSKeyDown, "\x1b");
+    EXPECT_EQ(std::vector<std::string>{"cancelOperation:"}, sent);
+    EXPECT_EQ("ab", Text(field));
+    // A chain where nobody answers drops it.
+    sent.clear();
+    id plain = ObjCSend<id>(objc_alloc(NSTextFieldClass()), "initWithFrame:", NSMakeRect(0, 0, 100, 20));
+    ObjCSend(ObjCSend<id>(window, "contentView"), "addSubview:", plain);
+    objc_release(plain);
+    ObjCSend(plain, "selectText:", static_cast<id>(nullptr));
+    AppKitDriver::SendKey(window, NSKeyDown, "\x1b");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ("", Text(plain));
+    ObjCSend(panel, "close");
+    objc_release(panel);
+}
+
 TEST_F(ControlsFixture, KeyEquivalentsMatchTheirModifiersExactly)
 {
     id target = objc_alloc_init(RecorderClass());

@@ -139,6 +139,74 @@ TEST_F(TextControlsFixture, TheTextControlColoursItsLookAndKeepsOneSize)
     EXPECT_EQ(Core::C2DSize(0, 30), graphics.GetTextDrawer().GetSize());
 }
 
+// The text control edits with the knob's rules: each gesture one edit, the drag pushes the look.
+TEST_F(TextControlsFixture, TheTextControlDragsStepsAndResetsAsAKnob)
+{
+    CLoggedParam level(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.5f, "Level", "");
+    CGUIParamTextControl control(level, true);
+    control.SetPixelRange(100);
+    level.Take();
+    GUI::IMouseTarget* mouse = control.GetOwnMouseTarget();
+    mouse->OnLeftButtonDown(CMouse(10, 50, true));
+    EXPECT_EQ(PushableWidget::ePushed, control.GetLook().GetValue());
+    mouse->OnMouseDrag(CMouse(10, 30, true));  // 20 pixels up of 100
+    EXPECT_NEAR(0.7f, level.GetValue(), 1e-5f);
+    mouse->OnLeftButtonUp(CMouse(10, 30));
+    EXPECT_NE(PushableWidget::ePushed, control.GetLook().GetValue());
+    std::vector<std::string> log = level.Take();
+    EXPECT_EQ("begin", log.front());
+    EXPECT_EQ("end", log.back());
+
+    // Horizontal: a drag to the right raises the value.
+    control.SetHorizontal(true);
+    mouse->OnLeftButtonDown(CMouse(10, 50, true));
+    mouse->OnMouseDrag(CMouse(20, 50, true));
+    mouse->OnLeftButtonUp(CMouse(20, 50));
+    EXPECT_NEAR(0.8f, level.GetValue(), 1e-5f);
+    level.Take();
+
+    // An arrow key steps one pixel of the range, as one edit up to its release; D resets.
+    struct CArrow : LightWidgetTest::CKey
+    {
+        int GetKeyCode() const override { return kKeyUp; }
+    } up;
+    struct CD : LightWidgetTest::CKey
+    {
+        int GetCharacter() const override { return 'D'; }
+    } d;
+    GUI::IKeyboardTarget* keys = control.GetOwnKeyboardTarget();
+    EXPECT_TRUE(keys->WantsKey(up));
+    keys->OnKeyDown(up);
+    EXPECT_TRUE(level.IsCaptured());
+    keys->OnKeyUp(up);
+    EXPECT_FALSE(level.IsCaptured());
+    EXPECT_NEAR(0.81f, level.GetValue(), 1e-5f);
+    keys->OnKeyDown(d);
+    keys->OnKeyUp(d);
+    EXPECT_EQ(0.5f, level.GetValue());
+    EXPECT_FALSE(level.IsCaptured());
+
+    // The wheel is one edit of its own.
+    level.Take();
+    mouse->OnMouseWheel(LightWidgetTest::CWheel());
+    EXPECT_LT(0.5f, level.GetValue());
+    log = level.Take();
+    EXPECT_EQ("begin", log.front());
+    EXPECT_EQ("end", log.back());
+}
+
+// Opens the parameter panel as the value widgets' opener does, at a point on screen.
+GUI::IWindow* OpenPanelAt(Controls::IParamControl& control, GUI::ILightWidget& widget, const Core::C2DPoint& at)
+{
+    auto* dialog = new CGUISysParamFineEditDialog(control);
+    dialog->SetVisible(false);
+    dialog->CreateWithParent(widget.GetNativeWindow());
+    dialog->SetPosition(at);
+    dialog->BringToFront();
+    dialog->SetVisible(true);
+    return dialog;
+}
+
 // A text control hosted in the fixture's window.
 class FineEditFixture : public TextControlsFixture
 {
@@ -146,6 +214,7 @@ protected:
     void SetUp() override
     {
         TextControlsFixture::SetUp();
+        previousOpener = SetFineEditDialogOpener(&OpenPanelAt);
         textControl = std::make_unique<CGUIParamTextControl>(gain, true);
         textControl->SetPosition(Core::C2DPoint(0, 0));
         host = std::make_unique<GUI::CLightWidgetAdapter>(textControl.get(), false);
@@ -156,14 +225,24 @@ protected:
     {
         host.reset();
         textControl.reset();
+        SetFineEditDialogOpener(previousOpener);
         TextControlsFixture::TearDown();
     }
     CGUISysParamFineEditDialog* Open(int x = 5, int y = 6)
     {
         textControl->GetOwnMouseTarget()->OnLeftDoubleClick(CMouse(x, y));
-        return textControl->GetDialog();
+        return MousePanel();
+    }
+    CGUISysParamFineEditDialog* MousePanel()
+    {
+        return dynamic_cast<CGUISysParamFineEditDialog*>(textControl->GetMouseControl().GetFineEditDialog());
+    }
+    CGUISysParamFineEditDialog* KeyPanel()
+    {
+        return dynamic_cast<CGUISysParamFineEditDialog*>(textControl->GetKeyboardControl().GetFineEditDialog());
     }
 
+    FineEditDialogOpener previousOpener = nullptr;
     std::unique_ptr<CGUIParamTextControl> textControl;
     std::unique_ptr<GUI::CLightWidgetAdapter> host;
 };
@@ -208,6 +287,29 @@ TEST_F(FineEditFixture, ADoubleClickOpensOnePanelThatIsOneEditUntilReturn)
     EXPECT_EQ(1, ChildWindows(window));
     EXPECT_TRUE(gain.IsCaptured());
     EXPECT_EQ((std::vector<std::string>{"begin", "end", "begin"}), gain.Take());
+}
+
+TEST_F(FineEditFixture, EscapeInTheFieldClosesThePanelAndEndsItsEdit)
+{
+    CGUISysParamFineEditDialog* dialog = Open();
+    id panel = NativeOf(dialog->GetNativeHandle());
+    Type(panel, "5");
+    // The key's release goes to whatever window has the keyboard next.
+    AppKitDriver::SendKey(panel, NSKeyDown, "\x1b");
+    EXPECT_EQ(nullptr, dialog->GetNativeHandle());
+    EXPECT_EQ(0, ChildWindows(window));
+    EXPECT_FALSE(gain.IsCaptured());
+    // Escape cancels: what was typed is dropped.
+    EXPECT_EQ(1.5f, gain.GetValue());
+    EXPECT_EQ((std::vector<std::string>{"begin", "end"}), gain.Take());
+
+    // Without the close-on-Escape flag the window stays.
+    dialog = Open();
+    panel = NativeOf(dialog->GetNativeHandle());
+    dialog->SetCloseOnEscape(false);
+    Type(panel, "\x1b");
+    EXPECT_NE(nullptr, dialog->GetNativeHandle());
+    EXPECT_TRUE(gain.IsCaptured());
 }
 
 TEST_F(FineEditFixture, TextWithoutANumberBeyondTheRangeAndRebinding)
@@ -269,10 +371,14 @@ TEST_F(FineEditFixture, LosingTheFocusClosesAfterTheEventAndDeletingTheOwnerIsSa
     EXPECT_TRUE(textControl->GetOwnKeyboardTarget()->WantsKey(e));
     EXPECT_FALSE(textControl->GetOwnKeyboardTarget()->WantsKey(key) && false);
     textControl->GetOwnKeyboardTarget()->OnKeyDown(e);
-    dialog = textControl->GetDialog();
+    dialog = KeyPanel();
+    ASSERT_NE(nullptr, dialog);
     Core::C2DPoint corner(0, 0);
     GUI::LightWidgetToScreen(textControl.get(), corner);
     EXPECT_EQ(corner, dialog->GetPosition());
+    // Releasing the key leaves the panel's edit running.
+    textControl->GetOwnKeyboardTarget()->OnKeyUp(e);
+    EXPECT_TRUE(gain.IsCaptured());
 
     // The owner goes while the panel is open (and a close is pending): the edit ends once.
     ObjCSend(window, "makeKeyWindow");

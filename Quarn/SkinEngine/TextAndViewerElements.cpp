@@ -1,0 +1,541 @@
+#include "Quarn/SkinEngine/TextAndViewerElements.h"
+
+#include <memory>
+#include <string>
+
+#include "Quarn/Controls/ColorScaleGraphics.h"
+#include "Quarn/Controls/CurveGraphics.h"
+#include "Quarn/Controls/GridGraphics.h"
+#include "Quarn/Controls/NativeParamControls.h"
+#include "Quarn/Controls/NativeStringControls.h"
+#include "Quarn/Controls/ParamTextWidget.h"
+#include "Quarn/Controls/RulerGraphics.h"
+#include "Quarn/Controls/StringViewers.h"
+#include "Quarn/Controls/SurfaceColorMap.h"
+#include "Quarn/GUI/OSX/Tooltip.h"
+#include "Quarn/GUI/TextLightWidget.h"
+
+namespace Quarn {
+namespace SkinEngine {
+
+namespace {
+
+using namespace DataModel::GUIWidgets;
+using Containers::CNamedAttributes;
+using DataModel::Objects::eParamTypeBoolean;
+using DataModel::Objects::eParamTypeInteger;
+typedef CSkinUIElementsHandler Handler;
+typedef Containers::IConstNamedAttributes Attributes;
+
+Graphics::CColor ReadColor(const Attributes& attributes, const char* name, const Graphics::CColor& defaultValue)
+{
+    return CNamedAttributes::GetColor(attributes, name, defaultValue);
+}
+
+// id + "." + suffix, or "" when the element has no id.
+std::string PropertyName(const Attributes& attributes, const std::string& suffix)
+{
+    const std::string id = Handler::Text(attributes, "id");
+    return id.empty() ? std::string() : id + "." + suffix;
+}
+
+template <class MakeWrapper>
+bool ExposeProperty(Handler& handler, const Attributes& attributes, const std::string& suffix, int type, float min,
+                    float max, float defaultValue, const char* texts, MakeWrapper make)
+{
+    const std::string name = PropertyName(attributes, suffix);
+    if (name.empty())
+        return true;
+    ISkinUIModelBuilder& model = handler.GetModelBuilder();
+    return ExposeWhereReferenced(model.GetTargetModel(), model.GetReferenceRegistry(), name,
+                                 MakeExposedInfo(type, name.c_str(), min, max, defaultValue, texts), make);
+}
+
+// The two extra-pixels values of a zoomable drawer, read-only, following its change event.
+template <class Drawer>
+bool ExposeExtraPixels(Handler& handler, Drawer& drawer, const Attributes& attributes)
+{
+    typedef DataModel::TConstCaptureValueWrapper<Drawer, DataModel::Objects::IConstParamInfo,
+                                                 DataModel::Objects::CParamInfo, float, Core::IEventProvider>
+        Wrapper;
+    // The upper end is the integer range's, as a float.
+    const float max = 2147483648.0f;
+    bool result = ExposeProperty(handler, attributes, "x_extra_pixels", eParamTypeInteger, 0, max,
+                                 drawer.GetXExtraPixels(), nullptr, [&drawer] {
+                                     return new Wrapper(&drawer, &Drawer::GetXExtraPixels,
+                                                        &drawer.GetExtraPixelsChangedEvent());
+                                 });
+    result = result && ExposeProperty(handler, attributes, "y_extra_pixels", eParamTypeInteger, 0, max,
+                                      drawer.GetYExtraPixels(), nullptr, [&drawer] {
+                                          return new Wrapper(&drawer, &Drawer::GetYExtraPixels,
+                                                             &drawer.GetExtraPixelsChangedEvent());
+                                      });
+    return result;
+}
+
+// The size of a viewer element: "width" and "height", a missing one 0 and left to the layout.
+bool PlaceViewer(Handler& handler, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+    const int width = CNamedAttributes::GetInt(attributes, "width", -1);
+    const int height = CNamedAttributes::GetInt(attributes, "height", -1);
+    const Core::C2DSize size(width == -1 ? 0 : width, height == -1 ? 0 : height);
+    widget->GetGraphics()->SetSize(size);
+    return handler.AddLightWidget(widget, attributes, false, size, width == -1, height == -1, true);
+}
+
+// ---- Viewers --------------------------------------------------------------------------------
+
+bool ReadGridAttributes(Handler& handler, CGridGraphics& grid, const Attributes& attributes)
+{
+    const Graphics::CColor textColor = handler.CurrentTextColor();
+    grid.SetOriginColor(ReadColor(attributes, "origin_color", textColor));
+    grid.SetOriginPenStyle(Handler::ReadPenStyle(attributes, "origin_pen_style"));
+    const Graphics::CColor color = ReadColor(attributes, "color", textColor);
+    grid.SetColor(color);
+    grid.SetPenStyle(Handler::ReadPenStyle(attributes, "pen_style"));
+    grid.SetSubdivColor(ReadColor(attributes, "subdiv_color", color));
+    grid.SetSubdivPenStyle(Handler::ReadPenStyle(attributes, "subdiv_pen_style"));
+    grid.SetXSubdivCount(CNamedAttributes::GetInt(attributes, "x_subdiv_count", 0));
+    grid.SetYSubdivCount(CNamedAttributes::GetInt(attributes, "y_subdiv_count", 0));
+    return true;
+}
+
+bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUICurveViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve());
+    CCurveGraphics& graphics = widget->GetCurveGraphics();
+    handler.BindCurve(widget->GetViewer(), attributes, nullptr);
+    bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
+    graphics.SetColor(ReadColor(attributes, "color", handler.CurrentTextColor()));
+    graphics.SetPenStyle(Handler::ReadPenStyle(attributes, "pen_style"));
+    graphics.SetGraphStyle(Handler::Is(attributes, "graph_style", "bargraph") ? CCurveGraphics::eBars
+                                                                              : CCurveGraphics::eCurve);
+    graphics.SetAntiAlias(!Handler::Is(attributes, "anti_alias", "false"));
+    graphics.SetSampleRate(CNamedAttributes::GetFloat(attributes, "sample_rate", 1.0f));
+    result = ExposeExtraPixels(handler, graphics, attributes) && result;
+    typedef DataModel::TCaptureValueWrapper<CCurveGraphics, DataModel::Objects::IConstParamInfo,
+                                            DataModel::Objects::CParamInfo, bool, bool>
+        AntiAlias;
+    result = ExposeProperty(handler, attributes, "anti_alias", eParamTypeBoolean, 0, 1,
+                            graphics.GetAntiAlias() ? 1.0f : 0.0f, "Off;On",
+                            [&graphics] {
+                                return new AntiAlias(&graphics, &CCurveGraphics::GetAntiAlias,
+                                                     &CCurveGraphics::SetAntiAlias);
+                            }) &&
+             result;
+    return PlaceViewer(handler, widget, attributes) && result;
+}
+
+bool BuildCurveGrid(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUICurveGridViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve());
+    handler.BindCurve(widget->GetViewer(), attributes, nullptr);
+    bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
+    ReadGridAttributes(handler, widget->GetGridGraphics(), attributes);
+    result = ExposeExtraPixels(handler, widget->GetGridGraphics(), attributes) && result;
+    return PlaceViewer(handler, widget, attributes) && result;
+}
+
+bool BuildGrid(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    const DataModel::Objects::IConstParamInfo& placeholder =
+        handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo();
+    auto* widget = new CGUIGrid(placeholder, placeholder);
+    CGridGraphics& grid = widget->GetGridGraphics();
+    const bool hasX = Handler::Has(attributes, "x_param_info_id");
+    const bool hasY = Handler::Has(attributes, "y_param_info_id");
+    // The mappings' own results do not decide the element's.
+    if (hasX)
+    {
+        handler.BindParamInfo(widget->GetXConfig(), attributes, "x_");
+        handler.ReadViewerConfigAttributes(widget->GetXConfig(), attributes, "x_");
+    }
+    else
+    {
+        grid.SetXGridEnabled(false);
+    }
+    if (hasY)
+    {
+        handler.BindParamInfo(widget->GetYConfig(), attributes, "y_");
+        handler.ReadViewerConfigAttributes(widget->GetYConfig(), attributes, "y_");
+    }
+    else
+    {
+        grid.SetYGridEnabled(false);
+        if (!hasX && handler.GetLog() != nullptr)
+        {
+            const std::string message = std::string(handler.GetParser()->GetCurrentFile()) +
+                                        ", not connected to any parameter information (x or y)";
+            handler.GetLog()->AddMessage(Core::IMessageLog::eWarning, message.c_str(), 0);
+        }
+    }
+    ReadGridAttributes(handler, grid, attributes);
+    const bool exposed = ExposeExtraPixels(handler, grid, attributes);
+    return PlaceViewer(handler, widget, attributes) && exposed;
+}
+
+bool BuildRuler(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUIRuler(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo());
+    CGUIRulerGraphics& graphics = widget->GetRulerGraphics();
+    handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
+    bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
+    result = ReadValueFormat(handler, widget->GetRulerGraphics().GetLabelText().GetFormatter(), attributes) && result;
+    graphics.SetColor(ReadColor(attributes, "color", handler.CurrentTextColor()));
+    const bool vertical = Handler::Is(attributes, "orientation", "vertical");
+    graphics.SetVertical(vertical ? 1 : 0);
+    const int margin = CNamedAttributes::GetInt(attributes, "margin", 0);
+    graphics.SetMargin(CNamedAttributes::GetInt(attributes, vertical ? "v_margin" : "h_margin", margin));
+    graphics.SetTextAlign(Handler::Is(attributes, vertical ? "text_v_align" : "text_h_align", "center"));
+    graphics.SetFont(handler.CurrentFont());
+    graphics.FitHeightToFont();
+    Core::C2DSize size = graphics.GetSize();
+    const int width = CNamedAttributes::GetInt(attributes, "width", -1);
+    const int height = CNamedAttributes::GetInt(attributes, "height", -1);
+    if (width != -1)
+        size.width = width;
+    if (height != -1)
+        size.height = height;
+    graphics.SetSize(size);
+    return handler.AddLightWidget(widget, attributes, false, size, width == -1, false, true) && result;
+}
+
+bool BuildColorScale(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUIColorScaleViewer(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo());
+    handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
+    const bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
+    CColorScaleGraphics& graphics = widget->GetColorScaleGraphics();
+    graphics.SetLowColor(ReadColor(attributes, "low_color", Graphics::CColor(0, 0, 0)));
+    graphics.SetHighColor(ReadColor(attributes, "high_color", Graphics::CColor(255, 255, 255)));
+    graphics.SetVertical(Handler::Is(attributes, "orientation", "vertical") ? 1 : 0);
+    return PlaceViewer(handler, widget, attributes) && result;
+}
+
+bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUISurfaceColorMap(handler.GetSkinUI()->GetModel().GetPlaceholderSurface());
+    handler.BindSurface(widget->GetViewer(), attributes);
+    bool result = ReadSurfaceViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
+    CGUISurfaceColorMapDrawer& drawer = widget->GetDrawer();
+    drawer.SetLowColor(ReadColor(attributes, "low_color", Graphics::CColor(0, 0, 0)));
+    drawer.SetHighColor(ReadColor(attributes, "high_color", Graphics::CColor(255, 255, 255)));
+    drawer.SetAntiAlias(!Handler::Is(attributes, "anti_alias", "false"));
+    drawer.SetSampleRate(CNamedAttributes::GetFloat(attributes, "sample_rate", 1.0f));
+    result = ExposeExtraPixels(handler, drawer, attributes) && result;
+    return PlaceViewer(handler, widget, attributes) && result;
+}
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+// A text widget's size: given sides stay, missing ones follow the text, and a text without a
+// width is never wrapped.
+struct CTextSize
+{
+    Core::C2DSize size;
+    bool widthGiven;
+};
+
+CTextSize SizeText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
+{
+    const int w = CNamedAttributes::GetInt(attributes, "width", -1);
+    const int h = CNamedAttributes::GetInt(attributes, "height", -1);
+    if (w == -1)
+    {
+        Graphics::CTextFormat format = drawer.GetTextFormat();
+        format.flags &= ~unsigned(Graphics::CTextFormat::eWordBreak);
+        drawer.SetTextFormat(format);
+    }
+    drawer.SetAutoSize(w == -1, h == -1);
+    const Core::C2DSize measured = drawer.GetTextExtent(w == -1 ? 0 : w, nullptr);
+    return CTextSize{Core::C2DSize(w != -1 ? w : measured.width, h != -1 ? h : measured.height), w != -1};
+}
+
+bool BuildText(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    GUI::CLightWidget* widget = nullptr;
+    Graphics::CTextDrawer* drawer = nullptr;
+    if (Handler::Has(attributes, "string_id"))
+    {
+        auto* viewer = new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+        handler.BindConstString(viewer->GetViewer(), attributes);
+        widget = viewer;
+        drawer = &viewer->GetTextDrawer();
+    }
+    else
+    {
+        auto* text = new GUI::LightWidgets::CTextLightWidget(true);
+        text->GetText().SetValue(Handler::Text(attributes, "value").c_str());
+        widget = text;
+        drawer = &text->GetTextDrawer();
+    }
+    const bool styled = handler.ApplyTextStyle(*drawer, attributes);
+    const CTextSize size = SizeText(*drawer, attributes);
+    return handler.AddLightWidget(widget, attributes, false, size.size, false, false, true) && styled;
+}
+
+bool BuildTextField(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+    handler.BindString(widget->GetControl(), attributes);
+    const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
+    const CTextSize size = SizeText(widget->GetTextDrawer(), attributes);
+    const bool placed = handler.AddLightWidget(widget, attributes, true, size.size, false, false, true);
+    handler.GetSkinUI()->WatchCapture(&widget->GetControl());
+    return styled && placed;
+}
+
+bool BuildParamText(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
+    handler.BindConstParam(widget->GetViewer(), attributes);
+    const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
+    const bool formatted = ReadValueFormat(handler, widget->GetViewer().GetFormatter(), attributes);
+    const CTextSize size = SizeText(widget->GetTextDrawer(), attributes);
+    return handler.AddLightWidget(widget, attributes, false, size.size, false, false, size.widthGiven) && styled &&
+           formatted;
+}
+
+bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* widget = new CGUIParamTextControl(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), true);
+    handler.BindParam(widget->GetControl(), attributes, nullptr);
+    handler.BindConstParam(widget->GetViewer(), attributes);
+    CTextControlGraphics& graphics = widget->GetTextControlGraphics();
+    const bool styled = handler.ApplyTextStyle(graphics.GetTextDrawer(), attributes);
+    const bool formatted = ReadValueFormat(handler, widget->GetViewer().GetFormatter(), attributes);
+    const CTextSize size = SizeText(graphics.GetTextDrawer(), attributes);
+    // Each look inherits the one before it when the skin leaves it out.
+    const Graphics::CColor normal = handler.CurrentTextColor();
+    const Graphics::CColor hover = ReadColor(attributes, "text_color_hover", normal);
+    const Graphics::CColor focus = ReadColor(attributes, "text_color_focus", hover);
+    graphics.SetTextColor(PushableWidget::eNormal, normal);
+    graphics.SetTextColor(PushableWidget::eDisabled, ReadColor(attributes, "text_color_disabled", normal));
+    graphics.SetTextColor(PushableWidget::eMouseOver, hover);
+    graphics.SetTextColor(PushableWidget::eFocused, focus);
+    graphics.SetTextColor(PushableWidget::ePushed, ReadColor(attributes, "text_color_pushed", focus));
+    if (Handler::Has(attributes, "pixel_range"))
+        widget->SetPixelRange(CNamedAttributes::GetInt(attributes, "pixel_range", int(kDefaultPixelRange)));
+    widget->SetHorizontal(Handler::Is(attributes, "orientation", "horizontal"));
+    const bool controlled = handler.SetUpParamControl(widget->GetControl(), attributes, nullptr);
+    const bool placed = handler.AddLightWidget(widget, attributes, true, size.size, false, false, size.widthGiven);
+    return styled && formatted && controlled && placed;
+}
+
+bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* box = new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
+    handler.BindParam(box->GetParamTextControl(), attributes, nullptr);
+    const bool formatted = ReadValueFormat(handler, box->GetParamTextControl().GetFormatter(), attributes);
+    const bool placed = SetUpEditBox(handler, *box, attributes);
+    handler.GetSkinUI()->WatchCapture(&box->GetParamTextControl());
+    return formatted && placed;
+}
+
+bool BuildTextEditBox(Handler& handler, const Attributes& attributes)
+{
+    handler.PushTextStyle(attributes);
+    auto* box = new CGUISysStringEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderString());
+    handler.BindString(box->GetStringControl(), attributes);
+    const bool placed = SetUpEditBox(handler, *box, attributes);
+    handler.GetSkinUI()->WatchCapture(&box->GetStringControl());
+    return placed;
+}
+
+// ---- Tooltips -------------------------------------------------------------------------------
+
+// Attaches a tooltip to the widget it was written in once the widgets are built, and keeps it
+// until the skin comes down (as a connection command of the skin UI, which runs before the
+// widgets go).
+class CTooltipHolder : public GUI::IChildCreate, public Core::ICommand
+{
+public:
+    explicit CTooltipHolder(GUI::Widgets::CTooltipBase* tooltip) : tooltip(tooltip) {}
+
+    bool CreateInLightWidget(GUI::ILightWidget& parent) override
+    {
+        return tooltip && tooltip->AttachToLightWidget(&parent);
+    }
+    bool Create(GUI::IWidget* parent) override { return tooltip && tooltip->AttachToWidget(parent); }
+    bool CreateInWindow(GUI::IWindow& window) override { return tooltip && tooltip->AttachToWindow(&window); }
+    void Execute() override { tooltip.reset(); }
+
+private:
+    std::unique_ptr<GUI::Widgets::CTooltipBase> tooltip;
+};
+
+void PlaceTooltip(Handler& handler, GUI::Widgets::CTooltipBase* tooltip, const Attributes& attributes)
+{
+    auto* holder = new CTooltipHolder(tooltip);
+    handler.GetSkinUI()->AddConnection(holder);
+    ApplyTooltipStyle(handler, *tooltip, attributes);
+    handler.QueueOpenWindow(holder);
+}
+
+bool BuildParamTooltip(Handler& handler, const Attributes& attributes)
+{
+    const bool balloon = Handler::Is(attributes, "tip_style", "balloon");
+    auto* tooltip = new CGUISysParamTooltip(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), balloon);
+    handler.BindConstParam(tooltip->GetViewer(), attributes);
+    const bool formatted = ReadValueFormat(handler, tooltip->GetViewer().GetFormatter(), attributes);
+    PlaceTooltip(handler, tooltip, attributes);
+    return formatted;
+}
+
+bool BuildTooltip(Handler& handler, const Attributes& attributes)
+{
+    GUI::Widgets::CTooltipBase* tooltip = nullptr;
+    if (Handler::Has(attributes, "string_id"))
+    {
+        auto* bound = new CGUISysStringTooltip(handler.GetSkinUI()->GetModel().GetPlaceholderString(), false);
+        handler.BindConstString(bound->GetViewer(), attributes);
+        tooltip = bound;
+    }
+    else
+    {
+        // One tooltip style on this platform: "tip_style" changes nothing.
+        auto* fixed = new GUI::Widgets::CTooltip();
+        fixed->SetText(Handler::Text(attributes, "text").c_str());
+        tooltip = fixed;
+    }
+    PlaceTooltip(handler, tooltip, attributes);
+    return true;
+}
+
+}  // namespace
+
+bool ReadCurveViewerAttributes(Handler& handler, DataModel::Controls::ICurveViewer& viewer,
+                               const Attributes& attributes, const char* prefix)
+{
+    const std::string p = prefix != nullptr ? prefix : "";
+    bool result = handler.ReadViewerConfigAttributes(viewer.GetXConfig(), attributes, (p + "x_").c_str());
+    result = handler.ReadViewerConfigAttributes(viewer.GetYConfig(), attributes, (p + "y_").c_str()) && result;
+    viewer.SetVertical(Handler::Is(attributes, "orientation", "vertical"));
+    typedef DataModel::TCaptureValueWrapper<DataModel::Controls::ICurveViewer, DataModel::Objects::IConstParamInfo,
+                                            DataModel::Objects::CParamInfo, bool, bool>
+        Orientation;
+    result = ExposeProperty(handler, attributes, p + "orientation", eParamTypeBoolean, 0, 1,
+                            viewer.IsVertical() ? 1.0f : 0.0f, "horizontal;vertical",
+                            [&viewer] {
+                                return new Orientation(&viewer, &DataModel::Controls::ICurveViewer::IsVertical,
+                                                       &DataModel::Controls::ICurveViewer::SetVertical);
+                            }) &&
+             result;
+    return result;
+}
+
+bool ReadSurfaceViewerAttributes(Handler& handler, DataModel::Controls::CSurfaceViewer& viewer,
+                                 const Attributes& attributes, const char* prefix)
+{
+    const std::string p = prefix != nullptr ? prefix : "";
+    auto read = [&](DataModel::Controls::IParamViewerConfig& config, const char* axis) {
+        auto* own = dynamic_cast<DataModel::Controls::CParamViewerConfig*>(&config);
+        return own != nullptr && handler.ReadViewerConfigAttributes(*own, attributes, (p + axis).c_str());
+    };
+    bool result = read(viewer.GetXConfig(), "x_");
+    result = read(viewer.GetYConfig(), "y_") && result;
+    result = read(viewer.GetZConfig(), "z_") && result;
+    return result;
+}
+
+bool ReadValueFormat(Handler& handler, DataModel::Objects::CParamValueToText& converter, const Attributes& attributes)
+{
+    if (const char* format = attributes.GetValue("value_format"))
+    {
+        const char first = format[0];
+        if (first == '.' || first == '+' || first == '-' || first == ' ' || (first >= '0' && first <= '9'))
+        {
+            converter.SetValueFormat((std::string("%") + format + "f").c_str());
+        }
+        else if (handler.GetLog() != nullptr)
+        {
+            const std::string message = std::string(handler.GetParser()->GetCurrentFile()) + ", '" + format +
+                                        "' : Invalid value format. Using default.";
+            handler.GetLog()->AddMessage(Core::IMessageLog::eWarning, message.c_str(), 0);
+        }
+    }
+    if (const char* content = attributes.GetValue("content"))
+        converter.SetContent(content);
+    converter.SetValueSuffix(Handler::Is(attributes, "value_suffix", "true"));
+    converter.SetSignificantDigits(CNamedAttributes::GetInt(attributes, "significant_digits", -1));
+    return true;
+}
+
+bool SetUpEditBox(Handler& handler, GUI::Widgets::CTextEditBoxBase& box, const Attributes& attributes)
+{
+    box.SetTextColor(handler.CurrentTextColor());
+    // Absent colours leave the field's own.
+    unsigned int rgb = 0;
+    if (CNamedAttributes::GetColorValue(attributes, "background_color", rgb))
+    {
+        const Graphics::CColor background = ReadColor(attributes, "background_color", Graphics::CColor());
+        box.SetBackgroundColor(background);
+        box.SetEditBackgroundColor(background);
+    }
+    if (CNamedAttributes::GetColorValue(attributes, "background_edit_color", rgb))
+        box.SetEditBackgroundColor(ReadColor(attributes, "background_edit_color", Graphics::CColor()));
+    box.SetBordered(!Handler::Is(attributes, "show_edges", "false"));
+    box.SetFont(handler.CurrentFont());
+    box.SetUpdateWhileTyping(Handler::Is(attributes, "change_on_type", "true"));
+    const bool attributed = handler.ApplyNativeWidgetAttributes(&box, attributes);
+    const Core::C2DSize size(CNamedAttributes::GetInt(attributes, "width", 100),
+                             CNamedAttributes::GetInt(attributes, "height", 20));
+    box.SetSize(size);
+    const bool placed = handler.AddNativeWidget(&box, attributes, size, false, false, true);
+    return attributed && placed;
+}
+
+void ApplyTooltipStyle(Handler& handler, GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes)
+{
+    (void)handler;
+    tooltip.SetBackgroundColor(ReadColor(attributes, "background_color", tooltip.GetBackgroundColor()));
+    tooltip.SetTextColor(ReadColor(attributes, "text_color", tooltip.GetTextColor()));
+    tooltip.SetDelay(CNamedAttributes::GetInt(attributes, "delay_ms", -1));
+    tooltip.SetShowTime(CNamedAttributes::GetInt(attributes, "show_time_ms", -1));
+    tooltip.SetShowOnClick(Handler::Is(attributes, "show_on_click", "true"));
+    // The element's own font attributes on the default font: tooltips do not inherit the text
+    // style around them.
+    Graphics::CSharedFont font(Graphics::CFontManager::Instance(), *Graphics::CFont::GetDefaultFontDescription());
+    Handler::ApplyFontAttributes(font, attributes);
+    tooltip.SetFont(font);
+}
+
+void RegisterTextAndViewerElements()
+{
+    const struct
+    {
+        const char* name;
+        bool (*build)(Handler&, const Attributes&);
+    } builders[] = {
+        {"TEXT", &BuildText},
+        {"TEXT_FIELD", &BuildTextField},
+        {"TEXT_EDIT_BOX", &BuildTextEditBox},
+        {"PARAM_TEXT", &BuildParamText},
+        {"PARAM_TEXT_EDIT_BOX", &BuildParamTextEditBox},
+        {"PARAM_TEXT_CONTROL", &BuildParamTextControl},
+        {"PARAM_TOOLTIP", &BuildParamTooltip},
+        {"TOOLTIP", &BuildTooltip},
+        {"RULER", &BuildRuler},
+        {"COLOR_SCALE", &BuildColorScale},
+        {"GRID", &BuildGrid},
+        {"CURVE_GRAPH", &BuildCurveGraph},
+        {"CURVE_GRID", &BuildCurveGrid},
+        {"SURFACE_COLORMAP_2DPLOT", &BuildSurfaceColorMap},
+    };
+    for (const auto& builder : builders)
+        CSkinUIElementsHandler::RegisterElementBuilder(builder.name, builder.build);
+}
+
+}  // namespace SkinEngine
+}  // namespace Quarn
