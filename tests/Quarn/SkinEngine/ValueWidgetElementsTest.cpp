@@ -433,6 +433,29 @@ TEST_F(ValueWidgetElements, ElementAttributesShapeTheirWidgets)
     skin->UnloadSkin();
 }
 
+TEST_F(ValueWidgetElements, MenusFormatTheirItemsAndInvisibleButtonsAnswerOverTheirArea)
+{
+    ASSERT_TRUE(Load("<ROW>"
+                     "<INVISIBLE_PARAM_MENU_BUTTON param_id=\"band1.gain\" positions_count=\"3\" value_format=\".1\""
+                     "  content=\"{value}\" width=\"30\" height=\"30\"/>"
+                     "<INVISIBLE_ACTION_BUTTON action_id=\"band1.reset\" width=\"30\" height=\"30\"/>"
+                     "</ROW>"));
+    std::vector<std::string> shown;
+    AppKitDriver::SetModalResponder([&](const AppKitDriver::CModalRequest& request) -> NSInteger {
+        shown = request.items;
+        return 0;
+    });
+    Click(Centre(Widget<GUI::ILightWidget>(0)));
+    EXPECT_EQ((std::vector<std::string>{"-40.0", "0.0", "40.0"}), shown);
+    EXPECT_FLOAT_EQ(-40.0f, gain->GetValue());
+    Click(Centre(Widget<GUI::ILightWidget>(1)));
+    EXPECT_EQ(1, runs->count);
+    // Beside the buttons nothing answers.
+    const C2DPoint outside = Centre(Widget<GUI::ILightWidget>(1)) + C2DPoint(40, 0);
+    Click(outside);
+    EXPECT_EQ(1, runs->count);
+}
+
 // The panel a knob or a slider opened, if any.
 template <class W>
 CGUISysParamFineEditDialog* PanelOf(W* widget)
