@@ -790,6 +790,13 @@ bool CSkinModelFactory::ReadParamDefinition(CParamInfo& info, const IConstNamedA
 bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
                                         const IConstNamedAttributes& attributes)
 {
+    return ReadValueFormat(converter, attributes, log, parser);
+}
+
+bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
+                                        const IConstNamedAttributes& attributes, IMessageLog* log,
+                                        CSkinParser* parser)
+{
     if (const char* format = attributes.GetValue("value_format"))
     {
         const char first = format[0];
@@ -801,7 +808,8 @@ bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& c
         {
             const std::string message = std::string(parser != nullptr ? parser->GetCurrentFile() : "") + ", '" +
                                         format + "' : Invalid value format. Using default.";
-            AddWarning(message.c_str());
+            if (log != nullptr)
+                log->AddMessage(IMessageLog::eWarning, message.c_str(), 0);
         }
     }
     if (const char* content = attributes.GetValue("content"))

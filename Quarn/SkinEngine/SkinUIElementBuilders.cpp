@@ -742,6 +742,28 @@ CSkinUIElementsHandler::CImageResult CSkinUIElementsHandler::LoadImage(const Att
     return LoadImage(attributes, parts);
 }
 
+bool CSkinUIElementsHandler::LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                                                const Attributes& attributes)
+{
+    namespace Look = DataModel::GUIWidgets::PushableWidget;
+    static const std::pair<const char*, int> looks[] = {{nullptr, Look::eNormal},
+                                                        {"_disabled", Look::eDisabled},
+                                                        {"_hover", Look::eMouseOver},
+                                                        {"_focus", Look::eFocused},
+                                                        {"_pushed", Look::ePushed}};
+    for (const auto& look : looks)
+    {
+        CNameParts parts;
+        parts.SetSize(look.first != nullptr ? 2 : 1);
+        parts[0] = "image";
+        if (look.first != nullptr)
+            parts[1] = look.first;
+        LoadStateImage(drawer, attributes, parts, look.second);
+    }
+    drawer.FitSizeToImage();
+    return true;
+}
+
 GUI::ICursor* CSkinUIElementsHandler::ReadCursor(const Attributes& attributes)
 {
     std::unique_ptr<char[]> path(parser->GetSuffixedPath(attributes, "cursor", nullptr, nullptr));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Quarn/Containers/NamedAttributes.h"
+#include "Quarn/Controls/PushableWidgetState.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/Connect.h"
 #include "Quarn/Core/MessageLog.h"
@@ -213,6 +214,8 @@ public:
     // Stores the image in the drawer at the index (SetImage / SetAlphaImage of the drawer).
     template <class Drawer>
     bool LoadStateImage(Drawer& drawer, const Attributes& attributes, const CNameParts& parts, int index);
+    // The five looks of a pushable drawer ("image" and its state suffixes), then its size.
+    bool LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer, const Attributes& attributes);
     GUI::ICursor* ReadCursor(const Attributes& attributes);
     static void ApplyFontAttributes(Graphics::IFontDescription& font, const Attributes& attributes);
     bool ApplyTextStyle(Graphics::CTextDrawer& drawer, const Attributes& attributes);

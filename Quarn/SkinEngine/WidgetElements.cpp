@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "Quarn/SkinEngine/ValueWidgetElements.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -12,6 +13,7 @@ void RegisterWidgetElementBuilders()
     static std::once_flag once;
     std::call_once(once, [] {
         // One call per widget family, each registering its elements by name.
+        RegisterValueWidgetElements();
         RegisterTextAndViewerElements();
     });
 }
