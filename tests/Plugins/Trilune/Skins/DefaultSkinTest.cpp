@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "Platform/AppKit/Driver.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Controls/GUIImageParamButton.h"
+#include "Quarn/Controls/GUIImageParamKnob.h"
+#include "Quarn/Controls/GUIImageParamMeter.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -27,6 +31,7 @@ namespace {
 
 using namespace Quarn;
 using namespace Quarn::SkinEngine;
+using namespace Quarn::DataModel::GUIWidgets;
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CParamInfo;
 using PluginsFilters::CTrilune;
@@ -60,12 +65,15 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 class DefaultSkin : public WidgetTest::CWindowFixture, public ::testing::WithParamInterface<CBuild>
 {
 protected:
+    static const int kWidth = 1000;
+    static const int kHeight = 700;
+
     void SetUp() override
     {
         CWindowFixture::SetUp();
-        ObjCSend(window, "setFrame:display:", NSMakeRect(0, 0, 1000, 700), NO);
+        ObjCSend(window, "setFrame:display:", NSMakeRect(0, 0, kWidth, kHeight), NO);
         host.reset(new WidgetTest::CTestWidget(false));
-        host->SetSize(Core::C2DSize(1000, 700));
+        host->SetSize(Core::C2DSize(kWidth, kHeight));
         ASSERT_TRUE(host->CreateIn(content));
         skin.reset(new CGUISkinWindow());
         skin->SetReportEnabled(true);
@@ -144,6 +152,38 @@ protected:
             EXPECT_TRUE(model.AddReadOnlyParam(id.c_str(), static_cast<SkinParamForms::ConstFace*>(param), flags, 1));
     }
 
+    std::map<std::string, float> Values() const
+    {
+        std::map<std::string, float> values;
+        for (const auto& param : params)
+            values[param.first] = param.second->GetValue();
+        return values;
+    }
+    // The parameters whose values differ from before; the current values when none are given.
+    std::vector<std::string> Moved(const std::map<std::string, float>& before, std::map<std::string, float> now) const
+    {
+        if (now.empty())
+            return {};
+        std::vector<std::string> moved;
+        for (const auto& value : before)
+            if (now.at(value.first) != value.second)
+                moved.push_back(value.first);
+        return moved;
+    }
+    // The widget's centre in the content's coordinates, and the mouse there (the content's
+    // top-left origin turned into the window's bottom-left one).
+    static Core::C2DPoint Centre(GUI::ILightWidget* widget)
+    {
+        Core::C2DPoint at(widget->GetSize().width / 2, widget->GetSize().height / 2);
+        for (GUI::ILightWidget* w = widget; w != nullptr; w = w->GetParent())
+            at += w->GetPosition();
+        return at;
+    }
+    void Mouse(NSUInteger type, int x, int y)
+    {
+        AppKitDriver::SendMouse(window, type, NSMakePoint(float(x), float(kHeight - 1 - y)), 0, 1);
+    }
+
     bool Load(const CBuild& build)
     {
         const std::string path = PrepareSkin(build);
@@ -177,9 +217,103 @@ TEST_P(DefaultSkin, LoadsWithoutAnyMessageAndShowsItsIdentity)
     EXPECT_STREQ("Trilune Default", skin->GetName());
     EXPECT_STREQ("Druvan Audio", skin->GetAuthor());
     EXPECT_NE(std::string(), skin->GetComment());
-    printf("light %zu native %zu size %d %d\n", skin->GetData().GetLightWidgets().size(), skin->GetData().GetWidgets().size(), skin->GetSize().width, skin->GetSize().height);
-    auto pixels = WidgetTest::Snapshot(window);
-    std::cout << GraphicsTest::MatchesSnapshot(*pixels, (std::string("dbg-") + build.bundle).c_str(), "Plugins/Trilune/Skins/snapshots").message() << std::endl;
+    // Every input and every output of the build is bound, and the response curve.
+    for (int i = 0; i <= CTrilune::eParamCount; ++i)
+        EXPECT_EQ(1u, params.count("dsp.input" + std::to_string(i))) << i;
+    for (int i = 0; i < CTrilune::eOutputCount * build.channels; ++i)
+        EXPECT_EQ(1u, params.count("dsp.output" + std::to_string(i))) << i;
+    EXPECT_EQ(0u, params.count("dsp.output" + std::to_string(CTrilune::eOutputCount * build.channels)));
+    const int meters = int(std::count_if(skin->GetData().GetLightWidgets().begin(),
+                                         skin->GetData().GetLightWidgets().end(), [](GUI::ILightWidget* widget) {
+                                             return dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr;
+                                         }));
+    EXPECT_EQ(CTrilune::eOutputCount * build.channels, meters);
+}
+
+// Every control, driven by the mouse like a user drives it, moves a parameter; together they
+// reach every input of the plug-in.
+TEST_P(DefaultSkin, EveryControlMovesItsParameter)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    std::set<std::string> reached;
+    int controls = 0;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+    {
+        const bool knob = dynamic_cast<CGUIImageParamKnob*>(widget) != nullptr;
+        const bool button = dynamic_cast<CGUIImageParamButton*>(widget) != nullptr;
+        const bool momentary = dynamic_cast<CGUIImageParamToggleSwitch*>(widget) != nullptr;
+        if (!knob && !button && !momentary)
+            continue;
+        ++controls;
+        const std::map<std::string, float> before = Values();
+        const Core::C2DPoint at = Centre(widget);
+        Mouse(NSMouseMoved, at.x, at.y);
+        Mouse(NSLeftMouseDown, at.x, at.y);
+        if (knob)
+        {
+            Mouse(NSLeftMouseDragged, at.x, at.y - 10);
+            Mouse(NSLeftMouseDragged, at.x, at.y - 20);
+        }
+        // A momentary switch holds its parameter up only while it is pressed.
+        const std::vector<std::string> moved = Moved(before, momentary ? Values() : std::map<std::string, float>());
+        Mouse(NSLeftMouseUp, at.x, at.y - (knob ? 20 : 0));
+        const std::vector<std::string> changed = momentary ? moved : Moved(before, Values());
+        ASSERT_EQ(1u, changed.size()) << "control " << controls << " at " << at.x << "," << at.y;
+        reached.insert(changed.front());
+        if (momentary)
+        {
+            EXPECT_EQ(before.at(changed.front()), params[changed.front()]->GetValue());
+        }
+    }
+    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reached.size());
+    EXPECT_EQ(CTrilune::eParamCount + 1, controls);
+}
+
+// The editor at a few settings, compared with the stored pictures (the first is the README's).
+TEST_P(DefaultSkin, LooksAsRecorded)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    const Core::C2DSize size = skin->GetSize();
+    const auto snapshot = [&](const char* setting) {
+        auto pixels = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, pixels);
+        // The skin's own area, without the rest of the window.
+        Graphics::CDIBBitmap cropped(size, 32);
+        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
+        const std::string name = std::string("default-") + build.bundle + "-" + setting;
+        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+    };
+    snapshot("flat");
+
+    // A low cut, a presence boost and a high shelf down, with some output on the meters.
+    const std::pair<int, float> settings[] = {
+        {CTrilune::eLowActive, 1.0f},           {CTrilune::eLowCut, 1.0f},
+        {CTrilune::eLowFreq, 80.0f},            {CTrilune::eBand1Active + 8, 1.0f},
+        {CTrilune::eBand1Active + 9, 2500.0f},  {CTrilune::eBand1Active + 11, 6.0f},
+        {CTrilune::eHighActive, 1.0f},          {CTrilune::eHighGain, -4.5f},
+        {CTrilune::eBand1Active + 10, 0.7f},
+    };
+    Audio::DSP::CParamsValues values(CTrilune::eParamCount);
+    for (int i = 0; i < CTrilune::eParamCount; ++i)
+        values.SetValue(i, eq.GetInputParamInfos().Get(i).GetDefault());
+    for (const auto& setting : settings)
+    {
+        values.SetValue(setting.first, setting.second);
+        params["dsp.input" + std::to_string(setting.first + 1)]->SetValue(setting.second);
+    }
+    eq.SetInputParamValues(values);
+    eq.UpdateOutputs();
+    params["dsp.output1"]->SetValue(-12.0f);
+    params["dsp.output" + std::to_string(build.channels == 2 ? 4 : 1)]->SetValue(-12.0f);
+    params["dsp.output2"]->SetValue(1.0f);
+    // The curve viewers read the curve when they draw; a change of the response redraws them.
+    host->Invalidate();
+    snapshot("shaped");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, DefaultSkin, ::testing::ValuesIn(kBuilds),
