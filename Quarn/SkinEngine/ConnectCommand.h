@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Quarn/Core/Command.h"
+#include "Quarn/DataModel/DisconnectAndPause.h"
 #include "Quarn/SkinEngine/DynamicObjectsDictionary.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 
@@ -19,8 +20,20 @@ namespace SkinEngine {
 // The three forms differ only in how the member receives the object: a pointer
 // (TConnectCommand), a reference (TConnectByRefCommand), or the id and a reference
 // (TConnectByRefWithIdCommand, for targets that bind several named sources).
+//
+// What any of them connected can be asked once it ran (ISkinConnection): the id and, when the
+// target is a link, the link, so that the model can guard the link against the object's removal.
+class ISkinConnection
+{
+public:
+    virtual const char* GetId() const = 0;
+    // Null unless the target is a link.
+    virtual DataModel::IDisconnectAndPause* GetLink() const = 0;
+    virtual ~ISkinConnection() {}
+};
+
 template <class T, class S, class Member>
-class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>
+class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>, public virtual ISkinConnection
 {
 public:
     TBaseConnectCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
@@ -30,8 +43,17 @@ public:
     TBaseConnectCommand(const TBaseConnectCommand&) = delete;
     TBaseConnectCommand& operator=(const TBaseConnectCommand&) = delete;
 
-    const char* GetId() const { return id.c_str(); }
+    const char* GetId() const override { return id.c_str(); }
     T* GetTarget() const { return target; }
+    DataModel::IDisconnectAndPause* GetLink() const override
+    {
+        if constexpr (std::is_base_of<DataModel::IDisconnectAndPause, T>::value)
+            return target;
+        else if constexpr (std::is_polymorphic<T>::value)
+            return dynamic_cast<DataModel::IDisconnectAndPause*>(target);
+        else
+            return nullptr;
+    }
 
 protected:
     S* Find() const

@@ -279,6 +279,21 @@ public:
     Core::IEventProvider& GetPersistentChangeEvent() override;
     Core::IEventProvider& GetTrackedChangeEvent() override;
 
+    // No skin makes more collection items than this, counting the items of collections inside
+    // items however deep: nested collections multiply (4096 items of 4096 items each).
+    static constexpr int kMaxCollectionItems = 16384;
+    // Counts one more item whose objects join this model; false past kMaxCollectionItems, which
+    // the log hears of once until items are released again.
+    bool ReserveCollectionItem();
+    void ReleaseCollectionItem();
+    int GetCollectionItemsCount() const { return collectionItems; }
+
+    // The link (one of this model's) was connected to source, found in dictionary. Should the
+    // source leave that dictionary (the collection item that made it goes away), the link is
+    // disconnected first, so that it never reaches a destroyed object.
+    void GuardLink(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
+                   DataModel::IDisconnectAndPause* link);
+
     // Leaves every object alive but unconnected, and the model disabled.
     void DisconnectAll();
     // Also forgets every id and destroys what the model owns, newest first; the model can then
@@ -334,6 +349,14 @@ private:
     void Unsubscribe(Runtime::IDynamicObject& object);
     void OnPersistentChange();
     void OnTrackedChange();
+    void OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry);
+    void DropLinkGuards();
+
+    struct CLinkGuard
+    {
+        const Runtime::IDynamicObject* source;
+        DataModel::IDisconnectAndPause* link;
+    };
 
     std::vector<DataModel::IDisconnectAndPause*> links;
     std::vector<Core::IDisconnect*> disconnectables;
@@ -357,6 +380,11 @@ private:
     Core::TCommand<CSkinModel> trackedRelay;
     bool enabled;
     CSkinModelExposure referenceRegistry;
+    std::vector<CLinkGuard> linkGuards;
+    std::vector<ISkinDynamicObjectsDictionary*> guardedDictionaries;
+    Core::TArgCommand<CSkinModel, ISkinDynamicObjectsDictionary::Entry&> removedListener;
+    int collectionItems;
+    bool collectionItemsRefused;
 };
 
 }  // namespace SkinEngine

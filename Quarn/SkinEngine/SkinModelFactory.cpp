@@ -718,7 +718,17 @@ bool CSkinModelFactory::EndModel()
     Commands links;
     links.swap(linkCommands);
     for (auto& command : links)
-        result = command->Execute() && result;
+    {
+        if (!command->Execute())
+        {
+            result = false;
+            continue;
+        }
+        // A link to an object of a collection item must let go of it before the item goes.
+        auto* connection = dynamic_cast<ISkinConnection*>(command.get());
+        if (connection != nullptr && connection->GetLink() != nullptr)
+            model->GuardLink(*dictionary, dictionary->Find(connection->GetId()), connection->GetLink());
+    }
     links.clear();
 
     AddInformation("Storing objects information...");
