@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -547,6 +548,134 @@ TEST_F(SkinWindow, PushedStateIsExposedAsUpOrDown)
     // Published read-only, so a writable lookup finds nothing.
     EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "b.pushed", false));
     skin->GetData().GetModel().Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The MODEL part and UI collections
+
+// A text label that records which ones exist, in the order they were built.
+class CCountedText : public CTextLightWidget
+{
+public:
+    CCountedText() : CTextLightWidget(true) { live.push_back(this); }
+    ~CCountedText() override { live.erase(std::find(live.begin(), live.end(), this)); }
+
+    std::string Text() { return GetText().GetValue(); }
+
+    static std::vector<CCountedText*> live;
+};
+
+std::vector<CCountedText*> CCountedText::live;
+
+class SkinWindowWithModel : public SkinWindow
+{
+protected:
+    void SetUp() override
+    {
+        SkinWindow::SetUp();
+        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+            return BuildText(h, a, new CCountedText());
+        });
+    }
+
+    // The texts of the live labels, left to right.
+    std::string Row()
+    {
+        std::vector<CCountedText*> labels = CCountedText::live;
+        std::sort(labels.begin(), labels.end(), [](CCountedText* a, CCountedText* b) {
+            return a->GetPosition().x < b->GetPosition().x;
+        });
+        std::string row;
+        for (CCountedText* label : labels)
+            row += (row.empty() ? "" : " ") + label->Text();
+        return row;
+    }
+    ISkinParam* Writable(const char* id) { return FindSkinObject<ISkinParam>(Model().GetObjects(), id, false); }
+    IConstSkinParam* Param(const char* id)
+    {
+        return FindSkinObject<IConstSkinParam>(Model().GetObjects(), id, false);
+    }
+};
+
+TEST_F(SkinWindowWithModel, AModelPartIsBuiltAndLinkedAndItsWidgetsBoundByIdInTheModelEndsOrder)
+{
+    skin->SetReportEnabled(true);
+    std::vector<std::string> reports;
+    AppKitDriver::SetModalResponder([&reports](const AppKitDriver::CModalRequest& request) {
+        reports.push_back(request.informativeText);
+        return NSInteger(1000);
+    });
+    ASSERT_TRUE(Load("<MODEL>"
+                     "  <PARAM id=\"gain\" min=\"0\" max=\"100\" default=\"10\"/>"
+                     "  <FORMULA_PARAM id=\"double\" formula=\"gain*2\"/>"
+                     "  <PARAM id=\"mirror\" min=\"0\" max=\"200\"/>"
+                     "  <PARAM_LINK from=\"double\" to=\"mirror\"/>"
+                     "  <STRING id=\"title\" default=\"Trilune\" persistent=\"true\"/>"
+                     "  <PARAM id=\"unused\" max=\"5\"/>"
+                     "</MODEL>"
+                     "<COLUMN><PARAM_TEXT param_id=\"mirror\"/><PARAM_TEXT param_id=\"gain\"/></COLUMN>",
+                     "width=\"240\" height=\"160\" show_info=\"true\""));
+    EXPECT_TRUE(skin->IsLoaded());
+    // Only what something refers to (or keeps) was built.
+    EXPECT_EQ(nullptr, Param("unused"));
+    ASSERT_NE(nullptr, FindSkinObject<ISkinString>(Model().GetObjects(), "title", false));
+    EXPECT_STREQ("Trilune", FindSkinObject<ISkinString>(Model().GetObjects(), "title", false)->GetValue());
+    ASSERT_EQ(2u, gConnections.size());
+    EXPECT_EQ(Param("mirror"), gConnections[0]);
+    EXPECT_EQ(Param("gain"), gConnections[1]);
+    EXPECT_FLOAT_EQ(20.0f, Param("mirror")->GetValue());
+    Writable("gain")->SetValue(30.0f);
+    EXPECT_FLOAT_EQ(60.0f, Param("mirror")->GetValue());
+
+    // The report lists the passes and the stages of the model's end in their order.
+    ASSERT_EQ(1u, reports.size());
+    size_t at = 0;
+    for (const char* stage : {"Pre-Parsing the model...", "Parsing the skin...",
+                              "Pre-Linking objects (managing dynamic collections)...", "Setting up collections count...",
+                              "Linking objects...", "Storing objects information...", "Cleaning...",
+                              "Building widgets..."})
+    {
+        const size_t found = reports[0].find(stage, at);
+        ASSERT_NE(std::string::npos, found) << stage << " in\n" << reports[0];
+        at = found;
+    }
+}
+
+TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayoutWhereItStands)
+{
+    ASSERT_TRUE(Load("<ROW spacing=\"4\" h_align=\"left\" v_align=\"top\">"
+                     "  <TEXT text=\"head\" width=\"30\"/>"
+                     "  <COLLECTION id=\"strip\" item_name=\"band\" count=\"1\" max_count=\"8\">"
+                     "    <TEXT text=\"$band$\" width=\"50\"/>"
+                     "  </COLLECTION>"
+                     "  <TEXT text=\"tail\" width=\"30\"/>"
+                     "</ROW>"
+                     "<MODEL>"
+                     "  <PARAM id=\"bands\" type=\"integer\" min=\"0\" max=\"8\" default=\"3\"/>"
+                     "  <PARAM_LINK from=\"bands\" to=\"strip.count\"/>"
+                     "</MODEL>",
+                     "width=\"400\" height=\"100\""));
+    const DataModel::IConstCollection* strip =
+        FindSkinObject<DataModel::IConstCollection>(Model().GetObjects(), "strip", false);
+    ASSERT_NE(nullptr, strip);
+    EXPECT_EQ(3, strip->GetCount());
+    EXPECT_EQ("head strip[0] strip[1] strip[2] tail", Row());
+    // Every item follows the one before it in the row, with the row's spacing.
+    std::vector<CCountedText*> labels = CCountedText::live;
+    std::sort(labels.begin(), labels.end(),
+              [](CCountedText* a, CCountedText* b) { return a->GetPosition().x < b->GetPosition().x; });
+    EXPECT_EQ(34, labels[1]->GetPosition().x);
+    EXPECT_EQ(88, labels[2]->GetPosition().x);
+    EXPECT_EQ(196, labels[4]->GetPosition().x);
+
+    Writable("bands")->SetValue(5.0f);
+    EXPECT_EQ(5, strip->GetCount());
+    EXPECT_EQ("head strip[0] strip[1] strip[2] strip[3] strip[4] tail", Row());
+    Writable("bands")->SetValue(1.0f);
+    EXPECT_EQ("head strip[0] tail", Row());
+    EXPECT_EQ(3u, CCountedText::live.size());
+    skin->UnloadSkin();
+    EXPECT_TRUE(CCountedText::live.empty());
 }
 
 }  // namespace
