@@ -190,6 +190,7 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       enabled(false),
       removedListener(this, &CSkinModel::OnObjectRemoved),
       collectionItems(0),
+      maxCollectionItems(kMaxCollectionItems),
       collectionItemsRefused(false)
 {
     CParamInfo info(DataModel::Objects::eParamTypeFloat, 0.0f, 0.0f, 0.0f, "", "", "");
@@ -699,7 +700,7 @@ void CSkinModel::RemoveObject(const char* objectId)
 
 bool CSkinModel::ReserveCollectionItem()
 {
-    if (collectionItems < kMaxCollectionItems)
+    if (collectionItems < maxCollectionItems)
     {
         ++collectionItems;
         return true;
@@ -709,7 +710,7 @@ bool CSkinModel::ReserveCollectionItem()
         collectionItemsRefused = true;
         if (Core::IMessageLog* log = objects.GetLog())
         {
-            const std::string message = "Collections make more than the " + std::to_string(kMaxCollectionItems) +
+            const std::string message = "Collections make more than the " + std::to_string(maxCollectionItems) +
                                         " items a skin can hold; the items past it are left empty.";
             log->AddMessage(Core::IMessageLog::eError, message.c_str(), 0);
         }

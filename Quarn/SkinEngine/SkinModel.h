@@ -282,11 +282,14 @@ public:
     // No skin makes more collection items than this, counting the items of collections inside
     // items however deep: nested collections multiply (4096 items of 4096 items each).
     static constexpr int kMaxCollectionItems = 16384;
-    // Counts one more item whose objects join this model; false past kMaxCollectionItems, which
-    // the log hears of once until items are released again.
+    // Counts one more item whose objects join this model; false past the bound, which the log
+    // hears of once until items are released again.
     bool ReserveCollectionItem();
     void ReleaseCollectionItem();
     int GetCollectionItemsCount() const { return collectionItems; }
+    // kMaxCollectionItems unless set lower (a host with little memory, or a test).
+    void SetMaxCollectionItems(int bound) { maxCollectionItems = bound; }
+    int GetMaxCollectionItems() const { return maxCollectionItems; }
 
     // The link (one of this model's) was connected to source, found in dictionary. Should the
     // source leave that dictionary (the collection item that made it goes away), the link is
@@ -384,6 +387,7 @@ private:
     std::vector<ISkinDynamicObjectsDictionary*> guardedDictionaries;
     Core::TArgCommand<CSkinModel, ISkinDynamicObjectsDictionary::Entry&> removedListener;
     int collectionItems;
+    int maxCollectionItems;
     bool collectionItemsRefused;
 };
 
