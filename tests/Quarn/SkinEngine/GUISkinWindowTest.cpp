@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -228,6 +231,86 @@ TEST_F(SkinWindow, GUITimerUnlessAPriorityAsksForTheThread)
     ASSERT_TRUE(Load("", "refresh_priority=\"low\" width=\"10\" height=\"10\""));
     EXPECT_EQ(0, skin->GetTimerMode());
     EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
+}
+
+// Counts its runs and the threads they ran on.
+class CTick : public Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        ++count;
+        if (std::this_thread::get_id() != main)
+            ++offMain;
+    }
+
+    int count = 0;
+    int offMain = 0;
+    std::thread::id main = std::this_thread::get_id();
+};
+
+// The GUI run loop on a manual clock: timers fire exactly when time moves on.
+class SkinWindowOnAManualClock : public SkinWindow
+{
+protected:
+    void SetUp() override
+    {
+        Platform::SetClock(&clock);
+        SkinWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        SkinWindow::TearDown();
+        Platform::SetClock(nullptr);
+    }
+    void Run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+
+    Platform::CManualClock clock{1000.0};
+};
+
+TEST_F(SkinWindowOnAManualClock, TheGUITimerModeRunsTheModelsTimersAndPostedCommandsOnTheRunLoop)
+{
+    ASSERT_TRUE(Load("", "refresh_priority=\"low\" width=\"10\" height=\"10\""));
+    CTick tick;
+    Model().GetTimerProvider()->StartTimer(100, &tick);
+    Run(0.35);
+    EXPECT_EQ(3, tick.count);
+    // Posted commands wait for the next tick of the model's thread, every 50 ms.
+    CTick posted;
+    ASSERT_TRUE(Model().GetThreadInvoker()->Post(&posted, false));
+    EXPECT_EQ(0, posted.count);
+    Run(0.055);
+    EXPECT_EQ(1, posted.count);
+    EXPECT_EQ(0, tick.offMain + posted.offMain);
+    Core::ICommand* stopped = &tick;
+    Model().GetTimerProvider()->StopTimer(stopped, false);
+}
+
+TEST_F(SkinWindowOnAManualClock, ThreadModesTimeTheModelOnTheWindowsThreadAndSwitchBackToTheRunLoop)
+{
+    ASSERT_TRUE(Load("", "refresh_priority=\"high\" width=\"10\" height=\"10\""));
+    ASSERT_EQ(2, skin->GetTimerMode());
+    ASSERT_TRUE(skin->GetThreadedTimer().IsEnabled());
+    CTick tick;
+    Model().GetTimerProvider()->StartTimer(10, &tick);
+    // The manual clock stands still: only the window's own timer thread, on real time, makes
+    // the model tick; the ticks still run on the GUI thread.
+    for (int i = 0; i < 500 && tick.count < 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Run(0.0);
+    }
+    EXPECT_GE(tick.count, 2);
+    EXPECT_EQ(0, tick.offMain);
+
+    // Back to the GUI timer while loaded: the started timer goes on, on the run loop's time.
+    skin->SetTimerMode(0);
+    Run(0.0);
+    tick.count = 0;
+    Run(0.035);
+    EXPECT_EQ(3, tick.count);
+    Core::ICommand* stopped = &tick;
+    Model().GetTimerProvider()->StopTimer(stopped, false);
 }
 
 TEST_F(SkinWindow, WidgetsAreBoundByIdWhenTheModelEndsAndGoBackToPlaceholdersAtUnload)
