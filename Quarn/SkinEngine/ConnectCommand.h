@@ -21,14 +21,17 @@ namespace SkinEngine {
 // (TConnectCommand), a reference (TConnectByRefCommand), or the id and a reference
 // (TConnectByRefWithIdCommand, for targets that bind several named sources).
 //
-// What any of them connected can be asked once it ran (ISkinConnection): the id and, when the
-// target is a link, the link, so that the model can guard the link against the object's removal.
+// What any of them connected can be asked once it ran (ISkinConnection): the id, and what lets
+// the target go of the object should the object be removed (the link itself when the target is
+// a link, else the fallback command, if one was set), so that the model can guard the target.
 class ISkinConnection
 {
 public:
     virtual const char* GetId() const = 0;
     // Null unless the target is a link.
     virtual DataModel::IDisconnectAndPause* GetLink() const = 0;
+    // Null unless set; not owned.
+    virtual Core::ICommand* GetFallback() const = 0;
     virtual ~ISkinConnection() {}
 };
 
@@ -45,6 +48,10 @@ public:
 
     const char* GetId() const override { return id.c_str(); }
     T* GetTarget() const { return target; }
+    // The command (owned by the caller, alive as long as the connection) that hands the target
+    // another object in place of a removed one.
+    void SetFallback(Core::ICommand* command) { fallback = command; }
+    Core::ICommand* GetFallback() const override { return fallback; }
     DataModel::IDisconnectAndPause* GetLink() const override
     {
         if constexpr (std::is_base_of<DataModel::IDisconnectAndPause, T>::value)
@@ -67,6 +74,7 @@ protected:
     T* target;
     Member member;
     std::string id;
+    Core::ICommand* fallback = nullptr;
 };
 
 template <class T, class S, class Member = void (T::*)(S*)>

@@ -725,27 +725,29 @@ void CSkinModel::ReleaseCollectionItem()
     collectionItemsRefused = false;
 }
 
-void CSkinModel::GuardLink(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
-                           DataModel::IDisconnectAndPause* link)
+void CSkinModel::GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
+                                 DataModel::IDisconnectAndPause* link, Core::ICommand* fallback)
 {
-    if (source == nullptr || link == nullptr || std::find(links.begin(), links.end(), link) == links.end())
+    if (link != nullptr && std::find(links.begin(), links.end(), link) == links.end())
+        link = nullptr;
+    if (source == nullptr || (link == nullptr && fallback == nullptr))
         return;
     if (std::find(guardedDictionaries.begin(), guardedDictionaries.end(), &dictionary) == guardedDictionaries.end())
     {
         guardedDictionaries.push_back(&dictionary);
         dictionary.GetRemovedEvent().AddListener(&removedListener);
     }
-    linkGuards.push_back(CLinkGuard{source, link});
+    linkGuards.push_back(CLinkGuard{source, link, fallback});
 }
 
 void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
 {
-    std::vector<DataModel::IDisconnectAndPause*> doomed;
+    std::vector<CLinkGuard> doomed;
     for (auto guard = linkGuards.begin(); guard != linkGuards.end();)
     {
         if (guard->source == entry.object)
         {
-            doomed.push_back(guard->link);
+            doomed.push_back(*guard);
             guard = linkGuards.erase(guard);
         }
         else
@@ -753,8 +755,13 @@ void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
             ++guard;
         }
     }
-    for (DataModel::IDisconnectAndPause* link : doomed)
-        link->Disconnect();
+    for (const CLinkGuard& guard : doomed)
+    {
+        if (guard.link != nullptr)
+            guard.link->Disconnect();
+        if (guard.fallback != nullptr)
+            guard.fallback->Execute();
+    }
 }
 
 void CSkinModel::DropLinkGuards()

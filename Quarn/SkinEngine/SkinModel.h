@@ -291,11 +291,13 @@ public:
     void SetMaxCollectionItems(int bound) { maxCollectionItems = bound; }
     int GetMaxCollectionItems() const { return maxCollectionItems; }
 
-    // The link (one of this model's) was connected to source, found in dictionary. Should the
-    // source leave that dictionary (the collection item that made it goes away), the link is
-    // disconnected first, so that it never reaches a destroyed object.
-    void GuardLink(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
-                   DataModel::IDisconnectAndPause* link);
+    // A link of this model, or a widget of the skin, was connected to source, found in
+    // dictionary. Should the source leave that dictionary (the collection item that made it goes
+    // away), the link is disconnected and the fallback (not owned; it gives the widget a
+    // placeholder) runs first, so that neither reaches a destroyed object. A link that is not
+    // this model's is not guarded. The guards go when the model disconnects.
+    void GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
+                         DataModel::IDisconnectAndPause* link, Core::ICommand* fallback);
 
     // Leaves every object alive but unconnected, and the model disabled.
     void DisconnectAll();
@@ -359,6 +361,7 @@ private:
     {
         const Runtime::IDynamicObject* source;
         DataModel::IDisconnectAndPause* link;
+        Core::ICommand* fallback;
     };
 
     std::vector<DataModel::IDisconnectAndPause*> links;

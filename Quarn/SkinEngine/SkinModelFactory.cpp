@@ -724,10 +724,11 @@ bool CSkinModelFactory::EndModel()
             result = false;
             continue;
         }
-        // A link to an object of a collection item must let go of it before the item goes.
-        auto* connection = dynamic_cast<ISkinConnection*>(command.get());
-        if (connection != nullptr && connection->GetLink() != nullptr)
-            model->GuardLink(*dictionary, dictionary->Find(connection->GetId()), connection->GetLink());
+        // A link or a widget that reaches an object of a collection item must let go of it
+        // before the item goes.
+        if (auto* connection = dynamic_cast<ISkinConnection*>(command.get()))
+            model->GuardConnection(*dictionary, dictionary->Find(connection->GetId()), connection->GetLink(),
+                                   connection->GetFallback());
     }
     links.clear();
 

@@ -587,10 +587,13 @@ private:
 template <class Object, class Target>
 void QueueBinding(CSkinModelFactory& factory, ISkinUI& skinUI, Target& target, const char* id, Object& placeholder)
 {
-    factory.AddLinkCommand(new TConnectByRefCommand<Target, Object>(factory.GetDictionary(), &target,
-                                                                   &Target::Connect, id));
-    skinUI.AddConnection(new TPlaceholderCommand<Target, Object, void (Target::*)(Object&)>(&target, &Target::Connect,
-                                                                                            placeholder));
+    auto* binding = new TConnectByRefCommand<Target, Object>(factory.GetDictionary(), &target, &Target::Connect, id);
+    factory.AddLinkCommand(binding);
+    auto* back = new TPlaceholderCommand<Target, Object, void (Target::*)(Object&)>(&target, &Target::Connect,
+                                                                                    placeholder);
+    skinUI.AddConnection(back);
+    // An object of a collection item that goes away leaves the widget on the placeholder.
+    binding->SetFallback(back);
 }
 
 }  // namespace
@@ -618,10 +621,13 @@ bool CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConf
     typedef DataModel::Objects::IConstParamInfo Info;
     typedef void (Config::*Member)(const Info*);
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_info_id";
-    modelFactory.AddLinkCommand(new TConnectCommand<Config, Info, Member>(
-        modelFactory.GetDictionary(), &target, &Config::SetParamInfo, attributes.GetValue(name.c_str())));
-    skinUI->AddConnection(new TPlaceholderCommand<Config, Info, Member>(&target, &Config::SetParamInfo,
-                                                                        skinUI->GetModel().GetPlaceholderParam().GetInfo()));
+    auto* binding = new TConnectCommand<Config, Info, Member>(modelFactory.GetDictionary(), &target,
+                                                              &Config::SetParamInfo, attributes.GetValue(name.c_str()));
+    modelFactory.AddLinkCommand(binding);
+    auto* back = new TPlaceholderCommand<Config, Info, Member>(&target, &Config::SetParamInfo,
+                                                               skinUI->GetModel().GetPlaceholderParam().GetInfo());
+    skinUI->AddConnection(back);
+    binding->SetFallback(back);
     return true;
 }
 

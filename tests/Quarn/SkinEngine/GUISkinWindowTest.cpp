@@ -724,6 +724,23 @@ TEST_F(SkinWindowWithModel, AModelPartIsBuiltAndLinkedAndItsWidgetsBoundByIdInTh
     }
 }
 
+TEST_F(SkinWindowWithModel, AWidgetBoundToARemovedItemsObjectGoesBackToThePlaceholder)
+{
+    ASSERT_TRUE(Load("<MODEL>"
+                     "  <COLLECTION id=\"bands\" item_name=\"band\" count=\"2\">"
+                     "    <PARAM id=\"$band$.gain\" max=\"10\" default=\"3\"/>"
+                     "  </COLLECTION>"
+                     "</MODEL>"
+                     "<COLUMN><PARAM_TEXT param_id=\"bands[0].gain\"/><PARAM_TEXT param_id=\"bands[1].gain\"/></COLUMN>"));
+    ASSERT_EQ(2u, gConnections.size());
+    EXPECT_EQ(Param("bands[1].gain"), gConnections[1]);
+    FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "bands", false)->SetCount(1);
+    ASSERT_EQ(3u, gConnections.size());
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[2]);
+    skin->UnloadSkin();
+    EXPECT_EQ(5u, gConnections.size());
+}
+
 TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayoutWhereItStands)
 {
     ASSERT_TRUE(Load("<ROW spacing=\"4\" h_align=\"left\" v_align=\"top\">"
