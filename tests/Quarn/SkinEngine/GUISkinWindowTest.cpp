@@ -724,6 +724,81 @@ TEST_F(SkinWindowWithModel, AModelPartIsBuiltAndLinkedAndItsWidgetsBoundByIdInTh
     }
 }
 
+TEST_F(SkinWindowWithModel, AUIForEachFollowsItsSourceAndItemsBuiltLaterOpenTheirOwnNativeWidgets)
+{
+    ASSERT_TRUE(Load("<ROW spacing=\"2\" h_align=\"left\" v_align=\"top\">"
+                     "  <COLLECTION id=\"a\" count=\"2\"><TEXT text=\"$item_id$\" width=\"40\"/></COLLECTION>"
+                     "</ROW>"
+                     "<FOREACH id=\"f\" collection_id=\"a\" item_name=\"it\">"
+                     "  <TEXT text=\"f:$a_it$\" system_widget=\"true\" width=\"40\"/>"
+                     "</FOREACH>",
+                     "width=\"400\" height=\"100\""));
+    auto texts = [] {
+        std::vector<std::string> all;
+        for (CCountedText* label : CCountedText::live)
+            all.push_back(label->Text());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    auto allOpen = [] {
+        for (CCountedText* label : CCountedText::live)
+        {
+            GUI::IWidget* host = label->GetHostWidget();
+            if (host == nullptr || !host->IsCreated())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "a[1]", "f:a[0]", "f:a[1]"}), texts());
+    EXPECT_TRUE(allOpen());
+    DataModel::ICollection* a = FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "a", false);
+    ASSERT_NE(nullptr, a);
+    a->SetCount(3);
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "a[1]", "a[2]", "f:a[0]", "f:a[1]", "f:a[2]"}), texts());
+    // The new FOREACH item's adapter was opened by the item itself, after the load.
+    EXPECT_TRUE(allOpen());
+    a->SetCount(0);
+    EXPECT_TRUE(CCountedText::live.empty());
+    a->SetCount(1);
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "f:a[0]"}), texts());
+    EXPECT_TRUE(allOpen());
+}
+
+TEST_F(SkinWindowWithModel, NestedUICollectionsBuildAndRemoveTheirItems)
+{
+    ASSERT_TRUE(Load("<COLUMN h_align=\"left\" v_align=\"top\">"
+                     "  <COLLECTION id=\"rows\" item_name=\"r\" count=\"2\">"
+                     "    <ROW><COLLECTION id=\"$r$.cells\" count=\"2\"><TEXT text=\"$item_id$\" width=\"90\"/>"
+                     "    </COLLECTION></ROW>"
+                     "  </COLLECTION>"
+                     "</COLUMN>",
+                     "width=\"400\" height=\"100\""));
+    std::vector<std::pair<Core::C2DPoint, std::string>> cells;
+    for (CCountedText* label : CCountedText::live)
+    {
+        Core::C2DPoint at = label->GetPosition();
+        for (GUI::ILightWidget* p = label->GetParent(); p != nullptr; p = p->GetParent())
+            at = Core::C2DPoint(at.x + p->GetPosition().x, at.y + p->GetPosition().y);
+        cells.emplace_back(at, label->Text());
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    ASSERT_EQ(4u, cells.size());
+    EXPECT_EQ("rows[0].cells[0]", cells[0].second);
+    EXPECT_EQ("rows[0].cells[1]", cells[1].second);
+    EXPECT_EQ("rows[1].cells[0]", cells[2].second);
+    EXPECT_EQ("rows[1].cells[1]", cells[3].second);
+    EXPECT_EQ(cells[0].first.y, cells[1].first.y);
+    EXPECT_LT(cells[1].first.y, cells[2].first.y);
+    ASSERT_NE(nullptr, FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows[1].cells", false));
+    FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows", false)->SetCount(1);
+    EXPECT_EQ(2u, CCountedText::live.size());
+    EXPECT_EQ(nullptr, FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows[1].cells", false));
+    skin->UnloadSkin();
+    EXPECT_TRUE(CCountedText::live.empty());
+}
+
 TEST_F(SkinWindowWithModel, AWidgetBoundToARemovedItemsObjectGoesBackToThePlaceholder)
 {
     ASSERT_TRUE(Load("<MODEL>"
