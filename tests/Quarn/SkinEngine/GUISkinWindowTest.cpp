@@ -696,16 +696,20 @@ TEST_F(SkinWindowWithModel, AModelPartIsBuiltAndLinkedAndItsWidgetsBoundByIdInTh
                      "  <STRING id=\"title\" default=\"Trilune\" persistent=\"true\"/>"
                      "  <PARAM id=\"unused\" max=\"5\"/>"
                      "</MODEL>"
-                     "<COLUMN><PARAM_TEXT param_id=\"mirror\"/><PARAM_TEXT param_id=\"gain\"/></COLUMN>",
+                     "<COLUMN><PARAM_TEXT param_id=\"mirror\"/><PARAM_TEXT param_id=\"gain\"/>"
+                     "<PARAM_TEXT param_id=\"alive\"/></COLUMN>",
                      "width=\"240\" height=\"160\" show_info=\"true\""));
     EXPECT_TRUE(skin->IsLoaded());
     // Only what something refers to (or keeps) was built.
     EXPECT_EQ(nullptr, Param("unused"));
     ASSERT_NE(nullptr, FindSkinObject<ISkinString>(Model().GetObjects(), "title", false));
     EXPECT_STREQ("Trilune", FindSkinObject<ISkinString>(Model().GetObjects(), "title", false)->GetValue());
-    ASSERT_EQ(2u, gConnections.size());
+    ASSERT_EQ(3u, gConnections.size());
     EXPECT_EQ(Param("mirror"), gConnections[0]);
     EXPECT_EQ(Param("gain"), gConnections[1]);
+    // The model began at SKIN and again at MODEL; it has one "alive", alive once loaded.
+    EXPECT_EQ(Param("alive"), gConnections[2]);
+    EXPECT_FLOAT_EQ(1.0f, Param("alive")->GetValue());
     EXPECT_FLOAT_EQ(20.0f, Param("mirror")->GetValue());
     Writable("gain")->SetValue(30.0f);
     EXPECT_FLOAT_EQ(60.0f, Param("mirror")->GetValue());
@@ -822,6 +826,7 @@ TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayou
                      "  <TEXT text=\"head\" width=\"30\"/>"
                      "  <COLLECTION id=\"strip\" item_name=\"band\" count=\"1\" max_count=\"8\">"
                      "    <TEXT text=\"$band$\" width=\"50\"/>"
+                     "    <MODEL><PARAM id=\"$band$.level\" max=\"5\" persistent=\"true\"/></MODEL>"
                      "  </COLLECTION>"
                      "  <TEXT text=\"tail\" width=\"30\"/>"
                      "</ROW>"
@@ -835,6 +840,8 @@ TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayou
     ASSERT_NE(nullptr, strip);
     EXPECT_EQ(3, strip->GetCount());
     EXPECT_EQ("head strip[0] strip[1] strip[2] tail", Row());
+    // Each item's own model objects join the skin's model while the item exists.
+    EXPECT_NE(nullptr, Param("strip[2].level"));
     // Every item follows the one before it in the row, with the row's spacing.
     std::vector<CCountedText*> labels = CCountedText::live;
     std::sort(labels.begin(), labels.end(),
@@ -848,6 +855,7 @@ TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayou
     EXPECT_EQ("head strip[0] strip[1] strip[2] strip[3] strip[4] tail", Row());
     Writable("bands")->SetValue(1.0f);
     EXPECT_EQ("head strip[0] tail", Row());
+    EXPECT_EQ(nullptr, Param("strip[2].level"));
     EXPECT_EQ(3u, CCountedText::live.size());
     skin->UnloadSkin();
     EXPECT_TRUE(CCountedText::live.empty());
