@@ -4,10 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "Quarn/GUI/BitmapLightWidget.h"
 #include "Quarn/GUI/LightWidgetAdapter.h"
@@ -558,29 +556,6 @@ bool CSkinUIElementsHandler::ReadViewerConfigAttributes(DataModel::Controls::CPa
 
 namespace {
 
-// Connects the target back to a placeholder when the skin comes down.
-template <class Target, class Object, class Member>
-class TPlaceholderCommand : public Core::ICommand
-{
-public:
-    TPlaceholderCommand(Target* target, Member member, Object& placeholder)
-        : target(target), member(member), placeholder(placeholder)
-    {}
-
-    void Execute() override
-    {
-        if constexpr (std::is_invocable<Member, Target*, Object&>::value)
-            std::invoke(member, target, placeholder);
-        else
-            std::invoke(member, target, &placeholder);
-    }
-
-private:
-    Target* target;
-    Member member;
-    Object& placeholder;
-};
-
 // Queues the connection of the target to the object the id names when the model ends (an
 // absent id is reported then like an id that names nothing), and its way back to the
 // placeholder when the skin comes down.
@@ -589,8 +564,9 @@ void QueueBinding(CSkinModelFactory& factory, ISkinUI& skinUI, Target& target, c
 {
     auto* binding = new TConnectByRefCommand<Target, Object>(factory.GetDictionary(), &target, &Target::Connect, id);
     factory.AddLinkCommand(binding);
-    auto* back = new TPlaceholderCommand<Target, Object, void (Target::*)(Object&)>(&target, &Target::Connect,
-                                                                                    placeholder);
+    // Connects the target back to the placeholder when the skin comes down.
+    auto* back = new Core::TArgCommandWrapper<Core::TArgCommand<Target, Object&>>(&target, &Target::Connect,
+                                                                                  placeholder);
     skinUI.AddConnection(back);
     // An object of a collection item that goes away leaves the widget on the placeholder.
     binding->SetFallback(back);
@@ -624,8 +600,8 @@ bool CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConf
     auto* binding = new TConnectCommand<Config, Info, Member>(modelFactory.GetDictionary(), &target,
                                                               &Config::SetParamInfo, attributes.GetValue(name.c_str()));
     modelFactory.AddLinkCommand(binding);
-    auto* back = new TPlaceholderCommand<Config, Info, Member>(&target, &Config::SetParamInfo,
-                                                               skinUI->GetModel().GetPlaceholderParam().GetInfo());
+    auto* back = new Core::TArgCommandWrapper<Core::TArgCommand<Config, const Info*>>(
+        &target, &Config::SetParamInfo, &skinUI->GetModel().GetPlaceholderParam().GetInfo());
     skinUI->AddConnection(back);
     binding->SetFallback(back);
     return true;
