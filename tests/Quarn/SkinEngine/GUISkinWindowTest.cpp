@@ -303,12 +303,24 @@ TEST_F(SkinWindowOnAManualClock, ThreadModesTimeTheModelOnTheWindowsThreadAndSwi
     EXPECT_GE(tick.count, 2);
     EXPECT_EQ(0, tick.offMain);
 
-    // Back to the GUI timer while loaded: the started timer goes on, on the run loop's time.
+    // Back to the GUI timer while loaded: the started timer goes on, on the run loop's time, and
+    // the window's thread stops.
     skin->SetTimerMode(0);
+    EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
     Run(0.0);
     tick.count = 0;
     Run(0.035);
     EXPECT_EQ(3, tick.count);
+    // And to a thread mode again: the thread starts and times the model once more.
+    skin->SetTimerMode(1);
+    EXPECT_TRUE(skin->GetThreadedTimer().IsEnabled());
+    tick.count = 0;
+    for (int i = 0; i < 500 && tick.count < 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Run(0.0);
+    }
+    EXPECT_GE(tick.count, 2);
     Core::ICommand* stopped = &tick;
     Model().GetTimerProvider()->StopTimer(stopped, false);
 }
