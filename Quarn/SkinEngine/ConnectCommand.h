@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "Quarn/Core/Command.h"
-#include "Quarn/DataModel/DisconnectAndPause.h"
+#include "Quarn/Core/Disconnect.h"
 #include "Quarn/SkinEngine/DynamicObjectsDictionary.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 
@@ -22,14 +22,14 @@ namespace SkinEngine {
 // (TConnectByRefWithIdCommand, for targets that bind several named sources).
 //
 // What any of them connected can be asked once it ran (ISkinConnection): the id, and what lets
-// the target go of the object should the object be removed (the link itself when the target is
-// a link, else the fallback command, if one was set), so that the model can guard the target.
+// the target go of the object should the object be removed (the fallback command, if one was
+// set, else the target's own Disconnect), so that the model can guard the target.
 class ISkinConnection
 {
 public:
     virtual const char* GetId() const = 0;
-    // Null unless the target is a link.
-    virtual DataModel::IDisconnectAndPause* GetLink() const = 0;
+    // Null unless the target can disconnect (links, value parameters, recorders and the like).
+    virtual Core::IDisconnect* GetDisconnect() const = 0;
     // Null unless set; not owned.
     virtual Core::ICommand* GetFallback() const = 0;
     virtual ~ISkinConnection() {}
@@ -52,12 +52,12 @@ public:
     // another object in place of a removed one.
     void SetFallback(Core::ICommand* command) { fallback = command; }
     Core::ICommand* GetFallback() const override { return fallback; }
-    DataModel::IDisconnectAndPause* GetLink() const override
+    Core::IDisconnect* GetDisconnect() const override
     {
-        if constexpr (std::is_base_of<DataModel::IDisconnectAndPause, T>::value)
+        if constexpr (std::is_base_of<Core::IDisconnect, T>::value)
             return target;
         else if constexpr (std::is_polymorphic<T>::value)
-            return dynamic_cast<DataModel::IDisconnectAndPause*>(target);
+            return dynamic_cast<Core::IDisconnect*>(target);
         else
             return nullptr;
     }

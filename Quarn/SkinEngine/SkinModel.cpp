@@ -726,18 +726,16 @@ void CSkinModel::ReleaseCollectionItem()
 }
 
 void CSkinModel::GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
-                                 DataModel::IDisconnectAndPause* link, Core::ICommand* fallback)
+                                 Core::IDisconnect* target, Core::ICommand* fallback)
 {
-    if (link != nullptr && std::find(links.begin(), links.end(), link) == links.end())
-        link = nullptr;
-    if (source == nullptr || (link == nullptr && fallback == nullptr))
+    if (source == nullptr || (target == nullptr && fallback == nullptr))
         return;
     if (std::find(guardedDictionaries.begin(), guardedDictionaries.end(), &dictionary) == guardedDictionaries.end())
     {
         guardedDictionaries.push_back(&dictionary);
         dictionary.GetRemovedEvent().AddListener(&removedListener);
     }
-    linkGuards.push_back(CLinkGuard{source, link, fallback});
+    linkGuards.push_back(CLinkGuard{source, target, fallback});
 }
 
 void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
@@ -757,10 +755,10 @@ void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
     }
     for (const CLinkGuard& guard : doomed)
     {
-        if (guard.link != nullptr)
-            guard.link->Disconnect();
         if (guard.fallback != nullptr)
             guard.fallback->Execute();
+        else
+            guard.target->Disconnect();
     }
 }
 

@@ -291,13 +291,13 @@ public:
     void SetMaxCollectionItems(int bound) { maxCollectionItems = bound; }
     int GetMaxCollectionItems() const { return maxCollectionItems; }
 
-    // A link of this model, or a widget of the skin, was connected to source, found in
-    // dictionary. Should the source leave that dictionary (the collection item that made it goes
-    // away), the link is disconnected and the fallback (not owned; it gives the widget a
-    // placeholder) runs first, so that neither reaches a destroyed object. A link that is not
-    // this model's is not guarded. The guards go when the model disconnects.
+    // An object of this model (a link, a value parameter, a recorder) or a widget of the skin was
+    // connected to source, found in dictionary. Should the source leave that dictionary (the
+    // collection item that made it goes away), the fallback runs first (not owned; it hands a
+    // widget its placeholder), or else the target disconnects, so that nothing reaches a
+    // destroyed object. Both must live until the model disconnects, when the guards go.
     void GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
-                         DataModel::IDisconnectAndPause* link, Core::ICommand* fallback);
+                         Core::IDisconnect* target, Core::ICommand* fallback);
 
     // Leaves every object alive but unconnected, and the model disabled.
     void DisconnectAll();
@@ -360,7 +360,7 @@ private:
     struct CLinkGuard
     {
         const Runtime::IDynamicObject* source;
-        DataModel::IDisconnectAndPause* link;
+        Core::IDisconnect* target;
         Core::ICommand* fallback;
     };
 

@@ -728,10 +728,10 @@ bool CSkinModelFactory::EndModel()
             result = false;
             continue;
         }
-        // A link or a widget that reaches an object of a collection item must let go of it
-        // before the item goes.
+        // A link, an object or a widget that reaches an object of a collection item must let go
+        // of it before the item goes.
         if (auto* connection = dynamic_cast<ISkinConnection*>(command.get()))
-            model->GuardConnection(*dictionary, dictionary->Find(connection->GetId()), connection->GetLink(),
+            model->GuardConnection(*dictionary, dictionary->Find(connection->GetId()), connection->GetDisconnect(),
                                    connection->GetFallback());
     }
     links.clear();

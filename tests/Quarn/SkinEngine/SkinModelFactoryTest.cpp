@@ -703,7 +703,10 @@ TEST_F(SkinModelFactoryTest, LinksToAnItemsObjectsLetGoOfThemBeforeTheItemGoes)
                      "<PARAM id=\"meter\" max=\"10\"/>"
                      "<PARAM_LINK from=\"master\" to=\"bands[1].gain\"/>"
                      "<PARAM_LINK from=\"bands[2].gain\" to=\"meter\"/>"
-                     "<PARAM_LINK from=\"master\" to=\"bands[0].gain\"/>"));
+                     "<PARAM_LINK from=\"master\" to=\"bands[0].gain\"/>"
+                     "<CURVE id=\"shape\"/>"
+                     "<COLLECTION id=\"curves\" count=\"1\"><CURVE id=\"$item_id$.c\"/></COLLECTION>"
+                     "<CURVE_VALUE_PARAM id=\"probe\" curve_id=\"curves[0].c\" x_param_id=\"master\"/>"));
     WritableParam("master")->SetValue(4.0f);
     EXPECT_FLOAT_EQ(4.0f, Param("bands[1].gain")->GetValue());
     WritableParam("bands[2].gain")->SetValue(7.0f);
@@ -720,6 +723,11 @@ TEST_F(SkinModelFactoryTest, LinksToAnItemsObjectsLetGoOfThemBeforeTheItemGoes)
     EXPECT_FLOAT_EQ(0.0f, Param("bands[1].gain")->GetValue());
     WritableParam("bands[2].gain")->SetValue(9.0f);
     EXPECT_FLOAT_EQ(7.0f, Param("meter")->GetValue());
+
+    // A value parameter reading an item's curve lets go of it as well.
+    Find<DataModel::ICollection>("curves")->SetCount(0);
+    WritableParam("master")->SetValue(3.0f);
+    EXPECT_FLOAT_EQ(0.0f, Param("probe")->GetValue());
 }
 
 TEST_F(SkinModelFactoryTest, NestedCollectionsMakeNoMoreItemsThanTheModelsBound)
