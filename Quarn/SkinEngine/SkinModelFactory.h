@@ -103,6 +103,9 @@ public:
     // callee from here on).
     bool EndUIForEach(ISkinCollectionItemFactory* itemFactory);
     bool EndUICollection(ISkinCollectionItemFactory* itemFactory);
+    // Whether a COLLECTION (FOREACH) has begun and waits for its item factory.
+    bool HasPendingCollection() const { return pendingCollection != nullptr; }
+    bool HasPendingForEach() const { return pendingForEach != nullptr; }
     // Forgets the queued work without running it.
     void Clean();
 

@@ -264,8 +264,7 @@ bool SetUpMenu(Handler& handler, Menu& menu, const Attributes& attributes)
 {
     CDropDownListButtonAction& action = menu.GetDropDownAction();
     const bool controlled = handler.SetUpParamControl(action.GetControl(), attributes, nullptr);
-    const bool formatted = CSkinModelFactory::ReadValueFormat(action.GetTextViewer().GetFormatter(), attributes,
-                                                              handler.GetLog(), handler.GetParser());
+    const bool formatted = handler.GetModelFactory().ReadValueFormat(action.GetTextViewer().GetFormatter(), attributes);
     handler.BindParam(action.GetControl(), attributes, nullptr);
     return controlled && formatted;
 }
