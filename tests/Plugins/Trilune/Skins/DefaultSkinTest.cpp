@@ -41,25 +41,25 @@ struct CBuild
     const char* bundle;
     const char* name;
     int channels;
+    const char* channelsText;  // PLUGIN_AUDIO_OUTPUTS_COUNT
 };
 
 const CBuild kBuilds[] = {
-    {"TriluneStereo", "Druvan's Trilune 3 (Stereo)", 2},
-    {"TriluneMono", "Druvan's Trilune 3 (Mono)", 1},
+    {"TriluneStereo", "Druvan's Trilune 3 (Stereo)", 2, "2"},
+    {"TriluneMono", "Druvan's Trilune 3 (Mono)", 1, "1"},
 };
+
+std::string SkinFolder(const CBuild& build)
+{
+    return std::string(TRILUNE_BUNDLE_DIR) + "/" + build.bundle + " data/Skins";
+}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 class DefaultSkin : public WidgetTest::CWindowFixture, public ::testing::WithParamInterface<CBuild>
@@ -87,25 +87,14 @@ protected:
         CWindowFixture::TearDown();
     }
 
-    // The bundle's Skins folder copied with the plug-in variables the editor defines for this
-    // build put in, since the skin window takes no variables of its own.
+    // The bundle's default skin, with the plug-in variables the editor defines for this build.
     std::string PrepareSkin(const CBuild& build)
     {
-        const std::filesystem::path source =
-            std::filesystem::path(TRILUNE_BUNDLE_DIR) / (std::string(build.bundle) + " data") / "Skins";
-        const std::filesystem::path target = std::filesystem::path(folder.Path("Skins"));
-        std::filesystem::copy(source, target, std::filesystem::copy_options::recursive);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(target))
-        {
-            if (entry.path().extension() != ".xml")
-                continue;
-            std::string text = ReadFile(entry.path());
-            ReplaceAll(text, "$PLUGIN_AUDIO_OUTPUTS_COUNT$", std::to_string(build.channels));
-            ReplaceAll(text, "$PLUGIN_AUDIO_INPUTS_COUNT$", std::to_string(build.channels));
-            ReplaceAll(text, "$PLUGIN_NAME$", build.name);
-            std::ofstream(entry.path()) << text;
-        }
-        return (target / "default.xml").string();
+        Containers::CNamedAttributes& variables = skin->GetUIFactory().GetHandler().GetModelFactory().variables;
+        variables.SetValue("PLUGIN_NAME", build.name);
+        variables.SetValue("PLUGIN_AUDIO_INPUTS_COUNT", build.channelsText);
+        variables.SetValue("PLUGIN_AUDIO_OUTPUTS_COUNT", build.channelsText);
+        return SkinFolder(build) + "/default.xml";
     }
 
     // Publishes what the plug-in publishes and the skin refers to: "dsp.input0" the bypass,
@@ -314,6 +303,23 @@ TEST_P(DefaultSkin, LooksAsRecorded)
     // The curve viewers read the curve when they draw; a change of the response redraws them.
     host->Invalidate();
     snapshot("shaped");
+}
+
+// One default skin serves both builds: the bundles ship the same files.
+TEST(DefaultSkinFiles, AreTheSameInBothBundles)
+{
+    const std::filesystem::path stereo = SkinFolder(kBuilds[0]), mono = SkinFolder(kBuilds[1]);
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stereo))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), stereo);
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(mono / relative)) << relative;
+    }
+    EXPECT_LT(0, files);
+    EXPECT_TRUE(std::filesystem::exists(mono / "default.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, DefaultSkin, ::testing::ValuesIn(kBuilds),
