@@ -17,9 +17,11 @@
 #include "Platform/AppKit/Driver.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Controls/GUIImageActionButton.h"
 #include "Quarn/Controls/GUIImageParamButton.h"
 #include "Quarn/Controls/GUIImageParamKnob.h"
 #include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -48,6 +50,11 @@ const CBuild kBuilds[] = {
     {"TriluneStereo", "Druvan's Trilune 3 (Stereo)", 2, "2"},
     {"TriluneMono", "Druvan's Trilune 3 (Mono)", 1, "1"},
 };
+
+void PrintTo(const CBuild& build, std::ostream* out)
+{
+    *out << build.bundle;
+}
 
 std::string SkinFolder(const CBuild& build)
 {
@@ -180,6 +187,12 @@ protected:
         if (references == nullptr)
             return false;
         Publish(*references, build.channels);
+        // The editor offers its actions by name where the skin names them.
+        if (references->IsReferenced("OpenMenu"))
+        {
+            EXPECT_TRUE(skin->GetData().GetModel().AddAction(
+                "OpenMenu", new DataModel::Objects::CAction(&menuRuns, false), 1));
+        }
         return skin->Create(host.get(), path.c_str(), true);
     }
     std::string Messages() const
@@ -195,6 +208,11 @@ protected:
     std::unique_ptr<CGUISkinWindow> skin;
     CTrilune eq;
     std::map<std::string, CCaptureParam*> params;
+    struct CRuns : Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } menuRuns;
 };
 
 TEST_P(DefaultSkin, LoadsWithoutAnyMessageAndShowsItsIdentity)
@@ -257,6 +275,20 @@ TEST_P(DefaultSkin, EveryControlMovesItsParameter)
     }
     EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reached.size());
     EXPECT_EQ(CTrilune::eParamCount + 1, controls);
+
+    // The menu button opens the editor's menu.
+    int buttons = 0;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+        if (dynamic_cast<CGUIImageActionButton*>(widget) != nullptr)
+        {
+            ++buttons;
+            const Core::C2DPoint at = Centre(widget);
+            Mouse(NSMouseMoved, at.x, at.y);
+            Mouse(NSLeftMouseDown, at.x, at.y);
+            Mouse(NSLeftMouseUp, at.x, at.y);
+        }
+    EXPECT_EQ(1, buttons);
+    EXPECT_EQ(1, menuRuns.count);
 }
 
 // The editor at a few settings, compared with the stored pictures (the first is the README's).
