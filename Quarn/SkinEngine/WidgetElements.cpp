@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Quarn/SkinEngine/XYWidgetElements.h"
+
 namespace Quarn {
 namespace SkinEngine {
 
@@ -10,6 +12,7 @@ void RegisterWidgetElementBuilders()
     static std::once_flag once;
     std::call_once(once, [] {
         // One call per widget family, each registering its elements by name.
+        RegisterXYWidgetElementBuilders();
     });
 }
 
