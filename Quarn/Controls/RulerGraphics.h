@@ -31,6 +31,7 @@ public:
     void SetVertical(int value) { SetAndRedraw(orientation, value); }
     // Pixels kept free at both ends of the scale.
     void SetMargin(int value) { SetAndRedraw(margin, value); }
+    int GetMargin() const { return margin; }
     void SetTextAlign(bool centred) { SetAndRedraw(centered, centred); }
     void SetColor(const Graphics::CColor& color);
     void SetFont(const Graphics::IFont& font);

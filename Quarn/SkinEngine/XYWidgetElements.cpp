@@ -214,8 +214,10 @@ bool BuildXYCurvesGraph(Handler& handler, const Attributes& attributes)
     handler.PushTextStyle(attributes);
     ISkinCurve& placeholder = PlaceholderCurve(handler);
     auto* graph = new CXYCurvesViewer(placeholder, placeholder);
-    handler.BindCurve(graph->xViewer, attributes, "x_");
-    handler.BindCurve(graph->yViewer, attributes, "y_");
+    if (Handler::Has(attributes, "x_curve_id"))
+        handler.BindCurve(graph->xViewer, attributes, "x_");
+    if (Handler::Has(attributes, "y_curve_id"))
+        handler.BindCurve(graph->yViewer, attributes, "y_");
     bool ok = ReadCurveViewerAttributes(handler, graph->xViewer, attributes, "x_curve.");
     ok = ReadCurveViewerAttributes(handler, graph->yViewer, attributes, "y_curve.") && ok;
     CXYCurvesGraphics& drawer = graph->GetXYGraphics();
@@ -281,7 +283,8 @@ bool BuildCurveRuler(Handler& handler, const Attributes& attributes, bool yAxis)
     ISkinCurve& placeholder = PlaceholderCurve(handler);
     CGUICurveRuler* ruler = yAxis ? static_cast<CGUICurveRuler*>(new CGUIYCurveRuler(placeholder))
                                   : static_cast<CGUICurveRuler*>(new CGUIXCurveRuler(placeholder));
-    handler.BindCurve(ruler->viewer, attributes, nullptr);
+    if (Handler::Has(attributes, "curve_id"))
+        handler.BindCurve(ruler->viewer, attributes, nullptr);
     const bool ok = ReadCurveViewerAttributes(handler, ruler->viewer, attributes, "");
     CGUIRulerGraphics& drawer = ruler->GetRulerGraphics();
     drawer.SetColor(CNamedAttributes::GetColor(attributes, "color", handler.CurrentTextColor()));
