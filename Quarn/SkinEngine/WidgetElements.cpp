@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Quarn/SkinEngine/View3DElements.h"
 #include "Quarn/SkinEngine/XYWidgetElements.h"
 
 namespace Quarn {
@@ -13,6 +14,7 @@ void RegisterWidgetElementBuilders()
     std::call_once(once, [] {
         // One call per widget family, each registering its elements by name.
         RegisterXYWidgetElementBuilders();
+        RegisterView3DElementBuilders();
     });
 }
 
