@@ -227,6 +227,29 @@ bool ExposeViewer(Handler& handler, CGUI3DObjectViewer* viewer, const Attributes
         if (persistent)
             handler.GetModelBuilder().AppendId((Handler::Text(attributes, "id") + "." + value.name).c_str());
     }
+    typedef DataModel::TConstCaptureValueWrapper<Viewer, DataModel::Objects::IConstStringInfo,
+                                                 DataModel::Objects::CStringInfo, const char*, Core::IEventProvider>
+        Text;
+    struct CText
+    {
+        const char* name;
+        const Core::CCharString& (Viewer::*get)() const;
+    };
+    const CText texts[] = {{"vendor", &Viewer::GetGLVendor},
+                           {"renderer", &Viewer::GetGLRenderer},
+                           {"version", &Viewer::GetGLVersion}};
+    auto& model = handler.GetModelBuilder();
+    for (const CText& text : texts)
+    {
+        const std::string name = Handler::Text(attributes, "id") + "." + text.name;
+        if (model.GetReferenceRegistry().GetFlags(name.c_str()) == 0)
+            continue;
+        auto get = text.get;
+        // Read when asked: the implementation is known once the view has its context.
+        auto* wrapper = new Text(viewer, [get](Viewer& v) { return (v.*get)().GetCString(); });
+        wrapper->GetInfoObject().SetName(name.c_str());
+        ok = model.GetTargetModel().AddReadOnlyString(name.c_str(), wrapper, 7, 1) && ok;
+    }
     return ok;
 }
 

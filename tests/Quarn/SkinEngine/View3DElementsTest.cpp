@@ -91,7 +91,7 @@ TEST_F(View3DElements, AViewWithItsObjectsIsBuiltFromTheSkinAndRendered)
     ViewerTest::CFunction square([](float x) { return x * x; });
     curve->SetValue(square);
     ASSERT_TRUE(skin->GetData().GetModel().AddCurve("ramp", curve, 1, 1));
-    Refer({"v.transform.tz", "v.x_ratio", "s.draw_style", "c.positions_count", "c.x_curve.orientation"});
+    Refer({"v.transform.tz", "v.x_ratio", "v.renderer", "s.draw_style", "c.positions_count", "c.x_curve.orientation"});
     const bool loaded =
         Load("<VIEW_3D id=\"v\" transform.rx=\"-60\" transform.rz=\"30\" width=\"96\" height=\"72\">"
              "  <COLOR_SURFACE_3D id=\"s\" x_position=\"-0.5\" y_position=\"-0.5\" z_position=\"-0.5\""
@@ -122,6 +122,9 @@ TEST_F(View3DElements, AViewWithItsObjectsIsBuiltFromTheSkinAndRendered)
     ObjCSend(window, "display");
     const OpenGLDriver::CImage frame = OpenGLDriver::FrontImage(viewer->GetNativeContext());
     ASSERT_EQ(96, frame.width);
+    auto* renderer = FindSkinObject<IConstSkinString>(skin->GetData().GetModel().GetObjects(), "v.renderer", false);
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_STRNE("", renderer->GetValue());  // the implementation's own name
     EXPECT_TRUE(QuarnTest::MatchesSnapshot(frame, "Quarn/SkinEngine/snapshots/view-3d-skin.png"));
     // Moving the camera through the published value redraws another picture.
     tz->SetValue(-4.0f);
