@@ -70,7 +70,8 @@ public:
     void AdvanceOutputDataSync(int sampleCount);
     // Copies the filter's changed curves and surfaces and its changed strings into the
     // publications under the output lock, then fires their value-changed events (still under
-    // the lock). Call on the audio thread after the filter's UpdateOutputs. Without wait, a round
+    // the lock) without waiting: an event whose listeners are being changed on another thread
+    // at that moment is run by that thread when it lets go. Call on the audio thread after the filter's UpdateOutputs. Without wait, a round
     // that finds the lock held by the editor publishes nothing and answers false, so that the
     // audio thread never waits for the editor: the change flags stay set and the next round
     // publishes what changed meanwhile.
