@@ -7,6 +7,7 @@
 #include "Quarn/Audio/DSP/FilterBypassManager.h"
 #include "Quarn/Audio/DSP/OutputDataSync.h"
 #include "Quarn/Audio/Plugin/AudioPluginConfig.h"
+#include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/GUIConnections.h"
 #include "Quarn/Audio/Plugin/MIDIController.h"
 #include "Quarn/Audio/Plugin/MTCaptureObjectFactory.h"
@@ -79,8 +80,9 @@ public:
     const DataModel::Objects::IConstProductInfo* GetProductInfo() const;
 
     // Fills the connections (the host's parameter objects, input 0 being the bypass) and hands
-    // them to the editor.
+    // them to the plug-in model, which loads its model files, and to the editor.
     void ConnectGUI(IPluginParams* inputParams, IPluginParams* outputParams);
+    // Takes them back; the model unloads, so the host's parameter objects may go afterwards.
     void DisconnectGUI();
 
     // The plug-in state document.
@@ -109,6 +111,7 @@ public:
     COutputStringFactories& GetOutputStrings() { return strings; }
     COutputSurfaceFactories& GetOutputSurfaces() { return surfaces; }
     IPresets* GetPresets() const { return presets.get(); }
+    CAudioPluginModel& GetPluginModel() { return pluginModel; }
 
     // The host's input parameters as connected (null before ConnectGUI).
     IPluginParams* GetInputParams() const { return connections.inputParams; }
@@ -159,6 +162,8 @@ private:
     Core::ICommand* refreshRateListener;
     DSP::COutputDataSync outputDataSync;
     std::unique_ptr<IPresets> presets;
+    // Last: its models reach the objects above.
+    CAudioPluginModel pluginModel;
 };
 
 // The instance of this bundle, on the configuration every instance of the module shares.
