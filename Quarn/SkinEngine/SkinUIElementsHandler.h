@@ -245,6 +245,9 @@ public:
     GUI::ILightWidget* CurrentLightParent();
     void PushParent(GUI::IWidget* native, GUI::ILightWidget* light) { parents.emplace_back(native, light); }
     Layout::IGroupLayoutCell* CurrentGroup();
+    // The 3D parent stack of VIEW_3D and its objects (GUI::OpenGL::I3DObject pointers).
+    void Push3DParent(void* object) { parents3D.push_back(object); }
+    void* Current3DParent() { return parents3D.empty() ? state.parent3D : parents3D.back(); }
 
 private:
     struct COpenEntry

@@ -4,6 +4,8 @@
 
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "Quarn/SkinEngine/ValueWidgetElements.h"
+#include "Quarn/SkinEngine/View3DElements.h"
+#include "Quarn/SkinEngine/XYWidgetElements.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -15,6 +17,8 @@ void RegisterWidgetElementBuilders()
         // One call per widget family, each registering its elements by name.
         RegisterValueWidgetElements();
         RegisterTextAndViewerElements();
+        RegisterXYWidgetElementBuilders();
+        RegisterView3DElementBuilders();
     });
 }
 
