@@ -1,0 +1,360 @@
+// The factory default skin of both bundles, loaded from their data folders into a skin window
+// the way the editor loads it: pre-parsed, the plug-in's objects published under their ids,
+// then created. The plug-in's objects are stand-ins with the equalizer's own descriptions.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Driver.h"
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Controls/GUIImageActionButton.h"
+#include "Quarn/Controls/GUIImageParamButton.h"
+#include "Quarn/Controls/GUIImageParamKnob.h"
+#include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/DataModel/Action.h"
+#include "Quarn/DataModel/CaptureCurve.h"
+#include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/Graphics/GraphicsTestUtilities.h"
+#include "Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/SkinEngine/SkinModelExposure.h"
+
+namespace {
+
+using namespace Quarn;
+using namespace Quarn::SkinEngine;
+using namespace Quarn::DataModel::GUIWidgets;
+using DataModel::Objects::CCaptureParam;
+using DataModel::Objects::CParamInfo;
+using PluginsFilters::CTrilune;
+
+struct CBuild
+{
+    const char* bundle;
+    const char* name;
+    int channels;
+    const char* channelsText;  // PLUGIN_AUDIO_OUTPUTS_COUNT
+};
+
+const CBuild kBuilds[] = {
+    {"TriluneStereo", "Druvan's Trilune 3 (Stereo)", 2, "2"},
+    {"TriluneMono", "Druvan's Trilune 3 (Mono)", 1, "1"},
+};
+
+void PrintTo(const CBuild& build, std::ostream* out)
+{
+    *out << build.bundle;
+}
+
+std::string SkinFolder(const CBuild& build)
+{
+    return std::string(TRILUNE_BUNDLE_DIR) + "/" + build.bundle + " data/Skins";
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DefaultSkin : public WidgetTest::CWindowFixture, public ::testing::WithParamInterface<CBuild>
+{
+protected:
+    static const int kWidth = 1000;
+    static const int kHeight = 700;
+
+    void SetUp() override
+    {
+        CWindowFixture::SetUp();
+        ObjCSend(window, "setFrame:display:", NSMakeRect(0, 0, kWidth, kHeight), NO);
+        host.reset(new WidgetTest::CTestWidget(false));
+        host->SetSize(Core::C2DSize(kWidth, kHeight));
+        ASSERT_TRUE(host->CreateIn(content));
+        skin.reset(new CGUISkinWindow());
+        skin->SetReportEnabled(true);
+        AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+        eq.Initialize(44100.0, true);
+    }
+    void TearDown() override
+    {
+        skin.reset();
+        host.reset();
+        CWindowFixture::TearDown();
+    }
+
+    // The bundle's default skin, with the plug-in variables the editor defines for this build.
+    std::string PrepareSkin(const CBuild& build)
+    {
+        Containers::CNamedAttributes& variables = skin->GetUIFactory().GetHandler().GetModelFactory().variables;
+        variables.SetValue("PLUGIN_NAME", build.name);
+        variables.SetValue("PLUGIN_AUDIO_INPUTS_COUNT", build.channelsText);
+        variables.SetValue("PLUGIN_AUDIO_OUTPUTS_COUNT", build.channelsText);
+        return SkinFolder(build) + "/default.xml";
+    }
+
+    // Publishes what the plug-in publishes and the skin refers to: "dsp.input0" the bypass,
+    // "dsp.input1" up the equalizer's parameters, the outputs of every channel (left first) and
+    // the response curves.
+    void Publish(ISkinModelExposure& references, int channels)
+    {
+        ISkinModel& model = skin->GetData().GetModel();
+        std::vector<CParamInfo> inputs;
+        inputs.push_back(CParamInfo(DataModel::Objects::eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Bypass", "", ""));
+        for (int i = 0; i < CTrilune::eParamCount; ++i)
+            inputs.push_back(CParamInfo(eq.GetInputParamInfos().Get(i)));
+        for (size_t i = 0; i < inputs.size(); ++i)
+            Add(model, references, "dsp.input" + std::to_string(i), inputs[i], true);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < CTrilune::eOutputCount; ++i)
+                Add(model, references, "dsp.output" + std::to_string(channel * CTrilune::eOutputCount + i),
+                    CParamInfo(eq.GetOutputParamInfos().Get(i)), false);
+        eq.UpdateOutputs();
+        for (int i = 0; i < CTrilune::eCurveCount; ++i)
+        {
+            const std::string id = "dsp.output_curve" + std::to_string(i);
+            const int flags = references.GetCurveFlags(id.c_str());
+            if (flags == 0)
+                continue;
+            auto* curve = new DataModel::Objects::CConstCaptureCurve(&eq.GetOutputCurveValues().GetValue(i), false);
+            curve->GetCurveInfo().CopyFrom(eq.GetOutputCurveInfos().Get(i));
+            EXPECT_TRUE(model.AddReadOnlyCurve(id.c_str(), curve, flags, 1));
+        }
+    }
+    void Add(ISkinModel& model, ISkinModelExposure& references, const std::string& id, const CParamInfo& info,
+             bool input)
+    {
+        const int flags = references.GetParamFlags(id.c_str());
+        if (flags == 0)
+            return;
+        auto* param = new CCaptureParam();
+        param->GetParamInfo() = info;
+        param->SetValue(info.GetDefault());
+        params[id] = param;
+        if (input)
+            EXPECT_TRUE(model.AddParam(id.c_str(), param, flags, 1));
+        else
+            EXPECT_TRUE(model.AddReadOnlyParam(id.c_str(), static_cast<SkinParamForms::ConstFace*>(param), flags, 1));
+    }
+
+    std::map<std::string, float> Values() const
+    {
+        std::map<std::string, float> values;
+        for (const auto& param : params)
+            values[param.first] = param.second->GetValue();
+        return values;
+    }
+    // The parameters whose values differ from before; the current values when none are given.
+    std::vector<std::string> Moved(const std::map<std::string, float>& before, std::map<std::string, float> now) const
+    {
+        if (now.empty())
+            return {};
+        std::vector<std::string> moved;
+        for (const auto& value : before)
+            if (now.at(value.first) != value.second)
+                moved.push_back(value.first);
+        return moved;
+    }
+    // The widget's centre in the content's coordinates, and the mouse there (the content's
+    // top-left origin turned into the window's bottom-left one).
+    static Core::C2DPoint Centre(GUI::ILightWidget* widget)
+    {
+        Core::C2DPoint at(widget->GetSize().width / 2, widget->GetSize().height / 2);
+        for (GUI::ILightWidget* w = widget; w != nullptr; w = w->GetParent())
+            at += w->GetPosition();
+        return at;
+    }
+    void Mouse(NSUInteger type, int x, int y)
+    {
+        AppKitDriver::SendMouse(window, type, NSMakePoint(float(x), float(kHeight - 1 - y)), 0, 1);
+    }
+
+    bool Load(const CBuild& build)
+    {
+        const std::string path = PrepareSkin(build);
+        ISkinModelExposure* references = skin->PreParseSkin(path.c_str());
+        if (references == nullptr)
+            return false;
+        Publish(*references, build.channels);
+        // The editor offers its actions by name where the skin names them.
+        if (references->IsReferenced("OpenMenu"))
+        {
+            EXPECT_TRUE(skin->GetData().GetModel().AddAction(
+                "OpenMenu", new DataModel::Objects::CAction(&menuRuns, false), 1));
+        }
+        return skin->Create(host.get(), path.c_str(), true);
+    }
+    std::string Messages() const
+    {
+        std::string text;
+        for (const AppKitDriver::CModalRequest& report : AppKitDriver::ModalRequests())
+            text += report.informativeText + "\n";
+        return text;
+    }
+
+    GraphicsTest::CTempFolder folder;
+    std::unique_ptr<WidgetTest::CTestWidget> host;
+    std::unique_ptr<CGUISkinWindow> skin;
+    CTrilune eq;
+    std::map<std::string, CCaptureParam*> params;
+    struct CRuns : Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } menuRuns;
+};
+
+TEST_P(DefaultSkin, LoadsWithoutAnyMessageAndShowsItsIdentity)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    // Warnings and errors open a box for the user; the default skin opens none.
+    EXPECT_TRUE(AppKitDriver::ModalRequests().empty()) << Messages();
+    EXPECT_STREQ("Trilune Default", skin->GetName());
+    EXPECT_STREQ("Druvan Audio", skin->GetAuthor());
+    EXPECT_NE(std::string(), skin->GetComment());
+    // Every input and every output of the build is bound, and the response curve.
+    for (int i = 0; i <= CTrilune::eParamCount; ++i)
+        EXPECT_EQ(1u, params.count("dsp.input" + std::to_string(i))) << i;
+    for (int i = 0; i < CTrilune::eOutputCount * build.channels; ++i)
+        EXPECT_EQ(1u, params.count("dsp.output" + std::to_string(i))) << i;
+    EXPECT_EQ(0u, params.count("dsp.output" + std::to_string(CTrilune::eOutputCount * build.channels)));
+    const int meters = int(std::count_if(skin->GetData().GetLightWidgets().begin(),
+                                         skin->GetData().GetLightWidgets().end(), [](GUI::ILightWidget* widget) {
+                                             return dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr;
+                                         }));
+    EXPECT_EQ(CTrilune::eOutputCount * build.channels, meters);
+}
+
+// Every control, driven by the mouse like a user drives it, moves a parameter; together they
+// reach every input of the plug-in.
+TEST_P(DefaultSkin, EveryControlMovesItsParameter)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    std::set<std::string> reached;
+    int controls = 0;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+    {
+        const bool knob = dynamic_cast<CGUIImageParamKnob*>(widget) != nullptr;
+        const bool button = dynamic_cast<CGUIImageParamButton*>(widget) != nullptr;
+        const bool momentary = dynamic_cast<CGUIImageParamToggleSwitch*>(widget) != nullptr;
+        if (!knob && !button && !momentary)
+            continue;
+        ++controls;
+        const std::map<std::string, float> before = Values();
+        const Core::C2DPoint at = Centre(widget);
+        Mouse(NSMouseMoved, at.x, at.y);
+        Mouse(NSLeftMouseDown, at.x, at.y);
+        if (knob)
+        {
+            Mouse(NSLeftMouseDragged, at.x, at.y - 10);
+            Mouse(NSLeftMouseDragged, at.x, at.y - 20);
+        }
+        // A momentary switch holds its parameter up only while it is pressed.
+        const std::vector<std::string> moved = Moved(before, momentary ? Values() : std::map<std::string, float>());
+        Mouse(NSLeftMouseUp, at.x, at.y - (knob ? 20 : 0));
+        const std::vector<std::string> changed = momentary ? moved : Moved(before, Values());
+        ASSERT_EQ(1u, changed.size()) << "control " << controls << " at " << at.x << "," << at.y;
+        reached.insert(changed.front());
+        if (momentary)
+        {
+            EXPECT_EQ(before.at(changed.front()), params[changed.front()]->GetValue());
+        }
+    }
+    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reached.size());
+    EXPECT_EQ(CTrilune::eParamCount + 1, controls);
+
+    // The menu button opens the editor's menu.
+    int buttons = 0;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+        if (dynamic_cast<CGUIImageActionButton*>(widget) != nullptr)
+        {
+            ++buttons;
+            const Core::C2DPoint at = Centre(widget);
+            Mouse(NSMouseMoved, at.x, at.y);
+            Mouse(NSLeftMouseDown, at.x, at.y);
+            Mouse(NSLeftMouseUp, at.x, at.y);
+        }
+    EXPECT_EQ(1, buttons);
+    EXPECT_EQ(1, menuRuns.count);
+}
+
+// The editor at a few settings, compared with the stored pictures (the first is the README's).
+TEST_P(DefaultSkin, LooksAsRecorded)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    const Core::C2DSize size = skin->GetSize();
+    const auto snapshot = [&](const char* setting) {
+        auto pixels = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, pixels);
+        // The skin's own area, without the rest of the window.
+        Graphics::CDIBBitmap cropped(size, 32);
+        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
+        const std::string name = std::string("default-") + build.bundle + "-" + setting;
+        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+    };
+    snapshot("flat");
+
+    // A low cut, a presence boost and a high shelf down, with some output on the meters.
+    const std::pair<int, float> settings[] = {
+        {CTrilune::eLowActive, 1.0f},           {CTrilune::eLowCut, 1.0f},
+        {CTrilune::eLowFreq, 80.0f},            {CTrilune::eBand1Active + 8, 1.0f},
+        {CTrilune::eBand1Active + 9, 2500.0f},  {CTrilune::eBand1Active + 11, 6.0f},
+        {CTrilune::eHighActive, 1.0f},          {CTrilune::eHighGain, -4.5f},
+        {CTrilune::eBand1Active + 10, 0.7f},
+    };
+    Audio::DSP::CParamsValues values(CTrilune::eParamCount);
+    for (int i = 0; i < CTrilune::eParamCount; ++i)
+        values.SetValue(i, eq.GetInputParamInfos().Get(i).GetDefault());
+    for (const auto& setting : settings)
+    {
+        values.SetValue(setting.first, setting.second);
+        params["dsp.input" + std::to_string(setting.first + 1)]->SetValue(setting.second);
+    }
+    eq.SetInputParamValues(values);
+    eq.UpdateOutputs();
+    params["dsp.output1"]->SetValue(-12.0f);
+    params["dsp.output" + std::to_string(build.channels == 2 ? 4 : 1)]->SetValue(-12.0f);
+    params["dsp.output2"]->SetValue(1.0f);
+    // The curve viewers read the curve when they draw; a change of the response redraws them.
+    host->Invalidate();
+    snapshot("shaped");
+}
+
+// One default skin serves both builds: the bundles ship the same files.
+TEST(DefaultSkinFiles, AreTheSameInBothBundles)
+{
+    const std::filesystem::path stereo = SkinFolder(kBuilds[0]), mono = SkinFolder(kBuilds[1]);
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stereo))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), stereo);
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(mono / relative)) << relative;
+    }
+    EXPECT_LT(0, files);
+    EXPECT_TRUE(std::filesystem::exists(mono / "default.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, DefaultSkin, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<CBuild>& info) { return std::string(info.param.bundle); });
+
+}  // namespace
