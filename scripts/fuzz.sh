@@ -54,10 +54,12 @@ seeds() {
     ApplyChunkFuzzer) echo fuzz/corpus/ApplyChunk ;;
     FormulaFuzzer) echo fuzz/corpus/Formula ;;
     SkinParserFuzzer) echo fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins tests/Quarn/SkinEngine/skins/parts ;;
+    ModelFactoryFuzzer) echo fuzz/corpus/ModelFactory ;;
+    SkinWindowFuzzer) echo fuzz/corpus/SkinWindow fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -73,7 +75,7 @@ fi
 # takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }
