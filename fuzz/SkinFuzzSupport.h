@@ -2,13 +2,18 @@
 
 // The files of one skin-format input: the fuzzer's bytes are split at each line "--8<--" into
 // the main file and its neighbours part1.xml, part2.xml, ..., written beside it in a scratch
-// folder of the process, so that INCLUDE and INCLUDE_ONCE reach files the fuzzer wrote too.
+// folder of the process, so that INCLUDE and INCLUDE_ONCE reach files the fuzzer wrote too. And
+// the headless window skin windows load in.
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "Platform/AppKit/Driver.h"
+#include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "tests/Quarn/GUI/OSX/WidgetTestSupport.h"
 
 namespace QuarnFuzz {
 
@@ -51,6 +56,45 @@ inline std::string WriteSkinFiles(const uint8_t* data, size_t size, const char* 
         start = end == std::string::npos ? input.size() + 1 : end + separator.size();
     }
     return folder + "/" + mainName;
+}
+
+inline bool CopyFile(const std::string& from, const std::string& to)
+{
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(in);
+    return WriteFile(to, bytes.data(), bytes.size());
+}
+
+// The content view of a headless window, made once for the process and kept to its end, with the
+// text and viewer elements plugged in and the images red.png, green.png, blue.png and stripe.png
+// in the scratch folder (imagesFolder holds tile.png and stripe.png).
+// The pool and the window stay reachable, so the leak checker does not count them.
+inline id gHeadlessPool = nullptr;
+inline id gHeadlessWindow = nullptr;
+
+inline id HeadlessContent(const char* imagesFolder)
+{
+    static id content = [&] {
+        AppKitDriver::Reset();
+        gHeadlessPool = objc_alloc_init(NSAutoreleasePoolClass());
+        id window = gHeadlessWindow = ObjCSend<id>(objc_alloc(NSWindowClass()), "initWithContentRect:styleMask:backing:defer:",
+                              NSMakeRect(100, 100, 300, 200), NSUInteger(0), NSUInteger(2), NO);
+        ObjCSend(window, "setReleasedWhenClosed:", NO);
+        ObjCSend(window, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
+        Quarn::SkinEngine::RegisterTextAndViewerElements();
+        const std::string images(imagesFolder);
+        for (const char* name : {"red.png", "green.png", "blue.png"})
+            CopyFile(images + "/tile.png", ScratchFolder() + "/" + name);
+        CopyFile(images + "/stripe.png", ScratchFolder() + "/stripe.png");
+        return ObjCSend<id>(window, "contentView");
+    }();
+    return content;
 }
 
 }  // namespace QuarnFuzz

@@ -56,10 +56,11 @@ seeds() {
     SkinParserFuzzer) echo fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins tests/Quarn/SkinEngine/skins/parts ;;
     ModelFactoryFuzzer) echo fuzz/corpus/ModelFactory ;;
     SkinWindowFuzzer) echo fuzz/corpus/SkinWindow fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins ;;
+    SkinWindowStateFuzzer) echo fuzz/corpus/SkinWindowState ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer SkinWindowStateFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -75,7 +76,7 @@ fi
 # takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer | SkinWindowStateFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }
