@@ -33,7 +33,9 @@ if [ -z "$tinyxml" ] || [ ! -f "$tinyxml/tinyxmlparser.cpp" ]; then
   tinyxml=""
 fi
 
+# As in the test command: cache hits from a clone in another folder, debug information included.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_FUZZ=ON -DQUARN_BUILD_TESTS=OFF \

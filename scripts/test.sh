@@ -8,8 +8,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # The compiler cache keys on paths relative to the checkout, so that a clone in another folder
-# (as on CI) hits what an earlier clone compiled.
+# (as on CI) hits what an earlier clone compiled. The Debug builds carry debug information, for
+# which ccache would also key on the build folder unless told not to; the price is that a cached
+# object's debug paths may name the folder of the clone that first compiled it.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # Runs one stage and prints its wall time, so that a slow run shows where the time went.
 stage() {
