@@ -10,9 +10,12 @@
 # A longer session writes what it finds to build/fuzz/findings/TARGET and grows a working copy of
 # the corpus in build/fuzz/corpus/TARGET; the seeds in fuzz/corpus stay as they are.
 #
-# TinyXML is compiled from its sources when they can be had (QUARN_TINYXML_SOURCE_DIR, or
-# Debian's source package through apt-get source), so that the sanitizers see inside it;
-# otherwise the system's uninstrumented library is linked and a note says so.
+# TinyXML is compiled from its sources (QUARN_TINYXML_SOURCE_DIR, or Debian's source package,
+# fetched by scripts/debian-source.sh without root or deb-src entries), so that the sanitizers see
+# inside it; when neither can be had, the system's uninstrumented library is linked and a note
+# says so. Xerces (the skins' SAX parser) stays the system's library: it is some ten times
+# TinyXML's size and would add minutes to every cold run for a parser the skin targets reach
+# only through its callbacks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,20 +26,16 @@ mkdir -p "$build"
 
 tinyxml=${QUARN_TINYXML_SOURCE_DIR:-}
 if [ -z "$tinyxml" ]; then
-  found=$(ls -d "$build"/tinyxml-src/tinyxml*/ 2>/dev/null | head -n 1 || true)
-  if [ -z "$found" ] && command -v apt-get >/dev/null 2>&1; then
-    mkdir -p "$build/tinyxml-src"
-    (cd "$build/tinyxml-src" && apt-get source -qq tinyxml >/dev/null 2>&1) || true
-    found=$(ls -d "$build"/tinyxml-src/tinyxml*/ 2>/dev/null | head -n 1 || true)
-  fi
-  [ -n "$found" ] && tinyxml=$(cd "$found" && pwd)
+  tinyxml=$(bash scripts/debian-source.sh tinyxml "$build/tinyxml-src" 2>"$build/tinyxml-src.log" || true)
 fi
 if [ -z "$tinyxml" ] || [ ! -f "$tinyxml/tinyxmlparser.cpp" ]; then
-  echo "fuzz: TinyXML's sources are not available; the XML targets link the uninstrumented system library" >&2
+  echo "fuzz: TinyXML's sources are not available (see $build/tinyxml-src.log); the XML targets link the uninstrumented system library" >&2
   tinyxml=""
 fi
 
+# As in the test command: cache hits from a clone in another folder, debug information included.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_FUZZ=ON -DQUARN_BUILD_TESTS=OFF \
@@ -57,10 +56,13 @@ seeds() {
     ApplyChunkFuzzer) echo fuzz/corpus/ApplyChunk ;;
     FormulaFuzzer) echo fuzz/corpus/Formula ;;
     SkinParserFuzzer) echo fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins tests/Quarn/SkinEngine/skins/parts ;;
+    ModelFactoryFuzzer) echo fuzz/corpus/ModelFactory ;;
+    SkinWindowFuzzer) echo fuzz/corpus/SkinWindow fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins ;;
+    SkinWindowStateFuzzer) echo fuzz/corpus/SkinWindowState ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer SkinWindowStateFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -76,7 +78,7 @@ fi
 # takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer | SkinWindowStateFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }

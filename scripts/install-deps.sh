@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev             # unit tests
   libbenchmark-dev                      # bench/
   clang-14 libclang-rt-14-dev           # fuzz targets (libFuzzer and the sanitizers under clang)
+  dpkg-dev                              # dpkg-source: unpacks the Debian source packages the fuzz build instruments
   libxerces-c-dev                       # SAX2 parsing of skin files
   libtinyxml-dev                        # XML data objects (state, presets, settings)
   libpng-dev zlib1g-dev                 # PNG images of skins

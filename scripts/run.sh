@@ -11,7 +11,7 @@ build=${QUARN_RELEASE_BUILD_DIR:-$root/build/release}
 
 bash "$root/scripts/install-deps.sh" >&2
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+QUARN_RELEASE_BUILD_DIR=$build bash "$root/scripts/release-build.sh" --configure >&2
 targets=(quarnhost)
 # The list is read whole first: grep -q stopping early would fail the pipe under pipefail.
 available=$(ninja -C "$build" -t targets all 2>/dev/null || true)

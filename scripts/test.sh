@@ -3,31 +3,46 @@
 # UndefinedBehaviorSanitizer, and runs every test through CTest; builds the Release
 # configuration of everything, tests included, so that warnings only the optimiser finds stop
 # the run too; then runs the thread, timer, event and lock tests of the foundation again under
-# ThreadSanitizer.
+# ThreadSanitizer. Each stage prints its wall time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The compiler cache keys on paths relative to the checkout, so that a clone in another folder
+# (as on CI) hits what an earlier clone compiled. The Debug builds carry debug information, for
+# which ccache would also key on the build folder unless told not to; the price is that a cached
+# object's debug paths may name the folder of the clone that first compiled it.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
-bash scripts/install-deps.sh
+# Runs one stage and prints its wall time, so that a slow run shows where the time went.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name" >&2
+  "$@"
+  echo "== $name: $((SECONDS - start)) s" >&2
+}
+
+stage "dependencies" bash scripts/install-deps.sh
 
 jobs=$(nproc)
 build=${QUARN_BUILD_DIR:-build/asan}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=address,undefined
-cmake --build "$build" -j "$jobs"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=address,undefined >/dev/null
+stage "ASan/UBSan build" cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+stage "ASan/UBSan tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz targets, built with clang, each over its seeds and a short fixed run.
-QUARN_FUZZ_JOBS=$jobs bash scripts/fuzz.sh
+QUARN_FUZZ_JOBS=$jobs stage "fuzz" bash scripts/fuzz.sh
 
 # Release: built only, not run; the warning flags are the same in every configuration, and
-# GCC's flow analysis at -O2 and above sees more (possibly uninitialised values) than at -O0.
-release_build=${QUARN_RELEASE_BUILD_DIR:-build/release}
-cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$release_build" -j "$jobs"
+# GCC's flow analysis at -O2 and above sees more (possibly uninitialised values) than at -O0. The
+# folder and flags are the benchmarks' (scripts/release-build.sh), so the benchmarks compile here
+# once, under the warnings too, and scripts/bench.sh afterwards builds nothing again.
+QUARN_BUILD_JOBS=$jobs stage "Release build" bash scripts/release-build.sh
 
 # ThreadSanitizer: only the foundation, data-model, platform and plug-in framework test programs
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the
@@ -37,8 +52,8 @@ cmake --build "$release_build" -j "$jobs"
 # once.
 tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
 tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|PublicationThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread|RTASParamAdapterThreads|ValidationThreads|SkinParserThreads|CaptureObjectTimerProxyThreads|CaptureValueMTProxyThreads|ParamMTProxy|ParamMTProxyFixture|PluginObjectsExposureThreads|AudioPluginModelTest|ModelToGUIExposureThreads)\.'
-cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread
-cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_datamodel_tests quarn_platform_tests quarn_audioplugin_tests quarn_osx_tests quarn_rtasplugin_tests trilune_validation_tests quarn_skinengine_tests
+cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread >/dev/null
+stage "TSan build" cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_datamodel_tests quarn_platform_tests quarn_audioplugin_tests quarn_osx_tests quarn_rtasplugin_tests trilune_validation_tests quarn_skinengine_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # ThreadSanitizer cannot map its shadow memory under the widest address randomisation of
 # recent kernels; running without randomisation avoids that where setarch can do it.
@@ -46,4 +61,4 @@ no_aslr=()
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
-"${no_aslr[@]}" ctest --test-dir "$tsan_build" -R "$tsan_suites" -j "$jobs" --output-on-failure --timeout 300
+stage "TSan tests" "${no_aslr[@]}" ctest --test-dir "$tsan_build" -R "$tsan_suites" -j "$jobs" --output-on-failure --timeout 300

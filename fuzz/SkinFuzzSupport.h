@@ -1,0 +1,100 @@
+#pragma once
+
+// The files of one skin-format input: the fuzzer's bytes are split at each line "--8<--" into
+// the main file and its neighbours part1.xml, part2.xml, ..., written beside it in a scratch
+// folder of the process, so that INCLUDE and INCLUDE_ONCE reach files the fuzzer wrote too. And
+// the headless window skin windows load in.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Platform/AppKit/Driver.h"
+#include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "tests/Quarn/GUI/OSX/WidgetTestSupport.h"
+
+namespace QuarnFuzz {
+
+inline const std::string& ScratchFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/quarn-skin-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return folder;
+}
+
+inline bool WriteFile(const std::string& path, const char* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// Writes the main file as mainName and its neighbours; returns the main file's path, or an
+// empty string when the folder cannot be written. Neighbours beyond the fourth are dropped, and
+// those of an earlier input that this one lacks are emptied.
+inline std::string WriteSkinFiles(const uint8_t* data, size_t size, const char* mainName)
+{
+    static const std::string separator = "\n--8<--\n";
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string& folder = ScratchFolder();
+    size_t start = 0;
+    for (int part = 0; part < 5; ++part)
+    {
+        size_t end = start <= input.size() ? input.find(separator, start) : std::string::npos;
+        const size_t stop = end == std::string::npos ? input.size() : end;
+        const std::string name = part == 0 ? std::string(mainName) : "part" + std::to_string(part) + ".xml";
+        const char* text = start < stop ? input.data() + start : "";
+        if (!WriteFile(folder + "/" + name, text, start < stop ? stop - start : 0))
+            return std::string();
+        start = end == std::string::npos ? input.size() + 1 : end + separator.size();
+    }
+    return folder + "/" + mainName;
+}
+
+inline bool CopyFile(const std::string& from, const std::string& to)
+{
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(in);
+    return WriteFile(to, bytes.data(), bytes.size());
+}
+
+// The content view of a headless window, made once for the process and kept to its end, with the
+// text and viewer elements plugged in and the images red.png, green.png, blue.png and stripe.png
+// in the scratch folder (imagesFolder holds tile.png and stripe.png).
+// The pool and the window stay reachable, so the leak checker does not count them.
+inline id gHeadlessPool = nullptr;
+inline id gHeadlessWindow = nullptr;
+
+inline id HeadlessContent(const char* imagesFolder)
+{
+    static id content = [&] {
+        AppKitDriver::Reset();
+        gHeadlessPool = objc_alloc_init(NSAutoreleasePoolClass());
+        id window = gHeadlessWindow = ObjCSend<id>(objc_alloc(NSWindowClass()), "initWithContentRect:styleMask:backing:defer:",
+                              NSMakeRect(100, 100, 300, 200), NSUInteger(0), NSUInteger(2), NO);
+        ObjCSend(window, "setReleasedWhenClosed:", NO);
+        ObjCSend(window, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
+        Quarn::SkinEngine::RegisterTextAndViewerElements();
+        const std::string images(imagesFolder);
+        for (const char* name : {"red.png", "green.png", "blue.png"})
+            CopyFile(images + "/tile.png", ScratchFolder() + "/" + name);
+        CopyFile(images + "/stripe.png", ScratchFolder() + "/stripe.png");
+        return ObjCSend<id>(window, "contentView");
+    }();
+    return content;
+}
+
+}  // namespace QuarnFuzz
