@@ -16,6 +16,8 @@
 #include "Quarn/GUI/TextLightWidget.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "Quarn/SkinEngine/WidgetElements.h"
 #include "Quarn/DataModel/CaptureTestHelpers.h"
 
 namespace {
@@ -69,6 +71,9 @@ protected:
     {
         CWindowFixture::SetUp();
         gConnections.clear();
+        // The widget families plug in once per process, when the first factory is made: done
+        // first, so that this fixture's own TEXT and PARAM_TEXT stay in place whatever ran before.
+        RegisterWidgetElementBuilders();
         CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
             return BuildText(h, a, new CTextLightWidget(true));
         });
@@ -96,8 +101,8 @@ protected:
     {
         skin.reset();
         host.reset();
-        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", nullptr);
-        CSkinUIElementsHandler::RegisterElementBuilder("PARAM_TEXT", nullptr);
+        // The real builders again, for the tests that follow in this process.
+        RegisterTextAndViewerElements();
         CWindowFixture::TearDown();
     }
 
