@@ -388,3 +388,19 @@ TEST_F(TextAndViewerElements, StringElementsAndTooltipsBindTheirStrings)
 }
 
 }  // namespace
+
+TEST_F(TextAndViewerElements, AParamTextBindsToAParameterOfTheSkinsOwnModel)
+{
+    // The binding is queued while the MODEL part's objects do not exist yet and resolved when
+    // the model ends.
+    ASSERT_TRUE(Load("<MODEL id=\"m\"><PARAM id=\"gain\" min=\"-12\" max=\"12\" default=\"3\"/></MODEL>"
+                     "<PARAM_TEXT param_id=\"gain\" width=\"60\" height=\"20\"/>"))
+        << Messages();
+    auto* text = Light<CGUIParamTextWidget>(0);
+    ASSERT_NE(nullptr, text);
+    auto* gain = FindSkinObject<ISkinParam>(Model().GetObjects(), "gain", false);
+    ASSERT_NE(nullptr, gain);
+    const std::string before = text->GetViewer().GetValue();
+    gain->SetValue(-6.0f);
+    EXPECT_NE(before, std::string(text->GetViewer().GetValue()));
+}
