@@ -87,6 +87,8 @@ public:
     CGUISkinData& GetData() { return skinData; }
     CSkinModel::CState& GetState() { return state; }
     CSkinUIFactory& GetUIFactory() { return uiFactory; }
+    // Where the skin's owner defines its variables before a load.
+    CSkinParser& GetParser() { return parser; }
     CoreUtilities::CMemMessageLog& GetLog() { return log; }
     System::CThreadedTimer& GetThreadedTimer() { return threadedTimer; }
     System::CThreadInvokerSerializer& GetThreadInvokerSerializer() { return threadInvokerSerializer; }
