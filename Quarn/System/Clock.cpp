@@ -1,5 +1,7 @@
 #include "Quarn/System/Clock.h"
 
+#include <new>
+
 #include <time.h>
 
 #include "Quarn/System/WaitableEvent.h"
@@ -27,8 +29,10 @@ bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs, uint64_t)
 
 IClock& CSystemClock::Get()
 {
-    // Never destroyed: loops and watches may still read it during static destruction.
-    static CSystemClock* clock = new CSystemClock();
+    // Never destroyed: loops and watches may still read it during static destruction. It lives
+    // in static storage, not on the heap, so that an unloaded plug-in bundle leaves nothing.
+    alignas(CSystemClock) static unsigned char storage[sizeof(CSystemClock)];
+    static CSystemClock* clock = new (storage) CSystemClock();
     return *clock;
 }
 

@@ -111,6 +111,18 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     SetConnections(nullptr);
 }
 
+std::string CAudioPluginSkinGUI::DataFolderOf(const IAudioPluginDataPath& paths)
+{
+    // The factory default skin is <data folder>/Skins/default.xml.
+    std::string folder = paths.GetFactoryDefaultSkinPath();
+    for (int level = 0; level < 2; ++level)
+    {
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+    return folder;
+}
+
 void CAudioPluginSkinGUI::Post(CEditorAction::Member member)
 {
     GetInvoker()->Post(new CPostedRun(life, this, member), true);

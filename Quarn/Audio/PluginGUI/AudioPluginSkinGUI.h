@@ -19,6 +19,7 @@ namespace Audio {
 namespace Plugin {
 
 class CAudioPluginSkinGUI;
+class IAudioPluginDataPath;
 
 // An editor action. A posted one runs its work later on the GUI thread, through the skin
 // window's invoker, and never after the editor is gone.
@@ -55,6 +56,8 @@ public:
     static const char* const kWebsiteAddress;
 
     explicit CAudioPluginSkinGUI(const char* dataFolder);
+    // The data folder of a plug-in: the folder that holds its Skins folder.
+    static std::string DataFolderOf(const IAudioPluginDataPath& paths);
     ~CAudioPluginSkinGUI() override;
     CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
     CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
