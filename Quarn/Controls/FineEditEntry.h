@@ -12,8 +12,8 @@ namespace DataModel {
 namespace GUIWidgets {
 
 // Makes, places and shows the fine-edit dialog of a parameter control for a widget, at a point
-// in screen coordinates; the caller owns the dialog and deletes it to let it go. The dialog's
-// own module installs the opener; until then the gestures that ask for a dialog open nothing.
+// in screen coordinates; the caller owns the dialog and deletes it to let it go. The parameter's
+// fine-edit panel is installed from the start; tests put their own in its place.
 typedef GUI::IWindow* (*FineEditDialogOpener)(Controls::IParamControl& control, GUI::ILightWidget& widget,
                                                const Core::C2DPoint& screenPoint);
 // Returns the opener installed before; null uninstalls.

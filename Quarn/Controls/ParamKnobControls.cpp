@@ -36,7 +36,8 @@ CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILi
       lastFineMode(false),
       startPosition(0.0f),
       pixelRange(kDefaultPixelRange),
-      horizontal(false)
+      horizontal(false),
+      dialogHoldsEdit(false)
 {}
 
 CParamKnobMouseControl::~CParamKnobMouseControl()
@@ -96,7 +97,9 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 {
     control.SetFineMode(event.IsModifierDown(kModifierShift));
     dragging = false;
-    control.EndEdit();
+    if (!dialogHoldsEdit)
+        control.EndEdit();
+    dialogHoldsEdit = false;
     if (look != nullptr)
         look->SetPushed(false);
     CMouseTarget::OnLeftButtonUp(event);
@@ -107,6 +110,8 @@ void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
     Core::C2DPoint at = event.GetPosition();
     GUI::LightWidgetToScreen(&widget, at);
     dialog.Open(control, widget, at);
+    // The dialog's edit is the one the press began; the release must not end it.
+    dialogHoldsEdit = dragging && dialog.Get() != nullptr;
     CMouseTarget::OnLeftDoubleClick(event);
 }
 

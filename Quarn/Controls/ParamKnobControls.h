@@ -78,6 +78,8 @@ private:
     float startPosition;
     float pixelRange;
     bool horizontal;
+    // A dialog opened by the press in progress carries its edit on past the release.
+    bool dialogHoldsEdit;
     CFineEditDialogSlot dialog;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -104,10 +105,13 @@ private:
         T* instance;
     };
 
-    // Never destroyed: holders may be released during static destruction.
+    // Never destroyed: holders may be released during static destruction. Built in static
+    // storage rather than on the heap, so that a module that is unloaded (a plug-in bundle)
+    // leaves no allocation behind.
     static CShared& Shared()
     {
-        static CShared* shared = new CShared();
+        alignas(CShared) static unsigned char storage[sizeof(CShared)];
+        static CShared* shared = new (storage) CShared();
         return *shared;
     }
 

@@ -32,6 +32,13 @@ Core::IEventProvider& CParamControl::GetEnabledChangedEvent() const
 
 void CParamControl::Connect(TICaptureObject<float, IConstParamInfo>& newParam)
 {
+    // An edit in progress moves along: the parameter left behind must not stay captured (a skin
+    // unloading under an open fine-edit dialog re-binds its widgets to placeholders).
+    if (captured && editableParam != &newParam)
+    {
+        editableParam->EndCapture();
+        newParam.BeginCapture();
+    }
     editableParam = &newParam;
     SetParam(newParam);
 }

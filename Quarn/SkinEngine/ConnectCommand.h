@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Quarn/Core/Command.h"
+#include "Quarn/Core/Disconnect.h"
 #include "Quarn/SkinEngine/DynamicObjectsDictionary.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 
@@ -19,8 +20,23 @@ namespace SkinEngine {
 // The three forms differ only in how the member receives the object: a pointer
 // (TConnectCommand), a reference (TConnectByRefCommand), or the id and a reference
 // (TConnectByRefWithIdCommand, for targets that bind several named sources).
+//
+// What any of them connected can be asked once it ran (ISkinConnection): the id, and what lets
+// the target go of the object should the object be removed (the fallback command, if one was
+// set, else the target's own Disconnect), so that the model can guard the target.
+class ISkinConnection
+{
+public:
+    virtual const char* GetId() const = 0;
+    // Null unless the target can disconnect (links, value parameters, recorders and the like).
+    virtual Core::IDisconnect* GetDisconnect() const = 0;
+    // Null unless set; not owned.
+    virtual Core::ICommand* GetFallback() const = 0;
+    virtual ~ISkinConnection() {}
+};
+
 template <class T, class S, class Member>
-class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>
+class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>, public virtual ISkinConnection
 {
 public:
     TBaseConnectCommand(const ISkinDynamicObjectsDictionary* dictionary, T* target, Member member, const char* id)
@@ -30,8 +46,21 @@ public:
     TBaseConnectCommand(const TBaseConnectCommand&) = delete;
     TBaseConnectCommand& operator=(const TBaseConnectCommand&) = delete;
 
-    const char* GetId() const { return id.c_str(); }
+    const char* GetId() const override { return id.c_str(); }
     T* GetTarget() const { return target; }
+    // The command (owned by the caller, alive as long as the connection) that hands the target
+    // another object in place of a removed one.
+    void SetFallback(Core::ICommand* command) { fallback = command; }
+    Core::ICommand* GetFallback() const override { return fallback; }
+    Core::IDisconnect* GetDisconnect() const override
+    {
+        if constexpr (std::is_base_of<Core::IDisconnect, T>::value)
+            return target;
+        else if constexpr (std::is_polymorphic<T>::value)
+            return dynamic_cast<Core::IDisconnect*>(target);
+        else
+            return nullptr;
+    }
 
 protected:
     S* Find() const
@@ -45,6 +74,7 @@ protected:
     T* target;
     Member member;
     std::string id;
+    Core::ICommand* fallback = nullptr;
 };
 
 template <class T, class S, class Member = void (T::*)(S*)>

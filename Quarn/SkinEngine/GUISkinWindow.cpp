@@ -191,9 +191,14 @@ void CGUISkinWindow::SetTimerMode(int mode)
     skinData.SetTimerMode(mode);
     const bool enabled = timerSerializer.IsEnabled();
     timerSerializer.SetEnabled(false);
-    timerSerializer.SetTimerProvider(mode == 1 || mode == 2 ? static_cast<System::ITimerProvider*>(&threadedTimer)
-                                                            : CWidget::GetTimerProvider());
+    const bool threaded = mode == 1 || mode == 2;
+    timerSerializer.SetTimerProvider(threaded ? static_cast<System::ITimerProvider*>(&threadedTimer)
+                                              : CWidget::GetTimerProvider());
     timerSerializer.SetEnabled(enabled);
+    // A loaded skin switched to a thread mode would otherwise wait for a thread that only a
+    // load starts; back on the GUI timer the thread has nothing left to time.
+    if (loaded)
+        threadedTimer.SetEnabled(threaded);
 }
 
 void CGUISkinWindow::SetBackground(Graphics::C2DGraphicsBase* drawer)

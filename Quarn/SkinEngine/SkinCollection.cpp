@@ -233,6 +233,7 @@ CSkinModelCollectionItem::~CSkinModelCollectionItem()
 {
     Disconnect();
     model.reset();
+    receivingModel.ReleaseCollectionItem();
 }
 
 void CSkinModelCollectionItem::Disconnect()
@@ -270,6 +271,9 @@ void CSkinModelCollectionItemFactory::Shrink(int delta)
 void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& variables)
 {
     if (index < 0 || index >= int(items.size()))
+        return;
+    // Past the bound the slot stays empty: the collection still counts it.
+    if (!receivingModel.ReserveCollectionItem())
         return;
     std::unique_ptr<CSkinModelCollectionItem> item(new CSkinModelCollectionItem(receivingModel));
     // Messages of model items are not reported: the log only lives for the build.

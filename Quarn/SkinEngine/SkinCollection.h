@@ -124,6 +124,8 @@ private:
 
 // An item of a model collection: a model of its own whose objects also join the collection's
 // model while the item exists.
+// It was counted in the receiving model (ReserveCollectionItem) before it was built, and is
+// released from the count when it goes.
 class CSkinModelCollectionItem : public virtual ISkinCollectionItem
 {
 public:

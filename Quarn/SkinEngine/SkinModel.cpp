@@ -1,7 +1,9 @@
 #include "Quarn/SkinEngine/SkinModel.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "Quarn/DataModel/CaptureValueWrapper.h"
 #include "Quarn/Serialization/StdContainerSerializer.h"
@@ -185,7 +187,11 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       objects(log),
       persistentRelay(this, &CSkinModel::OnPersistentChange),
       trackedRelay(this, &CSkinModel::OnTrackedChange),
-      enabled(false)
+      enabled(false),
+      removedListener(this, &CSkinModel::OnObjectRemoved),
+      collectionItems(0),
+      maxCollectionItems(kMaxCollectionItems),
+      collectionItemsRefused(false)
 {
     CParamInfo info(DataModel::Objects::eParamTypeFloat, 0.0f, 0.0f, 0.0f, "", "", "");
     info.SetMin(0.0f);
@@ -692,8 +698,81 @@ void CSkinModel::RemoveObject(const char* objectId)
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
+bool CSkinModel::ReserveCollectionItem()
+{
+    if (collectionItems < maxCollectionItems)
+    {
+        ++collectionItems;
+        return true;
+    }
+    if (!collectionItemsRefused)
+    {
+        collectionItemsRefused = true;
+        if (Core::IMessageLog* log = objects.GetLog())
+        {
+            const std::string message = "Collections make more than the " + std::to_string(maxCollectionItems) +
+                                        " items a skin can hold; the items past it are left empty.";
+            log->AddMessage(Core::IMessageLog::eError, message.c_str(), 0);
+        }
+    }
+    return false;
+}
+
+void CSkinModel::ReleaseCollectionItem()
+{
+    if (collectionItems > 0)
+        --collectionItems;
+    collectionItemsRefused = false;
+}
+
+void CSkinModel::GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
+                                 Core::IDisconnect* target, Core::ICommand* fallback)
+{
+    if (source == nullptr || (target == nullptr && fallback == nullptr))
+        return;
+    if (std::find(guardedDictionaries.begin(), guardedDictionaries.end(), &dictionary) == guardedDictionaries.end())
+    {
+        guardedDictionaries.push_back(&dictionary);
+        dictionary.GetRemovedEvent().AddListener(&removedListener);
+    }
+    linkGuards.push_back(CLinkGuard{source, target, fallback});
+}
+
+void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
+{
+    std::vector<CLinkGuard> doomed;
+    for (auto guard = linkGuards.begin(); guard != linkGuards.end();)
+    {
+        if (guard->source == entry.object)
+        {
+            doomed.push_back(*guard);
+            guard = linkGuards.erase(guard);
+        }
+        else
+        {
+            ++guard;
+        }
+    }
+    for (const CLinkGuard& guard : doomed)
+    {
+        if (guard.fallback != nullptr)
+            guard.fallback->Execute();
+        else
+            guard.target->Disconnect();
+    }
+}
+
+void CSkinModel::DropLinkGuards()
+{
+    for (ISkinDynamicObjectsDictionary* dictionary : guardedDictionaries)
+        dictionary->GetRemovedEvent().RemoveListener(&removedListener);
+    guardedDictionaries.clear();
+    linkGuards.clear();
+}
+
 void CSkinModel::DisconnectAll()
 {
+    DropLinkGuards();
     SetEnabled(false);
     persistent.ForEach([this](const char*, Runtime::IDynamicObject* object) { Unsubscribe(*object); });
     // Walked over copies: a disconnected object may hand the model new ones.

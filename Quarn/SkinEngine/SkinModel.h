@@ -279,6 +279,26 @@ public:
     Core::IEventProvider& GetPersistentChangeEvent() override;
     Core::IEventProvider& GetTrackedChangeEvent() override;
 
+    // No skin makes more collection items than this, counting the items of collections inside
+    // items however deep: nested collections multiply (4096 items of 4096 items each).
+    static constexpr int kMaxCollectionItems = 16384;
+    // Counts one more item whose objects join this model; false past the bound, which the log
+    // hears of once until items are released again.
+    bool ReserveCollectionItem();
+    void ReleaseCollectionItem();
+    int GetCollectionItemsCount() const { return collectionItems; }
+    // kMaxCollectionItems unless set lower (a host with little memory, or a test).
+    void SetMaxCollectionItems(int bound) { maxCollectionItems = bound; }
+    int GetMaxCollectionItems() const { return maxCollectionItems; }
+
+    // An object of this model (a link, a value parameter, a recorder) or a widget of the skin was
+    // connected to source, found in dictionary. Should the source leave that dictionary (the
+    // collection item that made it goes away), the fallback runs first (not owned; it hands a
+    // widget its placeholder), or else the target disconnects, so that nothing reaches a
+    // destroyed object. Both must live until the model disconnects, when the guards go.
+    void GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
+                         Core::IDisconnect* target, Core::ICommand* fallback);
+
     // Leaves every object alive but unconnected, and the model disabled.
     void DisconnectAll();
     // Also forgets every id and destroys what the model owns, newest first; the model can then
@@ -334,6 +354,15 @@ private:
     void Unsubscribe(Runtime::IDynamicObject& object);
     void OnPersistentChange();
     void OnTrackedChange();
+    void OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry);
+    void DropLinkGuards();
+
+    struct CLinkGuard
+    {
+        const Runtime::IDynamicObject* source;
+        Core::IDisconnect* target;
+        Core::ICommand* fallback;
+    };
 
     std::vector<DataModel::IDisconnectAndPause*> links;
     std::vector<Core::IDisconnect*> disconnectables;
@@ -357,6 +386,12 @@ private:
     Core::TCommand<CSkinModel> trackedRelay;
     bool enabled;
     CSkinModelExposure referenceRegistry;
+    std::vector<CLinkGuard> linkGuards;
+    std::vector<ISkinDynamicObjectsDictionary*> guardedDictionaries;
+    Core::TArgCommand<CSkinModel, ISkinDynamicObjectsDictionary::Entry&> removedListener;
+    int collectionItems;
+    int maxCollectionItems;
+    bool collectionItemsRefused;
 };
 
 }  // namespace SkinEngine

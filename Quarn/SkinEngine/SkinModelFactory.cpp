@@ -671,7 +671,9 @@ bool CSkinModelFactory::BeginModel(const IConstNamedAttributes& attributes)
             timed->SetRefreshTime(refreshTime);
     }
     model->SetId(attributes.GetValue("id"));
-    if (targetModel == nullptr && referenceRegistry->GetParamFlags("alive") != 0)
+    // A skin begins its model at SKIN and again at its MODEL element: one "alive" is enough.
+    if (targetModel == nullptr && referenceRegistry->GetParamFlags("alive") != 0 &&
+        model->GetObjects().Find("alive") == nullptr)
     {
         CParamInfo info;
         DescribeProperty(info, "alive", 0.0f, 1.0f, 0.0f, DataModel::Objects::eParamTypeBoolean, "asleep;alive");
@@ -694,7 +696,9 @@ bool CSkinModelFactory::EndModel()
         for (ids->First(); !ids->IsEnd(); ids->Next())
         {
             const char* id = ids->GetValue();
-            if (!target.Add(id, objects.Find(id), false))
+            // A model ended twice (an item's MODEL element, then the item's end) copies once.
+            Runtime::IDynamicObject* object = objects.Find(id);
+            if (target.Find(id) != object && !target.Add(id, object, false))
                 result = false;
         }
     }
@@ -718,7 +722,18 @@ bool CSkinModelFactory::EndModel()
     Commands links;
     links.swap(linkCommands);
     for (auto& command : links)
-        result = command->Execute() && result;
+    {
+        if (!command->Execute())
+        {
+            result = false;
+            continue;
+        }
+        // A link, an object or a widget that reaches an object of a collection item must let go
+        // of it before the item goes.
+        if (auto* connection = dynamic_cast<ISkinConnection*>(command.get()))
+            model->GuardConnection(*dictionary, dictionary->Find(connection->GetId()), connection->GetDisconnect(),
+                                   connection->GetFallback());
+    }
     links.clear();
 
     AddInformation("Storing objects information...");
@@ -790,6 +805,13 @@ bool CSkinModelFactory::ReadParamDefinition(CParamInfo& info, const IConstNamedA
 bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
                                         const IConstNamedAttributes& attributes)
 {
+    return ReadValueFormat(converter, attributes, log, parser);
+}
+
+bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
+                                        const IConstNamedAttributes& attributes, IMessageLog* log,
+                                        CSkinParser* parser)
+{
     if (const char* format = attributes.GetValue("value_format"))
     {
         const char first = format[0];
@@ -801,7 +823,8 @@ bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& c
         {
             const std::string message = std::string(parser != nullptr ? parser->GetCurrentFile() : "") + ", '" +
                                         format + "' : Invalid value format. Using default.";
-            AddWarning(message.c_str());
+            if (log != nullptr)
+                log->AddMessage(IMessageLog::eWarning, message.c_str(), 0);
         }
     }
     if (const char* content = attributes.GetValue("content"))

@@ -103,6 +103,9 @@ public:
     // callee from here on).
     bool EndUIForEach(ISkinCollectionItemFactory* itemFactory);
     bool EndUICollection(ISkinCollectionItemFactory* itemFactory);
+    // Whether a COLLECTION (FOREACH) has begun and waits for its item factory.
+    bool HasPendingCollection() const { return pendingCollection != nullptr; }
+    bool HasPendingForEach() const { return pendingForEach != nullptr; }
     // Forgets the queued work without running it.
     void Clean();
 
@@ -113,6 +116,11 @@ public:
                             const char* prefix);
     bool ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
                          const Containers::IConstNamedAttributes& attributes);
+    // The same for builders outside a model pass: warnings go to the log, prefixed with the
+    // parser's current file.
+    static bool ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
+                                const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log,
+                                CSkinParser* parser);
     bool ExposeEnabled(Core::IEnable& target, const Containers::IConstNamedAttributes& attributes,
                        const char* prefix);
     bool ExposeReverse(DataModel::IReverse& target, const Containers::IConstNamedAttributes& attributes,

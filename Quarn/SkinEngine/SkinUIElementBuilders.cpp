@@ -91,29 +91,6 @@ void ApplyGroupSize(Layout::CBaseGroupLayoutCell& cell, const Attributes& attrib
     cell.SetFixedSize(Core::C2DSize(width, height));
 }
 
-// The response curve a skin names; linear for anything else.
-DataModel::Objects::EParamValueCurve ReadResponseCurveAttribute(const Attributes& attributes, const char* name)
-{
-    static const struct
-    {
-        const char* text;
-        DataModel::Objects::EParamValueCurve curve;
-    } curves[] = {{"log3", DataModel::Objects::eParamValueCurveLog3},
-                  {"log2", DataModel::Objects::eParamValueCurveLog2},
-                  {"log1", DataModel::Objects::eParamValueCurveLog1},
-                  {"square_root", DataModel::Objects::eParamValueCurveSquareRoot},
-                  {"log", DataModel::Objects::eParamValueCurveLog},
-                  {"exp", DataModel::Objects::eParamValueCurveExp},
-                  {"square", DataModel::Objects::eParamValueCurveSquare},
-                  {"exp1", DataModel::Objects::eParamValueCurveExp1},
-                  {"exp2", DataModel::Objects::eParamValueCurveExp2},
-                  {"exp3", DataModel::Objects::eParamValueCurveExp3}};
-    for (const auto& entry : curves)
-        if (CSkinUIElementsHandler::Is(attributes, name, entry.text))
-            return entry.curve;
-    return DataModel::Objects::eParamValueCurveLinear;
-}
-
 template <class Obj, class T>
 using TWritable = DataModel::TCaptureValueWrapper<Obj, DataModel::Objects::IConstParamInfo, CParamInfo, T, T,
                                                   Core::IEventProvider>;
@@ -131,7 +108,7 @@ std::string CSkinUIElementsHandler::ExposedName(const Attributes& attributes, co
 
 int CSkinUIElementsHandler::ReferenceFlags(const std::string& name)
 {
-    return modelBuilder->GetReferenceRegistry().GetParamFlags(name.c_str());
+    return modelFactory.GetReferenceRegistry()->GetParamFlags(name.c_str());
 }
 
 template <class MakeWrapper>
@@ -142,7 +119,7 @@ bool CSkinUIElementsHandler::Expose(const Attributes& attributes, const std::str
     const std::string name = ExposedName(attributes, suffix);
     if (name.empty())
         return true;
-    return ExposeWhereReferenced(modelBuilder->GetTargetModel(), modelBuilder->GetReferenceRegistry(), name,
+    return ExposeWhereReferenced(*modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
                                  MakeExposedInfo(type, name.c_str(), min, max, defaultValue, texts, format), make);
 }
 
@@ -442,7 +419,7 @@ bool CSkinUIElementsHandler::ApplyLightWidgetAttributes(GUI::ILightWidget* widge
         widget->SetVisible(!Is(attributes, "visible", "false"));
     if (Has(attributes, "auto_focus"))
         widget->SetAutoFocus(!Is(attributes, "auto_focus", "false"));
-    if (!modelBuilder->ExposeEnabled(*widget, attributes, nullptr))
+    if (!modelFactory.ExposeEnabled(*widget, attributes, nullptr))
         return false;
     const char* opacity = attributes.GetValue("opacity");
     if (opacity != nullptr && *opacity != 0)
@@ -475,7 +452,7 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget* widget, c
         widget->SetDrawingMode(0);
     if (skinUI->GetTimerMode() > 1)
         widget->SetDeferredDisplay(true);
-    if (!modelBuilder->ExposeEnabled(*widget, attributes, nullptr))
+    if (!modelFactory.ExposeEnabled(*widget, attributes, nullptr))
         return false;
     const char* opacity = attributes.GetValue("opacity");
     if (opacity != nullptr && *opacity != 0)
@@ -533,8 +510,9 @@ bool CSkinUIElementsHandler::ReadViewerConfigAttributes(DataModel::Controls::CPa
     const int count = CNamedAttributes::GetInt(attributes, name("positions_count").c_str(), -1);
     if (count != -1)
         config.SetPositionsCount(count);
-    config.SetResponseCurve(ReadResponseCurveAttribute(attributes, name("response_curve").c_str()));
-    bool ok = modelBuilder->ExposeReverse(config, attributes, p.c_str());
+    config.SetResponseCurve(
+        static_cast<DataModel::Objects::EParamValueCurve>(ReadResponseCurve(attributes, name("response_curve").c_str())));
+    bool ok = modelFactory.ExposeReverse(config, attributes, p.c_str());
     config.SetZoom(CNamedAttributes::GetFloat(attributes, name("zoom").c_str(), 1.0f));
     config.SetZoomPosition(CNamedAttributes::GetFloat(attributes, name("offset").c_str(), 0.0f));
     config.SetZoomPositions(!Is(attributes, name("zoom_positions").c_str(), "false"));
@@ -578,60 +556,20 @@ bool CSkinUIElementsHandler::ReadViewerConfigAttributes(DataModel::Controls::CPa
 
 namespace {
 
-// Connects a target to the object an id names when the model ends.
-template <class Object>
-class TBindByIdCommand : public Core::TIReturnCommand<bool>
+// Queues the connection of the target to the object the id names when the model ends (an
+// absent id is reported then like an id that names nothing), and its way back to the
+// placeholder when the skin comes down.
+template <class Object, class Target>
+void QueueBinding(CSkinModelFactory& factory, ISkinUI& skinUI, Target& target, const char* id, Object& placeholder)
 {
-public:
-    TBindByIdCommand(ISkinDynamicObjectsDictionary& dictionary, std::function<void(Object&)> connect,
-                     const char* id)
-        : dictionary(dictionary), connect(std::move(connect)), id(id != nullptr ? id : "")
-    {}
-
-    bool Execute() override
-    {
-        Object* object = FindSkinObject<Object>(dictionary, id.c_str(), true);
-        if (object == nullptr)
-            return false;
-        connect(*object);
-        return true;
-    }
-
-private:
-    ISkinDynamicObjectsDictionary& dictionary;
-    std::function<void(Object&)> connect;
-    std::string id;
-};
-
-// Connects the target back to a placeholder when the skin comes down.
-template <class Object>
-class TPlaceholderCommand : public Core::ICommand
-{
-public:
-    TPlaceholderCommand(std::function<void(Object&)> connect, Object& placeholder)
-        : connect(std::move(connect)), placeholder(placeholder)
-    {}
-
-    void Execute() override { connect(placeholder); }
-
-private:
-    std::function<void(Object&)> connect;
-    Object& placeholder;
-};
-
-template <class Object>
-void QueueBinding(ISkinUIModelBuilder& model, ISkinUI& skinUI, std::function<void(Object&)> connect, const char* id,
-                  Object& placeholder)
-{
-    // An absent id is reported when the model ends like an id that names nothing.
-    model.AddLink(new TBindByIdCommand<Object>(model.GetDictionary(), connect, id));
-    skinUI.AddConnection(new TPlaceholderCommand<Object>(connect, placeholder));
-}
-
-template <class Object>
-std::function<void(Object&)> ConnectOf(Core::TIConnect<Object>& target)
-{
-    return [&target](Object& object) { target.Connect(object); };
+    auto* binding = new TConnectByRefCommand<Target, Object>(factory.GetDictionary(), &target, &Target::Connect, id);
+    factory.AddLinkCommand(binding);
+    // Connects the target back to the placeholder when the skin comes down.
+    auto* back = new Core::TArgCommandWrapper<Core::TArgCommand<Target, Object&>>(&target, &Target::Connect,
+                                                                                  placeholder);
+    skinUI.AddConnection(back);
+    // An object of a collection item that goes away leaves the widget on the placeholder.
+    binding->SetFallback(back);
 }
 
 }  // namespace
@@ -640,14 +578,14 @@ bool CSkinUIElementsHandler::BindParam(Core::TIConnect<ISkinParam>& target, cons
                                        const char* prefix)
 {
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_id";
-    QueueBinding<ISkinParam>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue(name.c_str()),
+    QueueBinding<ISkinParam>(modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
                              skinUI->GetModel().GetPlaceholderParam());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindConstParam(Core::TIConnect<IConstSkinParam>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinParam>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue("param_id"),
+    QueueBinding<IConstSkinParam>(modelFactory, *skinUI, target, attributes.GetValue("param_id"),
                                   skinUI->GetModel().GetPlaceholderParam());
     return true;
 }
@@ -655,12 +593,17 @@ bool CSkinUIElementsHandler::BindConstParam(Core::TIConnect<IConstSkinParam>& ta
 bool CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConfig& target,
                                            const Attributes& attributes, const char* prefix)
 {
+    typedef DataModel::Controls::CParamViewerConfig Config;
+    typedef DataModel::Objects::IConstParamInfo Info;
+    typedef void (Config::*Member)(const Info*);
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_info_id";
-    DataModel::Controls::CParamViewerConfig* config = &target;
-    QueueBinding<DataModel::Objects::IConstParamInfo>(
-        *modelBuilder, *skinUI,
-        [config](DataModel::Objects::IConstParamInfo& info) { config->SetParamInfo(&info); },
-        attributes.GetValue(name.c_str()), skinUI->GetModel().GetPlaceholderParam().GetInfo());
+    auto* binding = new TConnectCommand<Config, Info, Member>(modelFactory.GetDictionary(), &target,
+                                                              &Config::SetParamInfo, attributes.GetValue(name.c_str()));
+    modelFactory.AddLinkCommand(binding);
+    auto* back = new Core::TArgCommandWrapper<Core::TArgCommand<Config, const Info*>>(
+        &target, &Config::SetParamInfo, &skinUI->GetModel().GetPlaceholderParam().GetInfo());
+    skinUI->AddConnection(back);
+    binding->SetFallback(back);
     return true;
 }
 
@@ -668,28 +611,28 @@ bool CSkinUIElementsHandler::BindCurve(Core::TIConnect<IConstSkinCurve>& target,
                                        const char* prefix)
 {
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "curve_id";
-    QueueBinding<IConstSkinCurve>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue(name.c_str()),
+    QueueBinding<IConstSkinCurve>(modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
                                   skinUI->GetModel().GetPlaceholderCurve());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindSurface(Core::TIConnect<IConstSkinSurface>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinSurface>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue("surface_id"),
+    QueueBinding<IConstSkinSurface>(modelFactory, *skinUI, target, attributes.GetValue("surface_id"),
                                     skinUI->GetModel().GetPlaceholderSurface());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindString(Core::TIConnect<ISkinString>& target, const Attributes& attributes)
 {
-    QueueBinding<ISkinString>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue("string_id"),
+    QueueBinding<ISkinString>(modelFactory, *skinUI, target, attributes.GetValue("string_id"),
                               skinUI->GetModel().GetPlaceholderString());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindConstString(Core::TIConnect<IConstSkinString>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinString>(*modelBuilder, *skinUI, ConnectOf(target), attributes.GetValue("string_id"),
+    QueueBinding<IConstSkinString>(modelFactory, *skinUI, target, attributes.GetValue("string_id"),
                                    skinUI->GetModel().GetPlaceholderString());
     return true;
 }
@@ -700,7 +643,7 @@ bool CSkinUIElementsHandler::BindAction(Core::TIConnect<DataModel::Objects::ICon
     const char* id = attributes.GetValue("action");
     if (id == nullptr)
         id = attributes.GetValue("action_id");
-    QueueBinding<DataModel::Objects::IConstAction>(*modelBuilder, *skinUI, ConnectOf(target), id,
+    QueueBinding<DataModel::Objects::IConstAction>(modelFactory, *skinUI, target, id,
                                                    skinUI->GetModel().GetPlaceholderAction());
     return true;
 }
@@ -740,6 +683,28 @@ CSkinUIElementsHandler::CImageResult CSkinUIElementsHandler::LoadImage(const Att
     parts.SetSize(1);
     parts[0] = name;
     return LoadImage(attributes, parts);
+}
+
+bool CSkinUIElementsHandler::LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                                                const Attributes& attributes)
+{
+    namespace Look = DataModel::GUIWidgets::PushableWidget;
+    static const std::pair<const char*, int> looks[] = {{nullptr, Look::eNormal},
+                                                        {"_disabled", Look::eDisabled},
+                                                        {"_hover", Look::eMouseOver},
+                                                        {"_focus", Look::eFocused},
+                                                        {"_pushed", Look::ePushed}};
+    for (const auto& look : looks)
+    {
+        CNameParts parts;
+        parts.SetSize(look.first != nullptr ? 2 : 1);
+        parts[0] = "image";
+        if (look.first != nullptr)
+            parts[1] = look.first;
+        LoadStateImage(drawer, attributes, parts, look.second);
+    }
+    drawer.FitSizeToImage();
+    return true;
 }
 
 GUI::ICursor* CSkinUIElementsHandler::ReadCursor(const Attributes& attributes)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Quarn/GUI/LightWidgetAdapter.h"
+#include "Quarn/SkinEngine/SkinUICollectionItemFactory.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -132,7 +133,7 @@ std::vector<std::string> SplitList(const char* list)
 class CReportIdsCommand : public Core::TIArgReturnCommand<bool, const Containers::IConstNamedAttributes&>
 {
 public:
-    CReportIdsCommand(ISkinUIModelBuilder& model, std::vector<std::string> names)
+    CReportIdsCommand(CSkinModelFactory& model, std::vector<std::string> names)
         : model(model), names(std::move(names))
     {}
 
@@ -144,7 +145,7 @@ public:
     }
 
 private:
-    ISkinUIModelBuilder& model;
+    CSkinModelFactory& model;
     std::vector<std::string> names;
 };
 
@@ -152,7 +153,7 @@ private:
 class CReportViewpointCommand : public Core::TIArgReturnCommand<bool, const Containers::IConstNamedAttributes&>
 {
 public:
-    explicit CReportViewpointCommand(ISkinUIModelBuilder& model) : model(model) {}
+    explicit CReportViewpointCommand(CSkinModelFactory& model) : model(model) {}
 
     bool Execute(const Containers::IConstNamedAttributes& attributes) override
     {
@@ -161,12 +162,12 @@ public:
             return true;
         for (const char* part : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx", ".transform.ry",
                                  ".transform.rz"})
-            model.GetReferenceRegistry().AddReference((id + part).c_str());
+            model.GetReferenceRegistry()->AddReference((id + part).c_str());
         return true;
     }
 
 private:
-    ISkinUIModelBuilder& model;
+    CSkinModelFactory& model;
 };
 
 }  // namespace
@@ -227,14 +228,14 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
       lastClosed(nullptr, nullptr),
       log(log),
       resourcesManager(resourcesManager),
-      modelBuilder(new CSkinUIModelBuilder(log, parser, &skinUI->GetModel())),
+      modelFactory(log, parser, &skinUI->GetModel(), nullptr, nullptr),
       skinUI(skinUI),
       parentSkinUI(parentSkinUI),
       openList(this),
       autoUpdateOnBuild(true)
 {
     if (parentSkinUI != nullptr)
-        modelBuilder->SetTargetModel(&parentSkinUI->GetModel());
+        modelFactory.SetTargetModel(&parentSkinUI->GetModel());
     Clear();
     RegisterElementHandlers();
 }
@@ -263,7 +264,7 @@ bool CSkinUIElementsHandler::RegisterElementBuilder(const char* name, ElementBui
 
 void CSkinUIElementsHandler::RegisterElementHandlers()
 {
-    modelBuilder->RegisterHandlers();
+    modelFactory.RegisterHandlers();
     for (const CElementEntry& entry : kElements)
     {
         if (entry.begin != nullptr)
@@ -285,12 +286,12 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
 
 void CSkinUIElementsHandler::RegisterPrePassHandlers()
 {
-    modelBuilder->RegisterPrePassHandlers();
+    modelFactory.RegisterPrePassHandlers();
     for (const CPrePassEntry& entry : kPrePass)
         for (const std::string& element : SplitList(entry.elements))
             parser->AddBeginElementHandler(element.c_str(),
-                                           new CReportIdsCommand(*modelBuilder, SplitList(entry.attributes)));
-    parser->AddBeginElementHandler("VIEW_3D", new CReportViewpointCommand(*modelBuilder));
+                                           new CReportIdsCommand(modelFactory, SplitList(entry.attributes)));
+    parser->AddBeginElementHandler("VIEW_3D", new CReportViewpointCommand(modelFactory));
 }
 
 void CSkinUIElementsHandler::AddOpenWidget(GUI::IChildCreate* widget, Core::ICommand* command)
@@ -367,12 +368,28 @@ void CSkinUIElementsHandler::Clear()
     parents.clear();
     textColors.clear();
     fonts.clear();
-    modelBuilder->Clean();
+    DetachItemFactories();
+    modelFactory.Clean();
+}
+
+void CSkinUIElementsHandler::DetachItemFactories()
+{
+    for (CSkinUICollectionItemFactory* factory : itemFactories)
+        factory->SetElementsHandler(nullptr);
+    itemFactories.clear();
+}
+
+bool CSkinUIElementsHandler::BeginItemModel()
+{
+    const bool ok = modelFactory.BeginModel(Containers::CNamedAttributes());
+    if (parentSkinUI != nullptr)
+        skinUI->SetTimerMode(parentSkinUI->GetTimerMode());
+    return ok;
 }
 
 bool CSkinUIElementsHandler::BuildWidgets()
 {
-    const bool ok = modelBuilder->EndModel();
+    const bool ok = modelFactory.EndModel();
     if (state.groupCell != nullptr)
         state.groupCell->SetAutoUpdate(autoUpdateOnBuild);
     Report(Core::IMessageLog::eInformation, "Building widgets...");
@@ -384,6 +401,8 @@ bool CSkinUIElementsHandler::BuildWidgets()
         if (command)
             command->Execute();
     }
+    // Items built from here on open their own widgets.
+    DetachItemFactories();
     return ok;
 }
 
@@ -456,26 +475,39 @@ bool CSkinUIElementsHandler::End3DObject()
 
 bool CSkinUIElementsHandler::BeginCollection(const Attributes& attributes)
 {
-    return modelBuilder->BeginCollection(attributes);
+    return modelFactory.BeginCollection(attributes);
 }
 
 bool CSkinUIElementsHandler::BeginForEach(const Attributes& attributes)
 {
-    return modelBuilder->BeginForEach(attributes);
+    return modelFactory.BeginForEach(attributes);
+}
+
+CSkinUICollectionItemFactory* CSkinUIElementsHandler::EndUICollectionElement(bool pending)
+{
+    std::unique_ptr<IParsedTemplate> body(parser->StopRecording(nullptr));
+    // A collection that failed to begin has no one to hand the items to.
+    if (body == nullptr || !pending)
+        return nullptr;
+    // Items of nested collections belong to the skin around them all.
+    ISkinUI* itemsUI = parentSkinUI != nullptr ? parentSkinUI : skinUI;
+    auto* factory =
+        new CSkinUICollectionItemFactory(itemsUI, body.release(), resourcesManager, CaptureHandlerState(), *parser);
+    factory->SetElementsHandler(openList);
+    itemFactories.push_back(factory);
+    return factory;
 }
 
 bool CSkinUIElementsHandler::EndCollection()
 {
-    // The items are built by the model's collection from the recorded body; without the model
-    // factory no body is recorded and there is nothing to hand over.
-    const Containers::IConstNamedAttributes* recorded = nullptr;
-    std::unique_ptr<IParsedTemplate> body(parser->StopRecording(&recorded));
-    return true;
+    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory.HasPendingCollection());
+    return factory == nullptr || modelFactory.EndUICollection(factory);
 }
 
 bool CSkinUIElementsHandler::EndForEach()
 {
-    return EndCollection();
+    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory.HasPendingForEach());
+    return factory == nullptr || modelFactory.EndUIForEach(factory);
 }
 
 void CSkinUIElementsHandler::PushTextStyle(const Attributes& attributes)

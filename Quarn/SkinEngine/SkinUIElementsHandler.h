@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Quarn/Containers/NamedAttributes.h"
+#include "Quarn/Controls/PushableWidgetState.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/Connect.h"
 #include "Quarn/Core/MessageLog.h"
@@ -25,11 +27,11 @@
 #include "Quarn/GUI/WidgetLayoutCell.h"
 #include "Quarn/Layout/GroupLayoutCell.h"
 #include "Quarn/Layout/TableLayoutCell.h"
+#include "Quarn/SkinEngine/SkinModelFactory.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinUI.h"
 #include "Quarn/SkinEngine/SkinUIExposure.h"
-#include "Quarn/SkinEngine/SkinUIModelBuilder.h"
 
 namespace Quarn {
 namespace GUI {
@@ -42,6 +44,7 @@ class CTooltipBase;
 namespace SkinEngine {
 
 class CSkinUIElementsHandler;
+class CSkinUICollectionItemFactory;
 
 // The skin language's version that this engine reads.
 extern const char* const kEngineLanguageVersion;
@@ -57,6 +60,10 @@ bool AddEndHandler(CSkinParser* parser, const char* name, CSkinUIElementsHandler
 // nesting of the open elements in stacks (layout cells, tables, parents, 3D parents, fonts, text
 // colours), places every widget under its parent, and keeps the native widgets unopened until
 // the skin is complete, when they are created in document order.
+//
+// It embeds the skin model factory, so that the MODEL part of the skin and the model objects
+// that widgets name by id are built in the same two passes; widget bindings are connected when
+// the model ends.
 //
 // The builders of the widget families live with the widgets and plug in by element name
 // (RegisterElementBuilder); an element whose builder is not plugged in is skipped by the
@@ -124,7 +131,10 @@ public:
     void Clear();
     bool BuildWidgets();
 
-    ISkinUIModelBuilder& GetModelBuilder() { return *modelBuilder; }
+    CSkinModelFactory& GetModelFactory() { return modelFactory; }
+    // The model begin of a collection item's body: the item's skin UI also takes the timer mode
+    // of the skin around it.
+    bool BeginItemModel();
     ISkinUI* GetSkinUI() { return skinUI; }
     CSkinParser* GetParser() { return parser; }
     Core::IMessageLog* GetLog() { return log; }
@@ -213,6 +223,8 @@ public:
     // Stores the image in the drawer at the index (SetImage / SetAlphaImage of the drawer).
     template <class Drawer>
     bool LoadStateImage(Drawer& drawer, const Attributes& attributes, const CNameParts& parts, int index);
+    // The five looks of a pushable drawer ("image" and its state suffixes), then its size.
+    bool LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer, const Attributes& attributes);
     GUI::ICursor* ReadCursor(const Attributes& attributes);
     static void ApplyFontAttributes(Graphics::IFontDescription& font, const Attributes& attributes);
     bool ApplyTextStyle(Graphics::CTextDrawer& drawer, const Attributes& attributes);
@@ -233,6 +245,9 @@ public:
     GUI::ILightWidget* CurrentLightParent();
     void PushParent(GUI::IWidget* native, GUI::ILightWidget* light) { parents.emplace_back(native, light); }
     Layout::IGroupLayoutCell* CurrentGroup();
+    // The 3D parent stack of VIEW_3D and its objects (GUI::OpenGL::I3DObject pointers).
+    void Push3DParent(void* object) { parents3D.push_back(object); }
+    void* Current3DParent() { return parents3D.empty() ? state.parent3D : parents3D.back(); }
 
 private:
     struct COpenEntry
@@ -243,10 +258,12 @@ private:
 
     class CPluggedBeginCommand;
 
+    // Hands the recorded body of a COLLECTION or FOREACH to an item factory of the UI side.
+    CSkinUICollectionItemFactory* EndUICollectionElement(bool pending);
+    void DetachItemFactories();
+
     void Report(int type, const std::string& text);
     int ReferenceFlags(const std::string& name);
-    template <class Object>
-    bool Bind(Core::TIConnect<Object>& target, const char* id, Object& placeholder);
     // id + "." + suffix, or "" when the element has no id.
     static std::string ExposedName(const Attributes& attributes, const std::string& suffix);
     template <class MakeWrapper>
@@ -265,7 +282,10 @@ private:
     Core::IMessageLog* log;
     std::unique_ptr<Graphics::CFont> tooltipBaseFont;
     GUI::CResourcesManager* resourcesManager;
-    std::unique_ptr<ISkinUIModelBuilder> modelBuilder;
+    // The item factories of the collections ended in this pass; they open their items' widgets
+    // through this handler's open list until the widgets are built.
+    std::vector<CSkinUICollectionItemFactory*> itemFactories;
+    CSkinModelFactory modelFactory;
     ISkinUI* skinUI;
     ISkinUI* parentSkinUI;
     ISkinWidgetOpenList* openList;
@@ -285,7 +305,7 @@ bool CSkinUIElementsHandler::ExposePushedState(State& pushable, bool (State::*ge
         return true;
     // Up or down: the range ends at 1, where the two texts end.
     return ExposeWhereReferenced(
-        modelBuilder->GetTargetModel(), modelBuilder->GetReferenceRegistry(), name,
+        *modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
         MakeExposedInfo(DataModel::Objects::eParamTypeBoolean, "Pushed", 0, 1, (pushable.*getter)() ? 1.0f : 0.0f,
                         "up;down"),
         [&] { return new Wrapper(&pushable, getter, &changed); });

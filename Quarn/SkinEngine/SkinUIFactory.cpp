@@ -46,7 +46,7 @@ bool CSkinUIFactory::PreParse(const char* path)
     parser->SetRootElement("SKIN");
     Report(Core::IMessageLog::eInformation, "Pre-Parsing the model...");
     handler.RegisterPrePassHandlers();
-    handler.GetModelBuilder().PassVariablesToParser();
+    handler.GetModelFactory().PassVariablesToParser();
     preParsed = parser->Parse(path);
     return preParsed;
 }
@@ -59,7 +59,7 @@ bool CSkinUIFactory::Parse(const char* path)
         parser->Reset();
         parser->SetRootElement("SKIN");
         RegisterElements();
-        handler.GetModelBuilder().PassVariablesToParser();
+        handler.GetModelFactory().PassVariablesToParser();
         if (parser->Parse(path))
         {
             preParsed = false;
@@ -90,7 +90,7 @@ void CSkinUIFactory::ResetHandlerState()
 bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attributes)
 {
     typedef CSkinUIElementsHandler H;
-    bool ok = handler.GetModelBuilder().BeginModel(attributes);
+    bool ok = handler.GetModelFactory().BeginModel(attributes);
     handler.PushTextStyle(attributes);
 
     window->SetShowInfo(H::Is(attributes, "show_info", "true"));
@@ -183,8 +183,8 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         window->SetOpacity(opacity);
     }
 
-    ISkinModel& model = handler.GetModelBuilder().GetTargetModel();
-    ISkinModelExposure& registry = handler.GetModelBuilder().GetReferenceRegistry();
+    ISkinModel& model = *handler.GetModelFactory().GetModel();
+    ISkinModelExposure& registry = *handler.GetModelFactory().GetReferenceRegistry();
     typedef DataModel::TCaptureValueWrapper<ISkinWindow, DataModel::Objects::IConstParamInfo,
                                             DataModel::Objects::CParamInfo, float, float, Core::IEventProvider>
         OpacityWrapper;

@@ -46,8 +46,8 @@ bool ExposeProperty(Handler& handler, const Attributes& attributes, const std::s
     const std::string name = PropertyName(attributes, suffix);
     if (name.empty())
         return true;
-    ISkinUIModelBuilder& model = handler.GetModelBuilder();
-    return ExposeWhereReferenced(model.GetTargetModel(), model.GetReferenceRegistry(), name,
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    return ExposeWhereReferenced(*factory.GetModel(), *factory.GetReferenceRegistry(), name,
                                  MakeExposedInfo(type, name.c_str(), min, max, defaultValue, texts), make);
 }
 
@@ -184,7 +184,7 @@ bool BuildRuler(Handler& handler, const Attributes& attributes)
     CGUIRulerGraphics& graphics = widget->GetRulerGraphics();
     handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
     bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
-    result = ReadValueFormat(handler, widget->GetRulerGraphics().GetLabelText().GetFormatter(), attributes) && result;
+    result = handler.GetModelFactory().ReadValueFormat(widget->GetRulerGraphics().GetLabelText().GetFormatter(), attributes) && result;
     graphics.SetColor(ReadColor(attributes, "color", handler.CurrentTextColor()));
     const bool vertical = Handler::Is(attributes, "orientation", "vertical");
     graphics.SetVertical(vertical ? 1 : 0);
@@ -299,7 +299,7 @@ bool BuildParamText(Handler& handler, const Attributes& attributes)
     auto* widget = new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
     handler.BindConstParam(widget->GetViewer(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
-    const bool formatted = ReadValueFormat(handler, widget->GetViewer().GetFormatter(), attributes);
+    const bool formatted = handler.GetModelFactory().ReadValueFormat(widget->GetViewer().GetFormatter(), attributes);
     const CTextSize size = SizeText(widget->GetTextDrawer(), attributes);
     return handler.AddLightWidget(widget, attributes, false, size.size, false, false, size.widthGiven) && styled &&
            formatted;
@@ -313,7 +313,7 @@ bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
     handler.BindConstParam(widget->GetViewer(), attributes);
     CTextControlGraphics& graphics = widget->GetTextControlGraphics();
     const bool styled = handler.ApplyTextStyle(graphics.GetTextDrawer(), attributes);
-    const bool formatted = ReadValueFormat(handler, widget->GetViewer().GetFormatter(), attributes);
+    const bool formatted = handler.GetModelFactory().ReadValueFormat(widget->GetViewer().GetFormatter(), attributes);
     const CTextSize size = SizeText(graphics.GetTextDrawer(), attributes);
     // Each look inherits the one before it when the skin leaves it out.
     const Graphics::CColor normal = handler.CurrentTextColor();
@@ -337,7 +337,7 @@ bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
     handler.PushTextStyle(attributes);
     auto* box = new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
     handler.BindParam(box->GetParamTextControl(), attributes, nullptr);
-    const bool formatted = ReadValueFormat(handler, box->GetParamTextControl().GetFormatter(), attributes);
+    const bool formatted = handler.GetModelFactory().ReadValueFormat(box->GetParamTextControl().GetFormatter(), attributes);
     const bool placed = SetUpEditBox(handler, *box, attributes);
     handler.GetSkinUI()->WatchCapture(&box->GetParamTextControl());
     return formatted && placed;
@@ -388,7 +388,7 @@ bool BuildParamTooltip(Handler& handler, const Attributes& attributes)
     const bool balloon = Handler::Is(attributes, "tip_style", "balloon");
     auto* tooltip = new CGUISysParamTooltip(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), balloon);
     handler.BindConstParam(tooltip->GetViewer(), attributes);
-    const bool formatted = ReadValueFormat(handler, tooltip->GetViewer().GetFormatter(), attributes);
+    const bool formatted = handler.GetModelFactory().ReadValueFormat(tooltip->GetViewer().GetFormatter(), attributes);
     PlaceTooltip(handler, tooltip, attributes);
     return formatted;
 }
@@ -447,29 +447,6 @@ bool ReadSurfaceViewerAttributes(Handler& handler, DataModel::Controls::CSurface
     result = read(viewer.GetYConfig(), "y_") && result;
     result = read(viewer.GetZConfig(), "z_") && result;
     return result;
-}
-
-bool ReadValueFormat(Handler& handler, DataModel::Objects::CParamValueToText& converter, const Attributes& attributes)
-{
-    if (const char* format = attributes.GetValue("value_format"))
-    {
-        const char first = format[0];
-        if (first == '.' || first == '+' || first == '-' || first == ' ' || (first >= '0' && first <= '9'))
-        {
-            converter.SetValueFormat((std::string("%") + format + "f").c_str());
-        }
-        else if (handler.GetLog() != nullptr)
-        {
-            const std::string message = std::string(handler.GetParser()->GetCurrentFile()) + ", '" + format +
-                                        "' : Invalid value format. Using default.";
-            handler.GetLog()->AddMessage(Core::IMessageLog::eWarning, message.c_str(), 0);
-        }
-    }
-    if (const char* content = attributes.GetValue("content"))
-        converter.SetContent(content);
-    converter.SetValueSuffix(Handler::Is(attributes, "value_suffix", "true"));
-    converter.SetSignificantDigits(CNamedAttributes::GetInt(attributes, "significant_digits", -1));
-    return true;
 }
 
 bool SetUpEditBox(Handler& handler, GUI::Widgets::CTextEditBoxBase& box, const Attributes& attributes)

@@ -23,12 +23,6 @@ bool ReadCurveViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Contr
 bool ReadSurfaceViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::CSurfaceViewer& viewer,
                                  const Containers::IConstNamedAttributes& attributes, const char* prefix);
 
-// "value_format" (the printf flags, width and precision before 'f'), "content", "value_suffix"
-// and "significant_digits" of a value shown as text. An invalid format is a warning, and the
-// format stays.
-bool ReadValueFormat(CSkinUIElementsHandler& handler, DataModel::Objects::CParamValueToText& converter,
-                     const Containers::IConstNamedAttributes& attributes);
-
 // The native text field of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: the inherited text colour and
 // font, "background_color", "background_edit_color", "show_edges", "change_on_type", the native
 // widget attributes, and its place (fixed "width" x "height", 100 x 20 by default).

@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "Quarn/SkinEngine/ValueWidgetElements.h"
+#include "Quarn/SkinEngine/View3DElements.h"
+#include "Quarn/SkinEngine/XYWidgetElements.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -12,7 +15,10 @@ void RegisterWidgetElementBuilders()
     static std::once_flag once;
     std::call_once(once, [] {
         // One call per widget family, each registering its elements by name.
+        RegisterValueWidgetElements();
         RegisterTextAndViewerElements();
+        RegisterXYWidgetElementBuilders();
+        RegisterView3DElementBuilders();
     });
 }
 

@@ -29,8 +29,8 @@ bool CSystemClock::Wait(CWaitableEvent& event, int timeoutMs, uint64_t)
 
 IClock& CSystemClock::Get()
 {
-    // Never destroyed: loops and watches may still read it during static destruction. It lives
-    // in static storage, not on the heap, so that an unloaded plug-in bundle leaves nothing.
+    // Never destroyed: loops and watches may still read it during static destruction. Built in
+    // static storage, so that an unloaded module (a plug-in bundle) leaves no allocation behind.
     alignas(CSystemClock) static unsigned char storage[sizeof(CSystemClock)];
     static CSystemClock* clock = new (storage) CSystemClock();
     return *clock;

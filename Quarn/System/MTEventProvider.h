@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/System/CriticalSection.h"
@@ -11,6 +13,10 @@ namespace System {
 // operation runs under a recursive critical section, listeners included, so a listener may
 // change the provider it is notified by, and a notification from another thread waits until
 // the running one has finished.
+//
+// A thread that must never wait (the audio thread) notifies with NotifyWithoutWaiting: when
+// another thread holds the provider (adding or removing a listener, or notifying), the
+// notification is handed over to that thread, which runs it as soon as it lets go.
 class CMTEventProvider : public Core::CEventProvider
 {
 public:
@@ -27,29 +33,49 @@ public:
 
     void AddListener(Core::ICommand* listener) override
     {
-        Core::CAutoLock guard(lock);
-        CEventProvider::AddListener(listener);
+        {
+            Core::CAutoLock guard(lock);
+            CEventProvider::AddListener(listener);
+        }
+        RunHandedOver();
     }
-    void AddListener(Core::ICommand& listener) override
-    {
-        Core::CAutoLock guard(lock);
-        AddListener(&listener);
-    }
+    void AddListener(Core::ICommand& listener) override { AddListener(&listener); }
     void RemoveListener(Core::ICommand*& listener, bool deleteIt) override
     {
-        Core::CAutoLock guard(lock);
-        CEventProvider::RemoveListener(listener, deleteIt);
+        {
+            Core::CAutoLock guard(lock);
+            CEventProvider::RemoveListener(listener, deleteIt);
+        }
+        RunHandedOver();
     }
     void RemoveListener(Core::ICommand* listener) override
     {
-        Core::CAutoLock guard(lock);
-        CEventProvider::RemoveListener(listener);
+        {
+            Core::CAutoLock guard(lock);
+            CEventProvider::RemoveListener(listener);
+        }
+        RunHandedOver();
     }
     void Notify() const override
     {
-        CNotification notification(*this);
-        if (!RunListeners())
-            notification.ProviderDestroyed();
+        {
+            CNotification notification(*this, false);
+            if (!RunListeners())
+            {
+                notification.ProviderDestroyed();
+                return;
+            }
+        }
+        RunHandedOver();
+    }
+
+    // Never waits: runs the listeners now when the provider is free, otherwise leaves the
+    // notification to the thread that holds it. Takes no lock that it could wait for and
+    // allocates nothing. A listener must not destroy the provider from this path.
+    void NotifyWithoutWaiting() const
+    {
+        handedOver.store(true);
+        RunHandedOver();
     }
 
     int GetListenerCount() const
@@ -64,9 +90,12 @@ private:
     class CNotification
     {
     public:
-        explicit CNotification(const CMTEventProvider& provider) : provider(&provider)
+        // locked: the caller holds the lock already, once, and this hold is handed to the
+        // notification.
+        CNotification(const CMTEventProvider& provider, bool locked) : provider(&provider)
         {
-            provider.lock.Lock();
+            if (!locked)
+                provider.lock.Lock();
             ++provider.runningNotifications;
         }
         ~CNotification()
@@ -84,8 +113,26 @@ private:
         const CMTEventProvider* provider;
     };
 
+    // Runs the notifications handed over while the lock was held, as long as it can take the
+    // lock without waiting; a thread that holds it now runs them when it lets go.
+    void RunHandedOver() const
+    {
+        while (handedOver.load())
+        {
+            if (!lock.TryLock())
+                return;
+            CNotification notification(*this, true);
+            if (handedOver.exchange(false) && !RunListeners())
+            {
+                notification.ProviderDestroyed();
+                return;
+            }
+        }
+    }
+
     mutable CCriticalSection lock;
     mutable int runningNotifications = 0;  // under the lock
+    mutable std::atomic<bool> handedOver{false};
 };
 
 }  // namespace System

@@ -71,7 +71,7 @@ void CRTASParamAdapter::SetHostValue(int32_t v)
     if (GetHostValue() == v)
         return;
     Store(float(LongToRangeValue(v, GetMin(), GetMax())));
-    valueChanged.Notify();
+    valueChanged.NotifyWithoutWaiting();
 }
 
 bool CRTASParamAdapter::StoreIfChanged(float x)
@@ -89,7 +89,7 @@ void CRTASParamAdapter::SetPluginValue(float x)
         return;
     if (host != nullptr)
         host->PostHostControl(controlIndex, RangeValueToLong(double(x), GetMin(), GetMax()));
-    valueChanged.Notify();
+    valueChanged.NotifyWithoutWaiting();
 }
 
 void CRTASParamAdapter::SetDisplayedValue(float x)
@@ -98,7 +98,7 @@ void CRTASParamAdapter::SetDisplayedValue(float x)
         return;
     if (host != nullptr)
         host->ShowHostControl(controlIndex, RangeValueToLong(double(x), GetMin(), GetMax()));
-    valueChanged.Notify();
+    valueChanged.NotifyWithoutWaiting();
 }
 
 void CRTASParamAdapter::BeginCapture()

@@ -86,6 +86,8 @@ private:
     int paramIndex;
     IHostControls* host;
     const IConstParamInfos* infos;
+    // Values change on the audio thread too (MIDI, outputs, automation): their notification
+    // never waits for a GUI-side listener change, it is handed over instead.
     mutable Quarn::System::CMTEventProvider valueChanged;
     mutable Quarn::System::CMTEventProvider captureBegin;
     mutable Quarn::System::CMTEventProvider captureEnd;

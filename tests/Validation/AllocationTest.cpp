@@ -71,7 +71,8 @@ size_t CountSteadyStateAllocations(const char* name, bool automate)
     };
     // Every buffer reaches its size, every kind of block runs.
     run(200);
-    Quarn::Testing::CAllocationCounter counter;
+    // The audio thread's own: the models' worker loop runs its timers meanwhile and may allocate.
+    Quarn::Testing::CAllocationCounter counter(Quarn::Testing::CAllocationCounter::eThisThread);
     run(200);
     counter.Disarm();
     return counter.GetCount();

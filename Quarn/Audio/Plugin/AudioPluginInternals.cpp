@@ -139,6 +139,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     if (editor != nullptr)
         editor->SetConnections(nullptr);
+    // The models' proxies stand on the filter's outputs and the MIDI controller.
+    pluginModel.SetConnections(nullptr);
     delete editor;
     editor = nullptr;
     delete filter;
@@ -260,7 +262,6 @@ void CAudioPluginInternalsBase::ConnectGUI(IPluginParams* inputParams, IPluginPa
     connections.curves = &curves;
     connections.strings = &strings;
     connections.surfaces = &surfaces;
-    connections.model = nullptr;
     connections.state = this;
     connections.history = &history;
     connections.midiController = &midiController;
@@ -270,6 +271,8 @@ void CAudioPluginInternalsBase::ConnectGUI(IPluginParams* inputParams, IPluginPa
     connections.automationOutputDefault = &automationOutputDefault;
     connections.presets = presets.get();
     connections.dataPaths = staticSettings != nullptr ? &staticSettings->GetDataPaths() : nullptr;
+    connections.model = &pluginModel;
+    pluginModel.SetConnections(&connections);
     if (editor != nullptr)
         editor->SetConnections(&connections);
 }
@@ -278,6 +281,8 @@ void CAudioPluginInternalsBase::DisconnectGUI()
 {
     if (editor != nullptr)
         editor->SetConnections(nullptr);
+    pluginModel.SetConnections(nullptr);
+    connections.model = nullptr;
 }
 
 void CAudioPluginInternalsBase::OnDefaultInputCCSettingsChanged()
@@ -326,7 +331,7 @@ bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& strea
         result = stream.WriteObject("GUI", *editor) && result;
     else
         result = stream.WriteObject("GUI", empty) && result;
-    result = stream.WriteObject("model", empty) && result;
+    result = stream.WriteObject("model", pluginModel) && result;
     const bool automationDefault = automationOutputDefault.GetValue();
     result = stream.WriteBool("AutomationOutputDefault", automationDefault) && result;
     if (!automationDefault)
@@ -388,6 +393,8 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
         const Serialization::CMemDataObject empty;
         editor->DeSerialize(empty);
     }
+    // A document without the entry, or an instance without a model, leaves the model as it is.
+    stream.ReadObject("model", pluginModel);
 
     if (defaults != nullptr)
         defaults->GetAutomationSettings(midiController.GetAutomationSettings());

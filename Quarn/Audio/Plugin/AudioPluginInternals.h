@@ -7,6 +7,7 @@
 #include "Quarn/Audio/DSP/FilterBypassManager.h"
 #include "Quarn/Audio/DSP/OutputDataSync.h"
 #include "Quarn/Audio/Plugin/AudioPluginConfig.h"
+#include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/GUIConnections.h"
 #include "Quarn/Audio/Plugin/MIDIController.h"
 #include "Quarn/Audio/Plugin/MTCaptureObjectFactory.h"
@@ -70,7 +71,8 @@ public:
     void AdvanceOutputDataSync(int sampleCount);
     // Copies the filter's changed curves and surfaces and its changed strings into the
     // publications under the output lock, then fires their value-changed events (still under
-    // the lock). Call on the audio thread after the filter's UpdateOutputs. Without wait, a round
+    // the lock) without waiting: an event whose listeners are being changed on another thread
+    // at that moment is run by that thread when it lets go. Call on the audio thread after the filter's UpdateOutputs. Without wait, a round
     // that finds the lock held by the editor publishes nothing and answers false, so that the
     // audio thread never waits for the editor: the change flags stay set and the next round
     // publishes what changed meanwhile.
@@ -78,8 +80,9 @@ public:
     const DataModel::Objects::IConstProductInfo* GetProductInfo() const;
 
     // Fills the connections (the host's parameter objects, input 0 being the bypass) and hands
-    // them to the editor.
+    // them to the plug-in model, which loads its model files, and to the editor.
     void ConnectGUI(IPluginParams* inputParams, IPluginParams* outputParams);
+    // Takes them back; the model unloads, so the host's parameter objects may go afterwards.
     void DisconnectGUI();
 
     // The plug-in state document.
@@ -108,6 +111,7 @@ public:
     COutputStringFactories& GetOutputStrings() { return strings; }
     COutputSurfaceFactories& GetOutputSurfaces() { return surfaces; }
     IPresets* GetPresets() const { return presets.get(); }
+    CAudioPluginModel& GetPluginModel() { return pluginModel; }
 
     // The host's input parameters as connected (null before ConnectGUI).
     IPluginParams* GetInputParams() const { return connections.inputParams; }
@@ -158,6 +162,8 @@ private:
     Core::ICommand* refreshRateListener;
     DSP::COutputDataSync outputDataSync;
     std::unique_ptr<IPresets> presets;
+    // Last: its models reach the objects above.
+    CAudioPluginModel pluginModel;
 };
 
 // The instance of this bundle, on the configuration every instance of the module shares.

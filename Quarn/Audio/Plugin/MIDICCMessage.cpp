@@ -58,7 +58,8 @@ void CMIDICCMessage::Assign(const IConstMIDICCMessage& source, bool force)
     value.store(newValue, std::memory_order_relaxed);
     channel.store(newChannel, std::memory_order_relaxed);
     number.store(newNumber, std::memory_order_relaxed);
-    changed.Notify();
+    // Assigned on the audio thread, which never waits for the GUI.
+    changed.NotifyWithoutWaiting();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/Core/RefreshTime.h"
+#include "Quarn/System/MTEventProvider.h"
 
 namespace Quarn {
 namespace System {
@@ -57,7 +58,9 @@ private:
     std::atomic<int> channel;
     std::atomic<int> number;
     std::atomic<int> value;
-    mutable Core::CEventProvider changed;
+    // The last received message is assigned on the audio thread while proxies come and go on
+    // the GUI side.
+    mutable System::CMTEventProvider changed;
 };
 
 // The GUI-side view of a message changed on the audio thread: the source's event only marks

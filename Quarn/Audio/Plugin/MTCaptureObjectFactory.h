@@ -201,7 +201,8 @@ public:
     // notifies the value-changed events itself.
     CValueHolder& GetValueHolder() { return holder; }
     const CValueHolder& GetValueHolder() const { return holder; }
-    void NotifyValueChanged() const { valueChanged.Notify(); }
+    // Never waits for a thread that holds the event (the publication runs on the audio thread).
+    void NotifyValueChanged() const { valueChanged.NotifyWithoutWaiting(); }
 
     void SetInfo(Info* description) { info = description; }
     void SetSharedLock(Core::ILock* lock) { sharedLock = lock; }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ControlsTestSupport.h"
+#include "Quarn/Controls/FineEditDialogs.h"
 #include "Quarn/Controls/GUIImageParamKnob.h"
 #include "Quarn/GUI/OSX/Window.h"
 
@@ -228,6 +229,31 @@ TEST_F(Knob, DoubleClickAndTheEKeyOpenOneFineEditDialog)
     knob = nullptr;
     EXPECT_EQ(6u, CDialogLog::entries.size());  // both controls let their dialog go
     SetFineEditDialogOpener(before);
+}
+
+TEST_F(Knob, ItsFineEditPanelIsOneEditThatEndsWhenTheKnobGoes)
+{
+    Mouse(NSMouseMoved, 30, 70);
+    Click(30, 70);
+    DoubleClick(30, 70);
+    auto* panel = dynamic_cast<CGUISysParamFineEditDialog*>(knob->GetMouseControl().GetFineEditDialog());
+    ASSERT_NE(nullptr, panel);
+    EXPECT_NE(nullptr, panel->GetNativeHandle());
+    // The double click's release does not end the panel's edit, nor does the release of 'E'.
+    EXPECT_TRUE(p.param.IsCaptured());
+    const int begins = p.begins.count;
+    Key("e");
+    EXPECT_EQ(static_cast<Quarn::GUI::IWindow*>(panel), knob->GetMouseControl().GetFineEditDialog());
+    EXPECT_NE(nullptr, knob->GetKeyboardControl().GetFineEditDialog());
+    EXPECT_TRUE(p.param.IsCaptured());
+    EXPECT_EQ(begins, p.begins.count);
+    // The knob goes with its panels open: the edit ends once.
+    root->RemoveChild(knob);
+    delete knob;
+    knob = nullptr;
+    EXPECT_FALSE(p.param.IsCaptured());
+    EXPECT_EQ(p.begins.count, p.ends.count);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
 }
 
 TEST_F(Knob, Snapshots)

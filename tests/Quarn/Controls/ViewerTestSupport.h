@@ -16,7 +16,7 @@ namespace ViewerTest {
 // One drawing call: its kind and its points (whole-pixel calls give whole floats).
 struct CCall
 {
-    std::string kind;  // "line", "polyline", "point", "text", "bitmap", "pen"
+    std::string kind;  // "line", "polyline", "point", "points", "text", "bitmap", "pen"
     std::vector<Quarn::Core::C2DFloatPoint> points;
     std::string text;
     Quarn::Graphics::CColor color;
@@ -46,12 +46,18 @@ public:
         Add("polyline", v, true);
     }
     void DrawPoint(const P& p) override { Add("point", {ToF(p)}, true); }
-    void DrawPoints(const P*, int) override {}
+    void DrawPoints(const P* p, int n) override
+    {
+        std::vector<F> points;
+        for (int i = 0; i < n; ++i)
+            points.push_back(ToF(p[i]));
+        Add("points", points, true);
+    }
     void DrawRectangle(const Quarn::Core::C2DRectangle&) override {}
     void DrawLine(const F& a, const F& b) override { Add("line", {a, b}, false); }
     void DrawPolyline(const F* p, int n) override { Add("polyline", std::vector<F>(p, p + n), false); }
     void DrawPoint(const F& p) override { Add("point", {p}, false); }
-    void DrawPoints(const F*, int) override {}
+    void DrawPoints(const F* p, int n) override { Add("points", std::vector<F>(p, p + n), false); }
     void SetBrushColor(const Quarn::Graphics::CColor&) override {}
     void FillRectangle(const Quarn::Core::C2DRectangle&) override {}
     void DrawImage(const Quarn::Graphics::IImage&, const P&, const P&, const Quarn::Core::C2DSize&) override {}

@@ -385,6 +385,23 @@ TEST_F(ParamViewerFixture, EditIsOneCaptureOfTheParameter)
     EXPECT_FALSE(param.IsCaptured());
 }
 
+TEST_F(ParamViewerFixture, AnEditMovesAlongWhenTheControlIsReconnected)
+{
+    CCaptureParam other;
+    CParamControl control(param);
+    control.BeginEdit();
+    control.Connect(other);
+    // The parameter left behind is free; the edit goes on, and ends, on the new one.
+    EXPECT_FALSE(param.IsCaptured());
+    EXPECT_TRUE(other.IsCaptured());
+    control.Connect(other);
+    EXPECT_TRUE(other.IsCaptured());
+    control.EndEdit();
+    EXPECT_FALSE(other.IsCaptured());
+    control.Connect(param);
+    EXPECT_FALSE(param.IsCaptured());
+}
+
 TEST_F(ParamViewerFixture, SetPositionLimitsThePositionAndResetWritesTheDefault)
 {
     CParamControl control(param);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -227,6 +231,98 @@ TEST_F(SkinWindow, GUITimerUnlessAPriorityAsksForTheThread)
     ASSERT_TRUE(Load("", "refresh_priority=\"low\" width=\"10\" height=\"10\""));
     EXPECT_EQ(0, skin->GetTimerMode());
     EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
+}
+
+// Counts its runs and the threads they ran on.
+class CTick : public Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        ++count;
+        if (std::this_thread::get_id() != main)
+            ++offMain;
+    }
+
+    int count = 0;
+    int offMain = 0;
+    std::thread::id main = std::this_thread::get_id();
+};
+
+// The GUI run loop on a manual clock: timers fire exactly when time moves on.
+class SkinWindowOnAManualClock : public SkinWindow
+{
+protected:
+    void SetUp() override
+    {
+        Platform::SetClock(&clock);
+        SkinWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        SkinWindow::TearDown();
+        Platform::SetClock(nullptr);
+    }
+    void Run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+
+    Platform::CManualClock clock{1000.0};
+};
+
+TEST_F(SkinWindowOnAManualClock, TheGUITimerModeRunsTheModelsTimersAndPostedCommandsOnTheRunLoop)
+{
+    ASSERT_TRUE(Load("", "refresh_priority=\"low\" width=\"10\" height=\"10\""));
+    CTick tick;
+    Model().GetTimerProvider()->StartTimer(100, &tick);
+    Run(0.35);
+    EXPECT_EQ(3, tick.count);
+    // Posted commands wait for the next tick of the model's thread, every 50 ms.
+    CTick posted;
+    ASSERT_TRUE(Model().GetThreadInvoker()->Post(&posted, false));
+    EXPECT_EQ(0, posted.count);
+    Run(0.055);
+    EXPECT_EQ(1, posted.count);
+    EXPECT_EQ(0, tick.offMain + posted.offMain);
+    Core::ICommand* stopped = &tick;
+    Model().GetTimerProvider()->StopTimer(stopped, false);
+}
+
+TEST_F(SkinWindowOnAManualClock, ThreadModesTimeTheModelOnTheWindowsThreadAndSwitchBackToTheRunLoop)
+{
+    ASSERT_TRUE(Load("", "refresh_priority=\"high\" width=\"10\" height=\"10\""));
+    ASSERT_EQ(2, skin->GetTimerMode());
+    ASSERT_TRUE(skin->GetThreadedTimer().IsEnabled());
+    CTick tick;
+    Model().GetTimerProvider()->StartTimer(10, &tick);
+    // The manual clock stands still: only the window's own timer thread, on real time, makes
+    // the model tick; the ticks still run on the GUI thread.
+    for (int i = 0; i < 500 && tick.count < 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Run(0.0);
+    }
+    EXPECT_GE(tick.count, 2);
+    EXPECT_EQ(0, tick.offMain);
+
+    // Back to the GUI timer while loaded: the started timer goes on, on the run loop's time, and
+    // the window's thread stops.
+    skin->SetTimerMode(0);
+    EXPECT_FALSE(skin->GetThreadedTimer().IsEnabled());
+    Run(0.0);
+    tick.count = 0;
+    Run(0.035);
+    EXPECT_EQ(3, tick.count);
+    // And to a thread mode again: the thread starts and times the model once more.
+    skin->SetTimerMode(1);
+    EXPECT_TRUE(skin->GetThreadedTimer().IsEnabled());
+    tick.count = 0;
+    for (int i = 0; i < 500 && tick.count < 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Run(0.0);
+    }
+    EXPECT_GE(tick.count, 2);
+    Core::ICommand* stopped = &tick;
+    Model().GetTimerProvider()->StopTimer(stopped, false);
 }
 
 TEST_F(SkinWindow, WidgetsAreBoundByIdWhenTheModelEndsAndGoBackToPlaceholdersAtUnload)
@@ -547,6 +643,234 @@ TEST_F(SkinWindow, PushedStateIsExposedAsUpOrDown)
     // Published read-only, so a writable lookup finds nothing.
     EXPECT_EQ(nullptr, FindSkinObject<ISkinParam>(Model().GetObjects(), "b.pushed", false));
     skin->GetData().GetModel().Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The MODEL part and UI collections
+
+// A text label that records which ones exist, in the order they were built.
+class CCountedText : public CTextLightWidget
+{
+public:
+    CCountedText() : CTextLightWidget(true) { live.push_back(this); }
+    ~CCountedText() override { live.erase(std::find(live.begin(), live.end(), this)); }
+
+    std::string Text() { return GetText().GetValue(); }
+
+    static std::vector<CCountedText*> live;
+};
+
+std::vector<CCountedText*> CCountedText::live;
+
+class SkinWindowWithModel : public SkinWindow
+{
+protected:
+    void SetUp() override
+    {
+        SkinWindow::SetUp();
+        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+            return BuildText(h, a, new CCountedText());
+        });
+    }
+
+    // The texts of the live labels, left to right.
+    std::string Row()
+    {
+        std::vector<CCountedText*> labels = CCountedText::live;
+        std::sort(labels.begin(), labels.end(), [](CCountedText* a, CCountedText* b) {
+            return a->GetPosition().x < b->GetPosition().x;
+        });
+        std::string row;
+        for (CCountedText* label : labels)
+            row += (row.empty() ? "" : " ") + label->Text();
+        return row;
+    }
+    ISkinParam* Writable(const char* id) { return FindSkinObject<ISkinParam>(Model().GetObjects(), id, false); }
+    IConstSkinParam* Param(const char* id)
+    {
+        return FindSkinObject<IConstSkinParam>(Model().GetObjects(), id, false);
+    }
+};
+
+TEST_F(SkinWindowWithModel, AModelPartIsBuiltAndLinkedAndItsWidgetsBoundByIdInTheModelEndsOrder)
+{
+    skin->SetReportEnabled(true);
+    std::vector<std::string> reports;
+    AppKitDriver::SetModalResponder([&reports](const AppKitDriver::CModalRequest& request) {
+        reports.push_back(request.informativeText);
+        return NSInteger(1000);
+    });
+    ASSERT_TRUE(Load("<MODEL>"
+                     "  <PARAM id=\"gain\" min=\"0\" max=\"100\" default=\"10\"/>"
+                     "  <FORMULA_PARAM id=\"double\" formula=\"gain*2\"/>"
+                     "  <PARAM id=\"mirror\" min=\"0\" max=\"200\"/>"
+                     "  <PARAM_LINK from=\"double\" to=\"mirror\"/>"
+                     "  <STRING id=\"title\" default=\"Trilune\" persistent=\"true\"/>"
+                     "  <PARAM id=\"unused\" max=\"5\"/>"
+                     "</MODEL>"
+                     "<COLUMN><PARAM_TEXT param_id=\"mirror\"/><PARAM_TEXT param_id=\"gain\"/>"
+                     "<PARAM_TEXT param_id=\"alive\"/></COLUMN>",
+                     "width=\"240\" height=\"160\" show_info=\"true\""));
+    EXPECT_TRUE(skin->IsLoaded());
+    // Only what something refers to (or keeps) was built.
+    EXPECT_EQ(nullptr, Param("unused"));
+    ASSERT_NE(nullptr, FindSkinObject<ISkinString>(Model().GetObjects(), "title", false));
+    EXPECT_STREQ("Trilune", FindSkinObject<ISkinString>(Model().GetObjects(), "title", false)->GetValue());
+    ASSERT_EQ(3u, gConnections.size());
+    EXPECT_EQ(Param("mirror"), gConnections[0]);
+    EXPECT_EQ(Param("gain"), gConnections[1]);
+    // The model began at SKIN and again at MODEL; it has one "alive", alive once loaded.
+    EXPECT_EQ(Param("alive"), gConnections[2]);
+    EXPECT_FLOAT_EQ(1.0f, Param("alive")->GetValue());
+    EXPECT_FLOAT_EQ(20.0f, Param("mirror")->GetValue());
+    Writable("gain")->SetValue(30.0f);
+    EXPECT_FLOAT_EQ(60.0f, Param("mirror")->GetValue());
+
+    // The report lists the passes and the stages of the model's end in their order.
+    ASSERT_EQ(1u, reports.size());
+    size_t at = 0;
+    for (const char* stage : {"Pre-Parsing the model...", "Parsing the skin...",
+                              "Pre-Linking objects (managing dynamic collections)...", "Setting up collections count...",
+                              "Linking objects...", "Storing objects information...", "Cleaning...",
+                              "Building widgets..."})
+    {
+        const size_t found = reports[0].find(stage, at);
+        ASSERT_NE(std::string::npos, found) << stage << " in\n" << reports[0];
+        at = found;
+    }
+}
+
+TEST_F(SkinWindowWithModel, AUIForEachFollowsItsSourceAndItemsBuiltLaterOpenTheirOwnNativeWidgets)
+{
+    ASSERT_TRUE(Load("<ROW spacing=\"2\" h_align=\"left\" v_align=\"top\">"
+                     "  <COLLECTION id=\"a\" count=\"2\"><TEXT text=\"$item_id$\" width=\"40\"/></COLLECTION>"
+                     "</ROW>"
+                     "<FOREACH id=\"f\" collection_id=\"a\" item_name=\"it\">"
+                     "  <TEXT text=\"f:$a_it$\" system_widget=\"true\" width=\"40\"/>"
+                     "</FOREACH>",
+                     "width=\"400\" height=\"100\""));
+    auto texts = [] {
+        std::vector<std::string> all;
+        for (CCountedText* label : CCountedText::live)
+            all.push_back(label->Text());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    auto allOpen = [] {
+        for (CCountedText* label : CCountedText::live)
+        {
+            GUI::IWidget* host = label->GetHostWidget();
+            if (host == nullptr || !host->IsCreated())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "a[1]", "f:a[0]", "f:a[1]"}), texts());
+    EXPECT_TRUE(allOpen());
+    DataModel::ICollection* a = FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "a", false);
+    ASSERT_NE(nullptr, a);
+    a->SetCount(3);
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "a[1]", "a[2]", "f:a[0]", "f:a[1]", "f:a[2]"}), texts());
+    // The new FOREACH item's adapter was opened by the item itself, after the load.
+    EXPECT_TRUE(allOpen());
+    a->SetCount(0);
+    EXPECT_TRUE(CCountedText::live.empty());
+    a->SetCount(1);
+    EXPECT_EQ((std::vector<std::string>{"a[0]", "f:a[0]"}), texts());
+    EXPECT_TRUE(allOpen());
+}
+
+TEST_F(SkinWindowWithModel, NestedUICollectionsBuildAndRemoveTheirItems)
+{
+    ASSERT_TRUE(Load("<COLUMN h_align=\"left\" v_align=\"top\">"
+                     "  <COLLECTION id=\"rows\" item_name=\"r\" count=\"2\">"
+                     "    <ROW><COLLECTION id=\"$r$.cells\" count=\"2\"><TEXT text=\"$item_id$\" width=\"90\"/>"
+                     "    </COLLECTION></ROW>"
+                     "  </COLLECTION>"
+                     "</COLUMN>",
+                     "width=\"400\" height=\"100\""));
+    std::vector<std::pair<Core::C2DPoint, std::string>> cells;
+    for (CCountedText* label : CCountedText::live)
+    {
+        Core::C2DPoint at = label->GetPosition();
+        for (GUI::ILightWidget* p = label->GetParent(); p != nullptr; p = p->GetParent())
+            at = Core::C2DPoint(at.x + p->GetPosition().x, at.y + p->GetPosition().y);
+        cells.emplace_back(at, label->Text());
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    ASSERT_EQ(4u, cells.size());
+    EXPECT_EQ("rows[0].cells[0]", cells[0].second);
+    EXPECT_EQ("rows[0].cells[1]", cells[1].second);
+    EXPECT_EQ("rows[1].cells[0]", cells[2].second);
+    EXPECT_EQ("rows[1].cells[1]", cells[3].second);
+    EXPECT_EQ(cells[0].first.y, cells[1].first.y);
+    EXPECT_LT(cells[1].first.y, cells[2].first.y);
+    ASSERT_NE(nullptr, FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows[1].cells", false));
+    FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows", false)->SetCount(1);
+    EXPECT_EQ(2u, CCountedText::live.size());
+    EXPECT_EQ(nullptr, FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows[1].cells", false));
+    skin->UnloadSkin();
+    EXPECT_TRUE(CCountedText::live.empty());
+}
+
+TEST_F(SkinWindowWithModel, AWidgetBoundToARemovedItemsObjectGoesBackToThePlaceholder)
+{
+    ASSERT_TRUE(Load("<MODEL>"
+                     "  <COLLECTION id=\"bands\" item_name=\"band\" count=\"2\">"
+                     "    <PARAM id=\"$band$.gain\" max=\"10\" default=\"3\"/>"
+                     "  </COLLECTION>"
+                     "</MODEL>"
+                     "<COLUMN><PARAM_TEXT param_id=\"bands[0].gain\"/><PARAM_TEXT param_id=\"bands[1].gain\"/></COLUMN>"));
+    ASSERT_EQ(2u, gConnections.size());
+    EXPECT_EQ(Param("bands[1].gain"), gConnections[1]);
+    FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "bands", false)->SetCount(1);
+    ASSERT_EQ(3u, gConnections.size());
+    EXPECT_EQ(&Model().GetPlaceholderParam(), gConnections[2]);
+    skin->UnloadSkin();
+    EXPECT_EQ(5u, gConnections.size());
+}
+
+TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayoutWhereItStands)
+{
+    ASSERT_TRUE(Load("<ROW spacing=\"4\" h_align=\"left\" v_align=\"top\">"
+                     "  <TEXT text=\"head\" width=\"30\"/>"
+                     "  <COLLECTION id=\"strip\" item_name=\"band\" count=\"1\" max_count=\"8\">"
+                     "    <TEXT text=\"$band$\" width=\"50\"/>"
+                     "    <MODEL><PARAM id=\"$band$.level\" max=\"5\" persistent=\"true\"/></MODEL>"
+                     "  </COLLECTION>"
+                     "  <TEXT text=\"tail\" width=\"30\"/>"
+                     "</ROW>"
+                     "<MODEL>"
+                     "  <PARAM id=\"bands\" type=\"integer\" min=\"0\" max=\"8\" default=\"3\"/>"
+                     "  <PARAM_LINK from=\"bands\" to=\"strip.count\"/>"
+                     "</MODEL>",
+                     "width=\"400\" height=\"100\""));
+    const DataModel::IConstCollection* strip =
+        FindSkinObject<DataModel::IConstCollection>(Model().GetObjects(), "strip", false);
+    ASSERT_NE(nullptr, strip);
+    EXPECT_EQ(3, strip->GetCount());
+    EXPECT_EQ("head strip[0] strip[1] strip[2] tail", Row());
+    // Each item's own model objects join the skin's model while the item exists.
+    EXPECT_NE(nullptr, Param("strip[2].level"));
+    // Every item follows the one before it in the row, with the row's spacing.
+    std::vector<CCountedText*> labels = CCountedText::live;
+    std::sort(labels.begin(), labels.end(),
+              [](CCountedText* a, CCountedText* b) { return a->GetPosition().x < b->GetPosition().x; });
+    EXPECT_EQ(34, labels[1]->GetPosition().x);
+    EXPECT_EQ(88, labels[2]->GetPosition().x);
+    EXPECT_EQ(196, labels[4]->GetPosition().x);
+
+    Writable("bands")->SetValue(5.0f);
+    EXPECT_EQ(5, strip->GetCount());
+    EXPECT_EQ("head strip[0] strip[1] strip[2] strip[3] strip[4] tail", Row());
+    Writable("bands")->SetValue(1.0f);
+    EXPECT_EQ("head strip[0] tail", Row());
+    EXPECT_EQ(nullptr, Param("strip[2].level"));
+    EXPECT_EQ(3u, CCountedText::live.size());
+    skin->UnloadSkin();
+    EXPECT_TRUE(CCountedText::live.empty());
 }
 
 }  // namespace

@@ -695,6 +695,69 @@ TEST_F(SkinModelFactoryTest, AnItemsDuplicateIdIsRefusedAndLeavesTheEnclosingObj
     EXPECT_FLOAT_EQ(5.0f, Param("shared")->GetValue());
 }
 
+TEST_F(SkinModelFactoryTest, LinksToAnItemsObjectsLetGoOfThemBeforeTheItemGoes)
+{
+    ASSERT_TRUE(Load("<COLLECTION id=\"bands\" item_name=\"band\" count=\"3\">"
+                     "<PARAM id=\"$band$.gain\" max=\"10\"/></COLLECTION>"
+                     "<PARAM id=\"master\" max=\"10\"/>"
+                     "<PARAM id=\"meter\" max=\"10\"/>"
+                     "<PARAM_LINK from=\"master\" to=\"bands[1].gain\"/>"
+                     "<PARAM_LINK from=\"bands[2].gain\" to=\"meter\"/>"
+                     "<PARAM_LINK from=\"master\" to=\"bands[0].gain\"/>"
+                     "<CURVE id=\"shape\"/>"
+                     "<COLLECTION id=\"curves\" count=\"1\"><CURVE id=\"$item_id$.c\"/></COLLECTION>"
+                     "<CURVE_VALUE_PARAM id=\"probe\" curve_id=\"curves[0].c\" x_param_id=\"master\"/>"));
+    WritableParam("master")->SetValue(4.0f);
+    EXPECT_FLOAT_EQ(4.0f, Param("bands[1].gain")->GetValue());
+    WritableParam("bands[2].gain")->SetValue(7.0f);
+    EXPECT_FLOAT_EQ(7.0f, Param("meter")->GetValue());
+
+    // Items 1 and 2 go: the links that reached them are disconnected, the others go on.
+    Find<DataModel::ICollection>("bands")->SetCount(1);
+    WritableParam("master")->SetValue(6.0f);
+    EXPECT_FLOAT_EQ(6.0f, Param("bands[0].gain")->GetValue());
+    EXPECT_FLOAT_EQ(7.0f, Param("meter")->GetValue());
+    // A new item under the same id is not linked again.
+    Find<DataModel::ICollection>("bands")->SetCount(3);
+    WritableParam("master")->SetValue(2.0f);
+    EXPECT_FLOAT_EQ(0.0f, Param("bands[1].gain")->GetValue());
+    WritableParam("bands[2].gain")->SetValue(9.0f);
+    EXPECT_FLOAT_EQ(7.0f, Param("meter")->GetValue());
+
+    // A value parameter reading an item's curve lets go of it as well.
+    Find<DataModel::ICollection>("curves")->SetCount(0);
+    WritableParam("master")->SetValue(3.0f);
+    EXPECT_FLOAT_EQ(0.0f, Param("probe")->GetValue());
+}
+
+TEST_F(SkinModelFactoryTest, NestedCollectionsMakeNoMoreItemsThanTheModelsBound)
+{
+    EXPECT_EQ(16384, model.GetMaxCollectionItems());
+    // 4096 items of 4096 items each would be sixteen million models; a lower bound keeps the test
+    // quick and shows the same.
+    model.SetMaxCollectionItems(10);
+    ASSERT_TRUE(Load("<COLLECTION id=\"outer\" item_name=\"o\" count=\"4096\">"
+                     "<COLLECTION id=\"$o$.inner\" count=\"4096\"><STRING id=\"$item_id$.s\"/></COLLECTION>"
+                     "</COLLECTION>"));
+    EXPECT_EQ(10, model.GetCollectionItemsCount());
+    const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("Collections make more than the 10 items a skin can hold; the items past it are left empty.",
+              errors[0]);
+    // The outer item and nine inner ones were built; the counts stay as asked.
+    EXPECT_EQ(4096, Find<DataModel::ICollection>("outer")->GetCount());
+    EXPECT_EQ(4096, Find<DataModel::ICollection>("outer[0].inner")->GetCount());
+    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].inner[8].s"));
+    EXPECT_EQ(nullptr, Find<IConstSkinString>("outer[0].inner[9].s"));
+    EXPECT_EQ(nullptr, Find<DataModel::ICollection>("outer[1].inner"));
+    // Items that go make room again.
+    Find<DataModel::ICollection>("outer")->SetCount(0);
+    EXPECT_EQ(0, model.GetCollectionItemsCount());
+    Find<DataModel::ICollection>("outer")->SetCount(1);
+    EXPECT_EQ(10, model.GetCollectionItemsCount());
+    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].inner[8].s"));
+}
+
 TEST_F(SkinModelFactoryTest, CollectionErrors)
 {
     EXPECT_FALSE(Load("<COLLECTION count=\"2\"><PARAM id=\"x\"/></COLLECTION>"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -80,4 +81,42 @@ TEST(MTEventProvider, ConcurrentRegistrationAndNotification)
         thread.join();
     EXPECT_EQ(notifications.load(), permanent.runs.load());
     EXPECT_EQ(1, provider.GetListenerCount());
+}
+
+// The audio thread's notification while another thread holds the provider: it returns at
+// once and the holder runs the listeners as soon as it lets go.
+TEST(MTEventProvider, NotifyWithoutWaitingHandsTheNotificationToTheHolder)
+{
+    System::CMTEventProvider provider;
+    std::atomic<bool> holding(false), release(false);
+    std::mutex mutex;
+    std::vector<std::thread::id> runners;
+    CFunctionCommand blocker([&] {
+        holding.store(true);
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    CFunctionCommand listener([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        runners.push_back(std::this_thread::get_id());
+    });
+    provider.AddListener(&blocker);
+    provider.AddListener(&listener);
+    std::thread holder([&] { provider.Notify(); });
+    while (!holding.load())
+        std::this_thread::yield();
+    provider.NotifyWithoutWaiting();  // would never return if it waited for the holder
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        EXPECT_TRUE(runners.empty());
+    }
+    release.store(true);
+    const std::thread::id holderId = holder.get_id();
+    holder.join();
+    EXPECT_EQ(runners, (std::vector<std::thread::id>{holderId, holderId}));
+
+    runners.clear();
+    provider.RemoveListener(&blocker);
+    provider.NotifyWithoutWaiting();  // a free provider runs its listeners at once
+    EXPECT_EQ(runners, (std::vector<std::thread::id>{std::this_thread::get_id()}));
 }

@@ -7,10 +7,12 @@
 namespace {
 
 std::atomic<std::size_t> allocationCount(0);
+thread_local std::size_t threadAllocationCount = 0;
 
 void* Allocate(std::size_t size)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocationCount;
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
         throw std::bad_alloc();
@@ -20,12 +22,14 @@ void* Allocate(std::size_t size)
 void* AllocateNoThrow(std::size_t size) noexcept
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocationCount;
     return std::malloc(size == 0 ? 1 : size);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocationCount;
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
         align = sizeof(void*);
@@ -120,7 +124,7 @@ void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
 namespace Quarn {
 namespace Testing {
 
-CAllocationCounter::CAllocationCounter() : start(0), stop(0), armed(false)
+CAllocationCounter::CAllocationCounter(EScope scope) : scope(scope), start(0), stop(0), armed(false)
 {
     Arm();
 }
@@ -132,7 +136,7 @@ CAllocationCounter::~CAllocationCounter()
 
 void CAllocationCounter::Arm()
 {
-    start = allocationCount.load(std::memory_order_relaxed);
+    start = Current();
     stop = start;
     armed = true;
 }
@@ -140,7 +144,7 @@ void CAllocationCounter::Arm()
 void CAllocationCounter::Disarm()
 {
     if (armed)
-        stop = allocationCount.load(std::memory_order_relaxed);
+        stop = Current();
     armed = false;
 }
 
@@ -151,7 +155,12 @@ bool CAllocationCounter::IsArmed() const
 
 std::size_t CAllocationCounter::GetCount() const
 {
-    return (armed ? allocationCount.load(std::memory_order_relaxed) : stop) - start;
+    return (armed ? Current() : stop) - start;
+}
+
+std::size_t CAllocationCounter::Current() const
+{
+    return scope == eThisThread ? threadAllocationCount : allocationCount.load(std::memory_order_relaxed);
 }
 
 std::size_t GetTotalAllocationCount()

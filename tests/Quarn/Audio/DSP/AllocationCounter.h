@@ -18,8 +18,17 @@ namespace Testing {
 class CAllocationCounter
 {
 public:
-    CAllocationCounter();   // armed
-    ~CAllocationCounter();  // disarmed
+    enum EScope
+    {
+        eAnyThread,
+        // Only the allocations of the thread that made the counter (the audio thread of a test
+        // whose other threads, such as a worker loop, allocate at their own pace); the counter
+        // is then used on that thread only.
+        eThisThread
+    };
+
+    explicit CAllocationCounter(EScope scope = eAnyThread);  // armed
+    ~CAllocationCounter();                                  // disarmed
     CAllocationCounter(const CAllocationCounter&) = delete;
     CAllocationCounter& operator=(const CAllocationCounter&) = delete;
 
@@ -32,6 +41,9 @@ public:
     std::size_t GetCount() const;
 
 private:
+    std::size_t Current() const;
+
+    EScope scope;
     std::size_t start;
     std::size_t stop;
     bool armed;

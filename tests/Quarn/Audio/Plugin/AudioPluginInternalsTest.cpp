@@ -112,7 +112,7 @@ TEST_F(AudioPluginInternalsTest, HandsTheConnectionsToTheEditor)
         EXPECT_EQ(record.GetDataPaths(), &Config().GetDataPaths());
         EXPECT_NE(record.GetProcessInfo(), nullptr);
         EXPECT_NE(record.GetProductInfo(), nullptr);
-        EXPECT_EQ(record.GetModel(), nullptr);
+        EXPECT_EQ(record.GetModel(), &instance.internals->GetPluginModel());
 
         instance.internals->DisconnectGUI();
         EXPECT_EQ(editor->connections, nullptr);

@@ -1,0 +1,289 @@
+#include "Quarn/Audio/Plugin/AudioPluginModel.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
+#include "Quarn/Audio/Plugin/PluginSkinModel.h"
+#include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/FilePath.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/SkinModelLoading.h"
+#include "Quarn/System/CancellablePost.h"
+
+namespace Quarn {
+namespace Audio {
+namespace Plugin {
+
+namespace {
+
+// One shared model, with the number of instances that use it.
+struct CSharedModelEntry
+{
+    Core::CEventProvider useCountChanged;
+    std::unique_ptr<SkinEngine::CSkinModel> model;
+    int useCount = 0;
+};
+
+// The shared models by file path. Changed only on the worker loop; the mutex lets diagnostics
+// read the counts from another thread.
+struct CSharedModelCache
+{
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<CSharedModelEntry>> entries;
+};
+
+CSharedModelCache& SharedModels()
+{
+    static CSharedModelCache cache;
+    return cache;
+}
+
+bool IsExistingFile(const Core::CCharString& path)
+{
+    return path.GetLength() > 0 && Core::CFilePath::FileExists(path.GetCString());
+}
+
+}  // namespace
+
+CAudioPluginModel::CAudioPluginModel()
+    : sharedModel(nullptr), forwardModelChanged(this, &CAudioPluginModel::OnModelChanged),
+      forwardModelChanged2(this, &CAudioPluginModel::OnModelChanged2)
+{}
+
+CAudioPluginModel::~CAudioPluginModel()
+{
+    if (model)
+        OnWorker([this] { DoUnloadModel(); });
+    if (sharedModel != nullptr)
+        OnWorker([this] { DoReleaseSharedModel(); });
+}
+
+template <class F>
+bool CAudioPluginModel::OnWorker(F call) const
+{
+    System::CMessageLoopThread* loop = worker.GetInstance();
+    return loop != nullptr && loop->Invoke(System::NewCallCommand(std::move(call)), true);
+}
+
+System::CMessageLoopThread* CAudioPluginModel::GetWorker() const
+{
+    return worker.IsAcquired() ? worker.GetInstance() : nullptr;
+}
+
+void CAudioPluginModel::SetConnections(const IPluginGUIConnections* record)
+{
+    if (record == nullptr)
+    {
+        connections = CGUIConnections();
+        if (model)
+            OnWorker([this] { DoUnloadModel(); });
+        if (sharedModel != nullptr)
+            OnWorker([this] { DoReleaseSharedModel(); });
+        return;
+    }
+    connections.productInfo = record->GetProductInfo();
+    connections.processInfo = record->GetProcessInfo();
+    connections.inputParams = record->GetInputParams();
+    connections.outputParams = record->GetOutputParams();
+    connections.curves = record->GetOutputCurves();
+    connections.strings = record->GetOutputStrings();
+    connections.surfaces = record->GetOutputSurfaces();
+    connections.model = record->GetModel();
+    connections.state = record->GetPluginState();
+    connections.history = record->GetHistoryManager();
+    connections.midiController = record->GetMIDIController();
+    connections.defaultSettings = record->GetDefaultSettings();
+    connections.midiInputDefault = record->GetMIDIInputDefault();
+    connections.midiOutputDefault = record->GetMIDIOutputDefault();
+    connections.automationOutputDefault = record->GetAutomationOutputDefault();
+    connections.presets = record->GetPresets();
+    connections.dataPaths = record->GetDataPaths();
+    LoadSharedModel();
+    ReloadModel();
+}
+
+void CAudioPluginModel::GetModelPath(Core::CCharString& out) const
+{
+    out = "";
+    if (connections.dataPaths != nullptr)
+        out = connections.dataPaths->GetModelPath();
+}
+
+void CAudioPluginModel::GetSharedModelPath(Core::CCharString& out) const
+{
+    out = "";
+    if (connections.dataPaths != nullptr)
+        out = connections.dataPaths->GetSharedModelPath();
+}
+
+void CAudioPluginModel::LoadSharedModel()
+{
+    if (sharedModel != nullptr)
+        return;
+    Core::CCharString path;
+    GetSharedModelPath(path);
+    if (IsExistingFile(path))
+        OnWorker([this] { DoLoadSharedModel(); });
+}
+
+void CAudioPluginModel::DoLoadSharedModel()
+{
+    GetSharedModelPath(sharedModelPath);
+    const std::string key = sharedModelPath.GetCString();
+    CSharedModelCache& cache = SharedModels();
+    {
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        auto found = cache.entries.find(key);
+        if (found != cache.entries.end())
+        {
+            ++found->second->useCount;
+            found->second->useCountChanged.Notify();
+            sharedModel = found->second->model.get();
+            return;
+        }
+    }
+    System::CMessageLoopThread* loop = worker.GetInstance();
+    std::unique_ptr<CSharedModelEntry> entry(new CSharedModelEntry());
+    entry->model.reset(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
+    entry->useCount = 1;
+    CoreUtilities::CMemMessageLog log;
+    entry->model->SetLog(&log);
+    SkinEngine::ParseSkinModel(key.c_str(), entry->model.get(), &log);
+    loop->GetTimerProvider()->ResetCounters();
+    entry->model->SetLog(nullptr);
+    // Nothing is reported to the user: a damaged file simply gives no shared model.
+    if (log.GetMessagesCount(Core::IMessageLog::eError) > 0)
+    {
+        sharedModelPath = "";
+        return;
+    }
+    sharedModel = entry->model.get();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.entries[key] = std::move(entry);
+}
+
+void CAudioPluginModel::DoReleaseSharedModel()
+{
+    sharedModel = nullptr;
+    std::unique_ptr<CSharedModelEntry> doomed;
+    {
+        CSharedModelCache& cache = SharedModels();
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        auto found = cache.entries.find(sharedModelPath.GetCString());
+        if (found != cache.entries.end())
+        {
+            if (--found->second->useCount == 0)
+            {
+                doomed = std::move(found->second);
+                cache.entries.erase(found);
+            }
+            else
+            {
+                found->second->useCountChanged.Notify();
+            }
+        }
+    }
+    if (doomed)
+        doomed->useCountChanged.Notify();
+    doomed.reset();
+    sharedModelPath = "";
+}
+
+void CAudioPluginModel::ReloadModel()
+{
+    if (model)
+        OnWorker([this] { DoUnloadModel(); });
+    Core::CCharString path;
+    GetModelPath(path);
+    if (IsExistingFile(path))
+        OnWorker([this] { DoLoadModel(); });
+}
+
+void CAudioPluginModel::DoLoadModel()
+{
+    System::CMessageLoopThread* loop = worker.GetInstance();
+    GetModelPath(modelPath);
+    std::unique_ptr<SkinEngine::CSkinModel> loaded(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
+    CoreUtilities::CMemMessageLog log;
+    loaded->SetLog(&log);
+    LoadPluginSkinModel(modelPath.GetCString(), loaded.get(), &connections, &log, &forwardModelChanged,
+                        &forwardModelChanged2, sharedModel);
+    loop->GetTimerProvider()->ResetCounters();
+    loaded->SetLog(nullptr);
+    if (log.GetMessagesCount(Core::IMessageLog::eError) > 0)
+    {
+        // Its objects leave the plug-in's events before it goes.
+        loaded.reset();
+        modelPath = "";
+        return;
+    }
+    loaded->GetPersistentChangeEvent().AddListener(&forwardModelChanged);
+    loaded->GetTrackedChangeEvent().AddListener(&forwardModelChanged2);
+    model = std::move(loaded);
+}
+
+void CAudioPluginModel::DoUnloadModel()
+{
+    if (model)
+    {
+        model->GetPersistentChangeEvent().RemoveListener(&forwardModelChanged);
+        model->GetTrackedChangeEvent().RemoveListener(&forwardModelChanged2);
+        model.reset();
+    }
+    modelPath = "";
+}
+
+const char* CAudioPluginModel::GetStateKey() const
+{
+    const char* id = model->GetId();
+    return id != nullptr && id[0] != '\0' ? id : "model";
+}
+
+bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    if (model)
+        OnWorker([this, &stream] { stream.WriteObject(GetStateKey(), *model); });
+    return true;
+}
+
+bool CAudioPluginModel::DeSerialize(const Serialization::IReadDataStream& stream)
+{
+    if (model)
+        OnWorker([this, &stream] { stream.ReadObject(GetStateKey(), *model); });
+    return true;
+}
+
+const SkinEngine::ISkinModel* CAudioPluginModel::GetModel() const
+{
+    return model.get();
+}
+
+SkinEngine::ISkinModel* CAudioPluginModel::GetModel()
+{
+    return model.get();
+}
+
+const SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel() const
+{
+    return sharedModel;
+}
+
+SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel()
+{
+    return sharedModel;
+}
+
+int CAudioPluginModel::GetSharedModelUseCount(const char* path)
+{
+    CSharedModelCache& cache = SharedModels();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    auto found = cache.entries.find(path != nullptr ? path : "");
+    return found != cache.entries.end() ? found->second->useCount : 0;
+}
+
+}  // namespace Plugin
+}  // namespace Audio
+}  // namespace Quarn

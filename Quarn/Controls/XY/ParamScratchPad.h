@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Quarn/Controls/XY/ScratchPadControls.h"
+#include "Quarn/DataModel/ParamControl.h"
+#include "Quarn/GUI/LightWidget.h"
+#include "Quarn/Graphics/2DEmptyGraphics.h"
+
+namespace Quarn {
+namespace DataModel {
+namespace GUIWidgets {
+
+// An invisible pad that edits up to three parameters: drag for x and y, wheel and '+'/'-' for z.
+// A skin lays it over images or graphs.
+class CParamScratchPad : public GUI::CLightWidget
+{
+public:
+    // The parameters must outlive the pad (or be replaced through the controls first).
+    CParamScratchPad(TICaptureObject<float, Objects::IConstParamInfo>& x, TICaptureObject<float, Objects::IConstParamInfo>& y,
+                     TICaptureObject<float, Objects::IConstParamInfo>& z);
+    ~CParamScratchPad() override;
+
+    Graphics::C2DGraphicsBase* GetGraphics() override { return &graphics; }
+    GUI::IKeyboardTarget* GetOwnKeyboardTarget() override { return &keyboardControl; }
+    GUI::IMouseTarget* GetOwnMouseTarget() override { return &mouseControl; }
+
+    void SetXPixelRange(int pixels);
+    void SetYPixelRange(int pixels);
+    void SetZPixelRange(int pixels);
+    int GetXPixelRange() const { return static_cast<int>(mouseControl.xRange + 0.5f); }
+    int GetYPixelRange() const { return static_cast<int>(mouseControl.yRange + 0.5f); }
+    int GetZPixelRange() const { return static_cast<int>(mouseControl.zRange + 0.5f); }
+    void SetZEnabled(bool enabled);
+
+    Controls::CParamControl xControl;
+    Controls::CParamControl yControl;
+    Controls::CParamControl zControl;
+
+    CScratchPadMouseControl& GetMouseControl() { return mouseControl; }
+    CScratchPadKeyboardControl& GetKeyboardControl() { return keyboardControl; }
+
+private:
+    Graphics::C2DEmptyGraphics graphics;
+    CScratchPadMouseControl mouseControl;
+    CScratchPadKeyboardControl keyboardControl;
+};
+
+}  // namespace GUIWidgets
+}  // namespace DataModel
+}  // namespace Quarn

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Quarn/Controls/ViewerTestSupport.h"
+#include "Quarn/Controls/XY/GUICurveRulers.h"
+#include "Quarn/Controls/XY/XYCurvesGraphics.h"
+#include "Quarn/DataModel/CaptureCurve.h"
+#include "Quarn/Graphics/GraphicsTestUtilities.h"
+
+namespace {
+
+using namespace Quarn;
+using namespace Quarn::DataModel;
+using GraphicsTest::CEventCount;
+using GUIWidgets::CXYCurvesGraphics;
+using GUIWidgets::CXYCurvesViewer;
+using Objects::CParamInfo;
+using ViewerTest::CFunction;
+using ViewerTest::CRecordingSurface;
+
+typedef std::pair<float, float> Pair;
+Pair P(float x, float y) { return Pair(x, y); }
+Pair P(const Core::C2DFloatPoint& p) { return Pair(p.x, p.y); }
+
+// A curve over x in 0..xMax and y in 0..1 with the function given.
+struct CCurve
+{
+    explicit CCurve(std::function<float(float)> f, float xMax = 100.0f)
+    {
+        curve.GetCurveInfo().SetXInfo(CParamInfo(Objects::eParamTypeFloat, 0.0f, xMax, 0.0f, "x"));
+        curve.GetCurveInfo().SetYInfo(CParamInfo(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.0f, "y"));
+        CFunction function(f);
+        curve.SetValue(function);
+    }
+    Objects::CCaptureCurve curve;
+};
+
+// Two identical linear curves on a 101 x 101 graph.
+class XYCurves : public ::testing::Test
+{
+protected:
+    XYCurves() { graph.SetSize(Core::C2DSize(101, 101)); }
+    std::vector<ViewerTest::CCall> Drawn(const char* kind)
+    {
+        CRecordingSurface surface;
+        graph.GetGraphics()->Draw(surface, nullptr);
+        return surface.Of(kind);
+    }
+
+    CCurve a{[](float x) { return x / 100.0f; }};
+    CCurve b{[](float x) { return x / 100.0f; }};
+    CXYCurvesViewer graph{a.curve, b.curve};
+    CXYCurvesGraphics& g = graph.GetXYGraphics();
+};
+
+TEST_F(XYCurves, IdenticalLinearCurvesLieOnTheRisingDiagonal)
+{
+    g.SetPositionsCount(2);
+    auto points = Drawn("points");
+    ASSERT_EQ(1u, points.size());
+    ASSERT_EQ(2u, points[0].points.size());
+    EXPECT_EQ(P(0, 100), P(points[0].points[0]));
+    EXPECT_EQ(P(100, 0), P(points[0].points[1]));
+    g.SetGraphStyle(CXYCurvesGraphics::eCurve);
+    g.SetPositionsCount(11);
+    auto lines = Drawn("polyline");
+    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(11u, lines[0].points.size());
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(P(10.0f * i, 100.0f - 10.0f * i), P(lines[0].points[i])) << i;
+    EXPECT_TRUE(lines[0].whole);
+    g.SetAntiAlias(true);
+    lines = Drawn("polyline");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_FALSE(lines[0].whole);
+    EXPECT_FLOAT_EQ(100.0f, lines[0].points[0].y);
+}
+
+TEST_F(XYCurves, FewerThanTwoPositionsDrawNothingAndOutOfRangeSamplesAreNotClamped)
+{
+    for (int count : {0, 1})
+    {
+        g.SetPositionsCount(count);
+        EXPECT_TRUE(Drawn("points").empty()) << count;
+    }
+    CCurve high{[](float) { return 2.0f; }};
+    graph.yViewer.Connect(high.curve);
+    g.SetPositionsCount(2);
+    auto points = Drawn("points");
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(-100.0f, points[0].points[0].y);
+    graph.yViewer.Connect(b.curve);  // before the curve goes
+}
+
+TEST_F(XYCurves, OnlyChangesRedrawAndZoomsOfTheValueAxesGiveExtraPixels)
+{
+    GraphicsTest::CRedrawRecorder redraws(g);
+    g.SetGraphStyle(CXYCurvesGraphics::eDots);
+    g.SetColor(Graphics::CColor(0, 0, 0));
+    g.SetPositionsCount(1024);
+    EXPECT_TRUE(redraws.rectangles.empty());
+    g.SetPositionsCount(512);
+    EXPECT_EQ(1u, redraws.rectangles.size());
+
+    CEventCount extra(g.GetExtraPixelsChangedEvent());
+    graph.SetSize(Core::C2DSize(200, 100));
+    graph.xViewer.GetXConfig().SetZoom(3.0f);  // the sampling axis: no influence
+    EXPECT_FLOAT_EQ(0.0f, g.GetXExtraPixels());
+    graph.xViewer.GetYConfig().SetZoom(4.0f);
+    EXPECT_FLOAT_EQ(600.0f, g.GetXExtraPixels());
+    graph.yViewer.GetYConfig().SetZoom(2.0f);
+    EXPECT_FLOAT_EQ(100.0f, g.GetYExtraPixels());
+    EXPECT_GE(extra.count, 3);
+}
+
+TEST(CurveRulers, LabelTheirAxisAndFollowARebinding)
+{
+    CCurve steps([](float x) { return x / 10.0f; }, 10.0f);
+    steps.curve.GetCurveInfo().SetXInfo(CParamInfo(Objects::eParamTypeInteger, 0.0f, 10.0f, 0.0f, "x"));
+    GUIWidgets::CGUIXCurveRuler xRuler(steps.curve);
+    GUIWidgets::CGUIYCurveRuler yRuler(steps.curve);
+    EXPECT_FALSE(xRuler.IsMouseSensitive());
+    xRuler.SetSize(Core::C2DSize(220, 20));
+    yRuler.SetSize(Core::C2DSize(30, 100));
+    auto texts = [](GUI::ILightWidget& ruler) {
+        CRecordingSurface surface;
+        ruler.GetGraphics()->Draw(surface, nullptr);
+        std::vector<ViewerTest::CCall> calls = surface.Of("text");
+        return calls;
+    };
+    auto xLabels = texts(xRuler);
+    EXPECT_EQ(11u, xLabels.size());
+    // Labels of the x ruler run along the width, of the y ruler along the height.
+    EXPECT_NE(xLabels.front().points[0].x, xLabels.back().points[0].x);
+    yRuler.viewer.GetYConfig().SetPositionsCount(5);
+    auto yLabels = texts(yRuler);
+    ASSERT_EQ(5u, yLabels.size());
+    EXPECT_NE(yLabels.front().points[0].y, yLabels.back().points[0].y);
+
+    CCurve wider([](float x) { return x; }, 4.0f);
+    wider.curve.GetCurveInfo().SetXInfo(CParamInfo(Objects::eParamTypeInteger, 0.0f, 4.0f, 0.0f, "x"));
+    xRuler.viewer.Connect(wider.curve);
+    EXPECT_EQ(5u, texts(xRuler).size());
+    xRuler.viewer.Connect(steps.curve);  // before the curve goes
+}
+
+}  // namespace
