@@ -6,6 +6,9 @@
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Quarn/Audio/Plugin/AudioPluginModel.h"
+#include "Quarn/Audio/Plugin/ModelToGUIExposure.h"
+#include "Quarn/Audio/Plugin/PluginObjectsExposure.h"
 #include "Quarn/Audio/Plugin/Preset.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/FilePath.h"
@@ -97,6 +100,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder)
       openWebsiteAction(this, &CAudioPluginSkinGUI::OpenWebsite, false, "Check for Updates"),
       openLegalAction(this, &CAudioPluginSkinGUI::OpenLegalInformation, false, "Legal Information"),
       undoStateListener(this, &CAudioPluginSkinGUI::OnUndoStateChanged),
+      midiInputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIInputEdited),
+      midiOutputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIOutputEdited),
       life(std::make_shared<int>(0))
 {
     skinWindow.SetMenuCommand(&openMenuAction);
@@ -187,6 +192,18 @@ void CAudioPluginSkinGUI::OnUndoStateChanged()
         undoAction->SetEnabled(connections.history->CanUndo());
     if (redoAction)
         redoAction->SetEnabled(connections.history->CanRedo());
+}
+
+void CAudioPluginSkinGUI::OnPresetMIDIInputEdited()
+{
+    if (connections.midiInputDefault != nullptr)
+        connections.midiInputDefault->SetValue(false);
+}
+
+void CAudioPluginSkinGUI::OnPresetMIDIOutputEdited()
+{
+    if (connections.midiOutputDefault != nullptr)
+        connections.midiOutputDefault->SetValue(false);
 }
 
 void CAudioPluginSkinGUI::Undo()
@@ -376,13 +393,22 @@ bool CAudioPluginSkinGUI::LoadSkin()
         {"LoadPreset", &loadPresetAction, hasState},
         {"SavePreset", &savePresetAction, hasState},
     };
+    SkinEngine::ISkinModel& model = skinWindow.GetData().GetModel();
+    ExposePluginObjectsToSkinModel(&connections, &model, registry, nullptr, skinWindow.GetChangeMarkingCommand(),
+                                   &midiInputEdited, &midiOutputEdited);
     for (const SNamedAction& named : actions)
     {
         if (!named.offered || !registry->IsReferenced(named.name))
             continue;
         auto* object = new Runtime::CDynamicObject();
         SkinEngine::AddSkinInterface<DataModel::Objects::IConstAction>(*object, named.action);
-        skinWindow.GetData().GetModel().GetObjects().Add(named.name, object, true);
+        model.GetObjects().Add(named.name, object, true);
+    }
+    if (connections.model != nullptr)
+    {
+        for (SkinEngine::ISkinModel* source : {connections.model->GetModel(), connections.model->GetSharedModel()})
+            if (source != nullptr)
+                ExposeModelToGUI(&model, source, registry);
     }
     return skinWindow.Create(&container, skinPath.GetCString(), true);
 }

@@ -116,6 +116,9 @@ private:
     void OnSkinWindowSizeChanged();
     void FireSizeChanged() { sizeChangedEvent.Notify(); }
     void OnUndoStateChanged();
+    // A skin edit of a MIDI setting makes the preset's settings its own.
+    void OnPresetMIDIInputEdited();
+    void OnPresetMIDIOutputEdited();
     void Undo();
     void Redo();
     void StoreUndoStep();
@@ -143,6 +146,8 @@ private:
     std::unique_ptr<CEditorAction> undoAction;
     std::unique_ptr<CEditorAction> redoAction;
     Core::TCommand<CAudioPluginSkinGUI> undoStateListener;
+    Core::TCommand<CAudioPluginSkinGUI> midiInputEdited;
+    Core::TCommand<CAudioPluginSkinGUI> midiOutputEdited;
     mutable System::CCriticalSection lock;
     // Expires with the editor: posted work checks it before it runs.
     std::shared_ptr<int> life;
