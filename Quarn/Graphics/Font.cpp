@@ -74,9 +74,14 @@ CTFontRef CFont::DetachNativeFont()
 
 CTFontRef GetSystemUIFont()
 {
-    // Made once and kept for the process.
-    static CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0, nullptr);
-    return CTFontRetain(font);
+    // Made once and kept for the image: a plug-in bundle that is unloaded lets it go.
+    struct CHolder
+    {
+        CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0, nullptr);
+        ~CHolder() { CTFontRelease(font); }
+    };
+    static const CHolder holder;
+    return CTFontRetain(holder.font);
 }
 
 namespace {

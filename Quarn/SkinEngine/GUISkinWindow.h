@@ -87,6 +87,10 @@ public:
     CGUISkinData& GetData() { return skinData; }
     CSkinModel::CState& GetState() { return state; }
     CSkinUIFactory& GetUIFactory() { return uiFactory; }
+    // Where the skin's owner defines its variables before a load.
+    CSkinParser& GetParser() { return parser; }
+    // Marks the skin as changed since the gesture began: the gesture's end stores an undo step.
+    Core::ICommand* GetChangeMarkingCommand() { return &setChangedCommand; }
     CoreUtilities::CMemMessageLog& GetLog() { return log; }
     System::CThreadedTimer& GetThreadedTimer() { return threadedTimer; }
     System::CThreadInvokerSerializer& GetThreadInvokerSerializer() { return threadInvokerSerializer; }

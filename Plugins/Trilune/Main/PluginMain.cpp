@@ -9,7 +9,10 @@
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/DSP/RegisterObjects.h"
 #include "Quarn/Audio/DSP/StereoFromMonoFilter.h"
+#include "Quarn/Audio/Plugin/AudioPluginConfig.h"
+#include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/MIDICCSetting.h"
+#include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Audio/Plugin/PluginGUI.h"
 #include "Quarn/DataModel/ProductInfo.h"
 #include "Quarn/Math/RegisterObjects.h"
@@ -66,10 +69,13 @@ Quarn::Audio::DSP::IFilter* CreateFilter()
     return new CPluginFilter;
 }
 
-// The editor comes with the skinned editor; until then an instance has none.
+// The skinned editor, over the data folder of this bundle; the caller owns it.
 Quarn::Audio::Plugin::IPluginGUI* CreateEditor()
 {
-    return nullptr;
+    const Quarn::Audio::Plugin::IAudioPluginDataPath& paths =
+        Quarn::Audio::Plugin::GetPluginStaticSettings().GetDataPaths();
+    return new Quarn::Audio::Plugin::CAudioPluginSkinGUI(
+        Quarn::Audio::Plugin::CAudioPluginSkinGUI::DataFolderOf(paths).c_str());
 }
 
 CProcess* CreateEffect(CEffectType* /*type*/)

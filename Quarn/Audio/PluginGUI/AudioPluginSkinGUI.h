@@ -1,0 +1,158 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Quarn/Audio/Plugin/GUIConnections.h"
+#include "Quarn/Audio/Plugin/PluginGUI.h"
+#include "Quarn/Core/CharString.h"
+#include "Quarn/Core/Command.h"
+#include "Quarn/Core/EventProvider.h"
+#include "Quarn/DataModel/Action.h"
+#include "Quarn/GUI/IsolationWidget.h"
+#include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/System/CriticalSection.h"
+
+namespace Quarn {
+namespace Audio {
+namespace Plugin {
+
+class CAudioPluginSkinGUI;
+class IAudioPluginDataPath;
+
+// An editor action. A posted one runs its work later on the GUI thread, through the skin
+// window's invoker, and never after the editor is gone.
+class CEditorAction : public DataModel::Objects::CAction
+{
+public:
+    typedef void (CAudioPluginSkinGUI::*Member)();
+    CEditorAction(CAudioPluginSkinGUI* editor, Member member, bool posted, const char* name);
+
+private:
+    class CRun : public Core::ICommand
+    {
+    public:
+        CRun(CEditorAction& action) : action(action) {}
+        void Execute() override;
+
+    private:
+        CEditorAction& action;
+    };
+
+    CAudioPluginSkinGUI* editor;
+    Member member;
+    bool posted;
+};
+
+// The plug-in's editor: a skin window in a plain container view placed in the host's view, the
+// skin chosen for the preset, the global skin or a file the user picks, with fallbacks down to
+// the factory default skin; the editor menu and its actions. Its own state is the "GUI" entry
+// of the plug-in state. GUI thread, except Serialize and DeSerialize.
+class CAudioPluginSkinGUI : public virtual IPluginGUI
+{
+public:
+    static const char* const kSkinsPageAddress;
+    static const char* const kWebsiteAddress;
+
+    explicit CAudioPluginSkinGUI(const char* dataFolder);
+    // The data folder of a plug-in: the folder that holds its Skins folder.
+    static std::string DataFolderOf(const IAudioPluginDataPath& paths);
+    ~CAudioPluginSkinGUI() override;
+    CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+    CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+
+    // IPluginGUI
+    void SetConnections(const IPluginGUIConnections* connections) override;
+    bool Attach(void* parentView) override;
+    void Detach() override;
+    void SetVisible(bool visible) override;
+    void SetBounds(const Core::C2DRectangle& bounds) override;
+    Core::C2DSize GetSize() override;
+    void* GetNativeHandle() override { return container.GetNativeHandle(); }
+    Core::IEventProvider& GetSizeChangedEvent() override { return sizeChangedEvent; }
+    Core::IEventProvider& GetOpacityChangedEvent() override { return skinWindow.GetOpacityChangedEvent(); }
+    float GetOpacity() override { return skinWindow.GetOpacity(); }
+    const char* GetName() const { return ""; }
+
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(const Serialization::IReadDataStream& stream) override;
+
+    // Skin choice and loading.
+    bool LoadSkin();
+    bool LoadSkinWithFallbacks();
+    bool ChooseSkinFile();
+
+    // The menu and what its items do.
+    void OpenMenu();
+    void DisplayAbout();
+    void OpenManual();
+    void OpenWebsite();
+    void OpenSkinsPage();
+    void OpenLegalInformation();
+    void SavePresetFile();
+    void LoadPresetFile();
+    void LoadFactoryPreset(int index);
+    void SetPresetSkin();
+    void UseGlobalSkin();
+
+    bool GetUseGlobalSkin() const { return useGlobalSkin; }
+    const char* GetSkinPath() const { return skinPath.GetCString(); }
+    SkinEngine::CGUISkinWindow& GetSkinWindow() { return skinWindow; }
+    GUI::CIsolationWidget& GetContainer() { return container; }
+    DataModel::Objects::IAction* GetUndoAction() { return undoAction.get(); }
+    DataModel::Objects::IAction* GetRedoAction() { return redoAction.get(); }
+    CEditorAction& GetOpenMenuAction() { return openMenuAction; }
+    CEditorAction& GetLoadPresetAction() { return loadPresetAction; }
+
+    // The invoker that runs the posted actions and size notifications.
+    System::IThreadInvoker* GetInvoker() { return skinWindow.GetThreadInvoker(); }
+    // Runs member later on the GUI thread unless the editor is gone by then.
+    void Post(CEditorAction::Member member);
+
+private:
+    void WriteState(Serialization::IWriteDataStream& stream) const;
+    void ReadState(const Serialization::IReadDataStream& stream);
+    void OnSkinWindowSizeChanged();
+    void FireSizeChanged() { sizeChangedEvent.Notify(); }
+    void OnUndoStateChanged();
+    // A skin edit of a MIDI setting makes the preset's settings its own.
+    void OnPresetMIDIInputEdited();
+    void OnPresetMIDIOutputEdited();
+    void Undo();
+    void Redo();
+    void StoreUndoStep();
+    void ShowMessage(const char* text, const char* title, int style);
+    std::string GlobalSkinFile() const;
+    std::string FactoryDefaultSkinFile() const;
+    // The skin file may come from a host project or a preset made elsewhere.
+    bool IsLoadableSkinFile() const;
+
+    bool useGlobalSkin;
+    Core::CCharString skinPath;
+    Core::CCharString dataFolder;
+    Core::TCommand<CAudioPluginSkinGUI> skinSizeListener;
+    Core::CEventProvider sizeChangedEvent;
+    SkinEngine::CGUISkinWindow skinWindow;
+    GUI::CIsolationWidget container;
+    CGUIConnections connections;
+    CEditorAction openMenuAction;
+    CEditorAction loadPresetAction;
+    CEditorAction savePresetAction;
+    CEditorAction displayAboutAction;
+    CEditorAction openManualAction;
+    CEditorAction openWebsiteAction;
+    CEditorAction openLegalAction;
+    std::unique_ptr<CEditorAction> undoAction;
+    std::unique_ptr<CEditorAction> redoAction;
+    Core::TCommand<CAudioPluginSkinGUI> undoStateListener;
+    Core::TCommand<CAudioPluginSkinGUI> midiInputEdited;
+    Core::TCommand<CAudioPluginSkinGUI> midiOutputEdited;
+    mutable System::CCriticalSection lock;
+    // Expires with the editor: posted work checks it before it runs.
+    std::shared_ptr<int> life;
+};
+
+}  // namespace Plugin
+}  // namespace Audio
+}  // namespace Quarn
