@@ -805,13 +805,6 @@ bool CSkinModelFactory::ReadParamDefinition(CParamInfo& info, const IConstNamedA
 bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
                                         const IConstNamedAttributes& attributes)
 {
-    return ReadValueFormat(converter, attributes, log, parser);
-}
-
-bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
-                                        const IConstNamedAttributes& attributes, IMessageLog* log,
-                                        CSkinParser* parser)
-{
     if (const char* format = attributes.GetValue("value_format"))
     {
         const char first = format[0];

@@ -116,11 +116,6 @@ public:
                             const char* prefix);
     bool ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
                          const Containers::IConstNamedAttributes& attributes);
-    // The same for builders outside a model pass: warnings go to the log, prefixed with the
-    // parser's current file.
-    static bool ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
-                                const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log,
-                                CSkinParser* parser);
     bool ExposeEnabled(Core::IEnable& target, const Containers::IConstNamedAttributes& attributes,
                        const char* prefix);
     bool ExposeReverse(DataModel::IReverse& target, const Containers::IConstNamedAttributes& attributes,
