@@ -97,10 +97,13 @@ void CSettingsPaneBase::TearDown()
     links.clear();
     useGlobalLink.reset();
     useGlobalBox = nullptr;
-    controls.clear();
+    // Last built, first gone: a control or a wrapper may stand on one built before it.
+    while (!controls.empty())
+        controls.pop_back();
     if (GUI::ILightWidget* root = content.GetRootWidget())
         root->RemoveAllChildren();
-    objects.clear();
+    while (!objects.empty())
+        objects.pop_back();
 }
 
 void CSettingsPaneBase::LinkEnableToUseGlobal(Core::IEnable& widget)
