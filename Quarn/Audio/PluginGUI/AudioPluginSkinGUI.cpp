@@ -99,6 +99,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder)
       openManualAction(this, &CAudioPluginSkinGUI::OpenManual, false, "User Manual"),
       openWebsiteAction(this, &CAudioPluginSkinGUI::OpenWebsite, false, "Check for Updates"),
       openLegalAction(this, &CAudioPluginSkinGUI::OpenLegalInformation, false, "Legal Information"),
+      resetMIDIAction(this, &CAudioPluginSkinGUI::ResetPresetMIDISettings, false, ""),
       undoStateListener(this, &CAudioPluginSkinGUI::OnUndoStateChanged),
       midiInputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIInputEdited),
       midiOutputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIOutputEdited),
@@ -392,6 +393,7 @@ bool CAudioPluginSkinGUI::LoadSkin()
         {"Redo", redoAction.get(), redoAction != nullptr},
         {"LoadPreset", &loadPresetAction, hasState},
         {"SavePreset", &savePresetAction, hasState},
+        {"ResetPresetMIDISettings", &resetMIDIAction, true},
     };
     SkinEngine::ISkinModel& model = skinWindow.GetData().GetModel();
     ExposePluginObjectsToSkinModel(&connections, &model, registry, nullptr, skinWindow.GetChangeMarkingCommand(),
@@ -499,6 +501,8 @@ void CAudioPluginSkinGUI::OpenMenu()
     CEditorAction skinsPage(this, &CAudioPluginSkinGUI::OpenSkinsPage, false, "Get More Skins");
     CEditorAction presetSkin(this, &CAudioPluginSkinGUI::SetPresetSkin, false, "Set Preset Skin...");
     CEditorAction globalSkin(this, &CAudioPluginSkinGUI::UseGlobalSkin, false, "Use Global Skin");
+    CEditorAction presetSettings(this, &CAudioPluginSkinGUI::OpenPresetSettings, false, "Preset Settings...");
+    CEditorAction globalSettings(this, &CAudioPluginSkinGUI::OpenGlobalSettings, false, "Global Settings...");
     globalSkin.SetEnabled(!useGlobalSkin);
 
     GUI::CPopupMenu menu;
@@ -534,6 +538,8 @@ void CAudioPluginSkinGUI::OpenMenu()
         menu.AddAction(&loadPresetAction, false);
         menu.AddAction(&savePresetAction, false);
     }
+    menu.AddAction(&presetSettings, false);
+    menu.AddAction(&globalSettings, false);
     menu.AddSeparator();
     IAudioPluginDataPath* paths = connections.dataPaths;
     if (paths != nullptr && Core::CFilePath::FileExists(paths->GetManualPath()))

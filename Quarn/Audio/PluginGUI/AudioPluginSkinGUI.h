@@ -95,6 +95,16 @@ public:
     void LoadFactoryPreset(int index);
     void SetPresetSkin();
     void UseGlobalSkin();
+    // The preset's MIDI mappings from the global ones, which it then follows.
+    void ResetPresetMIDISettings();
+
+    // The settings dialog on working copies of the preset's or the global settings, written
+    // back on Ok only.
+    void OpenPresetSettings();
+    void OpenGlobalSettings();
+    // What each dialog kept of its own layout between openings.
+    Serialization::CMemDataObject& GetPresetSettingsUIState() { return presetSettingsUIState; }
+    Serialization::CMemDataObject& GetGlobalSettingsUIState() { return globalSettingsUIState; }
 
     bool GetUseGlobalSkin() const { return useGlobalSkin; }
     const char* GetSkinPath() const { return skinPath.GetCString(); }
@@ -104,6 +114,7 @@ public:
     DataModel::Objects::IAction* GetRedoAction() { return redoAction.get(); }
     CEditorAction& GetOpenMenuAction() { return openMenuAction; }
     CEditorAction& GetLoadPresetAction() { return loadPresetAction; }
+    CEditorAction& GetResetPresetMIDISettingsAction() { return resetMIDIAction; }
 
     // The invoker that runs the posted actions and size notifications.
     System::IThreadInvoker* GetInvoker() { return skinWindow.GetThreadInvoker(); }
@@ -143,12 +154,15 @@ private:
     CEditorAction openManualAction;
     CEditorAction openWebsiteAction;
     CEditorAction openLegalAction;
+    CEditorAction resetMIDIAction;
     std::unique_ptr<CEditorAction> undoAction;
     std::unique_ptr<CEditorAction> redoAction;
     Core::TCommand<CAudioPluginSkinGUI> undoStateListener;
     Core::TCommand<CAudioPluginSkinGUI> midiInputEdited;
     Core::TCommand<CAudioPluginSkinGUI> midiOutputEdited;
     mutable System::CCriticalSection lock;
+    Serialization::CMemDataObject presetSettingsUIState;
+    Serialization::CMemDataObject globalSettingsUIState;
     // Expires with the editor: posted work checks it before it runs.
     std::shared_ptr<int> life;
 };

@@ -12,6 +12,7 @@
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Quarn/Audio/Plugin/Preset.h"
+#include "EditorTestSupport.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Containers/Vector.h"
 #include "Quarn/Core/FilePath.h"
@@ -25,35 +26,7 @@ namespace {
 using namespace Quarn;
 using namespace Quarn::Audio::Plugin;
 using AppKitDriver::CModalRequest;
-
-// An undo history that counts its snapshots and can be told what it can do.
-class CCountingHistory : public Serialization::IHistoryManager
-{
-public:
-    bool CanRedo() const override { return canRedo; }
-    bool CanUndo() const override { return canUndo; }
-    void Redo() override { ++redos; }
-    void Undo() override { ++undos; }
-    void Store() override { ++stores; }
-    void Update() override { ++updates; }
-    void Clear() override {}
-    Core::IEventProvider& GetRedoStateEvent() override { return redoEvent; }
-    Core::IEventProvider& GetUndoStateEvent() override { return undoEvent; }
-
-    bool canRedo = false;
-    bool canUndo = false;
-    int redos = 0, undos = 0, stores = 0, updates = 0;
-    Core::CEventProvider redoEvent, undoEvent;
-};
-
-// A plug-in state of one number: what preset files carry.
-class CNumberState : public Serialization::ISerializable
-{
-public:
-    bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("number", number); }
-    bool DeSerialize(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("number", number); }
-    int number = 7;
-};
+using namespace EditorTest;
 
 class CNamedPreset : public IPreset
 {
@@ -74,132 +47,9 @@ public:
     std::vector<std::unique_ptr<CNamedPreset>> presets;
 };
 
-const char* const kGoodSkin = "<SKIN width=\"64\" height=\"48\" background_color=\"#203040\"></SKIN>";
-const char* const kBadSkin = "<SKIN width=\"64\"";
-
-class Editor : public WidgetTest::CWindowFixture
+class Editor : public EditorTest::CEditorFixture
 {
-protected:
-    void SetUp() override
-    {
-        CWindowFixture::SetUp();
-        data = folder.Path("data");
-        user = folder.Path("user");
-        Core::CFilePath::CreateFolder(data.c_str());
-        Core::CFilePath::CreateFolder((data + "/Skins").c_str());
-        Core::CFilePath::CreateFolder(user.c_str());
-        paths.reset(new CAudioPluginFilePathsBase(data.c_str(), user.c_str()));
-        settings.reset(new CAudioPluginDefaultSettings(*paths));
-        Script();
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        settings.reset();
-        paths.reset();
-        CWindowFixture::TearDown();
-    }
-
-    std::string Write(const std::string& relative, const char* text)
-    {
-        const std::string path = data + "/" + relative;
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::string FactorySkin() const { return data + "/Skins/default.xml"; }
-    bool GlobalSettingsSaved() const { return Core::CFilePath::FileExists(paths->GetGlobalSettingsPath()); }
-
-    void Connect()
-    {
-        editor.reset(new CAudioPluginSkinGUI(data.c_str()));
-        editor->GetSkinWindow().SetReportEnabled(false);
-        connections.defaultSettings = settings.get();
-        connections.dataPaths = paths.get();
-        connections.history = &history;
-        connections.state = &state;
-        editor->SetConnections(&connections);
-    }
-    // The state a host project or a preset hands the editor before it is attached.
-    void ReadPresetSkin(const char* skinFile)
-    {
-        Serialization::CMemDataObject stream;
-        stream.WriteBool("useDefault", false);
-        stream.WriteString("skinFile", skinFile);
-        editor->DeSerialize(stream);
-    }
-
-    // Message boxes go to the transcript as "title: text"; open panels take the next queued
-    // answer ("" cancels) and one nobody expected fails the test; menus record their items and
-    // take the next queued label path ("" dismisses).
-    void Script()
-    {
-        AppKitDriver::SetModalResponder([this](const CModalRequest& request) -> NSInteger {
-            switch (request.kind)
-            {
-            case CModalRequest::eAlert:
-                transcript.push_back(request.messageText + ": " + request.informativeText);
-                return 1000;
-            case CModalRequest::eOpenPanel:
-            case CModalRequest::eSavePanel:
-            {
-                dialogs.push_back(request.messageText);
-                if (answers.empty())
-                {
-                    ADD_FAILURE() << "unexpected file dialog " << request.messageText;
-                    return NSCancelButton;
-                }
-                const std::string answer = answers.front();
-                answers.pop_front();
-                if (answer.empty())
-                    return NSCancelButton;
-                AppKitDriver::SetPanelFilename(request.object, answer.c_str());
-                return NSOKButton;
-            }
-            case CModalRequest::eMenu:
-            {
-                std::string snapshot;
-                for (size_t i = 0; i < request.items.size(); ++i)
-                {
-                    id item = ObjCSend<id>(request.object, "itemAtIndex:", NSInteger(i));
-                    const bool checked = ObjCSend<NSInteger>(item, "state") != 0;
-                    const bool enabled = ObjCSend<BOOL>(item, "isEnabled") != NO;
-                    snapshot += (i > 0 ? "|" : "") + std::string(checked ? "*" : "") + request.items[i] +
-                                (enabled || request.items[i] == "-" ? "" : "(off)");
-                }
-                menus.push_back(snapshot);
-                if (menuAnswers.empty())
-                    return -1;
-                const std::string label = menuAnswers.front();
-                menuAnswers.pop_front();
-                for (size_t i = 0; i < request.items.size(); ++i)
-                    if (request.items[i] == label)
-                        return NSInteger(i);
-                return -1;
-            }
-            default:
-                return 0;
-            }
-        });
-    }
-
-    GraphicsTest::CTempFolder folder;
-    std::string data, user;
-    std::unique_ptr<CAudioPluginFilePathsBase> paths;
-    std::unique_ptr<CAudioPluginDefaultSettings> settings;
-    CCountingHistory history;
-    CNumberState state;
-    CGUIConnections connections;
-    std::unique_ptr<CAudioPluginSkinGUI> editor;
-    std::vector<std::string> transcript, dialogs, menus;
-    std::deque<std::string> answers, menuAnswers;
 };
-
-// Runs what was posted to the GUI thread.
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-}
 
 const std::string kCouldNotLoad = "Error: Could not load skin. Please choose a valid skin file.";
 const std::string kLoadingGlobal = "Information: Loading global skin.";
@@ -282,7 +132,7 @@ TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
     ASSERT_TRUE(editor->Attach(content));
     editor->OpenMenu();
     // No manual, no legal folder, nothing to undo or redo.
-    EXPECT_EQ("Set Preset Skin...|*Use Global Skin(off)|-|Undo(off)|Redo(off)|-|Load Preset...|Save Preset...|-|"
+    EXPECT_EQ("Set Preset Skin...|*Use Global Skin(off)|-|Undo(off)|Redo(off)|-|Load Preset...|Save Preset...|Preset Settings...|Global Settings...|-|"
               "Check for Updates|Get More Skins|-|About",
               menus.back());
 
@@ -295,7 +145,7 @@ TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
     ASSERT_TRUE(editor->Attach(content));
     menuAnswers = {"Factory Presets", "Bright"};
     editor->OpenMenu();
-    EXPECT_EQ("Factory Presets|-|Set Preset Skin...|*Use Global Skin(off)|-|-|-|Check for Updates|Get More Skins|-|About",
+    EXPECT_EQ("Factory Presets|-|Set Preset Skin...|*Use Global Skin(off)|-|-|Preset Settings...|Global Settings...|-|Check for Updates|Get More Skins|-|About",
               menus[1]);
     EXPECT_EQ("Warm|Bright", menus[2]);
     EXPECT_EQ(std::vector<std::string>{"apply Bright"}, log);
@@ -306,7 +156,7 @@ TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
     editor->SetPresetSkin();
     EXPECT_FALSE(editor->GetUseGlobalSkin());
     editor->OpenMenu();
-    EXPECT_EQ("Factory Presets|-|Set Preset Skin...|Use Global Skin|-|-|-|Check for Updates|Get More Skins|-|About",
+    EXPECT_EQ("Factory Presets|-|Set Preset Skin...|Use Global Skin|-|-|Preset Settings...|Global Settings...|-|Check for Updates|Get More Skins|-|About",
               menus.back());
     EXPECT_EQ(std::vector<std::string>{"Choose skin for current preset"}, dialogs);
 }
