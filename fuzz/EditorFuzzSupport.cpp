@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
 #include "Quarn/Audio/Plugin/AudioPluginConfig.h"
+#include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "fuzz/InstanceFuzzSupport.h"
 #include "fuzz/SkinFuzzSupport.h"
 
@@ -21,6 +22,7 @@ std::string& Answer()
 Quarn::Audio::Plugin::CAudioPluginSkinGUI* MakeEditor()
 {
     const id content = HeadlessContent(QUARN_FUZZ_IMAGES);
+    Quarn::GUI::CAutoreleasePool pool;
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest& request) -> NSInteger {
         switch (request.kind)
         {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "fuzz/EditorFuzzSupport.h"
 #include "fuzz/SkinFuzzSupport.h"
 #include "tests/LeakSuppressions.h"
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16384)
         return -1;
+    // What Cocoa calls autorelease goes with each input, as with each event of a run loop.
+    Quarn::GUI::CAutoreleasePool pool;
     Quarn::Audio::Plugin::CAudioPluginSkinGUI& editor = QuarnFuzz::Editor();
     if (const char* seed = QuarnFuzz::SeedFile())
     {

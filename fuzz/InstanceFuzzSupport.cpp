@@ -21,6 +21,16 @@ using QuarnExt::RTASPlugin::CRTASEffectProcess;
 
 CRTASEffectProcess* created = nullptr;
 Quarn::Audio::Plugin::IPluginGUI* nextEditor = nullptr;
+CProcessGroup* group = nullptr;
+uint32_t type = 0;
+int32_t id = 0;
+
+// At exit, before the statics it follows go: what the instance holds (its editor with its views
+// and skin) is then freed rather than left to the leak checker.
+void DeleteInstance()
+{
+    group->FindProcessType(type)->DeleteProcess(id);
+}
 
 const Quarn::DataModel::Objects::CProductInfo& Product()
 {
@@ -45,16 +55,16 @@ CRTASEffectProcess& Process(Quarn::Audio::Plugin::IPluginGUI* editor)
         Platform::RegisterStandInFrameworks();
         nextEditor = editor;
         const Quarn::Audio::DSP::CProcessInfo info(1, 1);
-        static CProcessGroup* group = QuarnExt::RTASPlugin::CRTASProcessGroup::Create(
+        group = QuarnExt::RTASPlugin::CRTASProcessGroup::Create(
             FourCharCode("9rne"), CreateEqualizer, Product(), info, 1, false);
         group->SetHostCallback(&Platform::HostComponentCall);
         if (group->Initialize() != 0)
             abort();
         group->EnableProcessType(3);
-        const uint32_t type = dynamic_cast<CEffectType*>(group->GetProcessTypes()->front())->GetEffectTypeCode();
-        int32_t id = 0;
+        type = dynamic_cast<CEffectType*>(group->GetProcessTypes()->front())->GetEffectTypeCode();
         if (group->FindProcessType(type)->CreateProcessInstance(&id) != 0 || created == nullptr)
             abort();
+        atexit(DeleteInstance);
         return created;
     }();
     // Our stand-in engine records every call it gets; a long run would fill the memory with them.

@@ -10,8 +10,8 @@
 namespace QuarnFuzz {
 
 // The instance of the run, made on the first call with the editor given then (owned by the
-// instance from then on; may be null). The group is never deleted: its instance follows the
-// global settings, which go with the other statics at exit.
+// instance from then on; may be null). The instance is deleted at exit; the group is never
+// deleted.
 QuarnExt::RTASPlugin::CRTASEffectProcess& Process(Quarn::Audio::Plugin::IPluginGUI* editor = nullptr);
 
 // Renders a block of a sine; traps unless every output sample is finite.

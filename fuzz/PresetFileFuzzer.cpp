@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "fuzz/EditorFuzzSupport.h"
 #include "fuzz/InstanceFuzzSupport.h"
 #include "fuzz/SkinFuzzSupport.h"
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return -1;
+    // What Cocoa calls autorelease goes with each input, as with each event of a run loop.
+    Quarn::GUI::CAutoreleasePool pool;
     Quarn::Audio::Plugin::CAudioPluginSkinGUI& editor = QuarnFuzz::Editor();
     if (const char* seed = QuarnFuzz::SeedFile())
     {

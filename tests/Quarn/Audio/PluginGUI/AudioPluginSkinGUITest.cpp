@@ -19,12 +19,14 @@
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Serialization/HistoryManager.h"
 #include "Quarn/Serialization/MemDataObject.h"
+#include "tests/Quarn/Audio/PluginGUI/EditorTestSupport.h"
 
 namespace {
 
 using namespace Quarn;
 using namespace Quarn::Audio::Plugin;
 using AppKitDriver::CModalRequest;
+using EditorTest::Pump;
 
 // An undo history that counts its snapshots and can be told what it can do.
 class CCountingHistory : public Serialization::IHistoryManager
@@ -193,13 +195,6 @@ protected:
     std::vector<std::string> transcript, dialogs, menus;
     std::deque<std::string> answers, menuAnswers;
 };
-
-// Runs what was posted to the GUI thread.
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-}
 
 const std::string kCouldNotLoad = "Error: Could not load skin. Please choose a valid skin file.";
 const std::string kLoadingGlobal = "Information: Loading global skin.";
