@@ -27,6 +27,23 @@ inline const std::string& ScratchFolder()
     return folder;
 }
 
+// A skin with one persistent object of each kind and a collection, for the targets of saved
+// states.
+inline const char* const kPersistentSkin =
+    "<SKIN width=\"200\" height=\"100\">"
+    "<MODEL id=\"m\">"
+    "<PARAM id=\"gain\" min=\"-12\" max=\"12\" default=\"3\" persistent=\"true\"/>"
+    "<PARAM id=\"mode\" type=\"enumeration\" enum_values=\"a;b;c\" persistent=\"true\"/>"
+    "<STRING id=\"title\" default=\"Trilune\" persistent=\"true\"/>"
+    "<CURVE id=\"shape\" persistent=\"true\"/>"
+    "<FORMULA_CURVE id=\"fshape\" formula=\"x*gain\"/><CURVE_LINK from=\"fshape\" to=\"shape\"/>"
+    "<FORMULA_SURFACE id=\"plane\" formula=\"x+y\" persistent=\"true\"/>"
+    "<COLLECTION id=\"bands\" count=\"2\" max_count=\"8\" persistent=\"true\">"
+    "<PARAM id=\"$item_id$.level\" max=\"1\" persistent=\"true\"/></COLLECTION>"
+    "</MODEL>"
+    "<IMAGE image=\"red.png\"/><TEXT text=\"gain\" width=\"60\" height=\"20\"/>"
+    "</SKIN>";
+
 inline bool WriteFile(const std::string& path, const char* data, size_t size)
 {
     FILE* file = std::fopen(path.c_str(), "wb");

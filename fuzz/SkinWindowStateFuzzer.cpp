@@ -1,7 +1,7 @@
 // The skin window's saved state (the envelope of "version" and "state" with the model's
 // parameters, curves, surfaces, strings and collection counts) as an XML data document, read into
-// a skin window before its skin loads and again while it is shown, then written out. The skin has
-// one persistent object of each kind and a collection.
+// a skin window before its skin loads and again while it is shown, then written out, over the
+// skin of SkinFuzzSupport.h with one persistent object of each kind and a collection.
 //
 // QUARN_FUZZ_SAVE_STATE=FILE writes the state of the freshly loaded skin to FILE and exits: the
 // seeds are made that way.
@@ -22,26 +22,11 @@ using Serialization::CXmlDataObject;
 
 namespace {
 
-const char* const kSkin =
-    "<SKIN width=\"200\" height=\"100\">"
-    "<MODEL id=\"m\">"
-    "<PARAM id=\"gain\" min=\"-12\" max=\"12\" default=\"3\" persistent=\"true\"/>"
-    "<PARAM id=\"mode\" type=\"enumeration\" enum_values=\"a;b;c\" persistent=\"true\"/>"
-    "<STRING id=\"title\" default=\"Trilune\" persistent=\"true\"/>"
-    "<CURVE id=\"shape\" persistent=\"true\"/>"
-    "<FORMULA_CURVE id=\"fshape\" formula=\"x*gain\"/><CURVE_LINK from=\"fshape\" to=\"shape\"/>"
-    "<FORMULA_SURFACE id=\"plane\" formula=\"x+y\" persistent=\"true\"/>"
-    "<COLLECTION id=\"bands\" count=\"2\" max_count=\"8\" persistent=\"true\">"
-    "<PARAM id=\"$item_id$.level\" max=\"1\" persistent=\"true\"/></COLLECTION>"
-    "</MODEL>"
-    "<IMAGE image=\"red.png\"/><TEXT text=\"gain\" width=\"60\" height=\"20\"/>"
-    "</SKIN>";
-
 const std::string& SkinPath()
 {
     static const std::string path = [] {
         const std::string written = QuarnFuzz::ScratchFolder() + "/state-skin.xml";
-        QuarnFuzz::WriteFile(written, kSkin, std::char_traits<char>::length(kSkin));
+        QuarnFuzz::WriteFile(written, QuarnFuzz::kPersistentSkin, std::char_traits<char>::length(QuarnFuzz::kPersistentSkin));
         return written;
     }();
     return path;

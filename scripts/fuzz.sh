@@ -59,10 +59,12 @@ seeds() {
     ModelFactoryFuzzer) echo fuzz/corpus/ModelFactory ;;
     SkinWindowFuzzer) echo fuzz/corpus/SkinWindow fuzz/corpus/SkinParser tests/Quarn/SkinEngine/skins ;;
     SkinWindowStateFuzzer) echo fuzz/corpus/SkinWindowState ;;
+    EditorStateFuzzer) echo fuzz/corpus/EditorState fuzz/corpus/SkinWindowState ;;
+    PresetFileFuzzer) echo fuzz/corpus/PresetFile ;;
     *) echo "fuzz: unknown target $1" >&2; exit 2 ;;
   esac
 }
-targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer SkinWindowStateFuzzer)
+targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer SkinWindowStateFuzzer EditorStateFuzzer PresetFileFuzzer)
 
 if [ $# -gt 0 ]; then
   target=$1
@@ -78,7 +80,7 @@ fi
 # takes a render and three state documents, so those targets make fewer runs.
 runs_of() {
   case "$1" in
-    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer | SkinWindowStateFuzzer) echo 500 ;;
+    FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer | SkinWindowStateFuzzer | EditorStateFuzzer | PresetFileFuzzer) echo 500 ;;
     *) echo 2000 ;;
   esac
 }

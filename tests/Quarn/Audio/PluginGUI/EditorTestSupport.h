@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
+#include "HostPluginLibrary/Processes/ProcessGroup.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
@@ -22,6 +25,7 @@
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Serialization/HistoryManager.h"
+#include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 
 namespace EditorTest {
 
@@ -185,12 +189,36 @@ protected:
     std::vector<id> windows;
 };
 
-// Runs what was posted to the GUI thread.
-inline void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-}
+// Runs what was posted to the GUI thread (the calling thread's run loop) for a few rounds.
+void Pump(int rounds = 5);
 
+// Keeps the instances' per-user settings in a fresh folder of the process; call before the first
+// instance of the process is made (the settings of the module are read once).
+void UseScratchUserFolder();
+
+// The stereo build's process group, with instances and their skinned editor made as the bundle
+// makes them; instances are created and deleted through its type, as the host does, on
+// whichever thread calls. The test program's data folder is the stereo bundle's (see
+// Quarn/CMakeLists.txt): its default skin, models and factory presets.
+class CStereoGroup
+{
+public:
+    CStereoGroup();
+    ~CStereoGroup();
+    CStereoGroup(const CStereoGroup&) = delete;
+    CStereoGroup& operator=(const CStereoGroup&) = delete;
+
+    bool IsValid() const { return group != nullptr && type != 0; }
+    // A new instance and its id (null when the type refused).
+    QuarnExt::RTASPlugin::CRTASEffectProcess* Create(int32_t& id);
+    void Delete(int32_t id);
+
+    static Quarn::Audio::Plugin::CAudioPluginSkinGUI& EditorOf(QuarnExt::RTASPlugin::CRTASEffectProcess& process);
+
+private:
+    std::unique_ptr<CProcessGroup> group;
+    uint32_t type = 0;
+    std::mutex lock;  // the creator callback hands its process over through a static
+};
 
 }  // namespace EditorTest
