@@ -194,6 +194,43 @@ TEST_P(BundleEditor, EveryControlMovesThePluginsOwnParameter)
     EXPECT_TRUE(transcript.empty()) << transcript.front();
 }
 
+// The real editor at a few settings, the plug-in rendering a tone so that its response curve and
+// its meters are the plug-in's own.
+TEST_P(BundleEditor, LooksAsRecorded)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Attach());
+    const auto snapshot = [&](const char* setting) {
+        Pump();
+        const Core::C2DSize size = editor->GetSize();
+        auto pixels = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, pixels);
+        Graphics::CDIBBitmap cropped(size, 32);
+        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
+        const std::string name = std::string("editor-") + build.bundle + "-" + setting;
+        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+    };
+    Render(0.0f);
+    snapshot("flat");
+
+    // A low cut, a presence boost and a high shelf down, the signal driven hard enough to clip.
+    const std::pair<int, float> settings[] = {
+        {CTrilune::eLowActive, 1.0f},          {CTrilune::eLowCut, 1.0f},
+        {CTrilune::eLowFreq, 80.0f},           {CTrilune::eBand1Active + 8, 1.0f},
+        {CTrilune::eBand1Active + 9, 2500.0f}, {CTrilune::eBand1Active + 11, 6.0f},
+        {CTrilune::eBand1Active + 10, 0.7f},   {CTrilune::eHighActive, 1.0f},
+        {CTrilune::eHighGain, -4.5f},          {CTrilune::ePost, 6.0f},
+    };
+    for (const auto& setting : settings)
+        Inputs().Get(setting.first + 1).SetValue(setting.second);
+    Render(0.9f);
+    snapshot("shaped");
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, BundleEditor, ::testing::ValuesIn(kBuilds), BuildName);
 
 }  // namespace
