@@ -16,6 +16,7 @@
 
 #include "Platform/AppKit/Driver.h"
 #include "Plugins/Trilune/Trilune.h"
+#include "Plugins/Trilune/Skins/SkinDriving.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
 #include "Quarn/Controls/GUIImageActionButton.h"
 #include "Quarn/Controls/GUIImageParamButton.h"
@@ -37,29 +38,7 @@ using namespace Quarn::DataModel::GUIWidgets;
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CParamInfo;
 using PluginsFilters::CTrilune;
-
-struct CBuild
-{
-    const char* bundle;
-    const char* name;
-    int channels;
-    const char* channelsText;  // PLUGIN_AUDIO_OUTPUTS_COUNT
-};
-
-const CBuild kBuilds[] = {
-    {"TriluneStereo", "Druvan's Trilune 3 (Stereo)", 2, "2"},
-    {"TriluneMono", "Druvan's Trilune 3 (Mono)", 1, "1"},
-};
-
-void PrintTo(const CBuild& build, std::ostream* out)
-{
-    *out << build.bundle;
-}
-
-std::string SkinFolder(const CBuild& build)
-{
-    return std::string(TRILUNE_BUNDLE_DIR) + "/" + build.bundle + " data/Skins";
-}
+using namespace SkinDriving;
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -155,31 +134,6 @@ protected:
             values[param.first] = param.second->GetValue();
         return values;
     }
-    // The parameters whose values differ from before; the current values when none are given.
-    std::vector<std::string> Moved(const std::map<std::string, float>& before, std::map<std::string, float> now) const
-    {
-        if (now.empty())
-            return {};
-        std::vector<std::string> moved;
-        for (const auto& value : before)
-            if (now.at(value.first) != value.second)
-                moved.push_back(value.first);
-        return moved;
-    }
-    // The widget's centre in the content's coordinates, and the mouse there (the content's
-    // top-left origin turned into the window's bottom-left one).
-    static Core::C2DPoint Centre(GUI::ILightWidget* widget)
-    {
-        Core::C2DPoint at(widget->GetSize().width / 2, widget->GetSize().height / 2);
-        for (GUI::ILightWidget* w = widget; w != nullptr; w = w->GetParent())
-            at += w->GetPosition();
-        return at;
-    }
-    void Mouse(NSUInteger type, int x, int y)
-    {
-        AppKitDriver::SendMouse(window, type, NSMakePoint(float(x), float(kHeight - 1 - y)), 0, 1);
-    }
-
     bool Load(const CBuild& build)
     {
         const std::string path = PrepareSkin(build);
@@ -243,51 +197,12 @@ TEST_P(DefaultSkin, EveryControlMovesItsParameter)
 {
     const CBuild& build = GetParam();
     ASSERT_TRUE(Load(build)) << Messages();
-    std::set<std::string> reached;
-    int controls = 0;
-    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
-    {
-        const bool knob = dynamic_cast<CGUIImageParamKnob*>(widget) != nullptr;
-        const bool button = dynamic_cast<CGUIImageParamButton*>(widget) != nullptr;
-        const bool momentary = dynamic_cast<CGUIImageParamToggleSwitch*>(widget) != nullptr;
-        if (!knob && !button && !momentary)
-            continue;
-        ++controls;
-        const std::map<std::string, float> before = Values();
-        const Core::C2DPoint at = Centre(widget);
-        Mouse(NSMouseMoved, at.x, at.y);
-        Mouse(NSLeftMouseDown, at.x, at.y);
-        if (knob)
-        {
-            Mouse(NSLeftMouseDragged, at.x, at.y - 10);
-            Mouse(NSLeftMouseDragged, at.x, at.y - 20);
-        }
-        // A momentary switch holds its parameter up only while it is pressed.
-        const std::vector<std::string> moved = Moved(before, momentary ? Values() : std::map<std::string, float>());
-        Mouse(NSLeftMouseUp, at.x, at.y - (knob ? 20 : 0));
-        const std::vector<std::string> changed = momentary ? moved : Moved(before, Values());
-        ASSERT_EQ(1u, changed.size()) << "control " << controls << " at " << at.x << "," << at.y;
-        reached.insert(changed.front());
-        if (momentary)
-        {
-            EXPECT_EQ(before.at(changed.front()), params[changed.front()]->GetValue());
-        }
-    }
-    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reached.size());
-    EXPECT_EQ(CTrilune::eParamCount + 1, controls);
-
+    const CReach reach =
+        DriveEveryControl(skin->GetData().GetLightWidgets(), window, kHeight, [this] { return Values(); });
+    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reach.reached.size());
+    EXPECT_EQ(CTrilune::eParamCount + 1, reach.controls);
     // The menu button opens the editor's menu.
-    int buttons = 0;
-    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
-        if (dynamic_cast<CGUIImageActionButton*>(widget) != nullptr)
-        {
-            ++buttons;
-            const Core::C2DPoint at = Centre(widget);
-            Mouse(NSMouseMoved, at.x, at.y);
-            Mouse(NSLeftMouseDown, at.x, at.y);
-            Mouse(NSLeftMouseUp, at.x, at.y);
-        }
-    EXPECT_EQ(1, buttons);
+    EXPECT_EQ(1, reach.actionButtons);
     EXPECT_EQ(1, menuRuns.count);
 }
 
@@ -354,7 +269,6 @@ TEST(DefaultSkinFiles, AreTheSameInBothBundles)
     EXPECT_TRUE(std::filesystem::exists(mono / "default.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, DefaultSkin, ::testing::ValuesIn(kBuilds),
-                         [](const ::testing::TestParamInfo<CBuild>& info) { return std::string(info.param.bundle); });
+INSTANTIATE_TEST_SUITE_P(BothBuilds, DefaultSkin, ::testing::ValuesIn(kBuilds), BuildName);
 
 }  // namespace

@@ -1,0 +1,243 @@
+// The default skin in the real editor of each bundle: the bundle loaded through the test host,
+// one instance created through its selectors, and that instance's own editor attached to the
+// content view of a headless window, as the host's plug-in view attaches it. The skin then sees
+// the plug-in's real objects, and the gestures move the plug-in's own parameters.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostPluginLibrary/Adaptors/AdaptorPlugIn.h"
+#include "HostPluginLibrary/Processes/ProcessGroup.h"
+#include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
+#include "Platform/Host/TestHost.h"
+#include "Platform/Host/TestHostInstance.h"
+#include "Plugins/Trilune/Skins/SkinDriving.h"
+#include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/Graphics/GraphicsTestUtilities.h"
+#include "Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
+
+namespace {
+
+using namespace Quarn;
+using namespace SkinDriving;
+using AppKitDriver::CModalRequest;
+using PluginsFilters::CTrilune;
+
+enum : uint32_t
+{
+    kCreateProcess = 19,
+    kDeleteProcess = 20,
+};
+
+class BundleEditor : public WidgetTest::CWindowFixture, public ::testing::WithParamInterface<CBuild>
+{
+protected:
+    static const int kWidth = 1000;
+    static const int kHeight = 700;
+
+    static void SetUpTestSuite()
+    {
+        // The editor stores the skin it shows in the user's global settings.
+        char pattern[] = "/tmp/trilune-editor-XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+        Platform::RegisterStandInFrameworks();
+        Platform::SetHostTakesAnyBlockLength(true);
+    }
+    static void TearDownTestSuite()
+    {
+        Platform::SetHostTakesAnyBlockLength(false);
+        Platform::UnregisterStandInFrameworks();
+    }
+
+    void SetUp() override
+    {
+        CWindowFixture::SetUp();
+        ObjCSend(window, "setFrame:display:", NSMakeRect(0, 0, kWidth, kHeight), NO);
+        // Every box and panel is written down; a menu is recorded and dismissed.
+        AppKitDriver::SetModalResponder([this](const CModalRequest& request) -> NSInteger {
+            if (request.kind == CModalRequest::eMenu)
+            {
+                ++menus;
+                return -1;
+            }
+            transcript.push_back(request.messageText + ": " + request.informativeText);
+            return request.kind == CModalRequest::eAlert ? 1000 : NSInteger(NSCancelButton);
+        });
+        bundle.reset(new Platform::CTestHostBundle(
+            std::string(TRILUNE_BUNDLE_DIR) + "/" + GetParam().bundle + ".so"));
+        ASSERT_TRUE(bundle->IsOpen());
+        ASSERT_EQ(0, bundle->GetHost().Call(kCreateProcess, bundle->GetType(), &processID));
+        void* plugIn = Platform::CHostPlugInInstance::FindPlugIn(processID, bundle->GetType());
+        ASSERT_TRUE(plugIn != nullptr && instance.Attach(plugIn));
+        // The instance as the host's plug-in view reaches it: its process, from the data the
+        // instance published for its render routine.
+        CProcess* process = static_cast<const SAdaptorCustomData*>(instance.GetCustomData())->process;
+        effect = dynamic_cast<QuarnExt::RTASPlugin::CRTASEffectProcess*>(process);
+        ASSERT_NE(nullptr, effect);
+        editor = dynamic_cast<Audio::Plugin::CAudioPluginSkinGUI*>(effect->GetInternals().GetEditor());
+        ASSERT_NE(nullptr, editor);
+        editor->GetSkinWindow().SetReportEnabled(true);
+    }
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->Detach();
+        if (processID != 0)
+            bundle->GetHost().Call(kDeleteProcess, bundle->GetType(), processID);
+        // A host's run loop goes on after the editor closes: what the editor posted runs and
+        // lets go of its views before the bundle goes.
+        Pump();
+        // The window and the autorelease pool let go of the editor's views while the bundle
+        // that made their classes is still there.
+        CWindowFixture::TearDown();
+        bundle.reset();
+    }
+
+    // As the host's plug-in view does: attach, then show.
+    bool Attach()
+    {
+        if (!editor->Attach(content))
+            return false;
+        editor->SetVisible(true);
+        return true;
+    }
+    std::vector<GUI::ILightWidget*> Widgets() { return editor->GetSkinWindow().GetData().GetLightWidgets(); }
+    Audio::Plugin::IPluginParams& Inputs() { return *effect->GetInternals().GetInputParams(); }
+
+    // The plug-in's input parameters by the ids a skin names them with.
+    CValues Values()
+    {
+        CValues values;
+        for (int i = 0; i < Inputs().GetCount(); ++i)
+            values["dsp.input" + std::to_string(i)] = Inputs().Get(i).GetValue();
+        return values;
+    }
+
+    // Runs the GUI thread's queue and timers long enough for the editor's timer proxies to take
+    // what the plug-in published.
+    static void Pump()
+    {
+        for (int i = 0; i < 30; ++i)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    }
+
+    // Blocks of a steady tone through the instance, so that the plug-in publishes its response
+    // curves and its meters.
+    void Render(float level)
+    {
+        const int channels = instance.GetInputCount();
+        const int frames = 512;
+        std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(frames));
+        std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(frames));
+        std::vector<float> fallback(size_t(frames), 0.0f);
+        double phase = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int i = 0; i < frames; ++i, phase += 2.0 * 3.14159265358979 * 1000.0 / 44100.0)
+                for (auto& channel : in)
+                    channel[size_t(i)] = level * float(std::sin(phase));
+            for (int c = 0; c < channels; ++c)
+            {
+                instance.SetPortBuffer(c, in[size_t(c)].data());
+                instance.SetPortBuffer(channels + c, out[size_t(c)].data());
+            }
+            instance.Render(frames, fallback.data());
+        }
+    }
+
+    std::unique_ptr<Platform::CTestHostBundle> bundle;
+    int32_t processID = 0;
+    Platform::CHostPlugInInstance instance;
+    QuarnExt::RTASPlugin::CRTASEffectProcess* effect = nullptr;
+    Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
+    std::vector<std::string> transcript;
+    int menus = 0;
+};
+
+TEST_P(BundleEditor, ShowsTheDefaultSkinWithoutAnyMessage)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Attach());
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+    EXPECT_EQ(SkinFolder(build) + "/default.xml", editor->GetSkinPath());
+    EXPECT_STREQ("Trilune Default", editor->GetSkinWindow().GetName());
+    EXPECT_EQ(editor->GetSkinWindow().GetSize(), editor->GetSize());
+    // The build's own meters: one per output parameter of each channel.
+    int meters = 0;
+    for (GUI::ILightWidget* widget : Widgets())
+        meters += dynamic_cast<DataModel::GUIWidgets::CGUIImageParamMeter*>(widget) != nullptr ? 1 : 0;
+    EXPECT_EQ(CTrilune::eOutputCount * build.channels, meters);
+}
+
+// Every control, driven by the mouse, moves one parameter of the plug-in itself; together they
+// reach every input, the bypass included. The menu button opens the editor's menu.
+TEST_P(BundleEditor, EveryControlMovesThePluginsOwnParameter)
+{
+    ASSERT_TRUE(Attach());
+    ASSERT_EQ(CTrilune::eParamCount + 1, Inputs().GetCount());
+    const CReach reach = DriveEveryControl(Widgets(), window, kHeight, [this] { return Values(); });
+    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reach.reached.size());
+    EXPECT_EQ(CTrilune::eParamCount + 1, reach.controls);
+    EXPECT_EQ(1, reach.actionButtons);
+    Pump();
+    EXPECT_EQ(1, menus);
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
+// The real editor at a few settings, the plug-in rendering a tone so that its response curve and
+// its meters are the plug-in's own.
+TEST_P(BundleEditor, LooksAsRecorded)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Attach());
+    const auto snapshot = [&](const char* setting) {
+        Pump();
+        const Core::C2DSize size = editor->GetSize();
+        auto pixels = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, pixels);
+        Graphics::CDIBBitmap cropped(size, 32);
+        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
+        const std::string name = std::string("editor-") + build.bundle + "-" + setting;
+        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+    };
+    Render(0.0f);
+    snapshot("flat");
+
+    // A low cut, a presence boost and a high shelf down, the signal driven hard enough to clip.
+    const std::pair<int, float> settings[] = {
+        {CTrilune::eLowActive, 1.0f},          {CTrilune::eLowCut, 1.0f},
+        {CTrilune::eLowFreq, 80.0f},           {CTrilune::eBand1Active + 8, 1.0f},
+        {CTrilune::eBand1Active + 9, 2500.0f}, {CTrilune::eBand1Active + 11, 6.0f},
+        {CTrilune::eBand1Active + 10, 0.7f},   {CTrilune::eHighActive, 1.0f},
+        {CTrilune::eHighGain, -4.5f},          {CTrilune::ePost, 6.0f},
+    };
+    for (const auto& setting : settings)
+        Inputs().Get(setting.first + 1).SetValue(setting.second);
+    Render(0.9f);
+    snapshot("shaped");
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, BundleEditor, ::testing::ValuesIn(kBuilds), BuildName);
+
+}  // namespace
+
+// The host library linked in for the instance's types asks for the product's process group;
+// this program is no bundle and never makes one.
+CProcessGroup* CProcessGroup::CreateProcessGroup()
+{
+    return nullptr;
+}
