@@ -9,6 +9,7 @@
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/ModelToGUIExposure.h"
 #include "Quarn/Audio/Plugin/PluginObjectsExposure.h"
+#include "Quarn/Audio/Plugin/PluginSkinModel.h"
 #include "Quarn/Audio/Plugin/Preset.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/FilePath.h"
@@ -366,13 +367,9 @@ bool CAudioPluginSkinGUI::LoadSkin()
         skinWindow.Destroy();
     if (!IsLoadableSkinFile())
         return false;
-    SkinEngine::CSkinParser& parser = skinWindow.GetParser();
-    const DataModel::Objects::IConstProductInfo* product = connections.productInfo;
-    parser.SetVariable("PLUGIN_NAME", product != nullptr ? product->GetName() : "");
-    parser.SetVariable("PLUGIN_INPUT_PARAMS_COUNT",
-                       std::to_string(connections.inputParams != nullptr ? connections.inputParams->GetCount() : 0).c_str());
-    parser.SetVariable("PLUGIN_OUTPUT_PARAMS_COUNT",
-                       std::to_string(connections.outputParams != nullptr ? connections.outputParams->GetCount() : 0).c_str());
+    // The parser starts every skin from the factory's variables: the plug-in's name and counts
+    // go there (the default skin includes its meters by the build's channel count).
+    DefinePluginSkinVariables(&connections, &skinWindow.GetUIFactory().GetHandler().GetModelFactory().variables);
     SkinEngine::ISkinModelExposure* registry = skinWindow.PreParseSkin(skinPath.GetCString());
     if (registry == nullptr)
         return false;
