@@ -192,12 +192,8 @@ public:
             editor->Detach();
         editor = nullptr;
     }
-    void Draw()
-    {
-        CGContextRef pixels = AppKitDriver::DrawWindow(window);
-        if (pixels != nullptr)
-            CGContextRelease(pixels);
-    }
+    // The whole window into its pixels.
+    void Draw() { ObjCSend(window, "display"); }
     // Runs the GUI thread's work that is due: the widgets display what changed themselves, into
     // the window's pixels, as the platform's display pass does.
     void Pump(double seconds)

@@ -342,11 +342,20 @@ NSPoint ConvertScreenToBase(id self, SEL, NSPoint p)
     return w != nullptr ? NSPoint{p.x - w->frame.origin.x, p.y - w->frame.origin.y} : p;
 }
 
+CGContextRef WindowBackingStoreOf(CWindowState* w);
+
 void WindowDisplay(id self, SEL)
 {
     CWindowState* w = StateOf(self);
-    if (w != nullptr)
-        ObjCSend(w->contentView, "display");
+    if (w == nullptr)
+        return;
+    // A window that keeps its pixels is displayed whole into them.
+    CGContextRef backing = CurrentDrawingContext() == nullptr ? WindowBackingStoreOf(w) : nullptr;
+    if (backing != nullptr)
+        SetCurrentDrawingContext(backing);
+    ObjCSend(w->contentView, "display");
+    if (backing != nullptr)
+        SetCurrentDrawingContext(nullptr);
 }
 
 id HitView(CWindowState* w, NSPoint location)
@@ -716,7 +725,13 @@ id NSGraphicsContext_currentContext()
 
 CGContextRef WindowBackingStore(id window)
 {
-    CWindowState* w = StateOf(window);
+    return WindowBackingStoreOf(StateOf(window));
+}
+
+namespace {
+
+CGContextRef WindowBackingStoreOf(CWindowState* w)
+{
     if (w == nullptr || !w->keepsBackingStore || w->contentView == nullptr)
         return nullptr;
     const NSRect frame = ObjCSend<NSRect>(w->contentView, "frame");
@@ -733,6 +748,8 @@ CGContextRef WindowBackingStore(id window)
     }
     return w->backingStore;
 }
+
+}  // namespace
 
 namespace AppKitDriver {
 
