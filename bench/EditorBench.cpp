@@ -376,7 +376,7 @@ void IdleEditor(benchmark::State& state)
 
 // Blocks of one kind run in a row in a paired measurement, each kind timed on its own.
 const int kBurst = 8;
-const int kRounds = 64;
+const int kRounds = 256;
 
 // The audio thread alternates bursts of blocks of the instance whose editor is open (while the GUI
 // thread runs it) and of an instance whose editor is closed, and times each.
