@@ -1,63 +1,17 @@
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "bench/BenchSupport.h"
-
-// Counts every heap allocation of the program, so that a benchmark can show that its steady
-// state allocates nothing.
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace QuarnBench {
 
@@ -67,6 +21,8 @@ const char* kTimeCounter = "t_per_sample";
 const char* kAllocCounter = "allocs";
 const char* kRatioCounter = "ratio";
 const char* kOperationCounter = "t_per_op";
+const char* kFigureCounter = "figure";
+const char* kChildOption = "--quarn_bench_child=";
 const int kBlocks[] = {64, 512, 4096};
 
 struct CCase
@@ -86,6 +42,34 @@ std::vector<CCase>& Operations()
 {
     static std::vector<CCase> operations;
     return operations;
+}
+
+struct CFigure
+{
+    int rank;
+    std::string key;
+    std::string label;
+    std::string unit;
+    double limit;
+    bool median;
+};
+
+std::vector<CFigure>& Figures()
+{
+    static std::vector<CFigure> figures;
+    return figures;
+}
+
+std::vector<std::function<void()>>& LastRegistrations()
+{
+    static std::vector<std::function<void()>> registrations;
+    return registrations;
+}
+
+std::map<std::string, std::function<int()>>& Children()
+{
+    static std::map<std::string, std::function<int()>> children;
+    return children;
 }
 
 double Max(const std::vector<double>& values)
@@ -113,6 +97,8 @@ public:
         double allocations = 0.0;
         double ratio = -1.0;
         double usPerOperation = -1.0;
+        double lowestFigure = -1.0;
+        double medianFigure = -1.0;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -126,6 +112,11 @@ public:
             auto allocs = run.counters.find(kAllocCounter);
             auto ratio = run.counters.find(kRatioCounter);
             auto operation = run.counters.find(kOperationCounter);
+            auto figure = run.counters.find(kFigureCounter);
+            if (run.aggregate_name == "min" && figure != run.counters.end())
+                result.lowestFigure = figure->second.value;
+            if (run.aggregate_name == "median" && figure != run.counters.end())
+                result.medianFigure = figure->second.value;
             if (run.aggregate_name == "min" && operation != run.counters.end())
                 result.usPerOperation = operation->second.value * 1e6;
             if (run.aggregate_name == "median" && ratio != run.counters.end())
@@ -215,6 +206,25 @@ void PrintTable(const CCollectingReporter& reporter)
         const CCollectingReporter::CResult& r = found->second.begin()->second;
         std::printf("%-62s %9.1f  %.0f\n", c.label.c_str(), r.usPerOperation, r.allocations);
     }
+    std::vector<CFigure> figures = Figures();
+    std::stable_sort(figures.begin(), figures.end(), [](const CFigure& a, const CFigure& b) { return a.rank < b.rank; });
+    if (!figures.empty())
+        std::printf("\n%-62s %9s\n", "editor (lowest repetition, or median where marked)", "figure");
+    for (const CFigure& f : figures)
+    {
+        auto found = reporter.results.find(f.key);
+        if (found == reporter.results.end() || found->second.empty())
+            continue;
+        const CCollectingReporter::CResult& r = found->second.begin()->second;
+        const double value = f.median ? r.medianFigure : r.lowestFigure;
+        if (value < 0.0)
+        {
+            std::printf("%-62s %9s\n", f.label.c_str(), "-");
+            continue;
+        }
+        std::printf("%-62s %9.2f %-3s (target <= %g %s: %s)\n", (f.label + (f.median ? " [median]" : "")).c_str(),
+                    value, f.unit.c_str(), f.limit, f.unit.c_str(), value <= f.limit ? "met" : "NOT MET");
+    }
     std::printf("\nTargets\n");
     std::printf("(table: the rows above; paired: median of repetitions that run both kinds of block in turn)\n");
     PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 512,
@@ -235,15 +245,11 @@ void PrintTable(const CCollectingReporter& reporter)
                "pair_h_e", 512, 1.05);
     PrintRatio(reporter, "h / e (host path over the DSP object), 64 samples", "host_h_stereo", "eq_e_stereo",
                "pair_h_e", 64, 1.15);
+    PrintRatio(reporter, "audio render, editor open / closed, 512 samples", "", "", "pair_editor_audio", 512, 1.02);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
 }
 
 }  // namespace
-
-std::size_t AllocationCount()
-{
-    return allocations.load(std::memory_order_relaxed);
-}
 
 void RegisterCase(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body)
 {
@@ -281,14 +287,96 @@ void SetOperationCounters(benchmark::State& state, std::size_t allocationCount)
     state.counters[kAllocCounter] = benchmark::Counter(double(allocationCount), benchmark::Counter::kAvgIterations);
 }
 
-void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block)
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block, bool realTime)
 {
-    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
-        ->Arg(block)
+    benchmark::internal::Benchmark* pair =
+        benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); });
+    if (realTime)
+        pair->UseRealTime();
+    pair->Arg(block)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true);
+}
+
+void RegisterFigure(int rank, const char* key, const char* label, const char* unit, double limit, bool median,
+                    int repetitions, std::function<void(benchmark::State&)> body)
+{
+    Figures().push_back(CFigure{rank, key, label, unit, limit, median});
+    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.1)
+        ->UseManualTime()
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", Min)
+        ->ReportAggregatesOnly(true);
+}
+
+void SetFigure(benchmark::State& state, double value)
+{
+    state.counters[kFigureCounter] = benchmark::Counter(value);
+}
+
+void RegisterLast(std::function<void()> registrations)
+{
+    LastRegistrations().push_back(std::move(registrations));
+}
+
+void RegisterChild(const char* name, std::function<int()> body)
+{
+    Children()[name] = std::move(body);
+}
+
+bool RunChildOf(int argc, char** argv, int& exitCode)
+{
+    const size_t length = std::strlen(kChildOption);
+    if (argc < 2 || std::strncmp(argv[1], kChildOption, length) != 0)
+        return false;
+    auto child = Children().find(argv[1] + length);
+    exitCode = child != Children().end() ? child->second() : 2;
+    return true;
+}
+
+std::string RunChild(const char* name)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    std::string option = std::string(kChildOption) + name;
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, &option[0], nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    return output;
+}
+
+void UseTemporaryUserFolder()
+{
+    // Children inherit the folder through the environment.
+    const char* const kMarker = "QUARN_BENCH_USER_FOLDER";
+    if (std::getenv(kMarker) != nullptr)
+        return;
+    char pattern[] = "/tmp/quarn-bench-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+    setenv(kMarker, folder != nullptr ? folder : "/tmp", 1);
 }
 
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds)
@@ -324,6 +412,11 @@ const float* Noise(int channel)
 
 int main(int argc, char** argv)
 {
+    int childExit = 0;
+    if (QuarnBench::RunChildOf(argc, argv, childExit))
+        return childExit;
+    for (const auto& registrations : QuarnBench::LastRegistrations())
+        registrations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -5,7 +5,10 @@
 // count of heap allocations (this program replaces the global operator new).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +28,9 @@ void RegisterCase(int rank, const char* key, const char* label, std::function<vo
 // Registers a paired measurement in blocks of the given size (state.range(0)): body runs two kinds
 // of block alternately, timing each, and reports their ratio with SetRatio; alternating keeps both
 // under the same conditions of a shared machine.
-void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block = 512);
+// realTime: iterations are counted in wall time (the timed work runs on a thread of the body's).
+void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, int block = 512,
+                  bool realTime = false);
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds);
 
 // Call after the timed loop: channels x block samples were processed per iteration, and
@@ -37,6 +42,36 @@ void SetCounters(benchmark::State& state, int channels, std::size_t allocations)
 void RegisterOperation(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);
 // Call after the timed loop of an operation: allocations made inside the loop.
 void SetOperationCounters(benchmark::State& state, std::size_t allocations);
+
+// Figures that are neither per sample nor a ratio (milliseconds of an editor's load, a share of a
+// core): body calls SetFigure once after its timed loop and SetIterationTime in every iteration
+// (the iterations are counted in that time, the main thread's CPU time may be idle). The summary lists the lowest repetition
+// (best, for times on a shared machine) or the median, against its upper limit.
+void RegisterFigure(int rank, const char* key, const char* label, const char* unit, double limit, bool median,
+                    int repetitions, std::function<void(benchmark::State&)> body);
+void SetFigure(benchmark::State& state, double value);
+
+// Registrations that run after every other (in main, before the benchmarks start), so that their
+// benchmarks come last: the editor's instances, made by this program's own process group, are
+// published in the host's registry under the same identity as the loaded stereo bundle's, and
+// must not be there while the host path looks its instances up.
+void RegisterLast(std::function<void()> registrations);
+
+// A measurement that needs a fresh process (a first load, before any cache of the process is
+// filled): RunChild starts this program again with the child's name and returns what its body
+// printed on standard output, or "" when it failed. Registered children run before the library
+// reads the arguments.
+void RegisterChild(const char* name, std::function<int()> body);
+std::string RunChild(const char* name);
+// Runs the registered child that the arguments name; false when they name none.
+bool RunChildOf(int argc, char** argv, int& exitCode);
+
+// Points the per-user folders (global settings of the plug-ins) at a folder of this run, shared
+// with the children it starts, so that no setting of the user's changes a figure.
+void UseTemporaryUserFolder();
+
+// The host control values (control 2 onwards, after the bypass) of the static settings of case a.
+std::vector<int32_t> StaticSettingsAsControls();
 
 // The stereo equalizer (the stereo bundle's DSP object, run directly) on the static settings of
 // case a, warmed up: each call processes one block of n samples of noise in both channels.

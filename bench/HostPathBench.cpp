@@ -26,9 +26,7 @@ namespace {
 const Platform::CTestHostBundle& StereoBundle()
 {
     static const Platform::CTestHostBundle* bundle = [] {
-        char pattern[] = "/tmp/quarn-bench-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+        UseTemporaryUserFolder();
         Platform::RegisterStandInFrameworks();
         Platform::SetHostTakesAnyBlockLength(true);
         auto* loaded = new Platform::CTestHostBundle(std::string(TRILUNE_BUNDLE_DIR) + "/TriluneStereo.so");
@@ -47,15 +45,9 @@ public:
     {
         if (!instance.IsValid() || !instance.HasVariableBlockSize())
             return;
-        PluginsFilters::CTrilune reference;
-        const auto& infos = reference.GetInputParamInfos();
-        const std::vector<float> settings = StaticSettings();
-        for (int p = 0; p < infos.GetCount(); ++p)
-        {
-            const auto& info = infos.Get(p);
-            // Control 1 is the bypass; the equalizer's parameters follow in their order.
-            instance.SetControl(p + 2, RangeValueToLong(settings[size_t(p)], info.GetMin(), info.GetMax()));
-        }
+        const std::vector<int32_t> controls = StaticSettingsAsControls();
+        for (size_t c = 0; c < controls.size(); ++c)
+            instance.SetControl(int32_t(c) + 2, controls[c]);
         for (int c = 0; c < 2; ++c)
         {
             buffers[size_t(c)].assign(Noise(c), Noise(c) + n);
@@ -162,6 +154,22 @@ void StateChunks(benchmark::State& state, bool restore)
     }
     state.SetLabel(label);
 }
+
+}  // namespace
+
+std::vector<int32_t> StaticSettingsAsControls()
+{
+    PluginsFilters::CTrilune reference;
+    const auto& infos = reference.GetInputParamInfos();
+    const std::vector<float> settings = StaticSettings();
+    std::vector<int32_t> controls;
+    // Control 1 is the bypass; the equalizer's parameters follow in their order.
+    for (int p = 0; p < infos.GetCount(); ++p)
+        controls.push_back(RangeValueToLong(settings[size_t(p)], infos.Get(p).GetMin(), infos.Get(p).GetMax()));
+    return controls;
+}
+
+namespace {
 
 struct CRegistration
 {

@@ -64,6 +64,12 @@ void SendScroll(id window, NSPoint location, float deltaY, NSUInteger modifierFl
 // (CGWindowContextGetPixels reads it). Null for an empty window.
 CGContextRef DrawWindow(id window);
 
+// Makes the window keep its pixels as the window server's backing store does: from then on the
+// window's display draws whole into them, and a view's displayIfNeeded outside DrawWindow draws
+// the view's dirty rectangle into them, as the platform's display of what changed does (without
+// it such a display has nowhere to draw).
+void KeepBackingStore(id window);
+
 // The tooltip rectangles registered on a view (addToolTipRect:owner:userData:), and the text
 // its owner gives for a point of the view as the tooltip is about to show ("" for none).
 std::vector<NSRect> ToolTipRects(id view);

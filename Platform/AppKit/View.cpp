@@ -308,7 +308,9 @@ void DrawRect(id, SEL, NSRect)
 {
 }
 
-void Display(id self, SEL)
+// Draws the view's rectangle (its own coordinates), then its subviews: whole when the view is
+// displayed whole, otherwise only those that are dirty themselves.
+void DrawView(id self, NSRect rect, bool whole)
 {
     CViewState* v = StateOf(self);
     if (v == nullptr || v->hidden)
@@ -325,8 +327,10 @@ void Display(id self, SEL)
         if (IsFlipped(self))
             CGContextScaleCTM(context, 1, -1);
         CGContextClipToRect(context, CGRectMake(0, 0, v->frame.size.width, v->frame.size.height));
+        if (!whole)
+            CGContextClipToRect(context, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height));
     }
-    v->beingDrawn = NSRect{{0, 0}, v->frame.size};
+    v->beingDrawn = rect;
     // As the platform does, the view holds the focus while it draws: views with their own
     // drawing context (OpenGL) attach it here.
     ObjCSend(self, "lockFocus");
@@ -338,8 +342,15 @@ void Display(id self, SEL)
         CGContextRestoreGState(context);
     const std::vector<id> subviews = v->subviews;
     for (id subview : subviews)
-        ObjCSend(subview, "display");
+        ObjCSend(subview, whole ? "display" : "displayIfNeeded");
     objc_release(self);
+}
+
+void Display(id self, SEL)
+{
+    CViewState* v = StateOf(self);
+    if (v != nullptr)
+        DrawView(self, NSRect{{0, 0}, v->frame.size}, true);
 }
 
 NSInteger AddToolTipRect(id self, SEL, NSRect rect, id owner, void* userData)
@@ -365,6 +376,16 @@ void DisplayIfNeeded(id self, SEL)
     CViewState* v = StateOf(self);
     if (v == nullptr)
         return;
+    // Outside a window's display, a window that keeps its pixels gets what changed drawn into
+    // them; otherwise the view draws whole (into nothing, when no display is under way).
+    CGContextRef backing = CurrentDrawingContext() == nullptr ? WindowBackingStore(v->window) : nullptr;
+    if (v->needsDisplay && backing != nullptr)
+    {
+        SetCurrentDrawingContext(backing);
+        DrawView(self, v->dirty, false);
+        SetCurrentDrawingContext(nullptr);
+        return;
+    }
     if (v->needsDisplay)
     {
         ObjCSend(self, "display");

@@ -54,6 +54,10 @@ public:
 CGContextRef CurrentDrawingContext();
 void SetCurrentDrawingContext(CGContextRef context);
 
+// The pixels the window keeps between displays, when a driver asked it to keep them
+// (AppKitDriver::KeepBackingStore); null otherwise.
+CGContextRef WindowBackingStore(id window);
+
 // Converts a point in the view's coordinates into its window's base coordinates and back.
 NSPoint ViewToBase(id view, NSPoint point);
 NSPoint ViewFromBase(id view, NSPoint point);

@@ -25,6 +25,9 @@ public:
     id mouseDownView = nullptr;    // the view that got the last mouse down, until the button goes up (retained)
     NSInteger number = 0;
     id defaultButtonCell = nullptr;  // retained
+    bool keepsBackingStore = false;
+    CGContextRef backingStore = nullptr;  // owned
+    NSSize backingSize = {0, 0};
     ~CWindowState() override;
 };
 
@@ -339,11 +342,20 @@ NSPoint ConvertScreenToBase(id self, SEL, NSPoint p)
     return w != nullptr ? NSPoint{p.x - w->frame.origin.x, p.y - w->frame.origin.y} : p;
 }
 
+CGContextRef WindowBackingStoreOf(CWindowState* w);
+
 void WindowDisplay(id self, SEL)
 {
     CWindowState* w = StateOf(self);
-    if (w != nullptr)
-        ObjCSend(w->contentView, "display");
+    if (w == nullptr)
+        return;
+    // A window that keeps its pixels is displayed whole into them.
+    CGContextRef backing = CurrentDrawingContext() == nullptr ? WindowBackingStoreOf(w) : nullptr;
+    if (backing != nullptr)
+        SetCurrentDrawingContext(backing);
+    ObjCSend(w->contentView, "display");
+    if (backing != nullptr)
+        SetCurrentDrawingContext(nullptr);
 }
 
 id HitView(CWindowState* w, NSPoint location)
@@ -617,6 +629,8 @@ const ObjCMethodEntry panelMethods[] = {
 CWindowState::~CWindowState()
 {
     objc_release(defaultButtonCell);
+    if (backingStore != nullptr)
+        CGContextRelease(backingStore);
     if (parent != nullptr)
         if (CWindowState* p = ObjCStateOf<CWindowState>(parent))
             p->children.erase(std::remove_if(p->children.begin(), p->children.end(),
@@ -709,7 +723,41 @@ id NSGraphicsContext_currentContext()
     return CurrentDrawingContext() != nullptr ? shared : nullptr;
 }
 
+CGContextRef WindowBackingStore(id window)
+{
+    return WindowBackingStoreOf(StateOf(window));
+}
+
+namespace {
+
+CGContextRef WindowBackingStoreOf(CWindowState* w)
+{
+    if (w == nullptr || !w->keepsBackingStore || w->contentView == nullptr)
+        return nullptr;
+    const NSRect frame = ObjCSend<NSRect>(w->contentView, "frame");
+    if (w->backingStore != nullptr &&
+        (w->backingSize.width != frame.size.width || w->backingSize.height != frame.size.height))
+    {
+        CGContextRelease(w->backingStore);
+        w->backingStore = nullptr;
+    }
+    if (w->backingStore == nullptr)
+    {
+        w->backingStore = CGWindowContextCreate(size_t(frame.size.width + 0.5f), size_t(frame.size.height + 0.5f));
+        w->backingSize = frame.size;
+    }
+    return w->backingStore;
+}
+
+}  // namespace
+
 namespace AppKitDriver {
+
+void KeepBackingStore(id window)
+{
+    if (CWindowState* w = StateOf(window))
+        w->keepsBackingStore = true;
+}
 
 CGContextRef DrawWindow(id window)
 {

@@ -14,6 +14,7 @@
 #include "Quarn/SkinEngine/GUISkinData.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinUIFactory.h"
+#include "Quarn/SkinEngine/XercesPlatform.h"
 #include "Quarn/System/ThreadInvokerSerializer.h"
 #include "Quarn/System/ThreadedTimer.h"
 #include "Quarn/System/TimerSerializer.h"
@@ -142,6 +143,10 @@ private:
     System::CTimerSerializer timerSerializer;
     System::CThreadInvokerSerializer threadInvokerSerializer;
     CGUISkinData skinData;
+    // Every load parses several files (the skin, its includes, before and after the plug-in's
+    // objects are published): the XML platform stays initialised while the window lives rather
+    // than being set up anew for each, which cost more than the parse itself.
+    CXercesPlatformUse xercesUse;
     CSkinParser parser;
     CSkinUIFactory uiFactory;
     float opacity;

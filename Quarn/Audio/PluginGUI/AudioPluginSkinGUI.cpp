@@ -368,7 +368,8 @@ bool CAudioPluginSkinGUI::LoadSkin()
         skinWindow.Destroy();
     if (!IsLoadableSkinFile())
         return false;
-    // The parser starts every pass from the model factory's variables.
+    // The parser starts every pass from the model factory's variables: the plug-in's name and
+    // counts go there (the default skin includes its meters by the build's channel count).
     DefinePluginSkinVariables(&connections, &skinWindow.GetUIFactory().GetHandler().GetModelFactory().variables);
     SkinEngine::ISkinModelExposure* registry = skinWindow.PreParseSkin(skinPath.GetCString());
     if (registry == nullptr)

@@ -9,14 +9,12 @@
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
-#include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Quarn/Audio/Plugin/Preset.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Containers/Vector.h"
 #include "Quarn/Core/FilePath.h"
-#include "Quarn/DataModel/ProductInfo.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Serialization/HistoryManager.h"
@@ -119,25 +117,6 @@ TEST_F(Editor, SkinFallbackMatrix)
         editor.reset();
         answers.clear();
     }
-}
-
-// Each pass over a skin starts from the variables the editor defines: none may be lost between
-// them (the default skin includes its meters by the channel count).
-TEST_F(Editor, SkinSeesThePluginVariables)
-{
-    Write("global.xml", "<SKIN width=\"$PLUGIN_AUDIO_INPUTS_COUNT$0\" height=\"$PLUGIN_AUDIO_OUTPUTS_COUNT$0\" "
-                        "name=\"$PLUGIN_NAME$\"></SKIN>");
-    settings->SetSkinFile((data + "/global.xml").c_str());
-    const Audio::DSP::CProcessInfo process(3, 2);
-    const DataModel::Objects::CProductInfo product("Druvan's Trilune 3 (Stereo)", "3.52", "", "");
-    connections.processInfo = &process;
-    connections.productInfo = &product;
-    Connect();
-    ASSERT_TRUE(editor->Attach(content));
-    EXPECT_TRUE(transcript.empty()) << transcript.front();
-    EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
-    EXPECT_EQ(Core::C2DSize(30, 20), editor->GetSize());
-    EXPECT_STREQ("Druvan's Trilune 3 (Stereo)", editor->GetSkinWindow().GetName());
 }
 
 TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)

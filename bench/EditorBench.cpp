@@ -1,0 +1,446 @@
+// The stereo bundle's editor on its default skin, as a user meets it: the instance is made in this
+// process by the bundle's own main file (compiled into this program; its data folder is the
+// stereo bundle's, linked beside the program), through the host library's process group as the
+// host makes it, and the editor is attached to a headless window as the host's view attaches it.
+// Figures: the skin's load (parse, build, first draw) in a fresh process and again with the
+// process's caches filled, a full redraw, the GUI thread's share of a core while the editor sits
+// open and an audio thread renders in real time, and the audio thread's render cost with the
+// editor open beside an instance whose editor is closed.
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostPluginLibrary/Effects/EffectType.h"
+#include "HostPluginLibrary/Processes/ProcessGroup.h"
+#include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
+#include "Platform/Host/Engine/HostObjectRegistry.h"
+#include "Platform/Host/TestHost.h"
+#include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
+#include "bench/BenchSupport.h"
+
+namespace QuarnBench {
+namespace {
+
+using QuarnExt::RTASPlugin::CRTASEffectProcess;
+typedef std::chrono::steady_clock CClock;
+
+// The hold code under which the group offers its real-time type.
+const int32_t kRTASHoldCode = 3;
+const int kBlock = 512;
+// How often the window server displays what became dirty.
+const double kDisplayInterval = 1.0 / 60.0;
+
+double Seconds(CClock::time_point from, CClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double ThreadCPUSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The stereo bundle's process group, made once and kept until the program ends as a host session
+// keeps a loaded bundle.
+class CStereoGroup
+{
+public:
+    CStereoGroup()
+    {
+        UseTemporaryUserFolder();
+        Platform::RegisterStandInFrameworks();
+        group = CProcessGroup::CreateProcessGroup();
+        if (group == nullptr)
+            return;
+        group->SetHostCallback(&Platform::HostComponentCall);
+        if (group->Initialize() != 0 || group->GetProcessTypes() == nullptr || group->GetProcessTypes()->empty())
+            return;
+        group->EnableProcessType(kRTASHoldCode);
+        type = group->GetProcessTypes()->front();
+        // Every dialog of the editor would wait for the user: none is expected, each is counted.
+        AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    }
+    CProcessType* GetType() const { return type; }
+
+private:
+    CProcessGroup* group = nullptr;
+    CProcessType* type = nullptr;
+};
+
+CStereoGroup& Group()
+{
+    static CStereoGroup* group = new CStereoGroup();
+    return *group;
+}
+
+// One stereo instance on case a's settings, rendering noise; its editor is the bundle's.
+class CInstance
+{
+public:
+    CInstance()
+    {
+        CProcessType* type = Group().GetType();
+        if (type == nullptr || type->CreateProcessInstance(&id) != 0)
+            return;
+        process = dynamic_cast<CRTASEffectProcess*>(type->FindProcess(id));
+        if (process == nullptr)
+            return;
+        process->SetSampleRate(int32_t(kSampleRate));
+        const std::vector<int32_t> controls = StaticSettingsAsControls();
+        for (size_t c = 0; c < controls.size(); ++c)
+            process->SetControlValue(int32_t(c) + 2, controls[c]);
+        for (int c = 0; c < 2; ++c)
+        {
+            buffers[c].resize(kBlock);
+            buffers[2 + c].resize(kBlock);
+            inputs[c] = buffers[c].data();
+            outputs[c] = buffers[2 + c].data();
+        }
+        for (int i = 0; i < 20; ++i)
+            Render();
+    }
+    ~CInstance()
+    {
+        if (process != nullptr)
+            Group().GetType()->DeleteProcess(id);
+    }
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    bool IsValid() const { return process != nullptr && GetEditor() != nullptr; }
+    Quarn::Audio::Plugin::IPluginGUI* GetEditor() const
+    {
+        return process != nullptr ? process->GetInternals().GetEditor() : nullptr;
+    }
+    // One block of noise, as the host's audio thread renders it. Its level swells and fades twice a
+    // second and each block takes another stretch of the noise, so that the meters keep moving.
+    void Render()
+    {
+        const float gain = 0.55f + 0.45f * float(std::sin(phase));
+        phase = std::fmod(phase + 2.0 * kPi * kSwellsPerSecond * kBlock / kSampleRate, 2.0 * kPi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                inputs[c][i] = gain * Noise(c)[offset + i];
+        offset = (offset + kBlock) % (kMaxBlock - kBlock + 1);
+        process->Render(inputs, outputs, kBlock);
+    }
+
+private:
+    int32_t id = 0;
+    CRTASEffectProcess* process = nullptr;
+    static constexpr double kPi = 3.14159265358979323846;
+    static constexpr double kSwellsPerSecond = 2.0;
+    double phase = 0.0;
+    int offset = 0;
+    std::vector<float> buffers[4];  // the inputs, then the outputs
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+};
+
+// A headless host window holding an instance's editor, displayed as the window server displays
+// it: whole on demand, and what became dirty at most kDisplayInterval apart.
+class CEditorWindow
+{
+public:
+    CEditorWindow()
+    {
+        pool = objc_alloc_init(NSAutoreleasePoolClass());
+        window = ObjCSend<id>(objc_alloc(NSWindowClass()), "initWithContentRect:styleMask:backing:defer:",
+                              NSMakeRect(100, 100, 300, 200), NSUInteger(0), NSUInteger(2), NO);
+        ObjCSend(window, "setReleasedWhenClosed:", NO);
+        ObjCSend(window, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
+        AppKitDriver::KeepBackingStore(window);
+        content = ObjCSend<id>(window, "contentView");
+    }
+    ~CEditorWindow()
+    {
+        if (editor != nullptr)
+            editor->Detach();
+        objc_release(window);
+        objc_release(pool);
+    }
+    CEditorWindow(const CEditorWindow&) = delete;
+    CEditorWindow& operator=(const CEditorWindow&) = delete;
+
+    // What the host's view does: attach, size the window to the editor, show it. False when the
+    // skin did not load or a message box came up.
+    bool Open(Quarn::Audio::Plugin::IPluginGUI& opened)
+    {
+        const size_t messages = AppKitDriver::ModalRequests().size();
+        if (!opened.Attach(content))
+            return false;
+        editor = &opened;
+        const Quarn::Core::C2DSize size = editor->GetSize();
+        ObjCSend(window, "setFrame:display:", NSMakeRect(100, 100, float(size.width), float(size.height)), NO);
+        editor->SetVisible(true);
+        return size.width > 0 && size.height > 0 && AppKitDriver::ModalRequests().size() == messages;
+    }
+    void Close()
+    {
+        if (editor != nullptr)
+            editor->Detach();
+        editor = nullptr;
+    }
+    // The whole window into its pixels.
+    void Draw() { ObjCSend(window, "display"); }
+    // Runs the GUI thread's work that is due: the widgets display what changed themselves, into
+    // the window's pixels, as the platform's display pass does.
+    void Pump(double seconds)
+    {
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, true);
+        ObjCSend(content, "displayIfNeeded");
+    }
+
+private:
+
+    id pool = nullptr;
+    id window = nullptr;
+    id content = nullptr;
+    Quarn::Audio::Plugin::IPluginGUI* editor = nullptr;
+};
+
+// The instance whose editor stays open for the redraw, idle and paired figures, opened once.
+struct COpenEditor
+{
+    CInstance instance;
+    CEditorWindow window;
+    bool open = instance.IsValid() && window.Open(*instance.GetEditor());
+};
+
+COpenEditor& OpenEditor()
+{
+    static COpenEditor* open = new COpenEditor();
+    return *open;
+}
+
+// The first load in a process: the instance is made first (the host makes it before the user
+// opens its editor), then the load is timed. Prints milliseconds.
+int ColdLoadChild()
+{
+    CInstance instance;
+    CEditorWindow window;
+    if (!instance.IsValid())
+        return 1;
+    const CClock::time_point start = CClock::now();
+    if (!window.Open(*instance.GetEditor()))
+        return 1;
+    window.Draw();
+    const double ms = 1e3 * Seconds(start, CClock::now());
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+void ColdLoad(benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const std::string printed = RunChild("editor_cold_load");
+        if (printed.empty())
+        {
+            state.SkipWithError("the editor did not load in a fresh process");
+            return;
+        }
+        const double ms = std::atof(printed.c_str());
+        state.SetIterationTime(ms * 1e-3);
+        total += ms;
+    }
+    SetFigure(state, total / double(state.iterations()));
+}
+
+// Closes and opens again the editor of an instance that has had it open: the process's image
+// and font caches are filled.
+void WarmLoad(benchmark::State& state)
+{
+    CInstance instance;
+    CEditorWindow window;
+    if (!instance.IsValid() || !window.Open(*instance.GetEditor()))
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    window.Draw();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        window.Close();
+        window.Pump(0.0);
+        const CClock::time_point start = CClock::now();
+        const bool opened = window.Open(*instance.GetEditor());
+        window.Draw();
+        const double seconds = Seconds(start, CClock::now());
+        if (!opened)
+        {
+            state.SkipWithError("the editor did not open again");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    SetFigure(state, 1e3 * total / double(state.iterations()));
+}
+
+void FullRedraw(benchmark::State& state)
+{
+    COpenEditor& open = OpenEditor();
+    if (!open.open)
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    open.window.Draw();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const CClock::time_point start = CClock::now();
+        open.window.Draw();
+        const double seconds = Seconds(start, CClock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    SetFigure(state, 1e3 * total / double(state.iterations()));
+}
+
+// The audio thread of a host rendering the open editor's instance: blocks at the pace of the
+// sample rate, or as fast as it can.
+class CAudioThread
+{
+public:
+    explicit CAudioThread(std::function<void()> block, bool realTime)
+        : thread([this, block, realTime] {
+              const auto period = std::chrono::duration_cast<CClock::duration>(
+                  std::chrono::duration<double>(double(kBlock) / kSampleRate));
+              CClock::time_point next = CClock::now();
+              while (!stop.load(std::memory_order_relaxed))
+              {
+                  block();
+                  if (realTime)
+                  {
+                      next += period;
+                      std::this_thread::sleep_until(next);
+                  }
+              }
+          })
+    {}
+    ~CAudioThread()
+    {
+        stop.store(true, std::memory_order_relaxed);
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// The GUI thread's CPU time over wall time, in percent of one core, while the editor sits open
+// and the audio thread renders noise in real time (the meters move).
+void IdleEditor(benchmark::State& state)
+{
+    COpenEditor& open = OpenEditor();
+    if (!open.open)
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    CInstance& instance = open.instance;
+    CAudioThread audio([&instance] { instance.Render(); }, true);
+    // Settled: the meters have started to move and what the first seconds make is made.
+    for (const CClock::time_point start = CClock::now(); Seconds(start, CClock::now()) < 0.5;)
+        open.window.Pump(kDisplayInterval);
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state)
+    {
+        const CClock::time_point start = CClock::now();
+        const double cpuStart = ThreadCPUSeconds();
+        while (Seconds(start, CClock::now()) < 1.0)
+            open.window.Pump(kDisplayInterval);
+        cpu += ThreadCPUSeconds() - cpuStart;
+        const double seconds = Seconds(start, CClock::now());
+        wall += seconds;
+        state.SetIterationTime(seconds);
+    }
+    SetFigure(state, 100.0 * cpu / wall);
+}
+
+// Blocks of one kind run in a row in a paired measurement, each kind timed on its own.
+const int kBurst = 8;
+const int kRounds = 256;
+
+// The audio thread alternates bursts of blocks of the instance whose editor is open (while the GUI
+// thread runs it) and of an instance whose editor is closed, and times each.
+void PairEditorOpenWithClosed(benchmark::State& state)
+{
+    COpenEditor& open = OpenEditor();
+    CInstance closed;
+    if (!open.open || !closed.IsValid())
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    CInstance& opened = open.instance;
+    double openSeconds = 0.0, closedSeconds = 0.0;
+    for (auto _ : state)
+    {
+        std::atomic<bool> done{false};
+        CFRunLoopRef gui = CFRunLoopGetCurrent();
+        std::thread audio([&] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                // Either kind goes first in turn, so that neither always follows the other.
+                CInstance* first = round % 2 == 0 ? &opened : &closed;
+                CInstance* second = round % 2 == 0 ? &closed : &opened;
+                const CClock::time_point start = CClock::now();
+                for (int i = 0; i < kBurst; ++i)
+                    first->Render();
+                const CClock::time_point middle = CClock::now();
+                for (int i = 0; i < kBurst; ++i)
+                    second->Render();
+                const CClock::time_point end = CClock::now();
+                (first == &opened ? openSeconds : closedSeconds) += Seconds(start, middle);
+                (second == &opened ? openSeconds : closedSeconds) += Seconds(middle, end);
+            }
+            done.store(true);
+            CFRunLoopWakeUp(gui);
+        });
+        while (!done.load())
+            open.window.Pump(kDisplayInterval);
+        audio.join();
+    }
+    SetRatio(state, openSeconds, closedSeconds);
+}
+
+struct CRegistration
+{
+    CRegistration()
+    {
+        RegisterChild("editor_cold_load", ColdLoadChild);
+        RegisterLast(Register);
+    }
+    static void Register()
+    {
+        RegisterFigure(50, "editor_load_cold", "default skin load, first in the process (parse, build, draw)", "ms",
+                       100.0, false, 5, [](benchmark::State& s) { ColdLoad(s); });
+        RegisterFigure(51, "editor_load_warm", "default skin load again, caches filled", "ms", 30.0, false, 7,
+                       [](benchmark::State& s) { WarmLoad(s); });
+        RegisterFigure(52, "editor_redraw", "full redraw of the open editor", "ms", 8.0, false, 7,
+                       [](benchmark::State& s) { FullRedraw(s); });
+        RegisterFigure(53, "editor_idle_cpu", "open editor, audio rendering: GUI thread CPU / wall", "%", 2.0, true, 3,
+                       [](benchmark::State& s) { IdleEditor(s); });
+        RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
+    }
+} registration;
+
+}  // namespace
+}  // namespace QuarnBench
