@@ -9,6 +9,7 @@
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/ModelToGUIExposure.h"
 #include "Quarn/Audio/Plugin/PluginObjectsExposure.h"
+#include "Quarn/Audio/Plugin/PluginSkinModel.h"
 #include "Quarn/Audio/Plugin/Preset.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/FilePath.h"
@@ -373,6 +374,8 @@ bool CAudioPluginSkinGUI::LoadSkin()
                        std::to_string(connections.inputParams != nullptr ? connections.inputParams->GetCount() : 0).c_str());
     parser.SetVariable("PLUGIN_OUTPUT_PARAMS_COUNT",
                        std::to_string(connections.outputParams != nullptr ? connections.outputParams->GetCount() : 0).c_str());
+    // The channel counts too: skins choose their meters by them.
+    DefinePluginSkinVariables(&connections, &skinWindow.GetUIFactory().GetHandler().GetModelFactory().variables);
     SkinEngine::ISkinModelExposure* registry = skinWindow.PreParseSkin(skinPath.GetCString());
     if (registry == nullptr)
         return false;
