@@ -4,10 +4,16 @@
 
 #include "tests/Validation/ValidationSupport.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/Host/Tool/TestHostSession.h"
+#include "Platform/Host/Tool/Tool.h"
 
 namespace Validation {
 namespace {
@@ -93,6 +99,49 @@ TEST_P(Editor, AnInstanceDeletedWithItsEditorOpenClosesIt)
     CInstance another(bundle);
     ASSERT_TRUE(another.GetEditor()->Open());
     EXPECT_TRUE(transcript.empty());
+}
+
+// The tool's picture of the editor: a PNG of the editor's size with the skin drawn; a path that
+// cannot be written fails with a message naming it and a non-zero exit.
+TEST_P(Editor, TheToolSavesTheEditorAsPNG)
+{
+    int16_t width = 0, height = 0;
+    {
+        CBundle bundle(GetParam());
+        CInstance instance(bundle);
+        ASSERT_TRUE(instance.GetEditor()->Open());
+        width = instance.GetEditor()->GetWidth();
+        height = instance.GetEditor()->GetHeight();
+    }
+    char folder[] = "/tmp/editor-png-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string picture = std::string(folder) + "/editor.png";
+    const std::string channels = GetParam() == std::string(kStereoBundle) ? "2" : "1";
+    std::ostringstream out, err;
+    {
+        Platform::HostTool::CTestHostSession session;
+        EXPECT_EQ(Platform::HostTool::eExitDone,
+                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", picture}, out, err, session,
+                                              TRILUNE_BUNDLE_DIR))
+            << err.str();
+    }
+    OpenGLDriver::CImage image;
+    ASSERT_TRUE(OpenGLDriver::LoadPNG(picture, image));
+    EXPECT_EQ(width, image.width);
+    EXPECT_EQ(height, image.height);
+    EXPECT_GT(CountDrawn(image), width * height * 9 / 10);
+    std::remove(picture.c_str());
+    rmdir(folder);
+
+    const std::string bad = std::string(folder) + "/missing/editor.png";
+    {
+        Platform::HostTool::CTestHostSession session;
+        EXPECT_EQ(Platform::HostTool::eExitFile,
+                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", bad}, out, err, session,
+                                              TRILUNE_BUNDLE_DIR));
+    }
+    EXPECT_NE(std::string::npos, err.str().find("cannot write " + bad)) << err.str();
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, Editor, ::testing::Values(kStereoBundle, kMonoBundle));
