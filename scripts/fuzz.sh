@@ -77,7 +77,9 @@ fi
 # The short check, all targets at once: every seed must hold, then a fixed number of new inputs,
 # in a scratch corpus so that the repository's seeds are never changed. A formula compile costs
 # tens of milliseconds under the sanitizers (the recogniser's allocations), and a state chunk
-# takes a render and three state documents, so those targets make fewer runs.
+# takes a render and three state documents, so those targets make fewer runs. The slowest unit
+# takes well under a second here, but the targets run side by side, on a machine that may be busy
+# with other builds: the timeout is meant to catch a hang, not a slow moment of the machine.
 runs_of() {
   case "$1" in
     FormulaFuzzer | ApplyChunkFuzzer | SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer | SkinWindowStateFuzzer | EditorStateFuzzer | PresetFileFuzzer) echo 500 ;;
@@ -90,7 +92,7 @@ for target in "${targets[@]}"; do
   scratch="$build/check/$target"
   rm -rf "$scratch"
   mkdir -p "$scratch"
-  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1 &
   pids+=($!)
 done

@@ -2,7 +2,8 @@
 # Runs the equalizer on audio: installs what is missing, builds the Release configuration and runs
 # the test host's tool (quarnhost) with the stereo bundle (a mono file gets the mono bundle beside
 # it). Without arguments it processes the built-in demo signal (stereo noise and a sweep) with the
-# factory preset "Loudness Curve" (its high shelf moved at 3 s) and names the file it wrote; with arguments it passes them on (see `scripts/run.sh --help`). QUARN_JOBS limits the
+# factory preset "Loudness Curve" (its high shelf moved at 3 s), saves the editor's picture at the
+# end beside the audio, and names the files it wrote; with arguments it passes them on (see `scripts/run.sh --help`). QUARN_JOBS limits the
 # build's jobs.
 set -euo pipefail
 # The user's relative paths stay relative to where they called us from: no cd.
@@ -37,7 +38,9 @@ fi
 demo="$build/demo"
 mkdir -p "$demo"
 "$tool" --write-demo "$demo/demo-input.wav"
-# The factory preset "Loudness Curve", with its high shelf moved at 3 s.
+# The factory preset "Loudness Curve", with its high shelf moved at 3 s; the editor as it shows the
+# end of the run.
 "$tool" --bundles "$bundles" --preset "Loudness Curve" --set "High Gain=-6@3" \
-  "$demo/demo-input.wav" "$demo/trilune-demo.wav"
-echo "the demo signal ($demo/demo-input.wav) went through TriluneStereo into $demo/trilune-demo.wav"
+  --editor-png "$demo/trilune-demo.png" "$demo/demo-input.wav" "$demo/trilune-demo.wav"
+echo "the demo signal ($demo/demo-input.wav) went through TriluneStereo into $demo/trilune-demo.wav;"
+echo "the editor at the end: $demo/trilune-demo.png"

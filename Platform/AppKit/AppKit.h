@@ -136,7 +136,11 @@ enum
 // convertBaseToScreen: / convertScreenToBase: (NSPoint) → NSPoint · sendEvent: (id) · display ·
 // windowNumber → NSInteger · becomeKeyWindow / resignKeyWindow (sent as key status changes) ·
 // setAutorecalculatesKeyViewLoop: (BOOL) · recalculateKeyViewLoop · standardWindowButton:
-// (NSUInteger) → nil · setParentWindow: (id) · center
+// (NSUInteger) → nil · setParentWindow: (id) · center · orderWindow:relativeTo: (NSInteger place,
+// NSInteger windowNumber) · setExcludedFromWindowsMenu: / setHasShadow: (BOOL) ·
+// isExcludedFromWindowsMenu / hasShadow → BOOL · initWithWindowRef: (void* WindowRef: a window over
+// a Carbon window of Platform/QuickDraw/Windows.h, at its place, shown; it takes over one retain
+// of the window ref, released when it goes) · windowRef → void*
 // NSPanel (NSWindow): setFloatingPanel: (BOOL) · isFloatingPanel → BOOL ·
 // setBecomesKeyOnlyIfNeeded: (BOOL)
 Class NSWindowClass();
@@ -201,6 +205,8 @@ struct CEventDescription
     float deltaY = 0;
     NSInteger clickCount = 0;
     unsigned short keyCode = 0;
+    // Seconds; a negative value stands for the clock's time since it was set when the event is made.
+    double timestamp = -1;
 };
 id NSEvent_create(const CEventDescription& description);  // autoreleased
 // Where the mouse is, in screen coordinates (bottom-left origin of the main screen).

@@ -319,6 +319,19 @@ void ApplicationOrderFront(id window)
     app.ordered.push_back(window);
 }
 
+void ApplicationOrderRelative(id window, NSInteger place, NSInteger otherNumber)
+{
+    CApplication& app = App();
+    std::lock_guard<std::recursive_mutex> guard(app.lock);
+    app.ordered.erase(std::remove(app.ordered.begin(), app.ordered.end(), window), app.ordered.end());
+    auto other = std::find_if(app.ordered.begin(), app.ordered.end(),
+                              [otherNumber](id w) { return ObjCSend<NSInteger>(w, "windowNumber") == otherNumber; });
+    if (other == app.ordered.end())
+        app.ordered.push_back(window);
+    else
+        app.ordered.insert(place == NSWindowBelow ? other : other + 1, window);
+}
+
 void ApplicationOrderOut(id window)
 {
     CApplication& app = App();

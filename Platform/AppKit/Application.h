@@ -9,6 +9,9 @@ void ApplicationAddWindow(id window);
 void ApplicationRemoveWindow(id window);
 void ApplicationOrderFront(id window);
 void ApplicationOrderOut(id window);
+// Orders the window in just above (NSWindowAbove) or below the window of that number; at the
+// front when no ordered window has the number.
+void ApplicationOrderRelative(id window, NSInteger place, NSInteger otherNumber);
 id ApplicationKeyWindow();
 void ApplicationSetKeyWindow(id window);
 // Records a modal request and answers it through the scripted responder (the fallback without one).

@@ -4,6 +4,7 @@
 
 #include "Platform/AppKit/Builtin.h"
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/Clock.h"
 
 namespace AppKitDriver {
 void ResetApplication();
@@ -97,6 +98,11 @@ NSInteger EventButtonNumber(id self, SEL)
     }
 }
 
+double EventTimestamp(id self, SEL)
+{
+    return DescriptionOf(self).timestamp;
+}
+
 unsigned short EventKeyCode(id self, SEL)
 {
     return DescriptionOf(self).keyCode;
@@ -114,6 +120,7 @@ const ObjCMethodEntry eventMethods[] = {
     {"clickCount", ObjCImp(EventClickCount), "q@:"},
     {"buttonNumber", ObjCImp(EventButtonNumber), "q@:"},
     {"keyCode", ObjCImp(EventKeyCode), "S@:"},
+    {"timestamp", ObjCImp(EventTimestamp), "d@:"},
 };
 
 // Screens ----------------------------------------------------------------------------------
@@ -329,6 +336,8 @@ id NSEvent_create(const CEventDescription& description)
     id event = objc_alloc(NSEventClass());
     CEventState* e = ObjCStateOf<CEventState>(event);
     e->description = description;
+    if (description.timestamp < 0)
+        e->description.timestamp = Platform::GetClock().Now() - Platform::GetClockStart();
     const bool key = description.type == NSKeyDown || description.type == NSKeyUp;
     if (key)
     {

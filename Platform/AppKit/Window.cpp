@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/ViewState.h"
+#include "Platform/QuickDraw/Windows.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ public:
     bool keepsBackingStore = false;
     CGContextRef backingStore = nullptr;  // owned
     NSSize backingSize = {0, 0};
+    // The Carbon window a window made by initWithWindowRef: stands for; the caller's retain of it
+    // is the window's, released when the window goes.
+    WindowRef carbonWindow = nullptr;
+    bool excludedFromWindowsMenu = false;
+    bool hasShadow = true;
     ~CWindowState() override;
 };
 
@@ -55,6 +61,31 @@ id InitWithContentRect(id self, SEL, NSRect rect, NSUInteger, NSUInteger, BOOL)
     w->title = objc_retain(NSString_stringWithUTF8String(""));
     ApplicationAddWindow(self);
     return self;
+}
+
+id InitWithWindowRef(id self, SEL, void* windowRef)
+{
+    // The Carbon window's place, top-left global coordinates of the main screen, in Cocoa's.
+    const Rect bounds = Platform::GetWindowGlobalBounds(static_cast<WindowRef>(windowRef));
+    const NSRect screen = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+    const float width = float(bounds.right - bounds.left), height = float(bounds.bottom - bounds.top);
+    const NSRect content = NSMakeRect(float(bounds.left), screen.origin.y + screen.size.height - float(bounds.bottom), width, height);
+    id window = InitWithContentRect(self, nullptr, content, NSUInteger(NSTitledWindowMask), NSUInteger(NSBackingStoreBuffered), NO);
+    if (CWindowState* w = StateOf(window))
+    {
+        w->carbonWindow = static_cast<WindowRef>(windowRef);
+        // Shown as the Carbon window is.
+        w->visible = windowRef != nullptr;
+        if (w->visible)
+            ApplicationOrderFront(window);
+    }
+    return window;
+}
+
+void* CarbonWindowRef(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr ? w->carbonWindow : nullptr;
 }
 
 id WindowInit(id self, SEL)
@@ -539,6 +570,44 @@ void SetParentWindow(id self, SEL, id parent)
         AddChildWindow(parent, nullptr, self, NSWindowAbove);
 }
 
+void OrderWindowRelativeTo(id self, SEL, NSInteger place, NSInteger otherNumber)
+{
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return;
+    if (place == NSWindowOut)
+    {
+        OrderOut(self, nullptr, nullptr);
+        return;
+    }
+    w->visible = true;
+    ApplicationOrderRelative(self, place, otherNumber);
+}
+
+void SetExcludedFromWindowsMenu(id self, SEL, BOOL excluded)
+{
+    if (CWindowState* w = StateOf(self))
+        w->excludedFromWindowsMenu = excluded != NO;
+}
+
+BOOL IsExcludedFromWindowsMenu(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr && w->excludedFromWindowsMenu ? YES : NO;
+}
+
+void SetHasShadow(id self, SEL, BOOL shadow)
+{
+    if (CWindowState* w = StateOf(self))
+        w->hasShadow = shadow != NO;
+}
+
+BOOL HasShadow(id self, SEL)
+{
+    CWindowState* w = StateOf(self);
+    return w != nullptr && w->hasShadow ? YES : NO;
+}
+
 void Center(id self, SEL)
 {
     CWindowState* w = StateOf(self);
@@ -559,6 +628,13 @@ const ObjCMethodEntry windowMethods[] = {
     {"standardWindowButton:", ObjCImp(StandardWindowButton), "@@:Q"},
     {"setParentWindow:", ObjCImp(SetParentWindow), "v@:@"},
     {"center", ObjCImp(Center), "v@:"},
+    {"initWithWindowRef:", ObjCImp(InitWithWindowRef), "@@:^v"},
+    {"windowRef", ObjCImp(CarbonWindowRef), "^v@:"},
+    {"orderWindow:relativeTo:", ObjCImp(OrderWindowRelativeTo), "v@:qq"},
+    {"setExcludedFromWindowsMenu:", ObjCImp(SetExcludedFromWindowsMenu), "v@:c"},
+    {"isExcludedFromWindowsMenu", ObjCImp(IsExcludedFromWindowsMenu), "c@:"},
+    {"setHasShadow:", ObjCImp(SetHasShadow), "v@:c"},
+    {"hasShadow", ObjCImp(HasShadow), "c@:"},
     {"init", ObjCImp(WindowInit), "@@:"},
     {"initWithContentRect:styleMask:backing:defer:", ObjCImp(InitWithContentRect),
      "@@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}QQc"},
@@ -646,6 +722,8 @@ CWindowState::~CWindowState()
     }
     objc_release(title);
     objc_release(mouseDownView);
+    if (carbonWindow != nullptr)
+        CFRelease(carbonWindow);
 }
 
 Class NSWindowClass()

@@ -258,6 +258,10 @@ constexpr uint32_t kControlValue = FourCharCode("CAVL");
 constexpr uint32_t kTouch = FourCharCode("CTCH");
 constexpr uint32_t kAutomation = FourCharCode("GIAC");
 constexpr uint32_t kHighlight = FourCharCode("CHIL");
+// The plug-in asks the host to fit its window to the plug-in's view again ('SETV' / 'WNRS'), a
+// bare header addressed to the process under the process protocol.
+constexpr uint32_t kWindowResize = FourCharCode("WNRS");
+constexpr uint32_t kProcessProtocolCode = FourCharCode("Proc");
 
 constexpr int16_t kHeaderSize = 38;
 constexpr int16_t kValueSize = 42;

@@ -82,6 +82,7 @@ CTestHostInstance::CTestHostInstance(const CTestHostBundle& bundle) : bundle(bun
         return;
     }
     id = created;
+    editor.reset(new CTestHostEditor(bundle.GetHost(), bundle.GetType(), id));
     void* plugIn = CHostPlugInInstance::FindPlugIn(id, bundle.GetType());
     if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == instance.GetOutputCount())
     {
@@ -95,6 +96,7 @@ CTestHostInstance::CTestHostInstance(const CTestHostBundle& bundle) : bundle(bun
 
 CTestHostInstance::~CTestHostInstance()
 {
+    editor.reset();
     if (id != 0)
     {
         bundle.GetHost().Call(kDeleteProcess, bundle.GetType(), id);

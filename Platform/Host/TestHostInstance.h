@@ -6,10 +6,12 @@
 // For the validation suite and the host-path benchmarks.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/Host/TestHost.h"
+#include "Platform/Host/TestHostEditor.h"
 
 namespace Platform {
 
@@ -77,6 +79,10 @@ public:
     // Whether the instance answers that the record matches its current state.
     bool CompareChunk(const std::vector<uint8_t>& chunk) const;
 
+    // The instance's editor in a window of this host (closed until opened; closed before the
+    // instance goes). Null for an invalid instance.
+    CTestHostEditor* GetEditor() const { return editor.get(); }
+
 private:
     const CTestHostBundle& bundle;
     int32_t id = 0;
@@ -84,6 +90,7 @@ private:
     bool variableBlockSize = false;
     CHostPlugInInstance instance;
     std::vector<float> fallback;
+    std::unique_ptr<CTestHostEditor> editor;
 };
 
 }  // namespace Platform

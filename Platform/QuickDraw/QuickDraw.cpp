@@ -5,44 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/QuickDraw/Port.h"
 #include "Platform/QuickDraw/Recorder.h"
 
 // The drawing state belongs to the host's user-interface thread, as on the original system: no
 // lock is taken.
-
-struct OpaqueRgnHandle
-{
-    std::vector<Rect> rects;  // may overlap; empty rectangles are never kept
-};
-
-struct OpaquePixPatHandle
-{
-    int16_t id = -1;
-    bool hasColour = false;
-    RGBColor colour = {0xFFFF, 0xFFFF, 0xFFFF};
-};
-
-struct OpaqueGrafPtr
-{
-    int16_t width = 0;
-    int16_t height = 0;
-    Point window = {0, 0};  // the port's top-left in global coordinates
-    Point origin = {0, 0};  // the local coordinates of the port's top-left
-    OpaqueRgnHandle clip;
-    RGBColor fore = {0, 0, 0};
-    RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
-    PixPatHandle backPixPat = nullptr;  // not owned
-    Point pen = {0, 0};
-    int16_t penWidth = 1;
-    int16_t penHeight = 1;
-    int16_t penMode = patCopy;
-    int16_t textMode = srcOr;
-    int16_t font = 0;
-    int16_t size = 0;
-    int16_t face = 0;
-    std::vector<uint32_t> pixels;
-    std::vector<Rect> invalid;
-};
 
 struct OpaquePolyHandle
 {
@@ -318,7 +285,12 @@ void DisposePort(GrafPtr port)
     {
         State().current = nullptr;
     }
-    delete port;
+    if (port)
+    {
+        ForgetWindow(port);
+        // A Cocoa window made over the port may still hold it.
+        port->Release();
+    }
 }
 
 uint32_t GetPixel(GrafPtr port, int h, int v)

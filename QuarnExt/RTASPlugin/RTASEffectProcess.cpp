@@ -15,6 +15,7 @@
 #include "Quarn/DataModel/ParamValueCurve.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "QuarnExt/RTASPlugin/RTASPluginControl.h"
+#include "QuarnExt/RTASPlugin/RTASPluginView.h"
 
 namespace QuarnExt {
 namespace RTASPlugin {
@@ -172,6 +173,8 @@ CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, doubl
         ranges[i] = SRange{info.GetMin(), info.GetMax()};
     }
     internals.ConnectGUI(&inputAdapters, &outputAdapters);
+    if (internals.GetEditor() != nullptr)
+        viewHelper.reset(new CRTASPluginViewHelper(internals.GetEditor(), this));
 }
 
 CRTASEffectProcess::~CRTASEffectProcess()
@@ -187,6 +190,30 @@ CRTASEffectProcess::~CRTASEffectProcess()
         midiInputNode.release();
         midiOutputNode.release();
     }
+    viewHelper.reset();
+}
+
+CPlugInView* CRTASEffectProcess::CreateView()
+{
+    return new CRTASPluginView(internals.GetEditor());
+}
+
+int32_t CRTASEffectProcess::GetViewRect(Rect* out)
+{
+    if (viewHelper && out != nullptr)
+    {
+        viewHelper->GetViewRect(out);
+        return 0;
+    }
+    return CProcess::GetViewRect(out);
+}
+
+int32_t CRTASEffectProcess::SetViewPort(GrafPtr port)
+{
+    const int32_t result = CProcess::SetViewPort(port);
+    if (viewHelper)
+        viewHelper->SetViewPort(port);
+    return result;
 }
 
 void CRTASEffectProcess::Initialize()

@@ -12,6 +12,7 @@
 #include "Quarn/Audio/Plugin/MIDICCMessage.h"
 #include "Quarn/Core/CharString.h"
 #include "QuarnExt/RTASPlugin/RTASParamAdapter.h"
+#include "QuarnExt/RTASPlugin/RTASPluginViewHelper.h"
 
 namespace QuarnExt {
 namespace RTASPlugin {
@@ -39,6 +40,17 @@ public:
     int32_t SetSampleRate(int32_t rate) override;
     int32_t GetLatency(int32_t* out) override;
     int32_t Render(float** inputs, float** outputs, int32_t sampleCount) override;
+
+    // The editor's view: a view of the library that draws nothing, the editor's size, and the
+    // host's port, in which the view helper opens the editor (a product without an editor has
+    // no helper and answers as the library does).
+    CPlugInView* CreateView() override;
+    int32_t GetViewRect(Rect* out) override;
+    int32_t SetViewPort(GrafPtr port) override;
+    CRTASPluginViewHelper* GetViewHelper() const { return viewHelper.get(); }
+    // The id under which the host addresses the process (its name in the control data service;
+    // 0 while that service is not active).
+    int32_t GetHostID() const { return GetTokenService().GetProcessNameID(); }
 
     // The chunk kinds: the plug-in state 'dvrn' here, every other id through the library. The
     // library's GetChunk and SetChunk are FillChunk and ApplyChunk.
@@ -127,6 +139,7 @@ private:
     // The text the last GetChunkSize of the state chunk announced, and that size (0: none).
     Quarn::Core::CCharString announcedStateText;
     int32_t announcedStateSize;
+    std::unique_ptr<CRTASPluginViewHelper> viewHelper;  // null without an editor
 };
 
 }  // namespace RTASPlugin

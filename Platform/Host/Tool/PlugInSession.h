@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/OpenGL/OpenGL.h"
+
 namespace Platform {
 namespace HostTool {
 
@@ -55,6 +57,10 @@ public:
 
     // The instance's outputs (meters, clip) as they stand.
     virtual std::vector<SControlInfo> GetOutputs() = 0;
+
+    // Opens the instance's editor as a host does, lets it catch up with the instance's state,
+    // draws it and closes it again. False with a message when the instance shows no editor.
+    virtual bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) = 0;
 };
 
 }  // namespace HostTool

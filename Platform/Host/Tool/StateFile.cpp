@@ -84,22 +84,18 @@ bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& chunk, 
         error = "the instance gave no usable state: " + error;
         return false;
     }
-    std::string temporary = PartialPath(path);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-    {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteThroughPartial(
+        path,
+        [&chunk](const std::string& temporary) {
+            FILE* file = std::fopen(temporary.c_str(), "wb");
+            if (!file)
+            {
+                return false;
+            }
+            bool written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+            return std::fclose(file) == 0 && written;
+        },
+        error);
 }
 
 }  // namespace HostTool

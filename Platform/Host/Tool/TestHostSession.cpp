@@ -9,11 +9,15 @@
 #include <cstring>
 
 #include "Platform/Host/Engine/HostEngine.h"
+#include "Platform/Host/TestHostEditor.h"
 #include "Platform/Host/Tool/StateFile.h"
 
 namespace Platform {
 namespace HostTool {
 namespace {
+
+// How long the editor runs before its picture is taken: several refreshes of its timers.
+const double kEditorSettleSeconds = 0.25;
 
 // The group's selectors the host calls.
 const uint32_t kSelectorGetTypeIDs = 6;
@@ -545,6 +549,25 @@ std::vector<SControlInfo> CTestHostSession::GetOutputs()
         infos.push_back(Describe(control));
     }
     return infos;
+}
+
+bool CTestHostSession::GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error)
+{
+    if (processID == 0)
+    {
+        error = "no instance";
+        return false;
+    }
+    CTestHostEditor editor(host, typeID, processID);
+    if (!editor.Open())
+    {
+        error = "the instance shows no editor";
+        return false;
+    }
+    // Its timers bring the last values of the outputs to the meters.
+    CTestHostEditor::RunFor(kEditorSettleSeconds);
+    editor.Fit();
+    return editor.Capture(picture);
 }
 
 }  // namespace HostTool

@@ -29,6 +29,7 @@ public:
     bool GetStateChunk(std::vector<uint8_t>& chunk, std::string& error) override;
     bool SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error) override;
     std::vector<SControlInfo> GetOutputs() override;
+    bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) override;
 
 private:
     // Creates a process of the bundle's first type whose instance has as many inputs and outputs as

@@ -120,7 +120,7 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
 
     // Files first: every check that needs no plug-in runs before one is loaded.
     // Every file the run writes, and the temporary files written before them.
-    for (const std::string* written : {&options.output, &options.saveState})
+    for (const std::string* written : {&options.output, &options.saveState, &options.editorPng})
     {
         if (!written->empty() && !options.input.empty() &&
             (IsSameFile(options.input, *written) || IsSameFile(options.input, PartialPath(*written))))
@@ -131,6 +131,12 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
     if (!options.output.empty() && !options.saveState.empty() && IsSameFile(options.output, options.saveState))
     {
         return Fail(eExitArguments, "the output and the state file are the same file");
+    }
+    if (!options.editorPng.empty() &&
+        ((!options.output.empty() && IsSameFile(options.output, options.editorPng)) ||
+         (!options.saveState.empty() && IsSameFile(options.saveState, options.editorPng))))
+    {
+        return Fail(eExitArguments, "the editor's picture would overwrite another file the run writes");
     }
     CAudioFileReader reader;
     int channels = options.channels, rate = options.sampleRate;
@@ -282,6 +288,21 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
             return Fail(eExitFile, error);
         }
         out << "wrote the state to " << options.saveState << "\n";
+    }
+
+    if (!options.editorPng.empty())
+    {
+        OpenGLDriver::CImage picture;
+        if (!session.GetEditorPicture(picture, error))
+        {
+            return Fail(eExitPlugIn, "opening the editor: " + error);
+        }
+        if (!WriteEditorPicture(options.editorPng, picture, error))
+        {
+            return Fail(eExitFile, error);
+        }
+        out << "wrote the editor's picture (" << picture.width << " x " << picture.height << ") to " << options.editorPng
+            << "\n";
     }
     return eExitDone;
 }

@@ -16,6 +16,7 @@ const char kToolUsage[] =
     "  --preset NAME              load a preset by name\n"
     "  --load-state FILE          restore the instance's state from a file\n"
     "  --save-state FILE          write the instance's state to a file at the end\n"
+    "  --editor-png FILE          open the instance's editor at the end and save its picture as PNG\n"
     "  --midi FILE                send MIDI CC events: lines of SECONDS CHANNEL CONTROLLER VALUE\n"
     "  --list                     print the controls with values and texts, and the presets\n"
     "  --no-progress              no progress bar\n"
@@ -54,7 +55,8 @@ bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions&
             parsed.progress = false;
         }
         else if (argument == "--bundle" || argument == "--bundles" || argument == "--preset" || argument == "--load-state" ||
-                 argument == "--save-state" || argument == "--midi" || argument == "--write-demo")
+                 argument == "--save-state" || argument == "--midi" || argument == "--write-demo" ||
+                 argument == "--editor-png")
         {
             std::string* target = argument == "--bundle"       ? &parsed.bundle
                                   : argument == "--bundles"    ? &parsed.bundleDir
@@ -62,6 +64,7 @@ bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions&
                                   : argument == "--load-state" ? &parsed.loadState
                                   : argument == "--save-state" ? &parsed.saveState
                                   : argument == "--midi"       ? &parsed.midi
+                                  : argument == "--editor-png" ? &parsed.editorPng
                                                                : &parsed.writeDemo;
             if (!value(*target))
             {

@@ -23,6 +23,7 @@ struct SToolOptions
     std::string saveState;
     std::string midi;
     std::string writeDemo;
+    std::string editorPng;   // the editor's picture, after processing
     int sampleRate = 48000;  // for --write-demo and for --list without an input
     int channels = 2;        // for --list without an input
     bool list = false;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -80,6 +81,32 @@ bool ReadSmallFile(const std::string& path, size_t limit, std::string& content, 
 std::string PartialPath(const std::string& path)
 {
     return path + ".partial";
+}
+
+bool WriteThroughPartial(const std::string& path, const std::function<bool(const std::string&)>& write,
+                         std::string& error)
+{
+    const std::string temporary = PartialPath(path);
+    errno = 0;
+    if (!write(temporary))
+    {
+        error = "cannot write " + temporary + ": " + (errno != 0 ? std::strerror(errno) : "write failed");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteEditorPicture(const std::string& path, const OpenGLDriver::CImage& picture, std::string& error)
+{
+    return WriteThroughPartial(
+        path, [&picture](const std::string& temporary) { return OpenGLDriver::SavePNG(picture, temporary); }, error);
 }
 
 bool IsSameFile(const std::string& input, const std::string& output)

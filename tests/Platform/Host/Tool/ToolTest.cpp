@@ -29,6 +29,7 @@ protected:
         err.str("");
         session.reset(new ToolTest::CFakeSession);
         session->failOpen = failOpen;
+        session->noEditor = noEditor;
         return RunTool(arguments, out, err, *session, "/bundles");
     }
 
@@ -42,6 +43,7 @@ protected:
     std::ostringstream out, err;
     std::unique_ptr<ToolTest::CFakeSession> session;
     bool failOpen = false;
+    bool noEditor = false;
 };
 
 TEST_F(ToolFixture, ProcessesAFileWithSettingsPresetMidiAndState)
@@ -146,6 +148,8 @@ TEST_F(ToolFixture, BadInputFailsWithAMessageAndTheExitCodeAndTouchesNoFile)
         {{"--load-state", folder / "bad.state", in, folder / "o.wav"}, eExitFile, "bad.state is damaged"},
         {{"--load-state", folder / "foreign.state", in, folder / "o.wav"}, eExitPlugIn, "not a state of this plug-in"},
         {{in, folder / "missing/o.wav"}, eExitFile, "cannot write"},
+        {{"--editor-png", in, in, folder / "o.wav"}, eExitArguments, "is the input file"},
+        {{"--editor-png", folder / "o.wav", in, folder / "o.wav"}, eExitArguments, "would overwrite another file"},
     };
     for (const Case& c : cases)
     {
@@ -164,6 +168,45 @@ TEST_F(ToolFixture, BadInputFailsWithAMessageAndTheExitCodeAndTouchesNoFile)
     failOpen = true;
     EXPECT_EQ(Run({in, folder / "o.wav"}), eExitPlugIn);
     EXPECT_NE(err.str().find("cannot run /bundles/TriluneStereo.so: no such bundle"), std::string::npos) << err.str();
+}
+
+// The editor's picture after the run, as the instance shows it then; a path that cannot be written
+// fails with the path and the reason, and leaves no file behind.
+TEST_F(ToolFixture, EditorPicture)
+{
+    const std::string in = folder / "in.wav", picture = folder / "editor.png";
+    ASSERT_EQ(Run({"--set", "Gain=12", "--editor-png", picture, in, folder / "out.wav"}), eExitDone) << err.str();
+    EXPECT_NE(out.str().find("wrote the editor's picture (8 x 4) to " + picture), std::string::npos) << out.str();
+    OpenGLDriver::CImage read;
+    ASSERT_TRUE(OpenGLDriver::LoadPNG(picture, read));
+    EXPECT_EQ(8, read.width);
+    EXPECT_EQ(4, read.height);
+    EXPECT_EQ(12, read.rgba[0]);
+    EXPECT_FALSE(std::filesystem::exists(picture + ".partial"));
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool noEditor;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--editor-png", folder / "missing/e.png", "--list", in}, false, eExitFile, "cannot write"},
+        {{"--editor-png", folder.path, "--list", in}, false, eExitFile, "cannot write"},
+        {{"--editor-png", folder / "e.png", "--list", in}, true, eExitPlugIn, "opening the editor: the instance shows no editor"},
+        {{"--editor-png", in}, false, eExitArguments, "an INPUT and an OUTPUT file are needed"},
+        {{"--editor-png"}, false, eExitArguments, "--editor-png needs a value"},
+    };
+    for (const Case& c : cases)
+    {
+        noEditor = c.noEditor;
+        EXPECT_EQ(Run(c.arguments), c.code) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_FALSE(std::filesystem::exists(folder / "e.png")) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing/e.png.partial")) << c.message;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path));
 }
 
 TEST_F(ToolFixture, HelpAndDemo)

@@ -178,6 +178,20 @@ public:
     {
         return {SControlInfo{"Peak", peak, 0.0, 1.0, ""}, SControlInfo{"Clip", peak > 1.0f ? 1.0 : 0.0, 0.0, 1.0, peak > 1.0f ? "On" : "Off"}};
     }
+    // A grey picture of 8 x 4 whose first pixel carries the gain in dB.
+    bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) override
+    {
+        if (noEditor)
+        {
+            error = "the instance shows no editor";
+            return false;
+        }
+        picture.width = 8;
+        picture.height = 4;
+        picture.rgba.assign(8 * 4 * 4, 128);
+        picture.rgba[0] = static_cast<uint8_t>(gain);
+        return true;
+    }
 
     struct SSet
     {
@@ -192,6 +206,7 @@ public:
     };
 
     bool failOpen = false;
+    bool noEditor = false;
     int64_t failRenderAt = -1;
     std::string bundlePath;
     double sampleRate = 0.0;

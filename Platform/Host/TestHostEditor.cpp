@@ -1,0 +1,163 @@
+#include "Platform/Host/TestHostEditor.h"
+
+#include <algorithm>
+
+#include "Platform/AppKit/Driver.h"
+#include "Platform/QuickDraw/Recorder.h"
+#include "Platform/QuickDraw/Windows.h"
+
+namespace Platform {
+namespace {
+
+// The host's selectors used here.
+enum : uint32_t
+{
+    kGetViewRect = 4,
+    kSetViewPort = 47,
+};
+
+// Premultiplied ARGB over straight opaque RGB.
+void Blend(uint32_t source, uint8_t* target)
+{
+    const uint32_t alpha = source >> 24;
+    for (int c = 0; c < 3; ++c)
+    {
+        const uint32_t value = (source >> (16 - 8 * c)) & 0xFF;
+        target[c] = static_cast<uint8_t>(std::min<uint32_t>(255, value + (target[c] * (255 - alpha) + 127) / 255));
+    }
+}
+
+// What the plug-in autoreleases while the host calls it goes when the call returns, as with each
+// event of a host's event loop, and never outlives the bundle.
+class CEventPool
+{
+public:
+    CEventPool() : pool(objc_alloc_init(NSAutoreleasePoolClass())) {}
+    ~CEventPool() { objc_release(pool); }
+    CEventPool(const CEventPool&) = delete;
+    CEventPool& operator=(const CEventPool&) = delete;
+
+private:
+    id pool;
+};
+
+}  // namespace
+
+CTestHostEditor::~CTestHostEditor()
+{
+    Close();
+}
+
+bool CTestHostEditor::GetViewRect(Rect& out) const
+{
+    out = Rect{0, 0, 0, 0};
+    return host.Call(kGetViewRect, type, processID, &out) == 0;
+}
+
+bool CTestHostEditor::Open(const char* title, int16_t h, int16_t v)
+{
+    CEventPool pool;
+    Close();
+    Rect wanted;
+    if (!GetViewRect(wanted) || wanted.right <= wanted.left || wanted.bottom <= wanted.top)
+    {
+        return false;
+    }
+    rect = wanted;
+    window = NewWindow(title, GetWidth(), GetHeight(), h, v);
+    if (host.Call(kSetViewPort, type, processID, window) != 0)
+    {
+        DisposePort(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CTestHostEditor::Fit()
+{
+    CEventPool pool;
+    Rect wanted;
+    if (!window || !GetViewRect(wanted))
+    {
+        return false;
+    }
+    if (wanted.right - wanted.left != GetWidth() || wanted.bottom - wanted.top != GetHeight())
+    {
+        rect = wanted;
+        SizeWindow(reinterpret_cast<WindowRef>(window), GetWidth(), GetHeight(), true);
+    }
+    return true;
+}
+
+void CTestHostEditor::Close()
+{
+    if (!window)
+    {
+        return;
+    }
+    {
+        CEventPool pool;
+        host.Call(kSetViewPort, type, processID, static_cast<GrafPtr>(nullptr));
+    }
+    DisposePort(window);
+    window = nullptr;
+    // What the editor posted as it closed runs while the instance is there.
+    RunFor(0);
+}
+
+void CTestHostEditor::RunFor(double seconds)
+{
+    CEventPool pool;
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false);
+}
+
+bool CTestHostEditor::Capture(OpenGLDriver::CImage& image) const
+{
+    CEventPool pool;
+    if (!window)
+    {
+        return false;
+    }
+    const Rect bounds = GetWindowGlobalBounds(reinterpret_cast<WindowRef>(window));
+    image.width = bounds.right - bounds.left;
+    image.height = bounds.bottom - bounds.top;
+    image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 255);
+    const float screenTop = [] {
+        const NSRect main = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+        return main.origin.y + main.size.height;
+    }();
+    // Back to front, as the window server stacks them.
+    for (id child : NSApp_orderedWindows())
+    {
+        id parent = ObjCSend<id>(child, "parentWindow");
+        if (parent == nullptr || ObjCSend<void*>(parent, "windowRef") != static_cast<void*>(window))
+        {
+            continue;
+        }
+        CGContextRef context = AppKitDriver::DrawWindow(child);
+        if (context == nullptr)
+        {
+            continue;
+        }
+        const NSRect frame = ObjCSend<NSRect>(child, "frame");
+        const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(child, "contentView"), "frame");
+        const int width = static_cast<int>(content.size.width + 0.5f);
+        const int height = static_cast<int>(content.size.height + 0.5f);
+        const int left = static_cast<int>(frame.origin.x) - bounds.left;
+        const int top = static_cast<int>(screenTop - frame.origin.y - frame.size.height) - bounds.top;
+        const uint32_t* pixels = CGWindowContextGetPixels(context);
+        for (int y = std::max(0, -top); y < height && top + y < image.height; ++y)
+        {
+            for (int x = std::max(0, -left); x < width && left + x < image.width; ++x)
+            {
+                Blend(pixels[static_cast<size_t>(y) * width + x],
+                      &image.rgba[(static_cast<size_t>(top + y) * image.width + left + x) * 4]);
+            }
+        }
+        CGContextRelease(context);
+    }
+    return true;
+}
+
+}  // namespace Platform
