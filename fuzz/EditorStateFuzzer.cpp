@@ -1,7 +1,7 @@
 // The editor's "GUI" entry of the plug-in state ("useDefault", "skinFile" and the skin window's
 // state) as an XML data document, read by the attached editor of a real instance, which reloads
 // the skin it names. Whatever it left, the state the editor writes then must parse and read
-// back. Each input starts from the global skin.
+// back to the same state. Each input starts from the global skin.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,10 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "the editor wrote a state that does not parse:\n%s\n", first.c_str());
         abort();
     }
-    // Reading it back must hold too (it need not give the same text: a state read while the skin
-    // shows does not always come back as read).
+    // Reading it back changes nothing.
     editor.DeSerialize(back);
-    Saved(editor);
+    const std::string second = Saved(editor);
+    if (second != first)
+    {
+        std::fprintf(stderr, "the state read back differs:\n%s\n%s\n", first.c_str(), second.c_str());
+        abort();
+    }
     BackToTheGlobalSkin(editor);
     return 0;
 }

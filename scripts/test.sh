@@ -49,12 +49,13 @@ QUARN_BUILD_JOBS=$jobs stage "Release build" bash scripts/release-build.sh
 # parameter timer proxies (written on the audio thread, read on the GUI thread), the plug-in's
 # settings and publications (written on one thread, read on another), the platform's run loops,
 # the bundles automated and saved from other threads while they render, two skin parses at
-# once, and an editor opened and closed while its instance renders and is automated (instances
-# made and deleted off the GUI thread still race on the shared image cache's counts).
+# once, the shared image cache trimmed on one thread while another takes images from it, and the
+# editors opened and closed while their instances render and are automated and other instances
+# are made and deleted on a thread of their own.
 tsan_build=${QUARN_TSAN_BUILD_DIR:-build/tsan}
-tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|PublicationThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread|RTASParamAdapterThreads|ValidationThreads|SkinParserThreads|CaptureObjectTimerProxyThreads|CaptureValueMTProxyThreads|ParamMTProxy|ParamMTProxyFixture|PluginObjectsExposureThreads|AudioPluginModelTest|ModelToGUIExposureThreads)\.|^EditorThreads\.AttachDetach'
+tsan_suites='^(CriticalSection|AutoLock|Event|WaitableEvent|MTEventProvider|Thread|CommandThread|MessageLoop|MessageLoopFixture|MessageLoopThread|PendingInvoke|SingletonInstance|TimerSerializer|TimerSerializerFixture|ThreadInvokerSerializerFixture|TimerWithThreadSynchronizationFixture|ThreadedTimer|AsyncCommand|CaptureParamTimerProxyThreads|CaptureParamTimerProxyFixture|CaptureParamTimerProxy|RunLoopFixture|RunLoop|PluginSettingsThreads|PublicationThreads|OSXThreadInvoker|OSXTimerProvider|PerformOnThread|RTASParamAdapterThreads|ValidationThreads|SkinParserThreads|CaptureObjectTimerProxyThreads|CaptureValueMTProxyThreads|ParamMTProxy|ParamMTProxyFixture|PluginObjectsExposureThreads|AudioPluginModelTest|ModelToGUIExposureThreads|GraphicResourcesManagerThreads|EditorThreads)\.'
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=thread >/dev/null
-stage "TSan build" cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_datamodel_tests quarn_platform_tests quarn_audioplugin_tests quarn_osx_tests quarn_rtasplugin_tests trilune_validation_tests quarn_skinengine_tests quarn_audioplugingui_tests
+stage "TSan build" cmake --build "$tsan_build" -j "$jobs" --target quarn_foundation_tests quarn_graphics_tests quarn_datamodel_tests quarn_platform_tests quarn_audioplugin_tests quarn_osx_tests quarn_rtasplugin_tests trilune_validation_tests quarn_skinengine_tests quarn_audioplugingui_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # ThreadSanitizer cannot map its shadow memory under the widest address randomisation of
 # recent kernels; running without randomisation avoids that where setarch can do it.

@@ -1,6 +1,7 @@
 #include "Quarn/GUI/ResourcesManager.h"
 
 #include "Platform/ObjC/Object.h"
+#include "Quarn/Core/AutoLock.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 
 namespace Quarn {
@@ -37,6 +38,7 @@ Graphics::CFontManager& CResourcesManager::GetFontManager()
 void CResourcesManager::ClearCaches(bool all)
 {
     graphicResources.ClearCache(all);
+    Core::CAutoLock guard(cursorsLock);
     for (auto& entry : cursors)
         delete entry.second;
     cursors.clear();

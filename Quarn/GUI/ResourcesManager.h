@@ -6,6 +6,7 @@
 #include "Quarn/Graphics/FontManager.h"
 #include "Quarn/Graphics/GraphicResourcesManager.h"
 #include "Quarn/GUI/Cursor.h"
+#include "Quarn/System/CriticalSection.h"
 
 namespace Quarn {
 namespace GUI {
@@ -28,12 +29,15 @@ public:
     ICursor* CreateCursor(const char* name);
     Graphics::CFontManager& GetFontManager();
     Graphics::CGraphicResourcesManager& GetGraphicResourcesManager() { return graphicResources; }
+    // Any thread: a skin window clears the caches when it goes, which may be on a host's thread
+    // that deletes an instance.
     void ClearCaches(bool all);
 
 private:
     CResourcesManager() = default;
 
-    std::unordered_map<std::string, ICursor*> cursors;  // owned
+    std::unordered_map<std::string, ICursor*> cursors;  // owned, under cursorsLock
+    System::CCriticalSection cursorsLock;
     Graphics::CGraphicResourcesManager graphicResources;
 };
 

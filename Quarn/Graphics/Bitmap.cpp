@@ -27,9 +27,9 @@ void CBitmap::ReleaseHolder()
     if (holder == nullptr)
         return;
     // The context never owns its pixels: the last bitmap using them frees them.
-    if (holder->useCount == 1)
-        delete[] static_cast<unsigned char*>(GetBitmapContextData(static_cast<CGContextRef>(holder->native)));
-    ReleaseSharedRef(holder);
+    unsigned char* pixels = static_cast<unsigned char*>(GetBitmapContextData(static_cast<CGContextRef>(holder->native)));
+    if (ReleaseSharedRef(holder))
+        delete[] pixels;
     holder = nullptr;
 }
 
@@ -118,7 +118,7 @@ ISharedBitmap* CSharedBitmap::CreateReference() const { return new CSharedBitmap
 
 ISharedBitmap* CSharedBitmap::CreateReference() { return new CSharedBitmap(holder); }
 
-int CSharedBitmap::GetUseCount() const { return holder != nullptr ? holder->useCount : 0; }
+int CSharedBitmap::GetUseCount() const { return holder != nullptr ? holder->useCount.load() : 0; }
 
 CDIBBitmap::CDIBBitmap(const Core::C2DSize& size, int depth)
     : CSharedBitmap(CreateFlippedBitmapContext(size, depth)), depth(depth)

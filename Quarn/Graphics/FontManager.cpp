@@ -44,7 +44,7 @@ void CFontManager::Release(const IFontDescription& description)
 int CFontManager::GetUseCount(const IFontDescription& description) const
 {
     auto found = const_cast<CFontManager*>(this)->Find(description);
-    return found != entries.end() ? found->holder->useCount : 0;
+    return found != entries.end() ? found->holder->useCount.load() : 0;
 }
 
 CFontManager& CFontManager::Instance()

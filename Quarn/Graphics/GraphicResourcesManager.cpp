@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Quarn/Core/AutoLock.h"
 #include "Quarn/Graphics/ImageCatalog.h"
 #include "Quarn/Graphics/ImageFile.h"
 
@@ -22,8 +23,15 @@ void SetFlag(bool* flag, bool value)
 
 CGraphicResourcesManager::~CGraphicResourcesManager() { ClearCache(true); }
 
+void CGraphicResourcesManager::SetMessageLog(Core::IMessageLog* messageLog)
+{
+    Core::CAutoLock guard(lock);
+    log = messageLog;
+}
+
 ISharedImage* CGraphicResourcesManager::GetImage(const char* path, bool* hasAlpha)
 {
+    Core::CAutoLock guard(lock);
     SetFlag(hasAlpha, false);
     if (IsEmptyPath(path))
         return nullptr;
@@ -54,6 +62,7 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, bool* hasAlph
 
 ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* maskPath, bool* hasAlpha)
 {
+    Core::CAutoLock guard(lock);
     if (IsEmptyPath(maskPath))
         return GetImage(path, hasAlpha);
     if (IsEmptyPath(path))
@@ -91,6 +100,7 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* m
 
 ISharedBitmap* CGraphicResourcesManager::GetBitmap(const char* path)
 {
+    Core::CAutoLock guard(lock);
     if (IsEmptyPath(path))
         return nullptr;
     auto found = bitmaps.find(path);
@@ -107,6 +117,7 @@ ISharedBitmap* CGraphicResourcesManager::GetBitmap(const char* path)
 
 ISharedBitmap* CGraphicResourcesManager::GetAlphaMask(const char* path)
 {
+    Core::CAutoLock guard(lock);
     if (IsEmptyPath(path))
         return nullptr;
     const std::string key = std::string(path) + ":alpha";
@@ -123,6 +134,7 @@ ISharedBitmap* CGraphicResourcesManager::GetAlphaMask(const char* path)
 
 void CGraphicResourcesManager::ClearCache(bool all)
 {
+    Core::CAutoLock guard(lock);
     for (auto it = bitmaps.begin(); it != bitmaps.end();)
     {
         if (all || it->second->GetUseCount() == 1)

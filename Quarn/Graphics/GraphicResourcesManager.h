@@ -6,6 +6,7 @@
 #include "Quarn/Core/MessageLog.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/Image.h"
+#include "Quarn/System/CriticalSection.h"
 
 namespace Quarn {
 namespace Graphics {
@@ -13,6 +14,9 @@ namespace Graphics {
 // Loads each image file of the skins once and hands out references to it, with grey bitmaps of
 // mouse-mask files and alpha masks. Every result is a new reference the caller deletes; the
 // caches keep one reference each. Paths are keys as given.
+//
+// Skins load on the GUI thread, but a skin window trims the caches when it goes, and a host may
+// delete an instance (and its editor) on a thread of its own: every operation holds the lock.
 class CGraphicResourcesManager
 {
 public:
@@ -35,7 +39,7 @@ public:
 
     // Where a file that cannot be loaded is reported, once per path until the cache is emptied
     // (null: nowhere).
-    void SetMessageLog(Core::IMessageLog* messageLog) { log = messageLog; }
+    void SetMessageLog(Core::IMessageLog* messageLog);
 
 private:
     struct CImageEntry
@@ -47,6 +51,8 @@ private:
     std::unordered_map<std::string, ISharedBitmap*> bitmaps;
     std::unordered_map<std::string, CImageEntry> images;
     Core::IMessageLog* log;
+    // Recursive: the combined image and the bitmaps are made from the plain image's entry.
+    System::CCriticalSection lock;
 };
 
 }  // namespace Graphics

@@ -32,7 +32,7 @@ ISharedImage* CSharedImage::CreateReference()
     return static_cast<const CSharedImage*>(this)->CreateReference();
 }
 
-int CSharedImage::GetUseCount() const { return holder != nullptr ? holder->useCount : 0; }
+int CSharedImage::GetUseCount() const { return holder != nullptr ? holder->useCount.load() : 0; }
 
 }  // namespace Graphics
 }  // namespace Quarn

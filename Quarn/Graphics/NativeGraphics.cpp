@@ -135,9 +135,7 @@ CGImageRef CreateImageFromBitmapAndRelease(CGContextRef context)
 void ReleaseSharedRefPixels(void* info, const void* pixels, size_t)
 {
     CSharedNativeRef* holder = static_cast<CSharedNativeRef*>(info);
-    const bool last = holder->useCount == 1;
-    ReleaseSharedRef(holder);
-    if (last)
+    if (ReleaseSharedRef(holder))
         delete[] static_cast<const unsigned char*>(pixels);
 }
 

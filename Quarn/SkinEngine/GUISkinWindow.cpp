@@ -275,6 +275,23 @@ bool CGUISkinWindow::Serialize(Serialization::IWriteDataStream& stream) const
     return true;
 }
 
+namespace {
+
+// Reads nothing: tells whether a stream holds an object under a name.
+class CObjectPresence : public virtual Serialization::IDeSerialize
+{
+public:
+    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+};
+
+bool HasObject(const Serialization::IReadDataStream& stream, const char* name)
+{
+    CObjectPresence presence;
+    return stream.ReadObject(name, presence);
+}
+
+}  // namespace
+
 bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     int version = 0;
@@ -283,8 +300,10 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
     {
         state.DeSerialize(stream);
     }
-    else if (!stream.ReadObject("state", state))
+    else if (!stream.ReadObject("state", state) && !HasObject(stream, "state"))
     {
+        // Only a missing state empties it: one with a damaged list keeps what was read before
+        // the damage, so that one unreadable value does not reset every other one.
         state.Reset();
     }
     CSkinModel& model = skinData.GetModel();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "GraphicsTestUtilities.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -138,4 +140,44 @@ TEST(GraphicResourcesManager, PartialClearDropsOnlyWhatNobodyHolds)
     delete temporary;
     EXPECT_EQ(1, kept->GetUseCount());
     EXPECT_EQ(C2DSize(2, 1), kept->GetSize());
+}
+
+// A skin window that goes on a host's thread trims the cache while the GUI thread loads skins
+// from it and copies and drops the images it hands out. Meant for ThreadSanitizer.
+TEST(GraphicResourcesManagerThreads, TrimmingOnAnotherThreadWhileImagesAreTakenAndDropped)
+{
+    CSkinFiles files;
+    CGraphicResourcesManager manager;
+    std::atomic<bool> running(true);
+    std::thread trimmer([&] {
+        while (running)
+            manager.ClearCache(false);
+    });
+    int failures = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        bool alpha = false;
+        std::unique_ptr<ISharedImage> soft(manager.GetImage(files.soft.c_str(), &alpha));
+        std::unique_ptr<ISharedImage> combined(manager.GetImage(files.opaque.c_str(), files.mask.c_str(), nullptr));
+        std::unique_ptr<ISharedBitmap> grey(manager.GetBitmap(files.mask.c_str()));
+        std::unique_ptr<ISharedBitmap> alphaMask(manager.GetAlphaMask(files.soft.c_str()));
+        if (!soft || !alpha || !combined || !grey || !alphaMask)
+            ++failures;
+        else
+        {
+            std::unique_ptr<ISharedImage> copy(soft->CreateReference());
+            std::unique_ptr<ISharedBitmap> greyCopy(grey->CreateReference());
+            if (copy->GetUseCount() < 2 || greyCopy->GetData() == nullptr)
+                ++failures;
+        }
+    }
+    running = false;
+    trimmer.join();
+    EXPECT_EQ(0, failures);
+    // Nothing is held any more: one more trim leaves the files to be read afresh.
+    manager.ClearCache(false);
+    GraphicsTest::WritePNG(files.opaque, 2, 1, {RGBA(1, 2, 3, 255), RGBA(0, 0, 0, 255)}, EPNGKind::RGB);
+    std::unique_ptr<ISharedImage> fresh(manager.GetImage(files.opaque.c_str(), nullptr));
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(2, fresh->GetUseCount());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
 #include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "Quarn/SkinEngine/WidgetElements.h"
@@ -561,6 +563,26 @@ TEST_F(SkinWindow, StateRoundTripsInItsEnvelopeAndOlderDataStillReads)
     EXPECT_TRUE(skin->GetState().GetParamStates().empty());
     Serialization::CMemDataObject none;
     EXPECT_FALSE(skin->DeSerialize(none));
+}
+
+TEST_F(SkinWindow, AStateWithADamagedListKeepsTheValuesReadBeforeTheDamage)
+{
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", false));
+    ASSERT_TRUE(Load(""));
+    // A curve entry whose value cannot be rebuilt (here: none at all) fails the curve list.
+    const char* const text =
+        "<GUI><version>2</version><state><version>2</version>"
+        "<paramStates><paramCount>1</paramCount><param0><name>page</name><value>7</value></param0></paramStates>"
+        "<curveStates><curveCount>1</curveCount><curve0><name>shape</name></curve0></curveStates>"
+        "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates>"
+        "<stringStates><stringCount>0</stringCount></stringStates>"
+        "<collectionCountStates><collectionCount>0</collectionCount></collectionCountStates></state></GUI>";
+    Serialization::CXmlDataObject stream("GUI", Serialization::XmlLayoutElements);
+    ASSERT_TRUE(stream.LoadFromBuffer(text, int(std::strlen(text))));
+    skin->DeSerialize(stream);
+    EXPECT_FLOAT_EQ(7.0f, page->GetValue());
+    ASSERT_EQ(1u, skin->GetState().GetParamStates().size());
 }
 
 TEST_F(SkinWindow, TeardownWithAModelChangeInFlightIsSafe)

@@ -201,10 +201,9 @@ TEST_F(EditorThreads, AttachDetachAndDestroyWhileTheInstanceRendersAndIsAutomate
     EXPECT_EQ(0, modalRuns.load());
 }
 
-// Off until instances made and deleted off the GUI thread stop racing with the GUI thread on the
-// shared image cache's reference counts (ThreadSanitizer reports it; under load the address
-// checker sees a crash).
-TEST_F(EditorThreads, DISABLED_SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
+// Instances made and deleted off the GUI thread: their editors' skin windows trim the shared
+// image cache when they go, while the GUI thread loads skins from it.
+TEST_F(EditorThreads, SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
 {
     const int kShown = 3;
     std::vector<int32_t> ids(kShown);
