@@ -21,6 +21,7 @@
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/Controls/ParamTextWidget.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
@@ -194,6 +195,60 @@ TEST_P(BundleEditor, EveryControlMovesThePluginsOwnParameter)
     EXPECT_TRUE(transcript.empty()) << transcript.front();
 }
 
+// The header names the control under the mouse and shows its value: one text, in one spot, that
+// follows the mouse from control to control and goes when the mouse is over none.
+TEST_P(BundleEditor, ShowsTheControlUnderTheMouse)
+{
+    using DataModel::GUIWidgets::CGUIParamTextWidget;
+    ASSERT_TRUE(Attach());
+    const Core::C2DPoint nowhere(2, 2);
+    SkinDriving::Mouse(window, kHeight, NSMouseMoved, nowhere);
+    Pump();
+    // The spot's texts are the parameter texts hidden while the mouse is over no control; the
+    // controls' own values stay shown.
+    std::vector<CGUIParamTextWidget*> spot;
+    for (GUI::ILightWidget* widget : Widgets())
+        if (auto* text = dynamic_cast<CGUIParamTextWidget*>(widget))
+            if (!text->IsVisible())
+                spot.push_back(text);
+    ASSERT_EQ(size_t(CTrilune::eParamCount + 1), spot.size());
+    for (CGUIParamTextWidget* text : spot)
+        EXPECT_EQ(Centre(spot.front()), Centre(text));
+    const auto shown = [&spot] {
+        std::vector<std::string> texts;
+        for (CGUIParamTextWidget* text : spot)
+            if (text->IsVisible())
+                texts.push_back(text->GetViewer().GetValue());
+        return texts;
+    };
+    // The parameter's name and the value as the plug-in writes it, with its unit; a momentary
+    // command has only its name.
+    const auto expected = [this](const std::string& id) {
+        const auto& param = Inputs().Get(std::stoi(id.substr(std::string("dsp.input").size())));
+        const DataModel::Objects::IConstParamInfo& info = param.GetInfo();
+        if (info.GetType() == DataModel::Objects::eParamTypeTrigger)
+            return std::string(info.GetName());
+        char* value = nullptr;
+        info.GetValueToText().ValueToText(param.GetValue(), value);
+        std::string text = std::string(info.GetName()) + ": " + value + " " + info.GetUnit();
+        delete[] value;
+        return text;
+    };
+
+    // Each control is driven, so that the text shows the value it moved to, and the mouse comes
+    // back over it; the walk goes straight from one control to the next.
+    const CReach reach =
+        DriveEveryControl(Widgets(), window, kHeight, [this] { return Values(); },
+                          [&](GUI::ILightWidget* control, const std::string& param) {
+                              SkinDriving::Mouse(window, kHeight, NSMouseMoved, Centre(control));
+                              EXPECT_EQ(std::vector<std::string>{expected(param)}, shown()) << param;
+                          });
+    EXPECT_EQ(size_t(CTrilune::eParamCount + 1), reach.reached.size());
+    SkinDriving::Mouse(window, kHeight, NSMouseMoved, nowhere);
+    EXPECT_EQ(std::vector<std::string>(), shown());
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
 // The real editor at a few settings, the plug-in rendering a tone so that its response curve and
 // its meters are the plug-in's own.
 TEST_P(BundleEditor, LooksAsRecorded)
@@ -227,6 +282,13 @@ TEST_P(BundleEditor, LooksAsRecorded)
     for (const auto& setting : settings)
         Inputs().Get(setting.first + 1).SetValue(setting.second);
     Render(0.9f);
+    // The mouse over the last knob, the Post gain, which the header then names.
+    GUI::ILightWidget* lastKnob = nullptr;
+    for (GUI::ILightWidget* widget : Widgets())
+        if (dynamic_cast<DataModel::GUIWidgets::CGUIImageParamKnob*>(widget) != nullptr)
+            lastKnob = widget;
+    ASSERT_NE(nullptr, lastKnob);
+    SkinDriving::Mouse(window, kHeight, NSMouseMoved, Centre(lastKnob));
     snapshot("shaped");
     EXPECT_TRUE(transcript.empty()) << transcript.front();
 }

@@ -81,11 +81,15 @@ struct CReach
     int actionButtons = 0;
 };
 
+// What a test looks at after a control moved its parameter (by id), the mouse released where
+// the gesture ended.
+typedef std::function<void(Quarn::GUI::ILightWidget* control, const std::string& param)> CAfterControl;
+
 // Drives every knob, switch and momentary switch among the widgets as a user does (a knob is
 // dragged up, a switch clicked) and asserts that each moves exactly one parameter of values(),
 // a momentary one only while it is held; then clicks every action button.
 inline CReach DriveEveryControl(const std::vector<Quarn::GUI::ILightWidget*>& widgets, id window, int windowHeight,
-                                const std::function<CValues()>& values)
+                                const std::function<CValues()>& values, const CAfterControl& afterControl = nullptr)
 {
     using namespace Quarn::DataModel::GUIWidgets;
     CReach reach;
@@ -127,6 +131,8 @@ inline CReach DriveEveryControl(const std::vector<Quarn::GUI::ILightWidget*>& wi
         {
             EXPECT_EQ(before.at(changed.front()), after.at(changed.front())) << changed.front();
         }
+        if (afterControl)
+            afterControl(widget, changed.front());
     }
     for (Quarn::GUI::ILightWidget* widget : widgets)
         if (dynamic_cast<CGUIImageActionButton*>(widget) != nullptr)
