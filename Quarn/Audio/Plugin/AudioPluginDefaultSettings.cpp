@@ -32,22 +32,6 @@ int Smaller(int a, int b)
     return a < b ? a : b;
 }
 
-void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& target)
-{
-    const int count = Smaller(source.GetCount(), target.GetCount());
-    for (int i = 0; i < count; ++i)
-    {
-        const IMIDICCSetting& from = source.Get(i);
-        IMIDICCSetting& to = target.Get(i);
-        to.SetChannel(from.GetChannel());
-        to.SetEnabled(from.IsEnabled());
-        to.SetNumber(from.GetNumber());
-        to.SetCurve(from.GetCurve());
-        to.SetMax(from.GetMax());
-        to.SetMin(from.GetMin());
-    }
-}
-
 void CopyAutomationSettings(const IConstAutomationSettings& source, IAutomationSettings& target)
 {
     const int count = Smaller(source.GetCount(), target.GetCount());

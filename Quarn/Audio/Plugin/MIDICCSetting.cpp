@@ -1,5 +1,6 @@
 #include "Quarn/Audio/Plugin/MIDICCSetting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -267,6 +268,22 @@ int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value)
         return 0;
     const int result = scaled >= 127.0f ? 127 : int(scaled);
     return result;
+}
+
+void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& destination)
+{
+    const int count = std::min(source.GetCount(), destination.GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        const IMIDICCSetting& from = source.Get(i);
+        IMIDICCSetting& to = destination.Get(i);
+        to.SetChannel(from.GetChannel());
+        to.SetEnabled(from.IsEnabled());
+        to.SetNumber(from.GetNumber());
+        to.SetCurve(from.GetCurve());
+        to.SetMax(from.GetMax());
+        to.SetMin(from.GetMin());
+    }
 }
 
 void RegisterObjects(Runtime::CObjectsFactory& registry)

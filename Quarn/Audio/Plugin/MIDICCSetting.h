@@ -108,6 +108,10 @@ float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue);
 // outside the setting's range is clamped, a NaN sends 0.
 int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value);
 
+// Copies channel, enabled flag, controller number, response curve, maximum and minimum of the
+// first entries the two lists have in common; the destination's other entries stay as they are.
+void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& destination);
+
 // Registers CMIDICCSetting under its class identifier (as class and as interface), so that
 // stored settings can be rebuilt; registering again adds nothing.
 void RegisterObjects(Runtime::CObjectsFactory& registry);

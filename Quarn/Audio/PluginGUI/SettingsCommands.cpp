@@ -1,12 +1,11 @@
 // The editor's settings commands: the settings dialog opened on working copies of the preset's
 // or the global settings, and the preset's MIDI mappings reset to the global ones.
 
-#include "Quarn/Audio/PluginGUI/SettingsCommands.h"
-
 #include <algorithm>
 #include <string>
 
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Quarn/Audio/Plugin/MIDICCSetting.h"
 #include "Quarn/Audio/Plugin/MIDIController.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Audio/PluginGUI/PluginSettingsDialog.h"
@@ -68,22 +67,6 @@ bool RunDialog(CPluginSettingsDialog& dialog, void* parentWindow, const std::str
 }
 
 }  // namespace
-
-void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& destination)
-{
-    const int count = std::min(source.GetCount(), destination.GetCount());
-    for (int i = 0; i < count; ++i)
-    {
-        const IMIDICCSetting& from = source.Get(i);
-        IMIDICCSetting& to = destination.Get(i);
-        to.SetChannel(from.GetChannel());
-        to.SetEnabled(from.IsEnabled());
-        to.SetNumber(from.GetNumber());
-        to.SetCurve(from.GetCurve());
-        to.SetMax(from.GetMax());
-        to.SetMin(from.GetMin());
-    }
-}
 
 void CAudioPluginSkinGUI::ResetPresetMIDISettings()
 {

@@ -7,7 +7,7 @@
 #include "EditorTestSupport.h"
 #include "Quarn/Audio/Plugin/MIDIController.h"
 #include "Quarn/Audio/PluginGUI/PluginSettingsDialog.h"
-#include "Quarn/Audio/PluginGUI/SettingsCommands.h"
+#include "Quarn/Audio/Plugin/MIDICCSetting.h"
 #include "Quarn/CoreUtilities/DynamicCollection.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
