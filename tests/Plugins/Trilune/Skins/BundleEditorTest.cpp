@@ -257,16 +257,7 @@ TEST_P(BundleEditor, LooksAsRecorded)
     ASSERT_TRUE(Attach());
     const auto snapshot = [&](const char* setting) {
         Pump();
-        const Core::C2DSize size = editor->GetSize();
-        auto pixels = WidgetTest::Snapshot(window);
-        ASSERT_NE(nullptr, pixels);
-        Graphics::CDIBBitmap cropped(size, 32);
-        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x)
-                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
-        const std::string name = std::string("editor-") + build.bundle + "-" + setting;
-        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+        EXPECT_TRUE(MatchesSnapshot(window, editor->GetSize(), std::string("editor-") + build.bundle + "-" + setting));
     };
     Render(0.0f);
     snapshot("flat");

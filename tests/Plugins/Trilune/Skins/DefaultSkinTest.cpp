@@ -213,16 +213,7 @@ TEST_P(DefaultSkin, LooksAsRecorded)
     ASSERT_TRUE(Load(build)) << Messages();
     const Core::C2DSize size = skin->GetSize();
     const auto snapshot = [&](const char* setting) {
-        auto pixels = WidgetTest::Snapshot(window);
-        ASSERT_NE(nullptr, pixels);
-        // The skin's own area, without the rest of the window.
-        Graphics::CDIBBitmap cropped(size, 32);
-        uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x)
-                words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
-        const std::string name = std::string("default-") + build.bundle + "-" + setting;
-        EXPECT_TRUE(GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots"));
+        EXPECT_TRUE(MatchesSnapshot(window, size, std::string("default-") + build.bundle + "-" + setting));
     };
     snapshot("flat");
 

@@ -17,6 +17,9 @@
 #include "Quarn/Controls/GUIImageParamButton.h"
 #include "Quarn/Controls/GUIImageParamKnob.h"
 #include "Quarn/GUI/LightWidget.h"
+#include "Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "Quarn/Graphics/Bitmap.h"
+#include "Quarn/Graphics/GraphicsTestUtilities.h"
 
 namespace SkinDriving {
 
@@ -36,6 +39,21 @@ const CBuild kBuilds[] = {
 inline void PrintTo(const CBuild& build, std::ostream* out)
 {
     *out << build.bundle;
+}
+
+// Whether the window's top-left area of the skin's size (the skin without the rest of the
+// window) matches the stored picture of that name.
+inline bool MatchesSnapshot(id window, Quarn::Core::C2DSize size, const std::string& name)
+{
+    auto pixels = WidgetTest::Snapshot(window);
+    if (pixels == nullptr)
+        return false;
+    Quarn::Graphics::CDIBBitmap cropped(size, 32);
+    uint32_t* words = reinterpret_cast<uint32_t*>(cropped.GetData());
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            words[y * size.width + x] = GraphicsTest::Pixel32(*pixels, x, y);
+    return GraphicsTest::MatchesSnapshot(cropped, name.c_str(), "Plugins/Trilune/Skins/snapshots");
 }
 
 inline std::string BuildName(const ::testing::TestParamInfo<CBuild>& info)
