@@ -173,7 +173,7 @@ void CMIDICCSettingsPane::Build(Layout::CGroupLayoutCell& main)
     main.AddChild(table, Layout::CLayoutOptions(), true);
     const std::pair<float, int> plainRow(-1.0f, -1);
     const Layout::CLayoutOptions top = Options(1, 0);
-    const auto empty = [this] { return NewGroup(0, 0, 0, Layout::eLayoutColumn); };
+    const auto empty = [] { return NewGroup(0, 0, 0, Layout::eLayoutColumn); };
     const auto titled = [&](const char* upper, const Graphics::IFont& upperFont, const char* lower,
                             const Graphics::IFont& lowerFont) {
         Layout::CGroupLayoutCell* cell = empty();
