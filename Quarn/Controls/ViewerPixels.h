@@ -29,6 +29,14 @@ inline int Round(float a)
     return static_cast<int>(shifted);
 }
 
+// An integer coordinate worked out in 64 bits (so that skin margins of any size cannot overflow
+// it), held inside the same far bounds.
+inline int Hold(long long a)
+{
+    const long long far = static_cast<long long>(kFarPixel);
+    return static_cast<int>(a > far ? far : (a < -far ? -far : a));
+}
+
 // A float coordinate held inside the same far bounds, so that the surface can convert it.
 inline float Far(float a)
 {
