@@ -43,6 +43,15 @@ inline float Far(float a)
     return a > kFarPixel ? kFarPixel : (a < -kFarPixel ? -kFarPixel : a);
 }
 
+// The whole pixel of a coordinate with the half added in double precision, as the XY drawers
+// round; far values are held as in Round and a value that is not a number gives 0.
+inline int RoundInDouble(float a)
+{
+    if (!(a == a))
+        return 0;
+    return static_cast<int>(static_cast<double>(Far(a)) + 0.5);
+}
+
 // A count from a float product, truncated toward zero; a product that is not a number gives 0
 // and one beyond the cap the cap, so that no skin setting makes a drawing unbounded.
 inline int Count(double value)
