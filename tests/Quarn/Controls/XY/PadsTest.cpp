@@ -119,6 +119,25 @@ TEST_F(ScratchPad, ZeroPixelRangesLeaveTheirAxisAlone)
     EXPECT_FLOAT_EQ(0.5f, x.param.GetValue());
 }
 
+TEST_F(ScratchPad, PixelRangesReadBackAsSetUpToTheIntLimits)
+{
+    // A float holds the largest ints only rounded up past them; they read back as the limit.
+    const struct
+    {
+        int set;
+        int read;
+    } cases[] = {{2147483647, 2147483647}, {2147483600, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {123, 123}};
+    for (const auto& c : cases)
+    {
+        pad->SetXPixelRange(c.set);
+        pad->SetYPixelRange(c.set);
+        pad->SetZPixelRange(c.set);
+        EXPECT_EQ(c.read, pad->GetXPixelRange()) << c.set;
+        EXPECT_EQ(c.read, pad->GetYPixelRange()) << c.set;
+        EXPECT_EQ(c.read, pad->GetZPixelRange()) << c.set;
+    }
+}
+
 TEST_F(ScratchPad, OptionClickAndTheRightButtonResetAllThreeInOneCaptureEach)
 {
     Click(70, 70, NSAlternateKeyMask);
