@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,22 @@ TEST_F(ZoomSelector, AZoomAtTheEndOfItsRangeOnlyMovesTheOffset)
     Release(80, 60);
     EXPECT_FLOAT_EQ(16.0f, xZoom.param.GetValue());
     EXPECT_GT(xOffset.param.GetValue(), 0.0f);
+}
+
+TEST_F(ZoomSelector, ZoomsFarBeyondTheirRangeKeepTheEndPointInsideTheIntRange)
+{
+    Make(C2DPoint(20, 20), C2DSize(101, 51));
+    for (float zoom : {3.0e38f, 1.0e30f})
+    {
+        selector->xControl.SetZoom(zoom);
+        selector->xControl.SetZoomPosition(1.0f);
+        selector->yControl.SetZoom(zoom);
+        selector->yControl.SetZoomPosition(-1.0f);
+        Press(40, 30);
+        Release(90, 60);
+        EXPECT_FALSE(xZoom.param.IsCaptured()) << zoom;
+        EXPECT_LE(std::abs(selector->GetSelectorGraphics().GetSelection().position.x), 1 << 30) << zoom;
+    }
 }
 
 TEST_F(ZoomSelector, OptionClickAndRightClickResetTheFour)
