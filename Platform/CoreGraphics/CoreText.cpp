@@ -85,8 +85,14 @@ cairo_font_options_t* MakeOptions(bool antialias)
 }
 
 // strict: null unless the machine has a face of the family with the traits asked for.
+// The largest size a font is made at. FreeType's sizes end near 65535 pixels; beyond them
+// Cairo fails to make the scaled font (and leaks on that path), so every text measured 0.
+const CGFloat kMaxFontSize = 16384;
+
 CTFont* MakeFont(const std::string& family, CGFloat size, uint32_t traits, bool strict)
 {
+    if (!(size <= kMaxFontSize))
+        size = kMaxFontSize;
     if (!FcInit())
         return nullptr;
     FcPattern* pattern = FcPatternCreate();

@@ -1,5 +1,6 @@
 #include "Quarn/Controls/GUIImageParamDropDownList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -23,7 +24,7 @@ void CDropDownListButtonAction::Execute()
     GUI::IWidget* host = widget != nullptr ? widget->GetHostWidget() : nullptr;
     if (host == nullptr)
         return;
-    const int n = control.GetPositionsCount();
+    const int n = std::min(control.GetPositionsCount(), kMaxItems);
     if (n <= 0)
         return;
     std::unique_ptr<GUI::CPopupMenu> menu(new GUI::CPopupMenu());

@@ -23,6 +23,10 @@ public:
     CDropDownListButtonAction(GUI::ILightWidget* widget, TICaptureObject<float, Objects::IConstParamInfo>& param);
     ~CDropDownListButtonAction() override;
 
+    // The most items the menu lists: a control with more positions lists this many, spread
+    // evenly over its range.
+    static constexpr int kMaxItems = 4096;
+
     const Objects::IConstActionInfo& GetInfo() const override { return info; }
     void Execute() override;
 

@@ -114,6 +114,14 @@ int Walk(float o, float s, TPixel pixel, TInside inside, TLine line)
     return at;
 }
 
+// More subdivisions of an interval than the drawer has pixels across only draw over the same
+// pixels again; held there, a skin's count can neither overflow the spacing's divisor nor make
+// each main line a loop of billions.
+int Subdivisions(int count, int pixels)
+{
+    return count < pixels ? count : pixels;
+}
+
 }  // namespace
 
 void CGridGraphics::DrawVerticalLines(CPens& pens, int cx)
@@ -122,7 +130,7 @@ void CGridGraphics::DrawVerticalLines(CPens& pens, int cx)
     const float W = static_cast<float>(w - 1);
     const float s = 1.0f / static_cast<float>(cx - 1);
     const float o = xConfig->GetDefaultPosition(false);
-    const int n = xSubdivCount;
+    const int n = Subdivisions(xSubdivCount, w);
     if (!IsFinite(o))
         return;
     auto sub = [&](int k) { return Round(static_cast<float>(k) * s / static_cast<float>(n + 1) * W); };
@@ -154,7 +162,7 @@ void CGridGraphics::DrawHorizontalLines(CPens& pens, int cy)
     const int H = h - 1;
     const float s = 1.0f / static_cast<float>(cy - 1);
     const float o = yConfig->GetDefaultPosition(false);
-    const int n = ySubdivCount;
+    const int n = Subdivisions(ySubdivCount, h);
     if (!IsFinite(o))
         return;
     auto sub = [&](int k) {

@@ -79,16 +79,17 @@ void CGUIRulerGraphics::ShowLabel(Graphics::IDrawSurface& surface, float positio
     labelValue.SetValue(config->PositionToValue(position));
     const Core::C2DSize text = textDrawer.GetSize();
     Core::C2DPoint corner;
+    const long long m = margin;
     if (orientation == 0)
     {
-        const float length = static_cast<float>(size.width - 1 - 2 * margin);
-        const int x = Round(position * length) + margin;
+        const float length = static_cast<float>(size.width - 1 - 2 * m);
+        const int x = Hold(Round(position * length) + m);
         corner = Core::C2DPoint(centered ? x - text.width / 2 : x, 0);
     }
     else
     {
-        const float length = static_cast<float>(size.height - 1 - 2 * margin);
-        const int y = (size.height - margin) - Round(position * length);
+        const float length = static_cast<float>(size.height - 1 - 2 * m);
+        const int y = Hold((size.height - m) - Round(position * length));
         corner = Core::C2DPoint(size.width - 1 - text.width, centered ? y - textHeight0 / 2 : y);
     }
     surface.Translate(corner);

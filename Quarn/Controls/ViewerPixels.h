@@ -29,10 +29,27 @@ inline int Round(float a)
     return static_cast<int>(shifted);
 }
 
+// An integer coordinate worked out in 64 bits (so that skin margins of any size cannot overflow
+// it), held inside the same far bounds.
+inline int Hold(long long a)
+{
+    const long long far = static_cast<long long>(kFarPixel);
+    return static_cast<int>(a > far ? far : (a < -far ? -far : a));
+}
+
 // A float coordinate held inside the same far bounds, so that the surface can convert it.
 inline float Far(float a)
 {
     return a > kFarPixel ? kFarPixel : (a < -kFarPixel ? -kFarPixel : a);
+}
+
+// The whole pixel of a coordinate with the half added in double precision, as the XY drawers
+// round; far values are held as in Round and a value that is not a number gives 0.
+inline int RoundInDouble(float a)
+{
+    if (!(a == a))
+        return 0;
+    return static_cast<int>(static_cast<double>(Far(a)) + 0.5);
 }
 
 // A count from a float product, truncated toward zero; a product that is not a number gives 0

@@ -1,6 +1,7 @@
 #include "Quarn/CoreUtilities/StringUtilities.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -90,6 +91,23 @@ int ParseDouble(const char* text, double& value)
     const locale_t locale = ClassicLocale();
     value = locale != static_cast<locale_t>(nullptr) ? strtod_l(text, &end, locale) : std::strtod(text, &end);
     return int(end - text);
+}
+
+int FormatDouble(char* buffer, size_t size, const char* format, double value)
+{
+    const locale_t classic = ClassicLocale();
+    const locale_t previous = classic != static_cast<locale_t>(nullptr) ? uselocale(classic) : static_cast<locale_t>(nullptr);
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+    const int written = std::snprintf(buffer, size, format, value);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+    if (previous != static_cast<locale_t>(nullptr))
+        uselocale(previous);
+    return written;
 }
 
 int ParseInt(const char* text, int& value, int base)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace Quarn {
 namespace CoreUtilities {
 
@@ -24,6 +26,9 @@ int FindFirstOf(const char* text, const char* set, int start);
 // in the classic locale, whatever the process's locale.
 int ParseDouble(const char* text, double& value);
 int ParseInt(const char* text, int& value, int base);
+// snprintf of one double in the classic locale, whatever the process's, switched for this thread
+// only; format must take one double at most. The count snprintf returns.
+int FormatDouble(char* buffer, size_t size, const char* format, double value);
 // '*' matches any run of characters; the pattern must match the whole text. A text or pattern
 // ends at NUL or at terminator. Without caseSensitive, ASCII A-Z fold onto a-z.
 bool MatchWildcard(const char* text, const char* pattern, bool caseSensitive = true, char terminator = '\0');

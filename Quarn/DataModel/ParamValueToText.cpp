@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Quarn/CoreUtilities/StringUtilities.h"
+
 namespace Quarn {
 namespace DataModel {
 namespace Objects {
@@ -219,15 +221,9 @@ void CParamValueToText::PrintNumber(float value, Core::CCharString& out) const
     if (!IsSafeNumberFormat(numberFormat))
         numberFormat = kFallbackFormat;
     char buffer[kNumberBufferSize];
-    // The format was checked above: it reads one double at most.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-    const int written = std::snprintf(buffer, sizeof(buffer), numberFormat, double(x));
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+    // The format was checked above: it reads one double at most. A full stop whatever the
+    // process's locale, as the typed texts are read.
+    const int written = CoreUtilities::FormatDouble(buffer, sizeof(buffer), numberFormat, double(x));
     if (written < 0)
         buffer[0] = '\0';
     out.Append(buffer);

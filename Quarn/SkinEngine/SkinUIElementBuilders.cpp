@@ -9,6 +9,7 @@
 
 #include "Quarn/GUI/BitmapLightWidget.h"
 #include "Quarn/GUI/LightWidgetAdapter.h"
+#include "Quarn/Layout/LayoutArithmetic.h"
 #include "Quarn/SkinEngine/SkinModel.h"
 #include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 
@@ -744,8 +745,19 @@ bool ReadSize(const char* text, int& n)
     const long value = std::strtol(text, &end, 10);
     if (end == text)
         return false;
-    n = int(value);
+    n = Layout::Private::Saturate(value);
     return true;
+}
+
+// A font size relative to the current one, as a percentage of it or an offset from it, in 64
+// bits held to the int range: a skin's numbers of any size cannot overflow it.
+int Percent(int current, int n)
+{
+    return Layout::Private::Saturate(static_cast<long long>(current) * n / 100);
+}
+int Offset(int current, int n)
+{
+    return Layout::Private::Sum(current, n);
 }
 
 bool Contains(const char* text, char c)
@@ -767,12 +779,12 @@ void CSkinUIElementsHandler::ApplyFontAttributes(Graphics::IFontDescription& fon
         int width = 0;
         if (Contains(size, '%'))
         {
-            height = font.GetHeight() * n / 100;
-            width = font.GetWidth() * n / 100;
+            height = Percent(font.GetHeight(), n);
+            width = Percent(font.GetWidth(), n);
         }
         if (Contains(size, '+') || Contains(size, '-'))
         {
-            height = font.GetHeight() + n;
+            height = Offset(font.GetHeight(), n);
             if (height <= 0)
                 height = 0;
             width = 0;
@@ -784,18 +796,18 @@ void CSkinUIElementsHandler::ApplyFontAttributes(Graphics::IFontDescription& fon
     if (ReadSize(height, n))
     {
         if (Contains(height, '%'))
-            n = font.GetHeight() * n / 100;
+            n = Percent(font.GetHeight(), n);
         if (Contains(height, '+') || Contains(height, '-'))
-            n = n + font.GetHeight();
+            n = Offset(font.GetHeight(), n);
         font.SetHeight(n);
     }
     const char* width = attributes.GetValue("font_width");
     if (ReadSize(width, n))
     {
         if (Contains(width, '%'))
-            n = font.GetWidth() * n / 100;
+            n = Percent(font.GetWidth(), n);
         if (Contains(width, '+') || Contains(width, '-'))
-            n = n + font.GetWidth();
+            n = Offset(font.GetWidth(), n);
         font.SetWidth(n);
     }
     if (Is(attributes, "font_weight", "bold"))
@@ -887,7 +899,11 @@ bool CSkinUIElementsHandler::LoadFont(const Attributes& attributes)
         Report(Core::IMessageLog::eError, "Cannot load font. \"file\" attribute missing.");
         return false;
     }
-    const std::string file = path ? path.get() : Text(attributes, "file");
+    // A file outside the skin's folders was refused (and reported) by the parser: its text is
+    // never loaded as it stands.
+    if (!path)
+        return true;
+    const std::string file = path.get();
     Graphics::UnloadFontFile(file.c_str());
     if (Graphics::LoadFontFile(file.c_str()))
     {

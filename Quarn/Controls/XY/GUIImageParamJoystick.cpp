@@ -1,5 +1,6 @@
 #include "Quarn/Controls/XY/GUIImageParamJoystick.h"
 
+#include "Quarn/Controls/ViewerPixels.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
 
 namespace Quarn {
@@ -9,6 +10,12 @@ namespace GUIWidgets {
 namespace {
 
 const int kNormalLook = PushableWidget::eNormal;
+
+// The pixels between a skin's margins, in 64 bits: margins of any size cannot overflow it.
+float Span(int extent, int margin)
+{
+    return static_cast<float>(static_cast<long long>(extent) - 2LL * margin);
+}
 
 }  // namespace
 
@@ -51,8 +58,10 @@ Core::C2DPoint CImageJoystickGraphics::GetThumbPosition() const
     const int cy = thumb.height / 2;
     const float px = x.GetPosition();
     const float py = y.GetPosition();
-    return Core::C2DPoint(static_cast<int>(px * static_cast<float>(size.width - 2 * hMargin) + 0.5f) + hMargin - cx,
-                          vMargin + static_cast<int>((1.0f - py) * static_cast<float>(size.height - 2 * vMargin) + 0.5f) - cy);
+    using ViewerPixels::Hold;
+    using ViewerPixels::Round;
+    return Core::C2DPoint(Hold(static_cast<long long>(Round(px * Span(size.width, hMargin))) + hMargin - cx),
+                          Hold(static_cast<long long>(vMargin) + Round((1.0f - py) * Span(size.height, vMargin)) - cy));
 }
 
 void CImageJoystickGraphics::OnPositionChanged()
@@ -140,8 +149,8 @@ void CGUIImageParamJoystick::SetZEnabled(bool enabled) { mouseControl.zEnabled =
 void CGUIImageParamJoystick::OnSizeOrMarginsChanged()
 {
     const Core::C2DSize size = graphics.GetSize();
-    const float xRange = static_cast<float>(size.width - 2 * graphics.GetHMargin());
-    const float yRange = static_cast<float>(size.height - 2 * graphics.GetVMargin());
+    const float xRange = Span(size.width, graphics.GetHMargin());
+    const float yRange = Span(size.height, graphics.GetVMargin());
     mouseControl.xRange = keyboardControl.xRange = xRange;
     mouseControl.yRange = keyboardControl.yRange = yRange;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Quarn/Controls/ParamKnobControls.h"
+#include "Quarn/Controls/ViewerPixels.h"
 #include "Quarn/Graphics/DrawSurface.h"
 
 namespace Quarn {
@@ -135,7 +136,8 @@ void CGUIXYZoomSelectorMouseControl::OnRightButtonUp(const GUI::IMouseEvent&)
 
 namespace {
 
-int RoundedPixel(float value) { return static_cast<int>(static_cast<double>(value) + 0.5); }
+// A zoom far beyond its usual range puts the view's ends far outside the selector.
+int RoundedPixel(float value) { return ViewerPixels::RoundInDouble(value); }
 
 // The offset that puts a view position c (0..1 of the current view) in the middle of the new view.
 float CentredOffset(float zoom, float offset, double centre, float newZoom)

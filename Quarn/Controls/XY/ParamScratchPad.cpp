@@ -34,6 +34,12 @@ void CParamScratchPad::SetZPixelRange(int pixels)
     mouseControl.zRange = keyboardControl.zRange = static_cast<float>(pixels);
 }
 
+int CParamScratchPad::PixelsOf(float range)
+{
+    const float rounded = range + 0.5f;
+    return rounded >= 2147483648.0f ? 2147483647 : static_cast<int>(rounded);
+}
+
 void CParamScratchPad::SetZEnabled(bool enabled) { mouseControl.zEnabled = keyboardControl.zEnabled = enabled; }
 
 }  // namespace GUIWidgets

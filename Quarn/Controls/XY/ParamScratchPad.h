@@ -26,9 +26,9 @@ public:
     void SetXPixelRange(int pixels);
     void SetYPixelRange(int pixels);
     void SetZPixelRange(int pixels);
-    int GetXPixelRange() const { return static_cast<int>(mouseControl.xRange + 0.5f); }
-    int GetYPixelRange() const { return static_cast<int>(mouseControl.yRange + 0.5f); }
-    int GetZPixelRange() const { return static_cast<int>(mouseControl.zRange + 0.5f); }
+    int GetXPixelRange() const { return PixelsOf(mouseControl.xRange); }
+    int GetYPixelRange() const { return PixelsOf(mouseControl.yRange); }
+    int GetZPixelRange() const { return PixelsOf(mouseControl.zRange); }
     void SetZEnabled(bool enabled);
 
     Controls::CParamControl xControl;
@@ -39,6 +39,9 @@ public:
     CScratchPadKeyboardControl& GetKeyboardControl() { return keyboardControl; }
 
 private:
+    // The range as the int it was set from: the float of the largest ints rounds up past them.
+    static int PixelsOf(float range);
+
     Graphics::C2DEmptyGraphics graphics;
     CScratchPadMouseControl mouseControl;
     CScratchPadKeyboardControl keyboardControl;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Quarn/Controls/ViewerPixels.h"
 #include "Quarn/Graphics/DrawSurface.h"
 
 namespace Quarn {
@@ -47,13 +48,16 @@ float CXYCurvesGraphics::GetYExtraPixels() const
 
 namespace {
 
-int Pixel(float value) { return static_cast<int>(static_cast<double>(value) + 0.5); }
+// Curves may give values that are not numbers or far outside the drawer.
+int Pixel(float value) { return ViewerPixels::RoundInDouble(value); }
 
 }  // namespace
 
 void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion*)
 {
-    const float n = static_cast<float>(positionsCount);
+    // However many positions a skin asks for, one drawing samples a bounded number.
+    const int count = ViewerPixels::Count(positionsCount);
+    const float n = static_cast<float>(count);
     if (n <= 1.0f)
         return;
     const Core::C2DSize size = GetSize();
@@ -64,7 +68,6 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::IS
     surface.SetTransparentBackground(true);
     surface.SetPenColor(color);
     surface.SetPenStyle(penStyle);
-    const int count = positionsCount;
     const float step = 1.0f / (n - 1.0f);
     std::vector<Core::C2DFloatPoint> floats;
     std::vector<Core::C2DPoint> pixels;

@@ -34,6 +34,8 @@ C3DXYZCurves::~C3DXYZCurves()
 
 void C3DXYZCurves::SetPointsCount(int count)
 {
+    if (count > kMaxPointsCount)
+        count = kMaxPointsCount;
     if (count == pointsCount)
         return;
     pointsCount = count;

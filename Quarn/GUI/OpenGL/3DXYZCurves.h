@@ -19,7 +19,11 @@ public:
     ~C3DXYZCurves() override;
 
     Controls::CCurveViewer& GetViewer(int index) { return index == 0 ? firstViewer : secondViewer; }
+    // The most points one drawing evaluates and holds, whatever count a skin asks for.
+    static constexpr int kMaxPointsCount = 1 << 20;
+
     int GetPointsCount() const { return pointsCount; }
+    // Counts above kMaxPointsCount are held there.
     void SetPointsCount(int count);
     void SetColor(const Graphics::CColor& value);
     const Graphics::CColor& GetColor() const { return color; }

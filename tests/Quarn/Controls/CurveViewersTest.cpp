@@ -407,4 +407,25 @@ TEST_F(GridTest, HorizontalLinesCountFromTheBottomAndOddCasesDrawLittle)
     Draw(50, 50);
 }
 
+TEST_F(GridTest, SubdivisionCountsBeyondThePixelsDrawTheSamePixelsInBoundedTime)
+{
+    // Every count from the drawer's width up draws every pixel between the main lines, and the
+    // largest a skin can write neither overflows the spacing nor loops for billions of lines.
+    auto subdivisions = [&](int count) {
+        grid.SetXSubdivCount(count);
+        grid.SetYSubdivCount(count);
+        CRecordingSurface surface = Draw(101, 101);
+        EXPECT_LT(surface.Of("line").size(), 100000u) << count;
+        std::vector<int> x = Lines(surface, 1, true);
+        std::vector<int> y = Lines(surface, 1, false);
+        x.erase(std::unique(x.begin(), x.end()), x.end());
+        y.erase(std::unique(y.begin(), y.end()), y.end());
+        return std::make_pair(x, y);
+    };
+    const auto dense = subdivisions(100);
+    EXPECT_EQ(101u, dense.first.size());
+    for (int count : {101, 5000, 2147483647})
+        EXPECT_EQ(dense, subdivisions(count)) << count;
+}
+
 }  // namespace

@@ -197,6 +197,23 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     EXPECT_EQ(1u, redraws.rectangles.size());
 }
 
+TEST(RulerTest, MarginsOfAnySizePlaceTheLabelsWithoutOverflow)
+{
+    const CParamInfo info(Objects::eParamTypeInteger, 0.0f, 10.0f, 0.0f, "Steps", "");
+    CGUIRuler ruler(info);
+    CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
+    ruler.SetSize(Core::C2DSize(105, 105));
+    for (int vertical : {0, 1})
+        for (int margin : {2147483647, 1500000000, -1500000000, -2147483647 - 1})
+        {
+            graphics.SetVertical(vertical);
+            graphics.SetMargin(margin);
+            CRecordingSurface surface;
+            ruler.GetGraphics()->Draw(surface, nullptr);
+            EXPECT_FALSE(surface.Of("text").empty()) << vertical << " " << margin;
+        }
+}
+
 TEST(ColorScaleTest, OneColourPerVisiblePositionStretchedOverTheStrip)
 {
     const CParamInfo info(Objects::eParamTypeInteger, 0.0f, 2.0f, 0.0f);

@@ -334,6 +334,25 @@ TEST_F(ValueWidgets, AMenuButtonChoosesAPositionFromThePopUpInOneEdit)
     root->RemoveAllChildren();  // before the parameters they show
 }
 
+TEST_F(ValueWidgets, AMenuButtonListsABoundedNumberOfItemsSpreadOverTheRange)
+{
+    CParam p;
+    auto* menu = Place(new CGUIImageParamDropDownList(p.param), C2DPoint(20, 20));
+    for (int look = 0; look < 5; ++look)
+        menu->GetButtonGraphics().SetImage(look, images.Block(C2DSize(30, 12), CColor(40 * look, 80, 80)), nullptr);
+    menu->GetButtonGraphics().FitSizeToImage();
+    menu->GetControl().SetPositionsCount(100000);
+    size_t items = 0;
+    AppKitDriver::SetModalResponder([&](const AppKitDriver::CModalRequest& request) -> NSInteger {
+        items = request.items.size();
+        return NSInteger(CDropDownListButtonAction::kMaxItems - 1);
+    });
+    Click(25, 25);
+    EXPECT_EQ(size_t(CDropDownListButtonAction::kMaxItems), items);
+    EXPECT_FLOAT_EQ(1.0f, p.param.GetValue());  // the last item is the end of the range
+    root->RemoveAllChildren();
+}
+
 TEST_F(ValueWidgets, AGroupBoxLaysItsNinePartsOutAtEverySize)
 {
     auto* box = Place(new CGUIImageGroupBox(), C2DPoint(10, 10));

@@ -1,7 +1,9 @@
 #include "Quarn/DataModel/ParamValueToText.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -118,6 +120,22 @@ TEST(ParamValueToTextFormat, OutputIsBoundedByTheNumberBuffer)
     // Rounding FLT_MAX up would leave the float range: the value stays as it is.
     EXPECT_EQ("340282346638528859811704183484516925440.00", TextOf(huge, FLT_MAX));
     EXPECT_EQ("-340282346638528859811704183484516925440.00", TextOf(huge, -FLT_MAX));
+}
+
+TEST(ParamValueToTextFormat, NumbersHaveAFullStopWhateverTheProcessLocale)
+{
+    // A locale whose decimal separator is a comma, where the machine has one.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+        GTEST_SKIP() << "no comma locale installed";
+    CParamValueToText conversion("%.2f", false, "{value} dB");
+    const std::string text = TextOf(conversion, 12.5f);
+    // The thread's own formatting is the locale's again afterwards.
+    char own[16];
+    std::snprintf(own, sizeof own, "%.1f", 2.5);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ("12.50 dB", text);
+    EXPECT_STREQ("2,5", own);
 }
 
 struct TemplateCase

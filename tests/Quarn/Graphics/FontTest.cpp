@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "GraphicsTestUtilities.h"
+#include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Graphics/FontManager.h"
 
 using namespace Quarn::Graphics;
@@ -94,6 +95,23 @@ TEST(Font, NativeFontIsRebuiltLazilyAndCanBeDetached)
     UnloadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_FALSE(LoadFontFile("/etc/hostname"));
     EXPECT_FALSE(LoadFontFile(""));
+}
+
+TEST(Font, SizesBeyondWhatCanBeRenderedAreHeldAndStillMeasure)
+{
+    for (CGFloat size : {1.0e5, 1.0e9, double(std::numeric_limits<float>::infinity())})
+    {
+        CTFontRef font = CTFontCreateWithName("DejaVu Sans", size, nullptr);
+        ASSERT_NE(nullptr, font) << size;
+        EXPECT_LE(CTFontGetSize(font), 16384.0) << size;
+        const CGFloat black[4] = {0, 0, 0, 1};
+        CTLineRef line = CTLineCreate("Wide", font, black, false);
+        const double width = CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr);
+        EXPECT_GT(width, 0.0) << size;
+        EXPECT_TRUE(std::isfinite(width)) << size;
+        CTLineRelease(line);
+        CTFontRelease(font);
+    }
 }
 
 TEST(SharedFont, EqualIdentitiesShareOneNativeFont)

@@ -210,6 +210,21 @@ TEST_F(SkinWindow, TextStyleIsInheritedAndOverriddenByDescendants)
     EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*pixels, "skin-window-text-style"));
 }
 
+TEST_F(SkinWindow, RelativeFontSizesAtTheIntLimitsDoNotOverflow)
+{
+    // A percentage and an offset of the inherited 20 pixels, both with the most negative int.
+    ASSERT_TRUE(Load("<COLUMN font_size=\"20\">"
+                     "  <TEXT text=\"a\" font_size=\"-2147483648%\" width=\"40\" height=\"20\"/>"
+                     "  <TEXT text=\"b\" font_height=\"-2147483648%\" font_width=\"-2147483648%\" width=\"40\"/>"
+                     "</COLUMN>"));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto* text = dynamic_cast<CTextLightWidget*>(LightWidget(i));
+        ASSERT_NE(nullptr, text);
+        EXPECT_LE(dynamic_cast<Graphics::IFontDescription*>(text->GetTextDrawer().GetFont())->GetHeight(), 0) << i;
+    }
+}
+
 TEST_F(SkinWindow, SkinWithoutASizeGetsATwentyPixelWindow)
 {
     ASSERT_TRUE(Load("", ""));
@@ -457,6 +472,20 @@ TEST_F(SkinWindow, LoadFontRegistersTheFontWithTheSkin)
     EXPECT_EQ(folder.Path("face.ttf"), skin->GetData().GetFontFiles()[0]);
     skin->UnloadSkin();
     EXPECT_TRUE(skin->GetData().GetFontFiles().empty());
+}
+
+TEST_F(SkinWindow, LoadFontTriesNothingOutsideTheSkinsFolders)
+{
+    // Refused by the parser, the file's text is not tried as a path of its own either (from the
+    // process's folder, where it could reach anything).
+    skin->SetReportEnabled(true);
+    Load("<LOAD_FONT file=\"../../../../../../../../tmp/elsewhere/face.ttf\"/><IMAGE image=\"red.png\"/>");
+    EXPECT_TRUE(skin->GetData().GetFontFiles().empty());
+    const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].informativeText.find("refused, the file is outside the skin's folder"))
+        << reports[0].informativeText;
+    EXPECT_EQ(std::string::npos, reports[0].informativeText.find("Could not load font")) << reports[0].informativeText;
 }
 
 TEST_F(SkinWindow, LoadFontGoesOnWhenTheFontCannotBeLoaded)

@@ -351,6 +351,31 @@ TEST_F(SkinModelFactoryTest, FormulaObjectsFollowTheirSources)
     EXPECT_FLOAT_EQ(2.0f * 3.0f * 4.0f, plane->GetValue().GetValue(2.0f, 3.0f));
 }
 
+TEST_F(SkinModelFactoryTest, FormulaObjectsThatDependOnThemselvesSettle)
+{
+    // A formula of its own value, and two formulas of each other: every change would come back
+    // to the object it started from.
+    Load("<PARAM id=\"a\" min=\"0\" max=\"10\" default=\"1\"/>"
+         "<FORMULA_PARAM id=\"self\" formula=\"self+1\"/>"
+         "<FORMULA_PARAM id=\"f1\" formula=\"f2+1\"/>"
+         "<FORMULA_PARAM id=\"f2\" formula=\"f1+a\"/>"
+         "<FORMULA_CURVE id=\"c\" formula=\"c(x)+a\"/>"
+         "<FORMULA_CURVE id=\"c1\" formula=\"c2(x)+1\"/>"
+         "<FORMULA_CURVE id=\"c2\" formula=\"c1(x)*a\"/>");
+    ASSERT_NE(nullptr, Param("self"));
+    ASSERT_NE(nullptr, Param("f1"));
+    ASSERT_NE(nullptr, Param("f2"));
+    WritableParam("a")->SetValue(2.0f);
+    for (const char* id : {"self", "f1", "f2"})
+        EXPECT_TRUE(std::isfinite(Param(id)->GetValue())) << id;
+    for (const char* id : {"c", "c1", "c2"})
+    {
+        IConstSkinCurve* curve = Find<IConstSkinCurve>(id);
+        ASSERT_NE(nullptr, curve) << id;
+        curve->GetValue().GetValue(1.0f);
+    }
+}
+
 TEST_F(SkinModelFactoryTest, FormulaNamesThatAreMissingOrOfAnotherKindFailTheLink)
 {
     EXPECT_FALSE(Load("<STRING id=\"text\"/><FORMULA_PARAM id=\"f\" formula=\"gain*2 + text\"/>"));

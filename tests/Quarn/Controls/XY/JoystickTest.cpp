@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Quarn/Controls/ControlsTestSupport.h"
 #include "Quarn/Controls/XY/GUIImageParamJoystick.h"
 #include "Quarn/Graphics/Image.h"
@@ -50,6 +52,22 @@ TEST_F(Joystick, TheThumbCentreRunsBetweenTheMargins)
     EXPECT_EQ(60.0f, stick->GetKeyboardControl().xRange);
     EXPECT_EQ(80.0f, stick->GetKeyboardControl().yRange);
     EXPECT_EQ(40.0f, stick->GetMouseControl().zRange);
+}
+
+TEST_F(Joystick, MarginsOfAnySizeGiveRangesAndThumbsWithoutOverflow)
+{
+    auto& g = stick->GetJoystickGraphics();
+    for (int margin : {2147483647, -2147483647 - 1, 1500000000})
+    {
+        g.SetHMargin(margin);
+        g.SetVMargin(margin);
+        x.param.SetValue(1.0f);
+        y.param.SetValue(0.0f);
+        const C2DPoint thumb = Thumb();
+        EXPECT_LE(std::abs(thumb.x), 1 << 30) << margin;
+        EXPECT_LE(std::abs(thumb.y), 1 << 30) << margin;
+        EXPECT_EQ(100.0f - 2.0f * float(margin), stick->GetMouseControl().xRange) << margin;
+    }
 }
 
 TEST_F(Joystick, TheThumbFollowsTheGrabbedPointPixelForPixel)

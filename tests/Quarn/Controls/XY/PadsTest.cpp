@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,25 @@ TEST_F(ScratchPad, ZeroPixelRangesLeaveTheirAxisAlone)
     EXPECT_FLOAT_EQ(1.0f, y.param.GetValue());
     Key(kLeft);  // a continuous axis with no range steps by nothing
     EXPECT_FLOAT_EQ(0.5f, x.param.GetValue());
+}
+
+TEST_F(ScratchPad, PixelRangesReadBackAsSetUpToTheIntLimits)
+{
+    // A float holds the largest ints only rounded up past them; they read back as the limit.
+    const struct
+    {
+        int set;
+        int read;
+    } cases[] = {{2147483647, 2147483647}, {2147483600, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {123, 123}};
+    for (const auto& c : cases)
+    {
+        pad->SetXPixelRange(c.set);
+        pad->SetYPixelRange(c.set);
+        pad->SetZPixelRange(c.set);
+        EXPECT_EQ(c.read, pad->GetXPixelRange()) << c.set;
+        EXPECT_EQ(c.read, pad->GetYPixelRange()) << c.set;
+        EXPECT_EQ(c.read, pad->GetZPixelRange()) << c.set;
+    }
 }
 
 TEST_F(ScratchPad, OptionClickAndTheRightButtonResetAllThreeInOneCaptureEach)
@@ -344,6 +364,22 @@ TEST_F(ZoomSelector, AZoomAtTheEndOfItsRangeOnlyMovesTheOffset)
     Release(80, 60);
     EXPECT_FLOAT_EQ(16.0f, xZoom.param.GetValue());
     EXPECT_GT(xOffset.param.GetValue(), 0.0f);
+}
+
+TEST_F(ZoomSelector, ZoomsFarBeyondTheirRangeKeepTheEndPointInsideTheIntRange)
+{
+    Make(C2DPoint(20, 20), C2DSize(101, 51));
+    for (float zoom : {3.0e38f, 1.0e30f})
+    {
+        selector->xControl.SetZoom(zoom);
+        selector->xControl.SetZoomPosition(1.0f);
+        selector->yControl.SetZoom(zoom);
+        selector->yControl.SetZoomPosition(-1.0f);
+        Press(40, 30);
+        Release(90, 60);
+        EXPECT_FALSE(xZoom.param.IsCaptured()) << zoom;
+        EXPECT_LE(std::abs(selector->GetSelectorGraphics().GetSelection().position.x), 1 << 30) << zoom;
+    }
 }
 
 TEST_F(ZoomSelector, OptionClickAndRightClickResetTheFour)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "Quarn/Controls/ViewerPixels.h"
 #include "Quarn/Controls/ViewerTestSupport.h"
 #include "Quarn/Controls/XY/GUICurveRulers.h"
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
@@ -92,6 +95,28 @@ TEST_F(XYCurves, FewerThanTwoPositionsDrawNothingAndOutOfRangeSamplesAreNotClamp
     ASSERT_EQ(1u, points.size());
     EXPECT_EQ(-100.0f, points[0].points[0].y);
     graph.yViewer.Connect(b.curve);  // before the curve goes
+}
+
+TEST_F(XYCurves, ValuesThatAreNotNumbersOrFarOutsideAndHugeCountsDrawBoundedPixels)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float value : {std::nanf(""), inf, -inf, 1e30f})
+    {
+        CCurve odd{[value](float) { return value; }};
+        graph.yViewer.Connect(odd.curve);
+        g.SetPositionsCount(3);
+        auto points = Drawn("points");
+        ASSERT_EQ(1u, points.size()) << value;
+        for (const auto& point : points[0].points)
+            EXPECT_LE(std::fabs(point.y), 1.0e7f + 100.0f) << value;
+        graph.yViewer.Connect(b.curve);  // before the curve goes
+    }
+    // The largest count a skin can write samples a bounded number of positions.
+    g.SetPositionsCount(2147483647);
+    auto points = Drawn("points");
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(size_t(GUIWidgets::ViewerPixels::kMaxSamples), points[0].points.size());
+    EXPECT_EQ(P(100, 0), P(points[0].points.back()));
 }
 
 TEST_F(XYCurves, OnlyChangesRedrawAndZoomsOfTheValueAxesGiveExtraPixels)

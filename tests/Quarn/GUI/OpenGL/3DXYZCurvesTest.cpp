@@ -68,6 +68,9 @@ TEST(C3DXYZCurvesTest, TheFirstCurvesValueOnXTheSecondsOnYTheirPositionOnZ)
     EXPECT_GE(quads, 2);  // each ribbon quad, maybe split into triangles
     curves.SetPointsCount(1);
     EXPECT_TRUE(COffScreen::Feedback([&] { curves.Draw(); }).empty());
+    // The largest count a skin can write would be gigabytes of points: it is held.
+    curves.SetPointsCount(2147483647);
+    EXPECT_EQ(C3DXYZCurves::kMaxPointsCount, curves.GetPointsCount());
 }
 
 TEST(C3DXYZCurvesTest, CurveChangesRedrawAndSettingsOnlyWhenTheyDiffer)
