@@ -339,16 +339,26 @@ TEST_P(Editor, TheMenuButtonRunsTheSettingsDialogAndUndo)
         for (id box : CheckBoxes(window))
             EXPECT_TRUE(IsEnabled(box));
     };
-    const auto click = [](id window, const char* title) {
-        id button = ButtonTitled(window, title);
-        ASSERT_NE(nullptr, button) << title;
-        ObjCSend(button, "performClick:", static_cast<id>(nullptr));
+    // Leaves the dialog with its button of the title, or with the Escape key; the dialog goes
+    // (a run that nothing ended would only be stopped by this host).
+    const auto leave = [](id window, const std::string& how) {
+        if (how == "Escape")
+        {
+            AppKitDriver::SendKey(window, NSKeyDown, "\x1b");
+        }
+        else
+        {
+            id button = ButtonTitled(window, how);
+            ASSERT_NE(nullptr, button) << how;
+            ObjCSend(button, "performClick:", static_cast<id>(nullptr));
+        }
+        EXPECT_EQ(NO, ObjCSend<BOOL>(window, "isVisible")) << how;
     };
 
     const CState original = SaveState(instance);
     choose("Preset Settings...", [&](id window) {
         ownMIDIInput(window);
-        click(window, "Cancel");
+        leave(window, "Cancel");
     });
     EXPECT_EQ(1, dialogs);
     const std::vector<std::string> expected = {
@@ -360,7 +370,7 @@ TEST_P(Editor, TheMenuButtonRunsTheSettingsDialogAndUndo)
 
     choose("Preset Settings...", [&](id window) {
         ownMIDIInput(window);
-        click(window, "Ok");
+        leave(window, "Ok");
     });
     EXPECT_EQ(2, dialogs);
     const CState changed = SaveState(instance);
@@ -378,7 +388,7 @@ TEST_P(Editor, TheMenuButtonRunsTheSettingsDialogAndUndo)
         const std::vector<id> boxes = CheckBoxes(window);
         ASSERT_FALSE(boxes.empty());
         ObjCSend(boxes.front(), "performClick:", static_cast<id>(nullptr));
-        AppKitDriver::SendKey(window, NSKeyDown, "\x1b");
+        leave(window, "Escape");
     });
     EXPECT_EQ(3, dialogs);
     EXPECT_EQ(original, SaveState(instance));
