@@ -205,7 +205,8 @@ bool CTestHostEditor::SendMouse(NSUInteger type, int x, int y) const
         {
             continue;
         }
-        AppKitDriver::SendMouse(*child, type, NSMakePoint(static_cast<float>(h), static_cast<float>(place.height - 1 - v)));
+        AppKitDriver::SendMouse(*child, type,
+                                NSMakePoint(static_cast<float>(h), static_cast<float>(place.height - 1 - v)));
         return true;
     }
     return false;

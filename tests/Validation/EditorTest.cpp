@@ -129,8 +129,8 @@ TEST_P(Editor, TheToolSavesTheEditorAsPNG)
     {
         Platform::HostTool::CTestHostSession session;
         EXPECT_EQ(Platform::HostTool::eExitDone,
-                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", picture}, out, err, session,
-                                              TRILUNE_BUNDLE_DIR))
+                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", picture}, out, err,
+                                              session, TRILUNE_BUNDLE_DIR))
             << err.str();
     }
     OpenGLDriver::CImage image;
@@ -145,8 +145,8 @@ TEST_P(Editor, TheToolSavesTheEditorAsPNG)
     {
         Platform::HostTool::CTestHostSession session;
         EXPECT_EQ(Platform::HostTool::eExitFile,
-                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", bad}, out, err, session,
-                                              TRILUNE_BUNDLE_DIR));
+                  Platform::HostTool::RunTool({"--list", "--channels", channels, "--editor-png", bad}, out, err,
+                                              session, TRILUNE_BUNDLE_DIR));
     }
     EXPECT_NE(std::string::npos, err.str().find("cannot write " + bad)) << err.str();
     EXPECT_TRUE(transcript.empty()) << transcript.front();
@@ -361,10 +361,24 @@ TEST_P(Editor, TheMenuButtonRunsTheSettingsDialogAndUndo)
         leave(window, "Cancel");
     });
     EXPECT_EQ(1, dialogs);
-    const std::vector<std::string> expected = {
-        "Factory Presets", "-", "Set Preset Skin...", "Use Global Skin", "-", "Undo", "Redo", "-",
-        "Load Preset...", "Save Preset...", "Preset Settings...", "Global Settings...", "-",
-        "Check for Updates", "Get More Skins", "-", "Legal Information", "About"};
+    const std::vector<std::string> expected = {"Factory Presets",
+                                               "-",
+                                               "Set Preset Skin...",
+                                               "Use Global Skin",
+                                               "-",
+                                               "Undo",
+                                               "Redo",
+                                               "-",
+                                               "Load Preset...",
+                                               "Save Preset...",
+                                               "Preset Settings...",
+                                               "Global Settings...",
+                                               "-",
+                                               "Check for Updates",
+                                               "Get More Skins",
+                                               "-",
+                                               "Legal Information",
+                                               "About"};
     EXPECT_EQ(expected, menus.front());
     EXPECT_EQ(original, SaveState(instance));
 
