@@ -41,6 +41,29 @@ private:
     id pool;
 };
 
+// Where a plug-in window's content lies in the host window's coordinates (from its top-left).
+struct SContentPlace
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+SContentPlace PlaceOf(id child, const Rect& hostBounds)
+{
+    const NSRect main = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+    const float screenTop = main.origin.y + main.size.height;
+    const NSRect frame = ObjCSend<NSRect>(child, "frame");
+    const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(child, "contentView"), "frame");
+    SContentPlace place;
+    place.width = static_cast<int>(content.size.width + 0.5f);
+    place.height = static_cast<int>(content.size.height + 0.5f);
+    place.left = static_cast<int>(frame.origin.x) - hostBounds.left;
+    place.top = static_cast<int>(screenTop - frame.origin.y - frame.size.height) - hostBounds.top;
+    return place;
+}
+
 }  // namespace
 
 CTestHostEditor::~CTestHostEditor()
@@ -123,29 +146,16 @@ bool CTestHostEditor::Capture(OpenGLDriver::CImage& image) const
     image.width = bounds.right - bounds.left;
     image.height = bounds.bottom - bounds.top;
     image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 255);
-    const float screenTop = [] {
-        const NSRect main = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
-        return main.origin.y + main.size.height;
-    }();
     // Back to front, as the window server stacks them.
-    for (id child : NSApp_orderedWindows())
+    for (id child : GetPlugInWindows())
     {
-        id parent = ObjCSend<id>(child, "parentWindow");
-        if (parent == nullptr || ObjCSend<void*>(parent, "windowRef") != static_cast<void*>(window))
-        {
-            continue;
-        }
         CGContextRef context = AppKitDriver::DrawWindow(child);
         if (context == nullptr)
         {
             continue;
         }
-        const NSRect frame = ObjCSend<NSRect>(child, "frame");
-        const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(child, "contentView"), "frame");
-        const int width = static_cast<int>(content.size.width + 0.5f);
-        const int height = static_cast<int>(content.size.height + 0.5f);
-        const int left = static_cast<int>(frame.origin.x) - bounds.left;
-        const int top = static_cast<int>(screenTop - frame.origin.y - frame.size.height) - bounds.top;
+        const SContentPlace place = PlaceOf(child, bounds);
+        const int width = place.width, height = place.height, left = place.left, top = place.top;
         const uint32_t* pixels = CGWindowContextGetPixels(context);
         for (int y = std::max(0, -top); y < height && top + y < image.height; ++y)
         {
@@ -158,6 +168,48 @@ bool CTestHostEditor::Capture(OpenGLDriver::CImage& image) const
         CGContextRelease(context);
     }
     return true;
+}
+
+std::vector<id> CTestHostEditor::GetPlugInWindows() const
+{
+    std::vector<id> children;
+    if (!window)
+    {
+        return children;
+    }
+    for (id child : NSApp_orderedWindows())
+    {
+        id parent = ObjCSend<id>(child, "parentWindow");
+        if (parent != nullptr && ObjCSend<void*>(parent, "windowRef") == static_cast<void*>(window))
+        {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+bool CTestHostEditor::SendMouse(NSUInteger type, int x, int y) const
+{
+    CEventPool pool;
+    if (!window)
+    {
+        return false;
+    }
+    const Rect bounds = GetWindowGlobalBounds(reinterpret_cast<WindowRef>(window));
+    const std::vector<id> children = GetPlugInWindows();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+    {
+        const SContentPlace place = PlaceOf(*child, bounds);
+        const int h = x - place.left, v = y - place.top;
+        if (h < 0 || v < 0 || h >= place.width || v >= place.height)
+        {
+            continue;
+        }
+        AppKitDriver::SendMouse(*child, type,
+                                NSMakePoint(static_cast<float>(h), static_cast<float>(place.height - 1 - v)));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Platform

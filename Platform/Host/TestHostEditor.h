@@ -6,7 +6,9 @@
 // port, then the window goes), and, for tests and the tool, draws what the plug-in shows there.
 
 #include <cstdint>
+#include <vector>
 
+#include "Platform/AppKit/AppKit.h"
 #include "Platform/Host/TestHost.h"
 #include "Platform/OpenGL/OpenGL.h"
 #include "Platform/QuickDraw/QuickDraw.h"
@@ -39,6 +41,12 @@ public:
     // window drawn into the host window's size, straight RGBA, opaque where nothing is drawn
     // (white, the host window's own colour). False when closed.
     bool Capture(OpenGLDriver::CImage& image) const;
+    // The plug-in's windows over the host window, back to front; none when closed.
+    std::vector<id> GetPlugInWindows() const;
+    // A mouse event at a point of the host window (x from its left, y from its top) as the event
+    // loop delivers it: to the frontmost plug-in window whose content holds the point, in that
+    // window's base coordinates. False when closed or no plug-in window lies there.
+    bool SendMouse(NSUInteger type, int x, int y) const;
 
 private:
     bool GetViewRect(Rect& out) const;

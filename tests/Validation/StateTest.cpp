@@ -22,20 +22,6 @@ std::string ChunkName(uint32_t id)
     return name;
 }
 
-// Every chunk the instance announces and fills, by id. The instance fills at least one.
-std::map<uint32_t, std::vector<uint8_t>> SaveState(const CInstance& instance)
-{
-    std::map<uint32_t, std::vector<uint8_t>> state;
-    for (uint32_t id : instance.GetChunkIDs())
-    {
-        std::vector<uint8_t> chunk = instance.SaveChunk(id);
-        if (!chunk.empty())
-            state[id] = chunk;
-    }
-    EXPECT_FALSE(state.empty());
-    return state;
-}
-
 void RestoreState(const CInstance& instance, const std::map<uint32_t, std::vector<uint8_t>>& state)
 {
     for (const auto& chunk : state)

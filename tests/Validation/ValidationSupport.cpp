@@ -14,6 +14,19 @@ std::string BundlePath(const char* bundle)
     return std::string(TRILUNE_BUNDLE_DIR) + "/" + bundle + ".so";
 }
 
+CState SaveState(const CInstance& instance)
+{
+    CState state;
+    for (uint32_t id : instance.GetChunkIDs())
+    {
+        std::vector<uint8_t> chunk = instance.SaveChunk(id);
+        if (!chunk.empty())
+            state[id] = chunk;
+    }
+    EXPECT_FALSE(state.empty());
+    return state;
+}
+
 void SetUpHostEnvironment()
 {
     char pattern[] = "/tmp/trilune-validation-XXXXXX";

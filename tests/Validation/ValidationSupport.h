@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ protected:
     void SetUp() override { SetUpHostEnvironment(); }
     void TearDown() override { TearDownHostEnvironment(); }
 };
+
+// Every chunk the instance announces and fills, by id. The instance fills at least one.
+typedef std::map<uint32_t, std::vector<uint8_t>> CState;
+CState SaveState(const CInstance& instance);
 
 // Deterministic noise at about -12 dBFS peak, different in every channel.
 void FillNoise(SChannels& channels, uint32_t seed = 1);
