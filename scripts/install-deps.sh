@@ -15,6 +15,7 @@ packages=(
   libosmesa6-dev libglu1-mesa-dev       # OpenGL of the 3D view: Mesa's off-screen renderer behind the context stand-in, and GLU
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core  # 2D drawing, fonts and text of the editor; DejaVu Sans as the known default face
   libsndfile1-dev                       # WAV, AIFF and FLAC files of the test host's command-line tool
+  locales                               # locale sources: the tests compile a comma locale of their own
 )
 
 missing=()

@@ -33,6 +33,14 @@ stage "ASan/UBSan build" cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A locale whose decimal separator is a comma, compiled into the build folder (no root needed), so
+# that the tests of numbers written and read whatever the process locale run instead of skipping.
+locales=$(cd "$build" && pwd)/locales
+mkdir -p "$locales"
+if localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1; then
+  export LOCPATH=$locales
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+fi
 stage "ASan/UBSan tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz targets, built with clang, each over its seeds and a short fixed run.
