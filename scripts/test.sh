@@ -37,11 +37,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # that the tests of numbers written and read whatever the process locale run instead of skipping.
 locales=$(cd "$build" && pwd)/locales
 mkdir -p "$locales"
+locale_env=()
 if localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1; then
-  export LOCPATH=$locales
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+  locale_env=(env LOCPATH="$locales" LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}")
 fi
-stage "ASan/UBSan tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+stage "ASan/UBSan tests" "${locale_env[@]}" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz targets, built with clang, each over its seeds and a short fixed run.
 QUARN_FUZZ_JOBS=$jobs stage "fuzz" bash scripts/fuzz.sh
