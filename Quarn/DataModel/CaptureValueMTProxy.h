@@ -159,19 +159,11 @@ public:
     }
 
 protected:
-    // Runs the call on the owner thread and waits for it. An owner loop that no longer runs
-    // cannot run it: the call is then made here, since no owner-side code runs any more.
+    // Runs the call on the owner thread and waits for it (here, once the owner loop has ended).
     template <class F>
     void OnOwnerThread(F call)
     {
-        bool ran = false;
-        ownerInvoker->Invoke(System::NewCallCommand([&] {
-                                 call();
-                                 ran = true;
-                             }),
-                             true);
-        if (!ran)
-            call();
+        System::InvokeOrRunHere(*ownerInvoker, std::move(call));
     }
 
     void ConnectSource()

@@ -65,14 +65,7 @@ protected:
     template <class C>
     void OnOwnerThread(C call)
     {
-        bool ran = false;
-        ownerInvoker->Invoke(System::NewCallCommand([&] {
-                                 call();
-                                 ran = true;
-                             }),
-                             true);
-        if (!ran)
-            call();
+        System::InvokeOrRunHere(*ownerInvoker, std::move(call));
     }
 
     void ConnectSource()

@@ -28,6 +28,22 @@ Core::ICommand* NewCallCommand(F call)
     return new TCallCommand<F>(std::move(call));
 }
 
+// Runs a call on the invoker's thread and waits for it. An invoker whose loop no longer runs
+// cannot run it: the call is then made on the calling thread, since nothing runs on the other
+// thread any more.
+template <class F>
+void InvokeOrRunHere(IThreadInvoker& invoker, F call)
+{
+    bool ran = false;
+    invoker.Invoke(NewCallCommand([&] {
+                       call();
+                       ran = true;
+                   }),
+                   true);
+    if (!ran)
+        call();
+}
+
 // Posts a command of its owner to an invoker so that the queued entry may outlive the owner:
 // every post is a small owned command that shares a liveness token with the poster, and the
 // poster's destructor (or Cancel) clears it, so an entry still queued when its owner is gone
