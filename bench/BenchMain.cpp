@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench/BenchSupport.h"
+#include "tests/ScratchFolder.h"
 
 namespace QuarnBench {
 
@@ -373,10 +374,12 @@ void UseTemporaryUserFolder()
     const char* const kMarker = "QUARN_BENCH_USER_FOLDER";
     if (std::getenv(kMarker) != nullptr)
         return;
-    char pattern[] = "/tmp/quarn-bench-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
-    setenv(kMarker, folder != nullptr ? folder : "/tmp", 1);
+    // Only the parent removes it, at its exit.
+    std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench");
+    if (folder.empty())
+        folder = "/tmp";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv(kMarker, folder.c_str(), 1);
 }
 
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds)

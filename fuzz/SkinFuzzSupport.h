@@ -14,15 +14,15 @@
 #include "Platform/AppKit/Driver.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "tests/Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "tests/ScratchFolder.h"
 
 namespace QuarnFuzz {
 
 inline const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/quarn-skin-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
+        const std::string made = TestSupport::MakeScratchFolderRemovedAtExit("quarn-skin-fuzz");
+        return made.empty() ? std::string("/tmp") : made;
     }();
     return folder;
 }

@@ -11,6 +11,7 @@
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinParsingReport.h"
+#include "tests/ScratchFolder.h"
 
 using namespace Quarn;
 using Quarn::SkinEngine::CSkinParser;
@@ -65,9 +66,8 @@ private:
 const std::string& Folder()
 {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/quarn-skin-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
+        const std::string made = TestSupport::MakeScratchFolderRemovedAtExit("quarn-skin-fuzz");
+        return made.empty() ? std::string("/tmp") : made;
     }();
     return folder;
 }

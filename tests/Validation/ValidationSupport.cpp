@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "tests/ScratchFolder.h"
 
 namespace Validation {
 
@@ -29,9 +30,7 @@ CState SaveState(const CInstance& instance)
 
 void SetUpHostEnvironment()
 {
-    char pattern[] = "/tmp/trilune-validation-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+    TestSupport::UseScratchConfigurationFolder("trilune-validation");
     Platform::RegisterStandInFrameworks();
     Platform::SetHostTakesAnyBlockLength(true);
 }

@@ -22,6 +22,7 @@
 #include "Quarn/DataModel/ProductInfo.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
+#include "tests/ScratchFolder.h"
 
 using QuarnExt::RTASPlugin::CRTASEffectProcess;
 
@@ -73,8 +74,7 @@ class RTASEffectProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/rtas-process-XXXXXX";
-        setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
+        TestSupport::UseScratchConfigurationFolder("rtas-process");
         Platform::RegisterStandInFrameworks();
         const Quarn::Audio::DSP::CProcessInfo info(1, 1);
         group.reset(QuarnExt::RTASPlugin::CRTASProcessGroup::Create(kPluginId, CreateEqualizer, Product(), info, 1, false));

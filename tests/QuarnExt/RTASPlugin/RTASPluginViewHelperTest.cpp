@@ -23,6 +23,7 @@
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "QuarnExt/RTASPlugin/RTASPluginView.h"
 #include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
+#include "tests/ScratchFolder.h"
 
 using QuarnExt::RTASPlugin::CMyRTASWindow;
 using QuarnExt::RTASPlugin::CRTASEffectProcess;
@@ -98,8 +99,7 @@ class PluginView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/rtas-view-XXXXXX";
-        setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
+        TestSupport::UseScratchConfigurationFolder("rtas-view");
         AppKitDriver::Reset();
         pool = objc_alloc_init(NSAutoreleasePoolClass());
         Platform::RegisterStandInFrameworks();

@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Platform/Host/TestHost.h"
 #include "Plugins/Trilune/Trilune.h"
+#include "tests/ScratchFolder.h"
 
 namespace {
 
@@ -64,19 +66,6 @@ std::string Pascal(const unsigned char* p)
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
-std::string TemporaryFolder()
-{
-    char pattern[] = "/tmp/trilune-bundle-XXXXXX";
-    return mkdtemp(pattern);
-}
-
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
 
 class TriluneBundles : public ::testing::Test
 {
@@ -84,7 +73,7 @@ protected:
     void SetUp() override
     {
         // The instances keep their per-user settings in a folder of this test.
-        setenv("XDG_CONFIG_HOME", TemporaryFolder().c_str(), 1);
+        TestSupport::UseScratchConfigurationFolder("trilune-bundle");
         Platform::RegisterStandInFrameworks();
     }
     void TearDown() override { Platform::UnregisterStandInFrameworks(); }
@@ -280,9 +269,13 @@ TEST_F(TriluneBundles, AMissingOrDamagedDataFolderLeavesAWorkingPlugin)
     for (bool damaged : {false, true})
     {
         SCOPED_TRACE(damaged ? "damaged" : "missing");
-        const std::string folder = TemporaryFolder();
+        const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("trilune-bundle");
+        ASSERT_FALSE(folder.empty());
         const std::string bundle = folder + "/TriluneCopy.so";
-        ASSERT_TRUE(CopyFile(BundlePath(kMono.bundle), bundle));
+        // Checked whole: loading a copy cut short (a full disk) would crash the loader.
+        std::error_code copyError;
+        ASSERT_TRUE(std::filesystem::copy_file(BundlePath(kMono.bundle), bundle, copyError)) << copyError.message();
+        ASSERT_EQ(std::filesystem::file_size(BundlePath(kMono.bundle)), std::filesystem::file_size(bundle));
         if (damaged)
         {
             mkdir((folder + "/TriluneCopy data").c_str(), 0700);

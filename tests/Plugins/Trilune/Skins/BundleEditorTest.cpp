@@ -25,6 +25,7 @@
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
+#include "tests/ScratchFolder.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The editor stores the skin it shows in the user's global settings.
-        char pattern[] = "/tmp/trilune-editor-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", folder != nullptr ? folder : "/tmp", 1);
+        TestSupport::UseScratchConfigurationFolder("trilune-editor");
         Platform::RegisterStandInFrameworks();
         Platform::SetHostTakesAnyBlockLength(true);
     }

@@ -11,6 +11,7 @@
 #include "Quarn/Audio/Plugin/AudioPluginConfig.h"
 #include "Quarn/DataModel/ProductInfo.h"
 #include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
+#include "tests/ScratchFolder.h"
 
 namespace EditorTest {
 
@@ -53,9 +54,8 @@ void Pump(int rounds)
 void UseScratchUserFolder()
 {
     static const bool done = [] {
-        char folder[] = "/tmp/quarn-editor-XXXXXX";
-        const char* made = mkdtemp(folder);
-        return made != nullptr && setenv("XDG_CONFIG_HOME", made, 1) == 0;
+        TestSupport::UseScratchConfigurationFolder("quarn-editor");
+        return true;
     }();
     (void)done;
 }
