@@ -1,5 +1,6 @@
 #include "Quarn/Controls/ButtonUserControl.h"
 
+#include <climits>
 #include <cmath>
 
 #include "Quarn/Controls/ParamKnobControls.h"
@@ -45,7 +46,8 @@ void CButtonUserControl::SetPushed(bool pushed, bool apply)
     else
     {
         const float visible = control.GetVisiblePositionsCount();
-        const int n = visible > 2147483647.0f ? 2147483647 : static_cast<int>(visible);
+        // 2147483647 is 2^31 in single precision, beyond int; a NaN count makes no step.
+        const int n = visible >= 2147483648.0f ? INT_MAX : visible >= 1.0f ? static_cast<int>(visible) : 0;
         if (apply && n > 1)
         {
             const int m = n - 1;

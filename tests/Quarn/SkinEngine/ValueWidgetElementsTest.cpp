@@ -517,3 +517,14 @@ TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEd
 }
 
 }  // namespace
+
+// A skin may give a button any count of positions: with the largest int (2^31 in single
+// precision, beyond int) a click at the last position still loops back to the first.
+TEST_F(ValueWidgetElements, AButtonWithTheMostPositionsStillLoops)
+{
+    ASSERT_TRUE(Load("<INVISIBLE_PARAM_BUTTON param_id=\"band1.gain\" positions_count=\"2147483647\""
+                     "  width=\"30\" height=\"30\"/>"));
+    gain->SetValue(40.0f);
+    Click(Centre(Widget<GUI::ILightWidget>(0)));
+    EXPECT_FLOAT_EQ(-40.0f, gain->GetValue());
+}
