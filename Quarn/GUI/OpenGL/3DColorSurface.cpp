@@ -12,17 +12,23 @@ namespace GUIWidgets {
 namespace {
 
 const int kContinuousPoints = 128;
+// A skin may ask any count of positions; past this many per axis (a million quads in all) the
+// surface is drawn over the same span in fewer points.
+const int kMostPointsPerAxis = 1024;
 
 // The points of an axis and the step between them; 0 points when nothing can be drawn.
 int AxisPoints(const Controls::IParamViewerConfig& config, float& step)
 {
     const int count = config.GetPositionsCount();
-    const int n = count == -1 ? kContinuousPoints : static_cast<int>(count + 0.5f);
+    const int n = count == -1 ? kContinuousPoints : count;
     if (n <= 1)
         return 0;
     const float visible = config.GetVisiblePositionsCount();
-    step = visible > 1 ? 1.0f / (visible - 1) : 1.0f / (n - 1);
-    return n;
+    step = visible > 1 ? 1.0f / (visible - 1) : 1.0f / static_cast<float>(n - 1);
+    if (n <= kMostPointsPerAxis)
+        return n;
+    step = static_cast<float>(static_cast<double>(step) * (n - 1) / (kMostPointsPerAxis - 1));
+    return kMostPointsPerAxis;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "Quarn/DataModel/CaptureSurface.h"
 #include "Quarn/GUI/OpenGL/3DColorSurface.h"
 #include "Quarn/GUI/OpenGL/3DGrid.h"
@@ -175,6 +178,38 @@ TEST_F(C3DColorSurfaceTest, SettersRedrawOnlyOnChangeAndStylesDrawAsAsked)
                 break;
             first = false;
         }
+    }
+}
+
+// A skin may ask any count of positions of either axis: the largest int is drawn over the whole
+// span in at most 1024 points, never converted past int nor allocated whole.
+TEST_F(C3DColorSurfaceTest, TheMostPositionsDrawTheWholeSpanInFewerPoints)
+{
+    COffScreen screen(64, 64);
+    UnitProjection();
+    for (int huge : {0, 1})
+    {
+        SCOPED_TRACE(huge == 0 ? "x" : "y");
+        C3DColorSurface mesh(surface);
+        Controls::IParamViewerConfig* axes[2] = {&mesh.GetSurfaceViewer().GetXConfig(),
+                                                 &mesh.GetSurfaceViewer().GetYConfig()};
+        auto* wide = dynamic_cast<Controls::CParamViewerConfig*>(axes[huge]);
+        auto* narrow = dynamic_cast<Controls::CParamViewerConfig*>(axes[1 - huge]);
+        ASSERT_TRUE(wide && narrow);
+        wide->SetPositionsCount(INT_MAX);
+        narrow->SetPositionsCount(2);
+        const auto primitives = COffScreen::Feedback([&] { mesh.Draw(); });
+        EXPECT_EQ(2u * 1023, primitives.size());
+        float lowest = 64, highest = 0;
+        for (const auto& p : primitives)
+            for (const auto& v : p.vertices)
+            {
+                lowest = std::min(lowest, v[huge]);
+                highest = std::max(highest, v[huge]);
+            }
+        // Positions 0 and 1 of the axis land on pixels 16 and 48.
+        EXPECT_NEAR(16.0f, lowest, 0.5f);
+        EXPECT_NEAR(48.0f, highest, 0.5f);
     }
 }
 
