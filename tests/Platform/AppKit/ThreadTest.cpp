@@ -54,19 +54,26 @@ TEST(PerformOnThread, RunsOnTheTargetRunLoopAndReleasesWaitersWhenTheThreadEnds)
     std::promise<id> made;
     std::atomic<bool> pump{true};
     std::atomic<bool> quit{false};
+    std::atomic<bool> stopped{false};
     std::thread other([&] {
         made.set_value(NSThread_currentThread());
         while (!quit.load())
+        {
             if (pump.load())
                 CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.002, false);
+            else
+                stopped.store(true);
+        }
     });
     id thread = objc_retain(made.get_future().get());
     EXPECT_FALSE(ObjCSend<BOOL>(thread, "isFinished"));
     Perform(receiver, thread, YES);
     EXPECT_EQ(received.load(), 3);
 
+    // Told, not timed: on a busy machine the thread may still be inside its loop long after.
     pump.store(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!stopped.load())
+        std::this_thread::yield();
     Perform(receiver, thread, NO);
     std::thread waiter([&] { Perform(receiver, thread, YES); });
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
