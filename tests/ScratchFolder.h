@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,15 +20,20 @@ inline std::string MakeScratchFolderRemovedAtExit(const std::string& prefix)
 {
     static std::mutex mutex;
     static std::vector<std::string>* folders = nullptr;
+    static pid_t owner = 0;
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr)
         return std::string();
     std::lock_guard<std::mutex> lock(mutex);
     if (folders == nullptr)
     {
-        // Never freed: the exit handler reads it after static destructors may have run.
+        // Never freed: the exit handler is the last to read it.
         folders = new std::vector<std::string>;
+        owner = getpid();
         std::atexit([] {
+            // A forked child leaving through exit() (a death test) leaves its parent's folders.
+            if (getpid() != owner)
+                return;
             std::lock_guard<std::mutex> atExit(mutex);
             for (const std::string& folder : *folders)
             {

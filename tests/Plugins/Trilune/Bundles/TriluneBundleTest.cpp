@@ -66,7 +66,6 @@ std::string Pascal(const unsigned char* p)
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
-
 class TriluneBundles : public ::testing::Test
 {
 protected:
