@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "Quarn/Serialization/XmlDataObject.h"
@@ -22,10 +21,7 @@ std::string Saved(const Quarn::Audio::Plugin::CAudioPluginSkinGUI& editor)
 {
     CXmlDataObject written("GUI", Quarn::Serialization::XmlLayoutElements);
     editor.Serialize(written);
-    char* text = nullptr;
-    written.SaveToString(text);
-    std::unique_ptr<char[]> owned(text);
-    return text != nullptr ? std::string(text) : std::string();
+    return QuarnFuzz::SavedText(written);
 }
 
 void BackToTheGlobalSkin(Quarn::Audio::Plugin::CAudioPluginSkinGUI& editor)

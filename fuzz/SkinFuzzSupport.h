@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Platform/AppKit/Driver.h"
+#include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "tests/Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "tests/ScratchFolder.h"
@@ -43,6 +45,15 @@ inline const char* const kPersistentSkin =
     "</MODEL>"
     "<IMAGE image=\"red.png\"/><TEXT text=\"gain\" width=\"60\" height=\"20\"/>"
     "</SKIN>";
+
+// A document as text; "" when it cannot be written.
+inline std::string SavedText(Quarn::Serialization::CXmlDataObject& document)
+{
+    char* text = nullptr;
+    document.SaveToString(text);
+    std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? std::string(text) : std::string();
+}
 
 inline bool WriteFile(const std::string& path, const char* data, size_t size)
 {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "Quarn/Serialization/XmlDataObject.h"
@@ -35,12 +34,7 @@ const std::string& SkinPath()
 std::string Saved(const CGUISkinWindow& skin)
 {
     CXmlDataObject written("GUI", Serialization::XmlLayoutElements);
-    if (!skin.Serialize(written))
-        return std::string();
-    char* text = nullptr;
-    written.SaveToString(text);
-    std::unique_ptr<char[]> owned(text);
-    return text != nullptr ? std::string(text) : std::string();
+    return skin.Serialize(written) ? QuarnFuzz::SavedText(written) : std::string();
 }
 
 }  // namespace
