@@ -12,9 +12,18 @@
 #include <unistd.h>
 
 #include "bench/BenchSupport.h"
+#include "tests/Quarn/Audio/DSP/AllocationCounter.h"
 #include "tests/ScratchFolder.h"
 
 namespace QuarnBench {
+
+std::size_t AllocationCount()
+{
+    // Only this thread's: the timed loops run on it, while the plug-ins' worker threads allocate
+    // at their own pace (a timer's wait) and would show in a count of the whole process.
+    static thread_local Quarn::Testing::CAllocationCounter counter(Quarn::Testing::CAllocationCounter::eThisThread);
+    return counter.GetCount();
+}
 
 namespace {
 

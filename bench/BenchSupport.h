@@ -2,7 +2,7 @@
 
 // What every benchmark of the audio path shares: registration of a case over the block sizes of
 // the table, the per-channel-sample time and allocation counters, a fixed noise signal, and a
-// count of heap allocations (this program replaces the global operator new).
+// count of heap allocations (this program replaces the global operator new, as the tests do).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ const double kSampleRate = 48000.0;
 // Longest block of the table; the noise signal holds this many samples per channel.
 const int kMaxBlock = 4096;
 
-// Heap allocations since the program started.
+// Heap allocations of the calling thread, the one that runs the timed loops (differences only).
 std::size_t AllocationCount();
 
 // Registers a case, measured in blocks of 64, 512 and 4096 samples (state.range(0)). rank orders
