@@ -384,11 +384,8 @@ void UseTemporaryUserFolder()
     if (std::getenv(kMarker) != nullptr)
         return;
     // Only the parent removes it, at its exit.
-    std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench");
-    if (folder.empty())
-        folder = "/tmp";
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    setenv(kMarker, folder.c_str(), 1);
+    TestSupport::UseScratchConfigurationFolder("quarn-bench");
+    setenv(kMarker, std::getenv("XDG_CONFIG_HOME"), 1);
 }
 
 void SetRatio(benchmark::State& state, double numeratorSeconds, double denominatorSeconds)

@@ -1,7 +1,6 @@
 #include "Quarn/GUI/ResourcesManager.h"
 
 #include "Platform/ObjC/Object.h"
-#include "Quarn/Core/AutoLock.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 
 namespace Quarn {
@@ -38,10 +37,6 @@ Graphics::CFontManager& CResourcesManager::GetFontManager()
 void CResourcesManager::ClearCaches(bool all)
 {
     graphicResources.ClearCache(all);
-    Core::CAutoLock guard(cursorsLock);
-    for (auto& entry : cursors)
-        delete entry.second;
-    cursors.clear();
 }
 
 }  // namespace GUI

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "Quarn/Graphics/FontManager.h"
 #include "Quarn/Graphics/GraphicResourcesManager.h"
 #include "Quarn/GUI/Cursor.h"
-#include "Quarn/System/CriticalSection.h"
 
 namespace Quarn {
 namespace GUI {
@@ -36,8 +32,6 @@ public:
 private:
     CResourcesManager() = default;
 
-    std::unordered_map<std::string, ICursor*> cursors;  // owned, under cursorsLock
-    System::CCriticalSection cursorsLock;
     Graphics::CGraphicResourcesManager graphicResources;
 };
 

@@ -3,6 +3,7 @@
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Runtime/DynamicObject.h"
+#include "Quarn/Serialization/SerializationUtils.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 #include "Quarn/SkinEngine/SkinParsingReport.h"
 
@@ -275,23 +276,6 @@ bool CGUISkinWindow::Serialize(Serialization::IWriteDataStream& stream) const
     return true;
 }
 
-namespace {
-
-// Reads nothing: tells whether a stream holds an object under a name.
-class CObjectPresence : public virtual Serialization::IDeSerialize
-{
-public:
-    bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
-};
-
-bool HasObject(const Serialization::IReadDataStream& stream, const char* name)
-{
-    CObjectPresence presence;
-    return stream.ReadObject(name, presence);
-}
-
-}  // namespace
-
 bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     int version = 0;
@@ -300,7 +284,7 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
     {
         state.DeSerialize(stream);
     }
-    else if (!stream.ReadObject("state", state) && !HasObject(stream, "state"))
+    else if (!stream.ReadObject("state", state) && !Serialization::HasObjectValue(stream, "state"))
     {
         // Only a missing state empties it: one with a damaged list keeps what was read before
         // the damage, so that one unreadable value does not reset every other one.

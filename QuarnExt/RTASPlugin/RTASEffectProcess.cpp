@@ -195,7 +195,7 @@ CRTASEffectProcess::~CRTASEffectProcess()
 
 CPlugInView* CRTASEffectProcess::CreateView()
 {
-    return new CRTASPluginView(internals.GetEditor());
+    return new CRTASPluginView();
 }
 
 int32_t CRTASEffectProcess::GetViewRect(Rect* out)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HostPluginLibrary/Views/CustomView.h"
-#include "Quarn/Audio/Plugin/PluginGUI.h"
 
 namespace QuarnExt {
 namespace RTASPlugin {
@@ -11,13 +10,7 @@ namespace RTASPlugin {
 class CRTASPluginView : public CCustomView
 {
 public:
-    explicit CRTASPluginView(Quarn::Audio::Plugin::IPluginGUI* editor) : editor(editor) {}
-
     void DrawContents(const Rect* /*area*/) override {}
-    Quarn::Audio::Plugin::IPluginGUI* GetEditor() const { return editor; }
-
-private:
-    Quarn::Audio::Plugin::IPluginGUI* editor;  // not owned; may be null
 };
 
 }  // namespace RTASPlugin

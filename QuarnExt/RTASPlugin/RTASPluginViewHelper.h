@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/Host/HostABI.h"
 #include "Platform/QuickDraw/QuickDraw.h"
 #include "Quarn/Audio/Plugin/PluginGUI.h"
 #include "Quarn/Core/2DGeometry.h"
@@ -37,7 +38,8 @@ public:
     CMyRTASWindow& GetWindow() { return *window; }
     id GetHostWindow() const { return hostWindow; }
 
-    static const int kResizeTokenSize = 38;
+    // A bare header: the host fits its window to the view again.
+    static const int kResizeTokenSize = static_cast<int>(HostToken::kPayload);
     // The resize token for the host's id of the process.
     static void WriteResizeToken(uint8_t (&token)[kResizeTokenSize], int32_t hostID);
 

@@ -1,6 +1,5 @@
 #include "Platform/Host/Tool/StateFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 

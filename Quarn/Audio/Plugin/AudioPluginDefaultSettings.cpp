@@ -32,13 +32,6 @@ int Smaller(int a, int b)
     return a < b ? a : b;
 }
 
-void CopyAutomationSettings(const IConstAutomationSettings& source, IAutomationSettings& target)
-{
-    const int count = Smaller(source.GetCount(), target.GetCount());
-    for (int i = 0; i < count; ++i)
-        target.Get(i).SetEnabled(source.Get(i).IsEnabled());
-}
-
 // Gives entry i of the list the next channel and controller of a running assignment.
 class CAssignment
 {

@@ -1,5 +1,7 @@
 #include "Quarn/Audio/Plugin/AutomationSetting.h"
 
+#include <algorithm>
+
 namespace Quarn {
 namespace Audio {
 namespace Plugin {
@@ -65,6 +67,13 @@ bool CAutomationSetting::DeSerialize(const Serialization::IReadDataStream& strea
         changed.Notify();
     }
     return versionRead && enabledRead;
+}
+
+void CopyAutomationSettings(const IConstAutomationSettings& source, IAutomationSettings& target)
+{
+    const int count = std::min(source.GetCount(), target.GetCount());
+    for (int i = 0; i < count; ++i)
+        target.Get(i).SetEnabled(source.Get(i).IsEnabled());
 }
 
 }  // namespace Plugin

@@ -58,6 +58,10 @@ typedef CoreUtilities::TDynamicCollection<
     Core::TDynamicVector<CAutomationSetting, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>>
     CAutomationSettings;
 
+// Copies the enabled flags of the first entries the two lists have in common; the target's other
+// entries stay as they are.
+void CopyAutomationSettings(const IConstAutomationSettings& source, IAutomationSettings& target);
+
 }  // namespace Plugin
 }  // namespace Audio
 }  // namespace Quarn

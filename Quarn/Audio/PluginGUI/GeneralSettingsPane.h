@@ -4,7 +4,6 @@
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/Value.h"
 #include "Quarn/DataModel/CaptureText.h"
-#include "Quarn/DataModel/MuxFunctions.h"
 #include "Quarn/GUI/OSX/Button.h"
 #include "Quarn/GUI/OSX/TextEditBoxBase.h"
 

@@ -1,7 +1,5 @@
 #include "Quarn/Audio/PluginGUI/MIDICCSettingsPane.h"
 
-#include <cstring>
-
 #include "Quarn/GUI/Cursor.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/Layout/TableLayoutCell.h"
@@ -27,8 +25,8 @@ typedef DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamI
 typedef DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, float, float> CRangeField;
 typedef DataModel::TCaptureValueWrapper<CCaptureParam, IConstParamInfo, CParamInfo, float, float> CValueSetWrapper;
 
-const int kLastCurve = 12;
-const int kLinearCurve = 6;
+const int kLastCurve = DataModel::Objects::eParamValueCurveCount - 1;
+const int kLinearCurve = DataModel::Objects::eParamValueCurveLinear;
 
 float AlwaysZero(DataModel::Objects::IConstValuesIterator&)
 {
@@ -58,10 +56,6 @@ CIntField* NewIntField(IMIDICCSetting& mapping, int (IMIDICCSetting::*get)() con
 }
 
 }  // namespace
-
-const char* const CMIDICCSettingsPane::kResponseNames[13] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
-                                                             "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
-                                                             "Slow 3", "Slow 4", "Slow 5"};
 
 // Carries the last message's channel or controller number into a learning row. Until a
 // message has come (channel 0 is no channel a message has) it carries nothing, so that pressing
@@ -109,7 +103,7 @@ CGUISysParamDropDownList* CMIDICCSettingsPane::NewResponseList(DataModel::Object
 {
     auto* list = KeepControl(new CGUISysParamDropDownList(param));
     list->Create(&content);
-    for (const char* name : kResponseNames)
+    for (const char* name : DataModel::Objects::ParamValueCurveDisplayNames)
         list->AddItem(name);
     list->SetSize(Core::C2DSize(72, 22));
     list->SetFont(const_cast<Graphics::IFont&>(font));

@@ -22,9 +22,6 @@ namespace Plugin {
 class CMIDICCSettingsPane : public CSettingsPaneBase
 {
 public:
-    // The response curves' names, in curve order.
-    static const char* const kResponseNames[13];
-
     // None is owned; useGlobal may be null.
     CMIDICCSettingsPane(const IConstMIDICCMessage* lastMessage, const IConstSettingsParams* params,
                         IMIDICCSettings* mappings, CDefaultFlag* useGlobal);

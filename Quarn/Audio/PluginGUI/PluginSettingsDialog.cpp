@@ -68,7 +68,6 @@ bool CPluginSettingsDialog::DeSerialize(const Serialization::IReadDataStream& st
 void CPluginSettingsDialog::AddPage(GUI::Widgets::CScrollablePane& page, const char* label)
 {
     page.SetSize(kPageSize);
-    page.SetPosition(Core::C2DPoint(5, 24));
     tabWidget.AddTab(page, label);
 }
 

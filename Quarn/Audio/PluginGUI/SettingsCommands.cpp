@@ -1,7 +1,6 @@
 // The editor's settings commands: the settings dialog opened on working copies of the preset's
 // or the global settings, and the preset's MIDI mappings reset to the global ones.
 
-#include <algorithm>
 #include <string>
 
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
@@ -11,7 +10,6 @@
 #include "Quarn/Audio/PluginGUI/PluginSettingsDialog.h"
 #include "Quarn/Containers/VectorAdapter.h"
 #include "Quarn/DataModel/ProductInfo.h"
-#include "Quarn/Serialization/HistoryManager.h"
 
 namespace Quarn {
 namespace Audio {
@@ -164,15 +162,9 @@ void CAudioPluginSkinGUI::OpenPresetSettings()
         settings->GetOutputCCSettings(midi->GetOutputCCSettings());
     IAutomationSettings& automation = midi->GetAutomationSettings();
     if (!useGlobalAutomation.GetValue())
-    {
-        const int count = std::min(copies.automation.GetCount(), automation.GetCount());
-        for (int i = 0; i < count; ++i)
-            automation.Get(i).SetEnabled(copies.automation.Get(i).IsEnabled());
-    }
+        CopyAutomationSettings(copies.automation, automation);
     else if (settings != nullptr)
-    {
         settings->GetAutomationSettings(automation);
-    }
     if (connections.midiInputDefault != nullptr)
         connections.midiInputDefault->SetValue(useGlobalInput.GetValue());
     if (connections.midiOutputDefault != nullptr)

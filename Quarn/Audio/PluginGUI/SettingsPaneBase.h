@@ -48,10 +48,8 @@ public:
     // The widget is enabled exactly while the use-global flag is clear; nothing without a flag.
     void LinkEnableToUseGlobal(Core::IEnable& widget);
 
-    CDefaultFlag* GetUseGlobalFlag() const { return useGlobal; }
     // Null without a flag or before the page is built.
     DataModel::GUIWidgets::CGUISysParamCheckBox* GetUseGlobalBox() const { return useGlobalBox; }
-    GUI::CLightWidgetAdapter& GetContentWidget() { return content; }
 
 protected:
     // useGlobal: null in the global settings, where nothing is switched off.
