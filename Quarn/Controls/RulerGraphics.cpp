@@ -49,12 +49,14 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::IS
 {
     surface.SetTransparentBackground(true);
     const Core::C2DSize size = GetSize();
-    int c = Count(config->GetVisiblePositionsCount());
-    if (c == -1)
-        c = size.width;
-    if (c <= 1)
+    // A fractional count (a zoom that is not a whole factor) keeps the labels on the
+    // parameter's own positions, as the grid's lines are.
+    float c = config->GetVisiblePositionsCount();
+    if (c == -1.0f)
+        c = static_cast<float>(size.width);
+    if (!(c > 1.0f))
         return;
-    const float s = 1.0f / static_cast<float>(c - 1);
+    const float s = 1.0f / (c - 1.0f);
     const float d = config->GetDefaultPosition(false);
     if (!IsFinite(d) || config->GetParamInfo() == nullptr)
         return;
