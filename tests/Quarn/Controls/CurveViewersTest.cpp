@@ -227,6 +227,9 @@ TEST_F(CurveGraphTest, DegenerateSizesRatesAndValuesDrawNothingWrong)
                 {
                     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
                     EXPECT_LE(std::fabs(p.y), 1e8f);
+                    // Nothing where the values are not numbers or infinite.
+                    EXPECT_FALSE(p.x > 40.5f && p.x < 59.5f) << p.x;
+                    EXPECT_LE(p.x, 95.5f);
                 }
             if (style == CCurveGraphics::eCurve)
             {
