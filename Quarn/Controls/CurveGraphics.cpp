@@ -109,16 +109,6 @@ struct CPlacer
     float length;
 };
 
-template <class TPoint>
-void DrawRun(Graphics::IDrawSurface& surface, std::vector<TPoint>& run)
-{
-    if (run.size() == 1)
-        surface.DrawPoint(run[0]);
-    else if (run.size() > 1)
-        surface.DrawPolyline(run.data(), static_cast<int>(run.size()));
-    run.clear();
-}
-
 // A curve's samples as polylines, broken where a sample is not a number or infinite.
 template <class TPoint, class TMake>
 void DrawSamples(Graphics::IDrawSurface& surface, const CPlacer& placer, int n, float step, TMake make)

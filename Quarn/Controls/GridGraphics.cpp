@@ -72,19 +72,21 @@ void CGridGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimpl
     surface.SaveState();
     surface.SetTransparentBackground(true);
     CPens pens(*this, surface);
-    int cx = Count(xConfig->GetVisiblePositionsCount());
-    if (cx == -1)
-        cx = size.width;
-    int cy = Count(yConfig->GetVisiblePositionsCount());
-    if (cy == -1)
-        cy = size.height;
-    if (cx > 1 && xGridEnabled)
+    // Counts stay fractional: a zoom that is not a whole factor shows a fraction of a step at
+    // the edges, and the lines still fall on the parameter's own positions.
+    float cx = xConfig->GetVisiblePositionsCount();
+    if (cx == -1.0f)
+        cx = static_cast<float>(size.width);
+    float cy = yConfig->GetVisiblePositionsCount();
+    if (cy == -1.0f)
+        cy = static_cast<float>(size.height);
+    if (cx > 1.0f && xGridEnabled)
         DrawVerticalLines(pens, cx);
-    if (cy > 1 && yGridEnabled)
+    if (cy > 1.0f && yGridEnabled)
         DrawHorizontalLines(pens, cy);
     // The vertical origin line goes over everything else.
     const float o = xConfig->GetDefaultPosition(false);
-    if (cx > 0 && xGridEnabled && IsFinite(o))
+    if (cx > 0.0f && xGridEnabled && IsFinite(o))
     {
         pens.Origin();
         pens.Vertical(Round(static_cast<float>(size.width - 1) * o));
@@ -124,11 +126,11 @@ int Subdivisions(int count, int pixels)
 
 }  // namespace
 
-void CGridGraphics::DrawVerticalLines(CPens& pens, int cx)
+void CGridGraphics::DrawVerticalLines(CPens& pens, float cx)
 {
     const int w = GetSize().width;
     const float W = static_cast<float>(w - 1);
-    const float s = 1.0f / static_cast<float>(cx - 1);
+    const float s = 1.0f / (cx - 1.0f);
     const float o = xConfig->GetDefaultPosition(false);
     const int n = Subdivisions(xSubdivCount, w);
     if (!IsFinite(o))
@@ -156,11 +158,11 @@ void CGridGraphics::DrawVerticalLines(CPens& pens, int cx)
             pens.Vertical(x + sub(k));
 }
 
-void CGridGraphics::DrawHorizontalLines(CPens& pens, int cy)
+void CGridGraphics::DrawHorizontalLines(CPens& pens, float cy)
 {
     const int h = GetSize().height;
     const int H = h - 1;
-    const float s = 1.0f / static_cast<float>(cy - 1);
+    const float s = 1.0f / (cy - 1.0f);
     const float o = yConfig->GetDefaultPosition(false);
     const int n = Subdivisions(ySubdivCount, h);
     if (!IsFinite(o))

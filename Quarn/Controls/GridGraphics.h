@@ -46,8 +46,8 @@ private:
 
     void OnExtraPixels() { extraPixelsChanged.Notify(); }
     void OnChanged() { NotifyRedraw(); }
-    void DrawVerticalLines(CPens& pens, int cx);
-    void DrawHorizontalLines(CPens& pens, int cy);
+    void DrawVerticalLines(CPens& pens, float cx);
+    void DrawHorizontalLines(CPens& pens, float cy);
 
     Controls::IParamViewerConfig* xConfig;
     Controls::IParamViewerConfig* yConfig;

@@ -49,12 +49,14 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::IS
 {
     surface.SetTransparentBackground(true);
     const Core::C2DSize size = GetSize();
-    int c = Count(config->GetVisiblePositionsCount());
-    if (c == -1)
-        c = size.width;
-    if (c <= 1)
+    // A fractional count (a zoom that is not a whole factor) keeps the labels on the
+    // parameter's own positions, as the grid's lines are.
+    float c = config->GetVisiblePositionsCount();
+    if (c == -1.0f)
+        c = static_cast<float>(size.width);
+    if (!(c > 1.0f))
         return;
-    const float s = 1.0f / static_cast<float>(c - 1);
+    const float s = 1.0f / (c - 1.0f);
     const float d = config->GetDefaultPosition(false);
     if (!IsFinite(d) || config->GetParamInfo() == nullptr)
         return;
@@ -88,8 +90,11 @@ void CGUIRulerGraphics::ShowLabel(Graphics::IDrawSurface& surface, float positio
     }
     else
     {
+        // Rows run from m at the top (position 1) to h - 1 - m at the bottom (position 0), as
+        // columns do from m to w - 1 - m: counted from h - m, the bottom label would hang one
+        // row below its position, and with no margin below the ruler itself.
         const float length = static_cast<float>(size.height - 1 - 2 * m);
-        const int y = Hold((size.height - m) - Round(position * length));
+        const int y = Hold((size.height - 1 - m) - Round(position * length));
         corner = Core::C2DPoint(size.width - 1 - text.width, centered ? y - textHeight0 / 2 : y);
     }
     surface.Translate(corner);

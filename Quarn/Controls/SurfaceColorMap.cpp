@@ -1,5 +1,7 @@
 #include "Quarn/Controls/SurfaceColorMap.h"
 
+#include <cstdint>
+
 #include "Quarn/Controls/ViewerPixels.h"
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/RGBPixelAccess.h"
@@ -101,6 +103,9 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface, const Grap
     if (nx > 1 && ny > 1 && image && image->GetSize().width >= nx && image->GetSize().height >= ny)
     {
         std::unique_ptr<Graphics::IRGBPixelAccess> pixels(image->GetPixelAccess());
+        // The image is 32 bits deep: a sample with no finite value is a transparent pixel.
+        uint32_t* words = reinterpret_cast<uint32_t*>(image->GetData());
+        const int stride = image->GetSize().width;
         const float stepX = 1.0f / static_cast<float>(nx - 1);
         const float stepY = 1.0f / static_cast<float>(ny - 1);
         float x = 0.0f;
@@ -109,10 +114,18 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface, const Grap
             float y = 0.0f;
             for (int j = 0; j < ny; ++j, y += stepY)
             {
-                Graphics::CColor color;
-                colorRange.GetColor(viewer->GetPosition(x, y, true), color);
                 // y position 0 is the bottom row.
-                pixels->SetPixel(Core::C2DPoint(i, ny - 1 - j), color);
+                const Core::C2DPoint at(i, ny - 1 - j);
+                // A value that is not a number or infinite has no colour: it draws nothing.
+                const float position = viewer->GetPosition(x, y, false);
+                if (!IsFinite(position))
+                {
+                    words[at.y * stride + at.x] = 0;
+                    continue;
+                }
+                Graphics::CColor color;
+                colorRange.GetColor(position >= 1.0f ? 1.0f : (position > 0.0f ? position : 0.0f), color);
+                pixels->SetPixel(at, color);
             }
         }
         sampled = Core::C2DSize(nx, ny);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
+
+#include "Quarn/Graphics/DrawSurface.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -74,6 +77,18 @@ inline bool IsFinite(float a)
 inline bool Differs(float a, float b)
 {
     return a < b || a > b;
+}
+
+// Draws one unbroken run of a sampled figure and empties it: a polyline, or a point when the
+// run holds one sample. Figures break into runs where a sample has no finite value.
+template <class TPoint>
+void DrawRun(Graphics::IDrawSurface& surface, std::vector<TPoint>& run)
+{
+    if (run.size() == 1)
+        surface.DrawPoint(run[0]);
+    else if (run.size() > 1)
+        surface.DrawPolyline(run.data(), static_cast<int>(run.size()));
+    run.clear();
 }
 
 }  // namespace ViewerPixels

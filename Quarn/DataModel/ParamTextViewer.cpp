@@ -162,7 +162,8 @@ void CParamTextControl::SetValue(const char* typed)
     // A typed "nan" is no number: it would reach the parameter unclamped.
     if (read > 0 && !std::isnan(number))
     {
-        float value = static_cast<float>(number);
+        // A typed "-0" is zero, one zero with no sign.
+        float value = number == 0.0 ? 0.0f : static_cast<float>(number);
         const IConstParamInfo& info = editableParam->GetInfo();
         const float min = info.GetMin();
         const float max = info.GetMax();

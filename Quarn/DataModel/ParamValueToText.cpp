@@ -223,7 +223,18 @@ void CParamValueToText::PrintNumber(float value, Core::CCharString& out) const
     char buffer[kNumberBufferSize];
     // The format was checked above: it reads one double at most. A full stop whatever the
     // process's locale, as the typed texts are read.
-    const int written = CoreUtilities::FormatDouble(buffer, sizeof(buffer), numberFormat, double(x));
+    int written = CoreUtilities::FormatDouble(buffer, sizeof(buffer), numberFormat, double(x));
+    // A number that prints as zero reads as zero: -0, or a small negative value rounded away,
+    // must not show as "-0" or "-0.0".
+    if (written > 0 && std::signbit(x) && std::isfinite(x))
+    {
+        char magnitude[kNumberBufferSize];
+        char zero[kNumberBufferSize];
+        if (CoreUtilities::FormatDouble(magnitude, sizeof(magnitude), numberFormat, -double(x)) >= 0 &&
+            CoreUtilities::FormatDouble(zero, sizeof(zero), numberFormat, 0.0) >= 0 &&
+            std::strcmp(magnitude, zero) == 0)
+            std::memcpy(buffer, zero, sizeof(buffer));
+    }
     if (written < 0)
         buffer[0] = '\0';
     out.Append(buffer);

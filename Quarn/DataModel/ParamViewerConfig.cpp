@@ -233,6 +233,14 @@ float CParamViewerConfig::ValueToPosition(float value, bool clamp) const
 
 float CParamViewerConfig::PositionToValue(float position) const
 {
+    // Rounding toward the nearest integer from below 0.5 gives -0: zero has one sign here, so
+    // that no text or comparison downstream tells the two apart.
+    const float value = SnappedValue(position);
+    return value == 0.0f ? 0.0f : value;
+}
+
+float CParamViewerConfig::SnappedValue(float position) const
+{
     float q = (position + shift) * inverseZoom;
 
     const int count = GetPositionsCount();

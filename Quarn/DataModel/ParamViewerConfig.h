@@ -100,6 +100,9 @@ protected:
     int GetBasePositionsCount() const { return positionsCount; }
 
 private:
+    // The value at a position, snapped to the description's kind; its sign of zero is not settled.
+    float SnappedValue(float position) const;
+
     int positionsCount;
     bool reverse;
     bool logScale;

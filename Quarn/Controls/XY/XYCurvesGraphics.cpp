@@ -46,17 +46,11 @@ float CXYCurvesGraphics::GetYExtraPixels() const
     return (yViewer.GetYConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().height);
 }
 
-namespace {
-
-// Curves may give values that are not numbers or far outside the drawer.
-int Pixel(float value) { return ViewerPixels::RoundInDouble(value); }
-
-}  // namespace
-
 void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion*)
 {
+    using namespace ViewerPixels;
     // However many positions a skin asks for, one drawing samples a bounded number.
-    const int count = ViewerPixels::Count(positionsCount);
+    const int count = Count(positionsCount);
     const float n = static_cast<float>(count);
     if (n <= 1.0f)
         return;
@@ -77,15 +71,25 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::IS
     {
         const float vx = xViewer.EvaluateAt(t, false);
         const float vy = yViewer.EvaluateAt(t, false);
+        // A sample that is not a number or infinite on either curve has no place in the figure:
+        // it draws nothing, and a line breaks there.
+        if (!IsFinite(vx) || !IsFinite(vy))
+        {
+            if (graphStyle == eCurve)
+                antiAlias ? DrawRun(surface, floats) : DrawRun(surface, pixels);
+            continue;
+        }
         if (antiAlias)
-            floats.emplace_back(vx * W, h - vy * H - 1.0f);
+            floats.emplace_back(Far(vx * W), Far(h - vy * H - 1.0f));
         else
-            pixels.emplace_back(Pixel(vx * W), size.height - 1 - Pixel(vy * H));
+            pixels.emplace_back(RoundInDouble(vx * W), size.height - 1 - RoundInDouble(vy * H));
     }
     if (graphStyle == eCurve)
-        antiAlias ? surface.DrawPolyline(floats.data(), count) : surface.DrawPolyline(pixels.data(), count);
-    else
-        antiAlias ? surface.DrawPoints(floats.data(), count) : surface.DrawPoints(pixels.data(), count);
+        antiAlias ? DrawRun(surface, floats) : DrawRun(surface, pixels);
+    else if (!floats.empty())
+        surface.DrawPoints(floats.data(), static_cast<int>(floats.size()));
+    else if (!pixels.empty())
+        surface.DrawPoints(pixels.data(), static_cast<int>(pixels.size()));
     surface.RestoreState();
 }
 

@@ -1,5 +1,7 @@
 #include "Quarn/GUI/OpenGL/3DXYZCurves.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 
 #include <vector>
@@ -78,10 +80,20 @@ void C3DXYZCurves::DrawContent()
     auto vertex = [](const CVertex& v) { glVertex3f(v.x, v.y, v.z); };
     auto baseOf = [&](const CVertex& v) { glVertex3f(base[0], base[1], v.z); };
 
+    // A point whose value is not a number or infinite on either curve draws nothing: the
+    // segments and ribbon pieces that would reach it are left out.
+    auto joined = [&points](int i) {
+        const CVertex& a = points[i - 1];
+        const CVertex& b = points[i];
+        return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+    };
+
     glColor4f(r, g, b, GetOpacity());
     glBegin(GL_LINES);
     for (int i = 1; i < n; ++i)
     {
+        if (!joined(i))
+            continue;
         vertex(points[i - 1]);
         vertex(points[i]);
     }
@@ -90,14 +102,14 @@ void C3DXYZCurves::DrawContent()
     // The ribbon between the curve and the value axes' defaults, half as opaque.
     glColor4f(r, g, b, 0.5f * GetOpacity());
     glBegin(GL_QUADS);
-    baseOf(points[0]);
-    vertex(points[0]);
     for (int i = 1; i < n; ++i)
     {
+        if (!joined(i))
+            continue;
+        baseOf(points[i - 1]);
+        vertex(points[i - 1]);
         vertex(points[i]);
         baseOf(points[i]);
-        baseOf(points[i]);
-        vertex(points[i]);
     }
     glEnd();
 }

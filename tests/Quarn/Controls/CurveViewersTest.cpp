@@ -9,6 +9,7 @@
 
 #include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/GridGraphics.h"
+#include "Quarn/Controls/RulerGraphics.h"
 #include "Quarn/Controls/ViewerTestSupport.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CurveViewer.h"
@@ -226,6 +227,9 @@ TEST_F(CurveGraphTest, DegenerateSizesRatesAndValuesDrawNothingWrong)
                 {
                     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
                     EXPECT_LE(std::fabs(p.y), 1e8f);
+                    // Nothing where the values are not numbers or infinite.
+                    EXPECT_FALSE(p.x > 40.5f && p.x < 59.5f) << p.x;
+                    EXPECT_LE(p.x, 95.5f);
                 }
             if (style == CCurveGraphics::eCurve)
             {
@@ -364,6 +368,33 @@ TEST_F(GridTest, MainLinesSubdivisionsAndOriginFromTheDefault)
     EXPECT_EQ((std::vector<int>{0, 10, 20, 30, 40, 60, 70, 80, 90, 100}), Lines(surface, 2, true));
     EXPECT_EQ((std::vector<int>{50}), Lines(surface, 3, true));
     EXPECT_EQ((std::vector<int>{5, 15, 25, 35, 45, 55, 65, 75, 85, 95}), Lines(surface, 1, true));
+}
+
+// A zoom that is not a whole factor leaves a fraction of a step at the edges; the lines, and the
+// labels of a ruler on the same axis, still fall on the parameter's own positions: 0, 1, 2 ...
+// every 15 pixels at a zoom of 1.5.
+TEST_F(GridTest, AFractionalZoomKeepsLinesAndLabelsOnThePositions)
+{
+    xConfig.SetZoom(1.5f);
+    grid.SetYGridEnabled(false);
+    CRecordingSurface surface = Draw(101, 20);
+    EXPECT_EQ((std::vector<int>{15, 30, 45, 60, 75, 90}), Lines(surface, 2, true));
+    EXPECT_EQ((std::vector<int>{0}), Lines(surface, 3, true));
+
+    GUIWidgets::CGUIRulerGraphics ruler(xConfig);
+    ruler.GetLabelText().GetFormatter().SetContent("{value}");
+    ruler.GetLabelText().GetFormatter().SetValueFormat("%.0f");
+    ruler.SetTextAlign(false);
+    ruler.SetSize(Core::C2DSize(101, 20));
+    CRecordingSurface labels;
+    ruler.Draw(labels, nullptr);
+    std::vector<std::pair<int, std::string>> drawn;
+    for (const auto& call : labels.Of("text"))
+        drawn.emplace_back(int(call.points[0].x), call.text);
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(8u, drawn.size());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(std::make_pair(15 * k, std::to_string(k)), drawn[size_t(k)]);
 }
 
 TEST_F(GridTest, HorizontalLinesCountFromTheBottomAndOddCasesDrawLittle)

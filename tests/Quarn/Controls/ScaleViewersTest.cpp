@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,7 +178,8 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     std::sort(lefts.begin(), lefts.end());
     EXPECT_EQ((std::vector<int>{2, 12, 22, 32, 42, 52, 62, 72, 82, 92, 102}), lefts);
 
-    // Vertical: value 0 at the bottom, each label ending at the right edge.
+    // Vertical: value 0 at the bottom, each label ending at the right edge; the rows run from
+    // the margin to the last row less the margin, as the columns do.
     graphics.SetVertical(1);
     ruler.SetSize(Core::C2DSize(40, 105));
     CRecordingSurface upright;
@@ -186,8 +188,8 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     for (const auto& call : upright.Of("text"))
         tops.push_back(int(call.points[0].y));
     ASSERT_EQ(11u, tops.size());
-    EXPECT_EQ(103, tops.front());
-    EXPECT_EQ(3, *std::min_element(tops.begin(), tops.end()));
+    EXPECT_EQ(102, tops.front());
+    EXPECT_EQ(2, *std::min_element(tops.begin(), tops.end()));
 
     // The same colour does not redraw, a font always does.
     GraphicsTest::CRedrawRecorder redraws(graphics);
@@ -281,6 +283,35 @@ TEST(SurfaceColorMapTest, SamplesPerPixelOrPerPositionAndKeepsTheImageWhenTooFew
     map.GetGraphics()->Draw(tall, nullptr);
     EXPECT_EQ(Core::C2DRectangle(0, 0, 3, 60), tall.Of("bitmap")[0].source);
     EXPECT_EQ(60, tall.bitmap->GetSize().height);
+}
+
+// A surface value that is not a number or infinite draws nothing: its pixel of the map stays
+// transparent, whatever the last drawing left there; the others keep their colours.
+TEST(SurfaceColorMapTest, ValuesThatAreNotFiniteDrawNothing)
+{
+    float odd = 0.5f;
+    auto* function = new ViewerTest::CBinaryFunction([&odd](float x, float) { return x < 0.5f ? odd : 0.25f; });
+    Objects::CConstCaptureSurface surface(function, true);
+    const CParamInfo unit(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.0f);
+    surface.GetSurfaceInfo() = Objects::CSurfaceInfo("s", "", unit, unit, unit);
+    CGUISurfaceColorMap map(surface);
+    map.SetSize(Core::C2DSize(10, 4));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (bool smooth : {false, true})
+        for (float value : {0.5f, std::nanf(""), inf, -inf, 0.5f})
+        {
+            odd = value;
+            map.GetDrawer().SetAntiAlias(smooth);
+            CRecordingSurface canvas;
+            map.GetDrawer().Draw(canvas, nullptr);
+            ASSERT_NE(nullptr, canvas.bitmap);
+            for (int x = 0; x < 10; ++x)
+            {
+                const uint32_t pixel = GraphicsTest::Pixel32(*canvas.bitmap, x, 2);
+                const bool drawn = x >= 5 || std::isfinite(value);
+                EXPECT_EQ(drawn ? 0xFFu : 0u, pixel >> 24) << value << " at " << x;
+            }
+        }
 }
 
 }  // namespace

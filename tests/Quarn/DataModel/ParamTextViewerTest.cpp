@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "Quarn/DataModel/CaptureTestHelpers.h"
 #include "Quarn/DataModel/DataModelTestHelpers.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/EnumToText.h"
+#include "Quarn/DataModel/ParamControl.h"
 #include "Quarn/DataModel/ParamTextViewer.h"
 
 using namespace Quarn;
@@ -135,6 +139,38 @@ TEST(ParamTextControl, TypedNumbersAreClampedAndWritten)
         EXPECT_FLOAT_EQ(param.GetValue(), c.value) << (c.typed ? c.typed : "null");
         EXPECT_STREQ(control.GetValue(), c.shown) << (c.typed ? c.typed : "null");
     }
+}
+
+// The value 0 reads "0" however it was made: a control moved to the middle of an integer axis
+// -5..5 (again and again, as a drag passes it), or "-0" typed into the fine-edit field, whose
+// text control shows the number alone with six decimals.
+TEST(ParamTextControl, ZeroNeverReadsMinusZero)
+{
+    CCaptureParam steps;
+    QuarnTest::SetRange(steps.GetParamInfo(), eParamTypeInteger, -5, 5);
+    CParamControl knob(steps);
+    CParamTextViewer text(steps);
+    text.GetFormatter().SetContent("{value}");
+    for (int drag = 0; drag < 3; ++drag)
+    {
+        knob.SetPosition(0.8f);
+        EXPECT_STREQ(text.GetValue(), "3");
+        knob.SetPosition(0.5f);
+        EXPECT_STREQ(text.GetValue(), "0") << drag;
+    }
+
+    CCaptureParam gain;
+    QuarnTest::SetRange(gain.GetParamInfo(), eParamTypeFloat, -20, 20);
+    gain.SetValue(4);
+    CParamTextControl field(gain);
+    field.GetFormatter().SetContent("{value}");
+    field.GetFormatter().SetValueFormat("%f");
+    for (const char* typed : {"-0", "-0.0000001", "4", "-0.0"})
+    {
+        field.SetValue(typed);
+        EXPECT_EQ(typed[0] == '4' ? "4.000000" : std::string("0.000000"), field.GetValue()) << typed;
+    }
+    EXPECT_FALSE(std::signbit(gain.GetValue()));
 }
 
 TEST(ParamTextControl, TypedTextShowsBeforeTheFormattedValue)

@@ -79,6 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Rounding happens before scaling.
                       NumberCase{"%g", true, 2, 1549.0f, "1.5k"}));
 
+// A number that prints as zero reads as zero, never "-0": -0 itself, small negative values
+// rounded away, and negative values rounded to zero digits.
+INSTANTIATE_TEST_SUITE_P(
+    ZeroWithoutSign, NumberRules,
+    ::testing::Values(NumberCase{"%.0f", false, -1, -0.0f, "0"}, NumberCase{"%.1f", false, -1, -0.0f, "0.0"},
+                      NumberCase{"%f", false, -1, -0.0f, "0.000000"}, NumberCase{"%+.0f", false, -1, -0.0f, "+0"},
+                      NumberCase{"%+.1f", false, -1, -0.04f, "+0.0"}, NumberCase{"%.1f", false, -1, -0.04f, "0.0"},
+                      NumberCase{"%5.1f%%", false, -1, -0.01f, "  0.0%"}, NumberCase{"%e", false, -1, -0.0f, "0.000000e+00"},
+                      NumberCase{"%g", false, 2, -0.0f, "0"}, NumberCase{"%.2f", true, -1, -0.001f, "0.00"},
+                      // Negative numbers that show a digit keep their sign.
+                      NumberCase{"%.1f", false, -1, -0.06f, "-0.1"}, NumberCase{"%.0f", false, -1, -1.0f, "-1"},
+                      NumberCase{"%g", false, -1, -1e-30f, "-1e-30"}, NumberCase{"%.0f", false, -1, -kInf, "-inf"}));
+
 // Formats that could read arguments that are not there, or anything but one double, print
 // the number with the fallback format instead.
 INSTANTIATE_TEST_SUITE_P(

@@ -108,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Zero has one sign: every position that snaps to the value 0 gives +0, forwards and reversed,
+// zoomed or not, so that no text made from it reads "-0".
+TEST(ParamViewerConfig, PositionsOfTheValueZeroGiveZeroWithoutASign)
+{
+    CParamInfo integer(eParamTypeInteger, -10, 10, 0);
+    CParamInfo floating(eParamTypeFloat, -1, 1, 0);
+    for (CParamInfo* info : {&integer, &floating})
+        for (bool reverse : {false, true})
+            for (float zoom : {1.0f, 2.0f})
+            {
+                CParamViewerConfig config(info);
+                config.SetPositionsCount(21);
+                config.SetReverse(reverse);
+                config.SetZoom(zoom);
+                config.SetZoomPosition(0.5f);
+                for (float position : {0.5f, 0.49f, 0.51f})
+                {
+                    const float value = config.PositionToValue(position);
+                    EXPECT_EQ(value, 0.0f) << position;
+                    EXPECT_FALSE(std::signbit(value)) << info->GetType() << " " << reverse << " " << zoom << " "
+                                                      << position;
+                }
+            }
+}
+
 TEST(ParamViewerConfig, ResponseCurveBendsBothDirections)
 {
     CParamInfo info(eParamTypeFloat, 0, 1);

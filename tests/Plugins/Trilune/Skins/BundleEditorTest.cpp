@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -20,7 +21,10 @@
 #include "Plugins/Trilune/Skins/SkinDriving.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/Controls/GridGraphics.h"
+#include "Quarn/Controls/XY/GUICurveRulers.h"
 #include "Quarn/Controls/ParamTextWidget.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -246,6 +250,75 @@ TEST_P(BundleEditor, ShowsTheControlUnderTheMouse)
     SkinDriving::Mouse(window, kHeight, NSMouseMoved, nowhere);
     EXPECT_EQ(std::vector<std::string>(), shown());
     EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
+// The brightest of a snapshot pixel's three colours.
+int Brightness(const Graphics::IBitmap& pixels, int x, int y)
+{
+    const uint32_t p = GraphicsTest::Pixel32(pixels, x, y);
+    return int(std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}));
+}
+
+// The gain labels beside the response, as the user reads them: the middle of each label's ink
+// lies within a pixel of the grid line of its value.
+TEST_P(BundleEditor, GainLabelsAreCentredOnTheirGridLines)
+{
+    ASSERT_TRUE(Attach());
+    Render(0.0f);
+    Pump();
+    GUI::ILightWidget* ruler = nullptr;
+    GUI::ILightWidget* grid = nullptr;
+    for (GUI::ILightWidget* widget : Widgets())
+    {
+        if (dynamic_cast<DataModel::GUIWidgets::CGUIYCurveRuler*>(widget) != nullptr)
+            ruler = widget;
+        if (dynamic_cast<DataModel::GUIWidgets::CGUICurveGridViewer*>(widget) != nullptr)
+            grid = widget;
+    }
+    ASSERT_TRUE(ruler != nullptr && grid != nullptr);
+    // The response lies on the 0 dB line; without it the line shows alone.
+    for (GUI::ILightWidget* widget : Widgets())
+        if (dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(widget) != nullptr)
+            widget->SetVisible(false);
+    Pump();
+    auto pixels = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, pixels);
+
+    // The grid's horizontal lines: rows lit across nearly the whole grid (the panel's brightest
+    // colour is 48, a line's at least 88).
+    const Core::C2DPoint g = Origin(grid);
+    const Core::C2DSize gridSize = grid->GetSize();
+    std::vector<int> lines;
+    for (int y = g.y; y < g.y + gridSize.height; ++y)
+    {
+        int lit = 0;
+        for (int x = g.x + 1; x < g.x + gridSize.width - 1; ++x)
+            lit += Brightness(*pixels, x, y) > 70 ? 1 : 0;
+        if (lit * 10 > (gridSize.width - 2) * 9)
+            lines.push_back(y);
+    }
+    // The labels: runs of rows with text ink (the text's brightest colour is 224).
+    const Core::C2DPoint r = Origin(ruler);
+    const Core::C2DSize rulerSize = ruler->GetSize();
+    std::vector<double> labels;
+    int top = -1;
+    for (int y = r.y; y <= r.y + rulerSize.height; ++y)
+    {
+        bool ink = false;
+        for (int x = r.x; y < r.y + rulerSize.height && x < r.x + rulerSize.width && !ink; ++x)
+            ink = Brightness(*pixels, x, y) > 120;
+        if (ink && top < 0)
+            top = y;
+        if (!ink && top >= 0)
+        {
+            labels.push_back((top + y - 1) / 2.0);
+            top = -1;
+        }
+    }
+    ASSERT_EQ(5u, lines.size());
+    ASSERT_EQ(5u, labels.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NEAR(double(lines[i]), labels[i], 1.0) << "label " << i << " from the top";
 }
 
 // The real editor at a few settings, the plug-in rendering a tone so that its response curve and

@@ -18,10 +18,14 @@
 #include "Plugins/Trilune/Trilune.h"
 #include "Plugins/Trilune/Skins/SkinDriving.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
+#include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/GUIImageActionButton.h"
 #include "Quarn/Controls/GUIImageParamButton.h"
 #include "Quarn/Controls/GUIImageParamKnob.h"
 #include "Quarn/Controls/GUIImageParamMeter.h"
+#include "Quarn/Controls/GridGraphics.h"
+#include "Quarn/Controls/RulerGraphics.h"
+#include "Quarn/Controls/ViewerTestSupport.h"
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
@@ -241,6 +245,56 @@ TEST_P(DefaultSkin, LooksAsRecorded)
     // The curve viewers read the curve when they draw; a change of the response redraws them.
     host->Invalidate();
     snapshot("shaped");
+}
+
+// The frequency grid and its labels fall on round frequencies of the response's own axis, as on
+// every equalizer: the vertical lines on 20, 50, 100, 200 ... 20000 Hz and the frame's edges,
+// the labels 100Hz, 1kHz and 10kHz.
+TEST_P(DefaultSkin, FrequencyLinesAndLabelsFallOnRoundFrequencies)
+{
+    ASSERT_TRUE(Load(GetParam())) << Messages();
+    CGUICurveViewer* graph = nullptr;
+    CGUIRuler* ruler = nullptr;
+    std::vector<GUI::ILightWidget*> grids;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+    {
+        if (auto* found = dynamic_cast<CGUICurveViewer*>(widget))
+            graph = found;
+        if (auto* found = dynamic_cast<CGUIRuler*>(widget))
+            ruler = found;
+        if (dynamic_cast<CGUIGrid*>(widget) != nullptr || dynamic_cast<CGUICurveGridViewer*>(widget) != nullptr)
+            grids.push_back(widget);
+    }
+    ASSERT_TRUE(graph != nullptr && ruler != nullptr);
+    const int W = graph->GetSize().width - 1;
+    const auto column = [&](float hz) {
+        return int(graph->GetViewer().GetXConfig().ValueToPosition(hz, false) * float(W) + 0.5f);
+    };
+    std::set<int> expected = {0, W};
+    for (float decade : {10.0f, 100.0f, 1000.0f, 10000.0f})
+        for (float step : {2.0f, 5.0f, 10.0f})
+            if (decade * step <= 20000.0f)
+                expected.insert(column(decade * step));
+    std::set<int> drawn;
+    for (GUI::ILightWidget* grid : grids)
+    {
+        EXPECT_EQ(graph->GetSize(), grid->GetSize());
+        ViewerTest::CRecordingSurface surface;
+        grid->GetGraphics()->Draw(surface, nullptr);
+        for (const auto& line : surface.Of("line"))
+            if (line.points[0].x == line.points[1].x)
+                drawn.insert(int(line.points[0].x));
+    }
+    EXPECT_EQ(expected, drawn);
+
+    ViewerTest::CRecordingSurface labels;
+    ruler->GetGraphics()->Draw(labels, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& label : labels.Of("text"))
+        if (label.points[0].x >= 0 && label.points[0].x < ruler->GetSize().width)
+            texts.push_back(label.text);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ((std::vector<std::string>{"100Hz", "10kHz", "1kHz"}), texts);
 }
 
 // One default skin serves both builds: the bundles ship the same files.

@@ -71,13 +71,19 @@ inline std::string SkinFolder(const CBuild& build)
     return DataFolder(build) + "/Skins";
 }
 
-// The widget's centre in the skin's coordinates.
-inline Quarn::Core::C2DPoint Centre(Quarn::GUI::ILightWidget* widget)
+// The widget's top-left corner in the skin's coordinates.
+inline Quarn::Core::C2DPoint Origin(Quarn::GUI::ILightWidget* widget)
 {
-    Quarn::Core::C2DPoint at(widget->GetSize().width / 2, widget->GetSize().height / 2);
+    Quarn::Core::C2DPoint at;
     for (Quarn::GUI::ILightWidget* w = widget; w != nullptr; w = w->GetParent())
         at += w->GetPosition();
     return at;
+}
+
+// The widget's centre in the skin's coordinates.
+inline Quarn::Core::C2DPoint Centre(Quarn::GUI::ILightWidget* widget)
+{
+    return Origin(widget) + Quarn::Core::C2DPoint(widget->GetSize().width / 2, widget->GetSize().height / 2);
 }
 
 // The mouse at a point of the skin, which fills a window of the given height from its top-left

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -97,26 +98,95 @@ TEST_F(XYCurves, FewerThanTwoPositionsDrawNothingAndOutOfRangeSamplesAreNotClamp
     graph.yViewer.Connect(b.curve);  // before the curve goes
 }
 
-TEST_F(XYCurves, ValuesThatAreNotNumbersOrFarOutsideAndHugeCountsDrawBoundedPixels)
+TEST_F(XYCurves, ValuesFarOutsideAndHugeCountsDrawBoundedPixels)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    for (float value : {std::nanf(""), inf, -inf, 1e30f})
+    for (bool smooth : {false, true})
     {
-        CCurve odd{[value](float) { return value; }};
-        graph.yViewer.Connect(odd.curve);
+        CCurve far{[](float) { return 1e30f; }};
+        graph.yViewer.Connect(far.curve);
+        g.SetAntiAlias(smooth);
         g.SetPositionsCount(3);
         auto points = Drawn("points");
-        ASSERT_EQ(1u, points.size()) << value;
+        ASSERT_EQ(1u, points.size()) << smooth;
+        EXPECT_EQ(3u, points[0].points.size());
         for (const auto& point : points[0].points)
-            EXPECT_LE(std::fabs(point.y), 1.0e7f + 100.0f) << value;
+            EXPECT_LE(std::fabs(point.y), 1.0e7f + 100.0f) << smooth;
         graph.yViewer.Connect(b.curve);  // before the curve goes
     }
+    g.SetAntiAlias(false);
     // The largest count a skin can write samples a bounded number of positions.
     g.SetPositionsCount(2147483647);
     auto points = Drawn("points");
     ASSERT_EQ(1u, points.size());
     EXPECT_EQ(size_t(GUIWidgets::ViewerPixels::kMaxSamples), points[0].points.size());
     EXPECT_EQ(P(100, 0), P(points[0].points.back()));
+}
+
+// Samples that are not numbers or infinite, on either curve, draw nothing in every mode: dots
+// leave them out, a curve breaks there (a lone sample between two gaps is a point). The 11
+// samples lie at x = 0, 10, ... 100; the x curve has no number at 30, the y curve is infinite at
+// 50 and 60 and has no number at 90 and 100.
+TEST_F(XYCurves, SamplesThatAreNotFiniteDrawNothingInEveryMode)
+{
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    CCurve xOdd{[nan](float x) { return x > 25.0f && x < 35.0f ? nan : x / 100.0f; }};
+    CCurve yOdd{[nan, inf](float x) {
+        if (x > 45.0f && x < 55.0f)
+            return inf;
+        if (x > 55.0f && x < 65.0f)
+            return -inf;
+        return x > 85.0f ? nan : x / 100.0f;
+    }};
+    graph.xViewer.Connect(xOdd.curve);
+    graph.yViewer.Connect(yOdd.curve);
+    g.SetPositionsCount(11);
+    const std::vector<int> finite = {0, 1, 2, 4, 7, 8};
+    for (bool smooth : {false, true})
+        for (auto style : {CXYCurvesGraphics::eDots, CXYCurvesGraphics::eCurve})
+        {
+            SCOPED_TRACE(std::string(smooth ? "anti-aliased " : "whole pixels ") +
+                         (style == CXYCurvesGraphics::eDots ? "dots" : "curve"));
+            g.SetAntiAlias(smooth);
+            g.SetGraphStyle(style);
+            CRecordingSurface surface;
+            graph.GetGraphics()->Draw(surface, nullptr);
+            std::vector<Pair> drawn;
+            std::vector<size_t> runs;
+            for (const auto& call : surface.calls)
+            {
+                if (call.kind == "pen")
+                    continue;
+                runs.push_back(call.points.size());
+                for (const auto& point : call.points)
+                    drawn.push_back(P(std::round(point.x), std::round(point.y)));
+            }
+            std::vector<Pair> expected;
+            for (int i : finite)
+                expected.push_back(P(10.0f * i, 100.0f - 10.0f * i));
+            EXPECT_EQ(expected, drawn);
+            if (style == CXYCurvesGraphics::eDots)
+            {
+                EXPECT_EQ(std::vector<size_t>{6}, runs);
+            }
+            else
+            {
+                EXPECT_EQ((std::vector<size_t>{3, 1, 2}), runs);
+                EXPECT_EQ(1u, surface.Of("point").size());
+            }
+        }
+    // Nothing finite at all draws nothing.
+    CCurve none{[nan](float) { return nan; }};
+    graph.yViewer.Connect(none.curve);
+    for (auto style : {CXYCurvesGraphics::eDots, CXYCurvesGraphics::eCurve})
+    {
+        g.SetGraphStyle(style);
+        CRecordingSurface surface;
+        graph.GetGraphics()->Draw(surface, nullptr);
+        EXPECT_TRUE(surface.Of("points").empty() && surface.Of("polyline").empty() && surface.Of("point").empty());
+    }
+    // Back to curves that outlive the graph.
+    graph.xViewer.Connect(a.curve);
+    graph.yViewer.Connect(b.curve);
 }
 
 TEST_F(XYCurves, OnlyChangesRedrawAndZoomsOfTheValueAxesGiveExtraPixels)
@@ -169,6 +239,50 @@ TEST(CurveRulers, LabelTheirAxisAndFollowARebinding)
     xRuler.viewer.Connect(wider.curve);
     EXPECT_EQ(5u, texts(xRuler).size());
     xRuler.viewer.Connect(steps.curve);  // before the curve goes
+}
+
+}  // namespace
+
+namespace {
+
+// Rulers over axes that include 0 label it without a sign at every drawing: the curve rulers
+// over an integer x axis -5..5 and an integer gain axis -40..40 in five steps with one decimal,
+// the plain ruler over an integer -3..3 shown as a signed whole number.
+TEST(CurveRulers, LabelZeroWithoutASignAtEveryDrawing)
+{
+    CCurve flat([](float) { return 0.0f; });
+    flat.curve.GetCurveInfo().SetXInfo(CParamInfo(Objects::eParamTypeInteger, -5.0f, 5.0f, -5.0f, "x"));
+    flat.curve.GetCurveInfo().SetYInfo(CParamInfo(Objects::eParamTypeInteger, -40.0f, 40.0f, 0.0f, "gain"));
+    GUIWidgets::CGUIXCurveRuler xRuler(flat.curve);
+    GUIWidgets::CGUIYCurveRuler yRuler(flat.curve);
+    yRuler.viewer.GetYConfig().SetPositionsCount(5);
+    yRuler.GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%.1f");
+    yRuler.GetRulerGraphics().GetLabelText().GetFormatter().SetContent("{value} dB");
+    const CParamInfo steps(Objects::eParamTypeInteger, -3.0f, 3.0f, -3.0f, "steps");
+    GUIWidgets::CGUIRuler plain(steps);
+    plain.GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%+.0f");
+    plain.GetRulerGraphics().GetLabelText().GetFormatter().SetContent("{value}");
+    xRuler.GetRulerGraphics().GetLabelText().GetFormatter().SetContent("{value}");
+    xRuler.GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%.0f");
+    xRuler.SetSize(Core::C2DSize(220, 20));
+    yRuler.SetSize(Core::C2DSize(60, 100));
+    plain.SetSize(Core::C2DSize(140, 20));
+    const std::pair<GUI::ILightWidget*, const char*> rulers[] = {
+        {&xRuler, "0"}, {&yRuler, "0.0 dB"}, {&plain, "+0"}};
+    for (const auto& ruler : rulers)
+        for (int drawing = 0; drawing < 3; ++drawing)
+        {
+            CRecordingSurface surface;
+            ruler.first->GetGraphics()->Draw(surface, nullptr);
+            std::vector<std::string> texts;
+            for (const auto& call : surface.Of("text"))
+            {
+                texts.push_back(call.text);
+                EXPECT_NE(0u, call.text.find("-0")) << call.text << " at drawing " << drawing;
+            }
+            EXPECT_EQ(1, std::count(texts.begin(), texts.end(), std::string(ruler.second)))
+                << ruler.second << " at drawing " << drawing;
+        }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/GUI/OpenGL/3DXYZCurves.h"
@@ -71,6 +74,46 @@ TEST(C3DXYZCurvesTest, TheFirstCurvesValueOnXTheSecondsOnYTheirPositionOnZ)
     // The largest count a skin can write would be gigabytes of points: it is held.
     curves.SetPointsCount(2147483647);
     EXPECT_EQ(C3DXYZCurves::kMaxPointsCount, curves.GetPointsCount());
+}
+
+// A point that is not a number or infinite on either curve draws nothing: of five points with
+// the middle one (x 50) missing on the first curve and the last (x 100) infinite on the second,
+// only the segment and ribbon piece from x 0 to x 25 remain.
+TEST(C3DXYZCurvesTest, PointsThatAreNotFiniteDrawNothing)
+{
+    COffScreen screen(32, 32);
+    ASSERT_TRUE(screen.IsCurrent());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, 1.5, -0.5, 1.5, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    CCurve gap([](float x) { return x > 40.0f && x < 60.0f ? std::nanf("") : x / 100.0f; });
+    CCurve end([](float x) { return x > 90.0f ? std::numeric_limits<float>::infinity() : 0.5f; });
+    C3DXYZCurves curves(gap.curve, end.curve);
+    curves.SetPointsCount(5);
+    const auto primitives = COffScreen::Feedback([&] { curves.Draw(); });
+    int lines = 0, quads = 0;
+    for (const auto& p : primitives)
+    {
+        for (const auto& v : p.vertices)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_TRUE(std::isfinite(v[k]));
+        if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN)
+        {
+            EXPECT_NEAR(Window(0.0f), std::min(p.vertices[0][0], p.vertices[1][0]), 1e-3);
+            EXPECT_NEAR(Window(0.25f), std::max(p.vertices[0][0], p.vertices[1][0]), 1e-3);
+            ++lines;
+        }
+        else if (p.token == GL_POLYGON_TOKEN)
+        {
+            for (const auto& v : p.vertices)
+                EXPECT_LE(v[0], Window(0.25f) + 1e-3);
+            ++quads;
+        }
+    }
+    EXPECT_EQ(1, lines);
+    EXPECT_GE(quads, 1);
 }
 
 TEST(C3DXYZCurvesTest, CurveChangesRedrawAndSettingsOnlyWhenTheyDiffer)
