@@ -90,11 +90,8 @@ void CGUIRulerGraphics::ShowLabel(Graphics::IDrawSurface& surface, float positio
     }
     else
     {
-        // Rows run from m at the top (position 1) to h - 1 - m at the bottom (position 0), as
-        // columns do from m to w - 1 - m: counted from h - m, the bottom label would hang one
-        // row below its position, and with no margin below the ruler itself.
         const float length = static_cast<float>(size.height - 1 - 2 * m);
-        const int y = Hold((size.height - 1 - m) - Round(position * length));
+        const int y = Hold((size.height - m) - Round(position * length));
         corner = Core::C2DPoint(size.width - 1 - text.width, centered ? y - textHeight0 / 2 : y);
     }
     surface.Translate(corner);

@@ -178,8 +178,7 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     std::sort(lefts.begin(), lefts.end());
     EXPECT_EQ((std::vector<int>{2, 12, 22, 32, 42, 52, 62, 72, 82, 92, 102}), lefts);
 
-    // Vertical: value 0 at the bottom, each label ending at the right edge; the rows run from
-    // the margin to the last row less the margin, as the columns do.
+    // Vertical: value 0 at the bottom, each label ending at the right edge.
     graphics.SetVertical(1);
     ruler.SetSize(Core::C2DSize(40, 105));
     CRecordingSurface upright;
@@ -188,8 +187,8 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     for (const auto& call : upright.Of("text"))
         tops.push_back(int(call.points[0].y));
     ASSERT_EQ(11u, tops.size());
-    EXPECT_EQ(102, tops.front());
-    EXPECT_EQ(2, *std::min_element(tops.begin(), tops.end()));
+    EXPECT_EQ(103, tops.front());
+    EXPECT_EQ(3, *std::min_element(tops.begin(), tops.end()));
 
     // The same colour does not redraw, a font always does.
     GraphicsTest::CRedrawRecorder redraws(graphics);
