@@ -117,11 +117,20 @@ bool CSkinUIElementsHandler::Expose(const Attributes& attributes, const std::str
                                     float max, float defaultValue, const char* texts, MakeWrapper make,
                                     const char* format)
 {
+    return ExposeNamed(attributes, suffix, nullptr, type, min, max, defaultValue, texts, make, format);
+}
+
+template <class MakeWrapper>
+bool CSkinUIElementsHandler::ExposeNamed(const Attributes& attributes, const std::string& suffix, const char* label,
+                                         int type, float min, float max, float defaultValue, const char* texts,
+                                         MakeWrapper make, const char* format)
+{
     const std::string name = ExposedName(attributes, suffix);
     if (name.empty())
         return true;
-    return ExposeWhereReferenced(*modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
-                                 MakeExposedInfo(type, name.c_str(), min, max, defaultValue, texts, format), make);
+    return ExposeWhereReferenced(
+        *modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
+        MakeExposedInfo(type, label != nullptr ? label : name.c_str(), min, max, defaultValue, texts, format), make);
 }
 
 // ---- Layout -------------------------------------------------------------------------------
@@ -235,19 +244,21 @@ bool CSkinUIElementsHandler::ApplyLayoutOptions(Layout::ILayoutOptions* options,
     typedef TWritable<Layout::ILayoutOptions, int> IntWrapper;
     typedef TWritable<Layout::ILayoutOptions, float> FloatWrapper;
     Core::IEventProvider* changed = &options->GetChangedEvent();
-    return Expose(attributes, "h_align", eParamTypeInteger, 0, 2, float(options->GetHAlign()), "left;center;right",
-                  [&] {
-                      return new IntWrapper(
-                          options, [](Layout::ILayoutOptions& o) { return o.GetHAlign(); },
-                          [](Layout::ILayoutOptions& o, int v) { o.SetHAlign(v); }, nullptr, nullptr, changed);
-                  }) &&
-           Expose(attributes, "v_align", eParamTypeInteger, 0, 2, float(options->GetVAlign()), "top;center;bottom",
-                  [&] {
-                      return new IntWrapper(
-                          options, [](Layout::ILayoutOptions& o) { return o.GetVAlign(); },
-                          [](Layout::ILayoutOptions& o, int v) { o.SetVAlign(v); }, nullptr, nullptr, changed);
-                  }) &&
-           Expose(attributes, "flex", eParamTypeFloat, 0, 100, options->GetFlex(), nullptr, [&] {
+    return ExposeNamed(attributes, "h_align", "H Align", eParamTypeInteger, 0, 2, float(options->GetHAlign()),
+                       "left;center;right",
+                       [&] {
+                           return new IntWrapper(
+                               options, [](Layout::ILayoutOptions& o) { return o.GetHAlign(); },
+                               [](Layout::ILayoutOptions& o, int v) { o.SetHAlign(v); }, nullptr, nullptr, changed);
+                       }) &&
+           ExposeNamed(attributes, "v_align", "V Align", eParamTypeInteger, 0, 2, float(options->GetVAlign()),
+                       "top;center;bottom",
+                       [&] {
+                           return new IntWrapper(
+                               options, [](Layout::ILayoutOptions& o) { return o.GetVAlign(); },
+                               [](Layout::ILayoutOptions& o, int v) { o.SetVAlign(v); }, nullptr, nullptr, changed);
+                       }) &&
+           ExposeNamed(attributes, "flex", "Flex", eParamTypeFloat, 0, 100, options->GetFlex(), nullptr, [&] {
                return new FloatWrapper(
                    options, [](Layout::ILayoutOptions& o) { return o.GetFlex(); },
                    [](Layout::ILayoutOptions& o, float v) { o.SetFlex(v); }, nullptr, nullptr, changed);
@@ -263,24 +274,25 @@ bool CSkinUIElementsHandler::ApplyCellAttributes(Layout::IGroupLayoutCell* cell,
     typedef TWritable<Layout::IGroupLayoutCell, int> IntWrapper;
     typedef TWritable<Layout::IGroupLayoutCell, bool> BoolWrapper;
     typedef Layout::IGroupLayoutCell Cell;
-    auto margin = [&](const char* suffix, const char* minName, const char* maxName, int value,
+    auto margin = [&](const char* suffix, const char* label, const char* minName, const char* maxName, int value,
                       int (Cell::*getter)(), void (Cell::*setter)(int)) {
-        return Expose(attributes, suffix, eParamTypeInteger, CNamedAttributes::GetFloat(attributes, minName, -100),
-                      CNamedAttributes::GetFloat(attributes, maxName, 100), float(value), nullptr,
-                      [&] { return new IntWrapper(cell, getter, setter); });
+        return ExposeNamed(attributes, suffix, label, eParamTypeInteger,
+                           CNamedAttributes::GetFloat(attributes, minName, -100),
+                           CNamedAttributes::GetFloat(attributes, maxName, 100), float(value), nullptr,
+                           [&] { return new IntWrapper(cell, getter, setter); });
     };
-    return margin("h_margin", "min_h_margin", "max_h_margin", cell->GetHMargin(), &Cell::GetHMargin,
+    return margin("h_margin", "H Margin", "min_h_margin", "max_h_margin", cell->GetHMargin(), &Cell::GetHMargin,
                   &Cell::SetHMargin) &&
-           margin("v_margin", "min_v_margin", "max_v_margin", cell->GetVMargin(), &Cell::GetVMargin,
+           margin("v_margin", "V Margin", "min_v_margin", "max_v_margin", cell->GetVMargin(), &Cell::GetVMargin,
                   &Cell::SetVMargin) &&
-           Expose(attributes, "internal_h_align", eParamTypeInteger, 0, 2, float(cell->GetInternalHAlign()),
-                  "left;center;right",
-                  [&] { return new IntWrapper(cell, &Cell::GetInternalHAlign, &Cell::SetInternalHAlign); }) &&
-           Expose(attributes, "internal_v_align", eParamTypeInteger, 0, 2, float(cell->GetInternalVAlign()),
-                  "top;center;bottom",
-                  [&] { return new IntWrapper(cell, &Cell::GetInternalVAlign, &Cell::SetInternalVAlign); }) &&
-           Expose(attributes, "display", eParamTypeBoolean, 0, 1, cell->GetDisplay() ? 1.0f : 0.0f, "false;true",
-                  [&] { return new BoolWrapper(cell, &Cell::GetDisplay, &Cell::SetDisplay); });
+           ExposeNamed(attributes, "internal_h_align", "Internal H-Align", eParamTypeInteger, 0, 2,
+                       float(cell->GetInternalHAlign()), "left;center;right",
+                       [&] { return new IntWrapper(cell, &Cell::GetInternalHAlign, &Cell::SetInternalHAlign); }) &&
+           ExposeNamed(attributes, "internal_v_align", "Internal V-Align", eParamTypeInteger, 0, 2,
+                       float(cell->GetInternalVAlign()), "top;center;bottom",
+                       [&] { return new IntWrapper(cell, &Cell::GetInternalVAlign, &Cell::SetInternalVAlign); }) &&
+           ExposeNamed(attributes, "display", "Display", eParamTypeBoolean, 0, 1, cell->GetDisplay() ? 1.0f : 0.0f,
+                       "false;true", [&] { return new BoolWrapper(cell, &Cell::GetDisplay, &Cell::SetDisplay); });
 }
 
 bool CSkinUIElementsHandler::ExposeGroupProperties(Layout::CGroupLayoutCell* cell, const Attributes& attributes)
@@ -289,12 +301,13 @@ bool CSkinUIElementsHandler::ExposeGroupProperties(Layout::CGroupLayoutCell* cel
         return false;
     typedef TWritable<Layout::CGroupLayoutCell, int> IntWrapper;
     typedef Layout::CGroupLayoutCell Cell;
-    return Expose(attributes, "layout_type", eParamTypeInteger, 0, 2, float(cell->GetLayoutType()),
-                  "horizontal;vertical;stack",
-                  [&] { return new IntWrapper(cell, &Cell::GetLayoutType, &Cell::SetLayoutType); }) &&
-           Expose(attributes, "spacing", eParamTypeInteger, CNamedAttributes::GetFloat(attributes, "min_spacing", -100),
-                  CNamedAttributes::GetFloat(attributes, "max_spacing", 100), float(cell->GetSpacing()), nullptr,
-                  [&] { return new IntWrapper(cell, &Cell::GetSpacing, &Cell::SetSpacing); });
+    return ExposeNamed(attributes, "layout_type", "Layout", eParamTypeInteger, 0, 2, float(cell->GetLayoutType()),
+                       "horizontal;vertical;stack",
+                       [&] { return new IntWrapper(cell, &Cell::GetLayoutType, &Cell::SetLayoutType); }) &&
+           ExposeNamed(attributes, "spacing", "Spacing", eParamTypeInteger,
+                       CNamedAttributes::GetFloat(attributes, "min_spacing", -100),
+                       CNamedAttributes::GetFloat(attributes, "max_spacing", 100), float(cell->GetSpacing()), nullptr,
+                       [&] { return new IntWrapper(cell, &Cell::GetSpacing, &Cell::SetSpacing); });
 }
 
 bool CSkinUIElementsHandler::AddWidgetAdapter(GUI::CLightWidgetAdapter* adapter, const Attributes& attributes,

@@ -104,10 +104,11 @@ const CPrePassEntry kPrePass[] = {
      "x_param_id;y_param_id;x_zoom_param_id;y_zoom_param_id;x_offset_param_id;y_offset_param_id;"},
     {"COLOR_SCALE;RULER;", "param_info_id;"},
     {"GRID;GRID_3D;", "x_param_info_id;y_param_info_id;z_param_info_id;"},
-    {"CURVE_GRAPH;XY_CURVES_GRAPH;CURVE_GRID;CURVE_XSCALE;CURVE_YSCALE;", "curve_id;"},
+    {"CURVE_GRAPH;CURVE_GRID;CURVE_XSCALE;CURVE_YSCALE;", "curve_id;"},
     {"SURFACE_COLORMAP_2DPLOT;COLOR_SURFACE_3D;", "surface_id;"},
     {"IMAGE_ACTION_BUTTON;INVISIBLE_ACTION_BUTTON;", "action_id;action;"},
-    {"XY_CURVES_3D;", "x_curve_id;y_curve_id;"},
+    // The XY elements plot one curve against another and have no plain "curve_id".
+    {"XY_CURVES_GRAPH;XY_CURVES_3D;", "x_curve_id;y_curve_id;"},
 };
 
 std::vector<std::string> SplitList(const char* list)

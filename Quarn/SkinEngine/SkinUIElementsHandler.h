@@ -266,9 +266,16 @@ private:
     int ReferenceFlags(const std::string& name);
     // id + "." + suffix, or "" when the element has no id.
     static std::string ExposedName(const Attributes& attributes, const std::string& suffix);
+    // Publishes id + "." + suffix where referenced, its description named after the published
+    // name.
     template <class MakeWrapper>
     bool Expose(const Attributes& attributes, const std::string& suffix, int type, float min, float max,
                 float defaultValue, const char* texts, MakeWrapper make, const char* format = "%.0f");
+    // The same, with a description name of its own: what a skin text shows as "{name}".
+    template <class MakeWrapper>
+    bool ExposeNamed(const Attributes& attributes, const std::string& suffix, const char* label, int type,
+                     float min, float max, float defaultValue, const char* texts, MakeWrapper make,
+                     const char* format = "%.0f");
 
     CSkinParser* parser;
     std::deque<Layout::ILayoutCell*> layouts;

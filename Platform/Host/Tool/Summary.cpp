@@ -1,8 +1,10 @@
 #include "Platform/Host/Tool/Summary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include <emmintrin.h>
@@ -23,7 +25,65 @@ std::string Decibels(float peak)
     return peak > 0.0f ? Format("%.1f dBFS", 20.0 * std::log10(static_cast<double>(peak))) : std::string("-inf dBFS");
 }
 
+// The value as the user would type it back: rounded to the decimals its text shows. Where the
+// text shows the value in the control's own units, the text's number itself, so that the plug-in's
+// rounding and ours never part; a value whose text shows no number, with six significant digits.
+std::string RawValue(const SControlInfo& control)
+{
+    const double low = std::min(control.minimum, control.maximum), high = std::max(control.minimum, control.maximum);
+    double shown = 0.0;
+    int decimals = 0;
+    if (!ReadShownNumber(control.text, shown, decimals))
+    {
+        return Format("%.6g", control.value);
+    }
+    const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-6 * std::max(1.0, std::fabs(control.value));
+    double raw = std::fabs(shown - control.value) <= tolerance ? shown : control.value;
+    std::string text;
+    // Rounding must not take the value out of the range that --set checks.
+    for (;; ++decimals)
+    {
+        text = Format(("%." + std::to_string(decimals) + "f").c_str(), raw);
+        const double typed = std::strtod(text.c_str(), nullptr);
+        if ((typed >= low && typed <= high) || decimals >= 9)
+        {
+            break;
+        }
+        raw = control.value;
+    }
+    if (text.find('.') != std::string::npos)
+    {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+        {
+            text.pop_back();
+        }
+    }
+    return text == "-0" ? "0" : text;
+}
+
 }  // namespace
+
+bool ReadShownNumber(const std::string& text, double& number, int& decimals)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+    {
+        return false;
+    }
+    number = value;
+    const std::string digits(begin, static_cast<size_t>(end - begin));
+    const size_t point = digits.find('.');
+    decimals = 0;
+    for (size_t i = point == std::string::npos ? digits.size() : point + 1;
+         i < digits.size() && std::isdigit(static_cast<unsigned char>(digits[i])); ++i)
+    {
+        ++decimals;
+    }
+    return true;
+}
 
 CSignalStats::CSignalStats(int channels) : peaks(static_cast<size_t>(std::max(channels, 0)), 0.0f), frames(0), nans(0), infinities(0)
 {
@@ -86,8 +146,7 @@ void PrintControls(std::ostream& out, const std::vector<SControlInfo>& controls)
     {
         const SControlInfo& control = controls[index];
         out << Format("%3.0f  ", static_cast<double>(index + 1)) << control.name << " = " << control.text << " ("
-            << Format("%g", control.value) << ", " << Format("%g", control.minimum) << " to " << Format("%g", control.maximum)
-            << ")\n";
+            << RawValue(control) << ", " << Format("%g", control.minimum) << " to " << Format("%g", control.maximum) << ")\n";
     }
 }
 

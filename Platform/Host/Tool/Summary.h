@@ -34,7 +34,11 @@ private:
     int64_t infinities;
 };
 
-// "  3  Low Gain = +6.0 dB (6, -40 to 40)" lines, numbered from 1.
+// The number a control's text starts with ("+6.0 dB", "100 Hz") and how many decimals it shows;
+// false when the text starts with no number.
+bool ReadShownNumber(const std::string& text, double& number, int& decimals);
+// "  3  Low Gain = +6.0 dB (6, -40 to 40)" lines, numbered from 1: the value in brackets as it is
+// typed back with --set, rounded to what the text shows, then the range.
 void PrintControls(std::ostream& out, const std::vector<SControlInfo>& controls);
 // "  Peak = -3.2 dB" lines.
 void PrintOutputs(std::ostream& out, const std::vector<SControlInfo>& outputs);

@@ -11,6 +11,7 @@
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHostEditor.h"
 #include "Platform/Host/Tool/StateFile.h"
+#include "Platform/Host/Tool/Summary.h"
 
 namespace Platform {
 namespace HostTool {
@@ -67,20 +68,6 @@ int32_t FractionToLong(double fraction)
 double LongToFraction(int32_t value)
 {
     return (static_cast<double>(value) + kLongOffset) / kLongSpan;
-}
-
-// The number a value text starts with ("+6.0", "100"), if any.
-bool LeadingNumber(const std::string& text, double& number)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value))
-    {
-        return false;
-    }
-    number = value;
-    return true;
 }
 
 }  // namespace
@@ -263,7 +250,8 @@ std::vector<CTestHostSession::SHostControl> CTestHostSession::ReadControls(bool 
             double minimum = 0.0, maximum = 0.0;
             host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MIN, low, 31);
             host.Call(kSelectorGetControlValueString, typeID, processID, number, INT32_MAX, high, 31);
-            if (LeadingNumber(low, minimum) && LeadingNumber(high, maximum) && minimum != maximum)
+            int decimals = 0;
+            if (ReadShownNumber(low, minimum, decimals) && ReadShownNumber(high, maximum, decimals) && minimum != maximum)
             {
                 control.minimum = minimum;
                 control.maximum = maximum;

@@ -18,7 +18,7 @@ const char kToolUsage[] =
     "  --save-state FILE          write the instance's state to a file at the end\n"
     "  --editor-png FILE          open the instance's editor at the end and save its picture as PNG\n"
     "  --midi FILE                send MIDI CC events: lines of SECONDS CHANNEL CONTROLLER VALUE\n"
-    "  --list                     print the controls with values and texts, and the presets\n"
+    "  --list                     print the controls (text, value as --set takes it, range) and the presets\n"
     "  --no-progress              no progress bar\n"
     "  --rate HZ                  sample rate for --write-demo and --list without INPUT (default 48000)\n"
     "  --channels N               channels for --list without INPUT (default 2)\n"

@@ -398,7 +398,7 @@ TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
     ASSERT_NE(nullptr, spacing);
     EXPECT_FLOAT_EQ(3.0f, spacing->GetValue());
     EXPECT_FLOAT_EQ(-100.0f, spacing->GetInfo().GetMin());
-    EXPECT_STREQ("col.spacing", spacing->GetInfo().GetName());
+    EXPECT_STREQ("Spacing", spacing->GetInfo().GetName());
     EXPECT_EQ(C2DPoint(0, 15), LightWidget(1)->GetPosition());
     // Setting the parameter lays the column out again.
     spacing->SetValue(10.0f);

@@ -349,6 +349,35 @@ TEST_F(TextAndViewerElements, TextsWithoutWidthFollowTheirTextAndEditBoxesCommit
     EXPECT_STREQ("z", name->GetValue());
 }
 
+// A layout value a skin shows goes by the name of what it sets, whatever the cell's id.
+TEST_F(TextAndViewerElements, LayoutValuesShowTheNamesOfWhatTheySet)
+{
+    const struct
+    {
+        const char* property;
+        const char* name;
+    } cases[] = {{"h_align", "H Align"},
+                 {"v_align", "V Align"},
+                 {"flex", "Flex"},
+                 {"h_margin", "H Margin"},
+                 {"v_margin", "V Margin"},
+                 {"internal_h_align", "Internal H-Align"},
+                 {"internal_v_align", "Internal V-Align"},
+                 {"display", "Display"},
+                 {"layout_type", "Layout"},
+                 {"spacing", "Spacing"}};
+    std::string texts;
+    for (const auto& c : cases)
+        texts += std::string("<PARAM_TEXT param_id=\"col.") + c.property + "\" content=\"{name}\"/>";
+    ASSERT_TRUE(Load("<COLUMN><COLUMN id=\"col\" spacing=\"3\"/>" + texts + "</COLUMN>")) << Messages();
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        auto* text = Light<CGUIParamTextWidget>(i);
+        ASSERT_NE(nullptr, text);
+        EXPECT_STREQ(cases[i].name, text->GetViewer().GetValue()) << cases[i].property;
+    }
+}
+
 TEST_F(TextAndViewerElements, StringElementsAndTooltipsBindTheirStrings)
 {
     auto* name = new DataModel::Objects::CCaptureString();

@@ -204,6 +204,23 @@ TEST_F(XYElements, AnXYCurvesGraphReadsItsStylesAndPublishesItsExtraPixels)
     EXPECT_EQ(CXYCurvesGraphics::eCurve, first->GetXYGraphics().GetGraphStyle());
 }
 
+// The model builds only the curves something names: the graph's two curves are built for it.
+TEST_F(XYElements, AnXYCurvesGraphGetsTheModelCurvesOnlyItNames)
+{
+    const bool loaded =
+        Load("<MODEL><FORMULA_CURVE id=\"cx\" formula=\"x\"/><FORMULA_CURVE id=\"cy\" formula=\"x*x\"/>"
+             "</MODEL><XY_CURVES_GRAPH x_curve_id=\"cx\" y_curve_id=\"cy\" width=\"60\" height=\"60\"/>");
+    ASSERT_TRUE(loaded) << Reports();
+    EXPECT_EQ("", Reports());
+    auto* graph = Widget<CXYCurvesViewer>(0);
+    ASSERT_NE(nullptr, graph);
+    const IConstSkinCurve* x = FindSkinObject<IConstSkinCurve>(Model().GetObjects(), "cx", false);
+    const IConstSkinCurve* y = FindSkinObject<IConstSkinCurve>(Model().GetObjects(), "cy", false);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x, &graph->xViewer.GetCurve());
+    EXPECT_EQ(y, &graph->yViewer.GetCurve());
+}
+
 TEST_F(XYElements, CurveRulersTakeOnlyTheirOwnMargin)
 {
     ASSERT_TRUE(Load("<COLUMN><CURVE_YSCALE margin=\"4\" width=\"30\" height=\"60\"/>"

@@ -188,6 +188,30 @@ TEST(Summary, StatisticsListingsAndProgress)
     PrintControls(controls, {SControlInfo{"Low Gain", 6.0, -40.0, 40.0, "+6.0 dB"}});
     EXPECT_EQ(controls.str(), "  1  Low Gain = +6.0 dB (6, -40 to 40)\n");
 
+    // The value in brackets as the user types it back: to the decimals the text shows, the text's
+    // own number where it shows the value, never outside the range.
+    const struct
+    {
+        SControlInfo control;
+        const char* raw;
+    } cases[] = {
+        {{"Pre", 9.31323e-09, -40.0, 40.0, "+0.0 dB"}, "0"},
+        {{"Tilt", -2e-9, -1.0, 1.0, "-0.0"}, "0"},
+        {{"Freq", 1000.0000003, 20.0, 20000.0, "1000 Hz"}, "1000"},
+        {{"Width", 0.70000001, 0.01, 5.0, "0.70 Oct"}, "0.7"},
+        {{"Gain", 6.0499999, -40.0, 40.0, "+6.1 dB"}, "6.1"},
+        {{"Gain", -12.34, -40.0, 40.0, "-12.3 dB"}, "-12.3"},
+        {{"Mix", 0.5000000001, 0.0, 1.0, "Wide"}, "0.5"},
+        {{"Q", 0.0100001, 0.01, 5.0, "0 x"}, "0.01"},
+        {{"Centre", 1234.5, 0.0, 20000.0, "1.23 kHz"}, "1234.5"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ostringstream line;
+        PrintControls(line, {c.control});
+        EXPECT_NE(line.str().find(" (" + std::string(c.raw) + ", "), std::string::npos) << line.str();
+    }
+
     std::ostringstream bar;
     CProgressBar progress(bar, 1000, 100, 10);
     progress.Update(0);

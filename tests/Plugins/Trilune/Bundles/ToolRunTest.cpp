@@ -156,6 +156,37 @@ TEST_F(TriluneTool, ListsAndSetsControlsInTheirOwnUnits)
     EXPECT_NE(err.str().find("\"Low Gain\": 41 is outside -40 to 40"), std::string::npos) << err.str();
 }
 
+// The listing's value beside each text is what the user types back: 0 dB is 0, and every value
+// given back with --set lists the same.
+TEST_F(TriluneTool, ListedValuesGivenBackListTheSame)
+{
+    ASSERT_EQ(Run({"--list", "--preset", "Loudness Curve", "--set", "Low Freq=123.456", "--set", "Bandwidth 2=0.777", "--set",
+                   "Gain 3=-7.77"}),
+              eExitDone)
+        << err.str();
+    const std::string listing = out.str();
+    EXPECT_NE(listing.find("Post = +0.0 (0, -40 to 40)"), std::string::npos) << listing;
+    std::vector<std::string> arguments{"--list"};
+    std::istringstream lines(listing);
+    std::string line;
+    int controls = 0;
+    while (std::getline(lines, line))
+    {
+        const size_t equals = line.find(" = "), open = line.rfind(" ("), comma = line.rfind(", ");
+        if (line.compare(0, 1, " ") != 0 || equals == std::string::npos || open == std::string::npos || comma < open)
+        {
+            continue;
+        }
+        // "%3d  NAME = TEXT (VALUE, MIN to MAX)"
+        arguments.push_back("--set");
+        arguments.push_back(line.substr(5, equals - 5) + "=" + line.substr(open + 2, comma - open - 2));
+        ++controls;
+    }
+    EXPECT_GE(controls, 35);
+    ASSERT_EQ(Run(arguments), eExitDone) << err.str();
+    EXPECT_EQ(listing, out.str());
+}
+
 TEST_F(TriluneTool, RendersStereoAndMonoFilesThroughTheirBundles)
 {
     for (int channels : {2, 1})

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HostPluginLibrary/Adaptors/AdaptorPlugIn.h"
 #include "HostPluginLibrary/Processes/ProcessGroup.h"
+#include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/TestHost.h"
@@ -26,6 +28,7 @@
 #include "Quarn/Controls/GridGraphics.h"
 #include "Quarn/Controls/XY/GUICurveRulers.h"
 #include "Quarn/Controls/ParamTextWidget.h"
+#include "Quarn/Controls/XY/XYCurvesGraphics.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
@@ -67,12 +70,19 @@ protected:
     {
         CWindowFixture::SetUp();
         ObjCSend(window, "setFrame:display:", NSMakeRect(0, 0, kWidth, kHeight), NO);
-        // Every box and panel is written down; a menu is recorded and dismissed.
+        // Every box and panel is written down; a menu is recorded and dismissed, an open panel
+        // picks the file the test names, if any, once.
         AppKitDriver::SetModalResponder([this](const CModalRequest& request) -> NSInteger {
             if (request.kind == CModalRequest::eMenu)
             {
                 ++menus;
                 return -1;
+            }
+            if (request.kind == CModalRequest::eOpenPanel && !pick.empty())
+            {
+                AppKitDriver::SetPanelFilename(request.object, pick.c_str());
+                pick.clear();
+                return NSOKButton;
             }
             transcript.push_back(request.messageText + ": " + request.informativeText);
             return request.kind == CModalRequest::eAlert ? 1000 : NSInteger(NSCancelButton);
@@ -166,6 +176,7 @@ protected:
     Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
     std::vector<std::string> transcript;
     int menus = 0;
+    std::string pick;
 };
 
 TEST_P(BundleEditor, ShowsTheDefaultSkinWithoutAnyMessage)
@@ -354,6 +365,32 @@ TEST_P(BundleEditor, LooksAsRecorded)
     SkinDriving::Mouse(window, kHeight, NSMouseMoved, Centre(lastKnob));
     snapshot("shaped");
     EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
+// A skin of the user's own that plots two of the plug-in's response curves against each other,
+// curves no other element names: the editor publishes them for the graph.
+TEST_P(BundleEditor, AnXYGraphGetsThePluginsCurvesOnlyItNames)
+{
+    ASSERT_TRUE(Attach());
+    const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("trilune-xy-skin");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/xy.xml";
+    pick = path;
+    std::ofstream(path) << "<SKIN width=\"200\" height=\"200\"><XY_CURVES_GRAPH x_curve_id=\"dsp.output_curve2\""
+                           " y_curve_id=\"dsp.output_curve3\" width=\"180\" height=\"180\"/></SKIN>";
+    editor->SetPresetSkin();
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+    ASSERT_EQ(path, editor->GetSkinPath());
+    auto* graph = dynamic_cast<DataModel::GUIWidgets::CXYCurvesViewer*>(Widgets().at(0));
+    ASSERT_NE(nullptr, graph);
+    SkinEngine::ISkinModel& model = editor->GetSkinWindow().GetData().GetModel();
+    const auto* x =
+        SkinEngine::FindSkinObject<SkinEngine::IConstSkinCurve>(model.GetObjects(), "dsp.output_curve2", false);
+    const auto* y =
+        SkinEngine::FindSkinObject<SkinEngine::IConstSkinCurve>(model.GetObjects(), "dsp.output_curve3", false);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x, &graph->xViewer.GetCurve());
+    EXPECT_EQ(y, &graph->yViewer.GetCurve());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, BundleEditor, ::testing::ValuesIn(kBuilds), BuildName);
