@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/Builtin.h"
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
 
 namespace {
 
@@ -42,12 +43,26 @@ void Notify(id name, id window)
 
 NSInteger ApplicationAnswerModal(AppKitDriver::CModalRequest request, NSInteger fallback)
 {
-    AppKitDriver::ModalResponder responder;
+    CApplication& app = App();
     {
-        CApplication& app = App();
         std::lock_guard<std::recursive_mutex> guard(app.lock);
         app.requests.push_back(request);
         app.requests.back().object = nullptr;
+    }
+    // While the run waits for the user, the thread's run loop turns in the run's mode: what was
+    // posted to the thread runs now (posts are queued for the common modes, which hold the modal
+    // and tracking modes), timers of the default mode wait.
+    const bool tracking = request.kind == AppKitDriver::CModalRequest::eMenu;
+    CFStringRef mode = tracking ? CFSTR("NSEventTrackingRunLoopMode") : CFSTR("NSModalPanelRunLoopMode");
+    const int rounds = 3;
+    for (int round = 0; round < rounds; ++round)
+        CFRunLoopRunInMode(mode, 0, true);
+    AppKitDriver::ModalResponder responder;
+    {
+        std::lock_guard<std::recursive_mutex> guard(app.lock);
+        // A window's run that something ended meanwhile never waits for the user's answer.
+        if (request.kind == AppKitDriver::CModalRequest::eWindow && app.stopRequested)
+            return fallback;
         responder = app.responder;
     }
     return responder ? responder(request) : fallback;

@@ -460,6 +460,10 @@ void SendEvent(id self, SEL, id event)
     case NSRightMouseDown:
     case NSOtherMouseDown:
     {
+        // A press in a window that is not key makes it key first, as the window server does: a
+        // click elsewhere takes the keyboard from the window that had it.
+        if (ApplicationKeyWindow() != self && w->visible && ObjCSend<BOOL>(self, "canBecomeKeyWindow"))
+            ObjCSend(self, "makeKeyWindow");
         id view = HitView(w, location);
         if (view != nullptr)
         {

@@ -32,11 +32,47 @@ void CFineEditDialogBase::Shut()
     }
 }
 
-void CFineEditDialogBase::LeaveEvents()
+void CFineEditDialogBase::LeaveFocusEvents()
 {
     field.GetFocusChangedEvent().RemoveListener(&closeCommand);
-    field.GetReturnKeyEvent().RemoveListener(&closeCommand);
     GetFocusChangedEvent().RemoveListener(&windowFocusCommand);
+}
+
+void CFineEditDialogBase::LeaveEvents()
+{
+    LeaveFocusEvents();
+    field.GetReturnKeyEvent().RemoveListener(&closeCommand);
+}
+
+bool CFineEditDialogBase::CreateNative(void* parentWindow)
+{
+    if (!CreatePanel(parentWindow))
+        return false;
+    // Made visible from the start: it is on screen now.
+    if (IsVisible())
+        TakeKeyboard();
+    return IsCreated();
+}
+
+void CFineEditDialogBase::SetVisible(bool value)
+{
+    // Hidden by its owner, the panel gives the keyboard up without closing.
+    if (!value)
+        LeaveFocusEvents();
+    const bool shown = value && !IsVisible();
+    CWindow::SetVisible(value);
+    if (shown && IsCreated())
+        TakeKeyboard();
+}
+
+void CFineEditDialogBase::TakeKeyboard()
+{
+    LeaveFocusEvents();
+    field.SelectAll();
+    field.SetFocus(true);
+    // The field starts focused: the next change of its focus is the loss.
+    field.GetFocusChangedEvent().AddListener(closeCommand);
+    GetFocusChangedEvent().AddListener(windowFocusCommand);
 }
 
 bool CFineEditDialogBase::OnCreated(GUI::IWindowCreateEvent& event)
@@ -54,11 +90,8 @@ bool CFineEditDialogBase::OnCreated(GUI::IWindowCreateEvent& event)
     GUI::IWidget* content = GetContent();
     if (content == nullptr || !BuildContent(*content))
         return false;
-    field.SelectAll();
-    field.SetFocus(true);
-    field.GetFocusChangedEvent().AddListener(closeCommand);
+    // The keyboard comes when the panel is shown (the window orders it in or out after this).
     field.GetReturnKeyEvent().AddListener(closeCommand);
-    GetFocusChangedEvent().AddListener(windowFocusCommand);
     return true;
 }
 

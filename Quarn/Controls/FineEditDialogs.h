@@ -18,14 +18,17 @@ namespace GUIWidgets {
 // A small floating panel with one text field in which the user types a value: the whole life of
 // its native panel is one edit of what it edits. Return and the field losing the keyboard focus
 // close it at once, so does Escape when it reaches the panel; the panel losing the focus closes it
-// once the current event is done.
+// once the current event is done. The panel takes the keyboard and starts watching the focus only
+// while it is on screen: a panel made hidden is ordered out as it is created, and what that does
+// to the key window is no loss of focus the user made.
 class CFineEditDialogBase : public GUI::CWindow, protected GUI::CWidgetEventsTarget
 {
 public:
     ~CFineEditDialogBase() override;
 
-    bool CreateNative(void* parentWindow) override { return CreatePanel(parentWindow); }
+    bool CreateNative(void* parentWindow) override;
     GUI::IWidgetEventsTarget* GetEventsTarget() override { return this; }
+    void SetVisible(bool value) override;
 
 protected:
     explicit CFineEditDialogBase(GUI::Widgets::CTextEditBoxBase& field);
@@ -47,6 +50,9 @@ private:
     void OnFieldFocusOrReturn();
     void OnWindowFocus();
     void CloseNow();
+    // Gives the field the keyboard (making the panel key) and from then on closes on its loss.
+    void TakeKeyboard();
+    void LeaveFocusEvents();
     void LeaveEvents();
 
     GUI::Widgets::CTextEditBoxBase& field;

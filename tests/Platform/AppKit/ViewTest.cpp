@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/RunLoop.h"
 
 namespace {
 
@@ -256,6 +257,80 @@ TEST_F(AppKitFixture, ModalRunsAndAlertsTakeTheScriptedAnswers)
     EXPECT_EQ(requests[1].kind, AppKitDriver::CModalRequest::eWindow);
     objc_release(alert);
     objc_release(window);
+}
+
+// A modal run or a menu waits for the user while the run loop turns: what was posted runs
+// first, and a window's run that it ends never reaches the user; timers of the default mode wait.
+TEST_F(AppKitFixture, ModalRunsTurnTheRunLoopWhileTheyWaitForTheAnswer)
+{
+    std::vector<std::string> log;
+    AppKitDriver::SetModalResponder([&log](const AppKitDriver::CModalRequest& request) -> NSInteger {
+        log.push_back(request.kind == AppKitDriver::CModalRequest::eMenu ? "menu answered" : "answered");
+        return request.kind == AppKitDriver::CModalRequest::eMenu ? -1 : 1001;
+    });
+    CFRunLoopTimerContext context = {};
+    context.info = &log;
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        nullptr, CFAbsoluteTimeGetCurrent() - 1, 0, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { static_cast<std::vector<std::string>*>(info)->push_back("timer"); },
+        &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+
+    id alert = objc_alloc_init(NSAlertClass());
+    Platform::PerformOnRunLoop(CFRunLoopGetCurrent(), [&log] { log.push_back("posted"); });
+    EXPECT_EQ(ObjCSend<NSInteger>(alert, "runModal"), 1001);
+    id menu = objc_alloc_init(NSMenuClass());
+    id item = ObjCSend<id>(menu, "addItemWithTitle:action:keyEquivalent:", NSString_stringWithUTF8String("One"),
+                           static_cast<SEL>(nullptr), NSString_stringWithUTF8String(""));
+    (void)item;
+    id cell = ObjCSend<id>(objc_alloc(NSPopUpButtonCellClass()), "initTextCell:pullsDown:",
+                           NSString_stringWithUTF8String(""), NO);
+    ObjCSend(cell, "setMenu:", menu);
+    Platform::PerformOnRunLoop(CFRunLoopGetCurrent(), [&log] { log.push_back("posted"); });
+    ObjCSend(cell, "performClickWithFrame:inView:", NSMakeRect(0, 0, 10, 10), static_cast<id>(nullptr));
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "answered", "posted", "menu answered"}));
+
+    // A close posted before the window's run ends it before the user could answer.
+    log.clear();
+    id window = MakeWindow(NSMakeRect(0, 0, 100, 100));
+    Platform::PerformOnRunLoop(CFRunLoopGetCurrent(),
+                               [] { ObjCSend(NSApp_shared(), "stopModalWithCode:", NSInteger(5)); });
+    EXPECT_EQ(ObjCSend<NSInteger>(NSApp_shared(), "runModalForWindow:", window), 5);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(AppKitDriver::ModalRequests().size(), 3u);
+
+    // The default mode's timer fires once the modal runs are over.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(log, std::vector<std::string>{"timer"});
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);
+    objc_release(cell);
+    objc_release(menu);
+    objc_release(alert);
+    objc_release(window);
+}
+
+// A press in a window that is not key makes it key before the press reaches its views, as the
+// window server does; the window that had the keyboard hears that it lost it.
+TEST_F(AppKitFixture, APressInAnotherWindowTakesTheKeyboard)
+{
+    id first = MakeWindow(NSMakeRect(0, 0, 100, 100));
+    id second = MakeWindow(NSMakeRect(200, 0, 100, 100));
+    id view = MakeView(RecordingViewClass(), NSMakeRect(0, 0, 100, 100));
+    ObjCSend(ObjCSend<id>(second, "contentView"), "addSubview:", view);
+    ObjCSend(second, "orderFront:", static_cast<id>(nullptr));
+    ObjCSend(first, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
+    AppKitDriver::SendMouse(second, NSLeftMouseDown, NSMakePoint(20, 20));
+    AppKitDriver::SendMouse(second, NSLeftMouseUp, NSMakePoint(20, 20));
+    EXPECT_EQ(ObjCSend<id>(NSApp_shared(), "keyWindow"), second);
+    EXPECT_EQ(calls, (std::vector<std::string>{"mouseDown:", "mouseUp:"}));
+    // A window that is not on screen takes nothing.
+    ObjCSend(first, "orderOut:", static_cast<id>(nullptr));
+    AppKitDriver::SendMouse(first, NSLeftMouseDown, NSMakePoint(20, 20));
+    EXPECT_EQ(ObjCSend<id>(NSApp_shared(), "keyWindow"), second);
+    objc_release(view);
+    objc_release(first);
+    objc_release(second);
 }
 
 TEST_F(AppKitFixture, StringsCountUtf16Units)

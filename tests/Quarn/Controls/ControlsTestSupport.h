@@ -107,16 +107,20 @@ protected:
         Press(x, y, flags);
         Release(x, y, flags);
     }
-    // A second click after a click at the same point.
+    // A second click after a click at the same point. Like a whole key stroke it may open a
+    // window (a fine-edit panel): the run loop then turns, as it does before the user's next
+    // gesture.
     void DoubleClick(int x, int y)
     {
         Mouse(NSLeftMouseDown, x, y, 2);
         Mouse(NSLeftMouseUp, x, y, 2);
+        WidgetTest::TurnRunLoop();
     }
     void Key(const char* characters, NSUInteger flags = 0)
     {
         AppKitDriver::SendKey(window, NSKeyDown, characters, flags);
         AppKitDriver::SendKey(window, NSKeyUp, characters, flags);
+        WidgetTest::TurnRunLoop();
     }
     void KeyDown(const char* characters, NSUInteger flags = 0) { AppKitDriver::SendKey(window, NSKeyDown, characters, flags); }
     void KeyUp(const char* characters, NSUInteger flags = 0) { AppKitDriver::SendKey(window, NSKeyUp, characters, flags); }

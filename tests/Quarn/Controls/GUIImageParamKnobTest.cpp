@@ -239,15 +239,23 @@ TEST_F(Knob, ItsFineEditPanelIsOneEditThatEndsWhenTheKnobGoes)
     auto* panel = dynamic_cast<CGUISysParamFineEditDialog*>(knob->GetMouseControl().GetFineEditDialog());
     ASSERT_NE(nullptr, panel);
     EXPECT_NE(nullptr, panel->GetNativeHandle());
-    // The double click's release does not end the panel's edit, nor does the release of 'E'.
+    // The double click's release does not end the panel's edit; the panel is key.
     EXPECT_TRUE(p.param.IsCaptured());
+    EXPECT_TRUE(panel->HasFocus());
+    // A click back on the knob takes the keyboard from the panel, which closes and ends its edit.
+    Click(30, 70);
+    WidgetTest::TurnRunLoop();
+    EXPECT_EQ(nullptr, panel->GetNativeHandle());
+    EXPECT_FALSE(p.param.IsCaptured());
+    EXPECT_EQ(p.begins.count, p.ends.count);
+    // 'E' opens the keyboard's panel, one edit that the release of 'E' does not end.
     const int begins = p.begins.count;
     Key("e");
     EXPECT_EQ(static_cast<Quarn::GUI::IWindow*>(panel), knob->GetMouseControl().GetFineEditDialog());
     EXPECT_NE(nullptr, knob->GetKeyboardControl().GetFineEditDialog());
     EXPECT_TRUE(p.param.IsCaptured());
-    EXPECT_EQ(begins, p.begins.count);
-    // The knob goes with its panels open: the edit ends once.
+    EXPECT_EQ(begins + 1, p.begins.count);
+    // The knob goes with its panel open: the edit ends once.
     root->RemoveChild(knob);
     delete knob;
     knob = nullptr;

@@ -85,7 +85,7 @@ protected:
         AppKitDriver::SendKey(window, NSKeyDown, characters);
         AppKitDriver::SendKey(window, NSKeyUp, characters);
     }
-    static void Pump() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false); }
+    static void Pump() { WidgetTest::TurnRunLoop(); }
     static int ChildWindows(id window) { return int(ObjCSend<NSUInteger>(ObjCSend<id>(window, "childWindows"), "count")); }
 
     CLoggedParam gain{Objects::eParamTypeFloat, -24.0f, 24.0f, 1.5f, "Gain", "dB"};
@@ -195,18 +195,6 @@ TEST_F(TextControlsFixture, TheTextControlDragsStepsAndResetsAsAKnob)
     EXPECT_EQ("end", log.back());
 }
 
-// Opens the parameter panel as the value widgets' opener does, at a point on screen.
-GUI::IWindow* OpenPanelAt(Controls::IParamControl& control, GUI::ILightWidget& widget, const Core::C2DPoint& at)
-{
-    auto* dialog = new CGUISysParamFineEditDialog(control);
-    dialog->SetVisible(false);
-    dialog->CreateWithParent(widget.GetNativeWindow());
-    dialog->SetPosition(at);
-    dialog->BringToFront();
-    dialog->SetVisible(true);
-    return dialog;
-}
-
 // A text control hosted in the fixture's window.
 class FineEditFixture : public TextControlsFixture
 {
@@ -214,7 +202,6 @@ protected:
     void SetUp() override
     {
         TextControlsFixture::SetUp();
-        previousOpener = SetFineEditDialogOpener(&OpenPanelAt);
         textControl = std::make_unique<CGUIParamTextControl>(gain, true);
         textControl->SetPosition(Core::C2DPoint(0, 0));
         host = std::make_unique<GUI::CLightWidgetAdapter>(textControl.get(), false);
@@ -225,12 +212,14 @@ protected:
     {
         host.reset();
         textControl.reset();
-        SetFineEditDialogOpener(previousOpener);
         TextControlsFixture::TearDown();
     }
+    // The panel a double click opens, once the run loop has turned as it does before the user's
+    // next gesture.
     CGUISysParamFineEditDialog* Open(int x = 5, int y = 6)
     {
         textControl->GetOwnMouseTarget()->OnLeftDoubleClick(CMouse(x, y));
+        Pump();
         return MousePanel();
     }
     CGUISysParamFineEditDialog* MousePanel()
@@ -242,7 +231,6 @@ protected:
         return dynamic_cast<CGUISysParamFineEditDialog*>(textControl->GetKeyboardControl().GetFineEditDialog());
     }
 
-    FineEditDialogOpener previousOpener = nullptr;
     std::unique_ptr<CGUIParamTextControl> textControl;
     std::unique_ptr<GUI::CLightWidgetAdapter> host;
 };
@@ -341,6 +329,30 @@ TEST_F(FineEditFixture, TextWithoutANumberBeyondTheRangeAndRebinding)
     EXPECT_EQ(&gain, &dialog->GetValueField().GetParamTextControl().GetEditableParam());
 }
 
+// Whatever order an opener shows it in, the panel has the keyboard while it is on screen, and
+// being hidden by its owner is no loss of focus that closes it.
+TEST_F(FineEditFixture, APanelHasTheKeyboardWhileItIsShownAndHidingItClosesNothing)
+{
+    CGUISysParamFineEditDialog dialog(textControl->GetControl());
+    ASSERT_TRUE(dialog.CreateWithParent(window));
+    Pump();
+    ASSERT_TRUE(dialog.IsCreated());
+    EXPECT_TRUE(dialog.HasFocus());
+    EXPECT_TRUE(dialog.GetValueField().HasFocus());
+    dialog.SetVisible(false);
+    Pump();
+    EXPECT_TRUE(dialog.IsCreated());
+    EXPECT_FALSE(dialog.HasFocus());
+    EXPECT_TRUE(gain.IsCaptured());
+    dialog.SetVisible(true);
+    Pump();
+    EXPECT_TRUE(dialog.HasFocus());
+    WidgetTest::TypeIntoKeyWindow("3\r");
+    EXPECT_FALSE(dialog.IsCreated());
+    EXPECT_EQ(3.0f, gain.GetValue());
+    EXPECT_EQ((std::vector<std::string>{"begin", "value 3", "end"}), gain.Take());
+}
+
 TEST_F(FineEditFixture, LosingTheFocusClosesAfterTheEventAndDeletingTheOwnerIsSafe)
 {
     CGUISysParamFineEditDialog* dialog = Open();
@@ -371,6 +383,7 @@ TEST_F(FineEditFixture, LosingTheFocusClosesAfterTheEventAndDeletingTheOwnerIsSa
     EXPECT_TRUE(textControl->GetOwnKeyboardTarget()->WantsKey(e));
     EXPECT_FALSE(textControl->GetOwnKeyboardTarget()->WantsKey(key) && false);
     textControl->GetOwnKeyboardTarget()->OnKeyDown(e);
+    Pump();
     dialog = KeyPanel();
     ASSERT_NE(nullptr, dialog);
     Core::C2DPoint corner(0, 0);
@@ -513,6 +526,7 @@ TEST_F(TextControlsFixture, StringWidgetsFollowTheStringAndTheFieldTypesIntoIt)
 
     // A click opens the panel; typing goes into the string at once.
     editable->GetOwnMouseTarget()->OnLeftClick(CMouse(3, 3));
+    Pump();
     CGUISysStringFineEditDialog* dialog = editable->GetDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_STREQ("Preset Name", dialog->GetTitle());
@@ -527,6 +541,7 @@ TEST_F(TextControlsFixture, StringWidgetsFollowTheStringAndTheFieldTypesIntoIt)
 
     // Deleting the widget with its panel open ends the edit.
     editable->GetOwnMouseTarget()->OnLeftClick(CMouse(3, 3));
+    Pump();
     EXPECT_TRUE(name.IsCaptured());
     host.reset();
     editable.reset();

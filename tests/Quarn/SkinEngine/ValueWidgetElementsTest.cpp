@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "Quarn/Controls/GUIImageParamMeter.h"
 #include "Quarn/Controls/SkinLinearParamSlider.h"
 #include "Quarn/DataModel/Action.h"
+#include "Quarn/Controls/ParamTextWidget.h"
+#include "Quarn/Controls/StringViewers.h"
 #include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/DataModel/CaptureString.h"
 #include "Quarn/DataModel/EnumToText.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -185,6 +189,28 @@ protected:
     {
         AppKitDriver::SendKey(window, NSKeyDown, characters);
         AppKitDriver::SendKey(window, NSKeyUp, characters);
+    }
+    enum EOpening
+    {
+        eDoubleClick,
+        eKeyE,
+        eSingleClick
+    };
+    // Opens a widget's fine-edit panel as the user does, by the second click of a double click at
+    // the point, by E once a click gave the widget the keyboard, or by a single click; then the
+    // run loop turns, as it always does before the user's next key.
+    void OpenFineEdit(C2DPoint at, EOpening how)
+    {
+        if (how == eDoubleClick)
+        {
+            Mouse(NSLeftMouseDown, at.x, at.y, 2);
+            Mouse(NSLeftMouseUp, at.x, at.y, 2);
+        }
+        else if (how == eKeyE)
+            Key("e");
+        else
+            Click(at);
+        WidgetTest::TurnRunLoop();
     }
 
     GraphicsTest::CTempFolder folder;
@@ -465,6 +491,18 @@ CGUISysParamFineEditDialog* PanelOf(W* widget)
     return dynamic_cast<CGUISysParamFineEditDialog*>(mouse != nullptr ? mouse : keys);
 }
 
+// The panel a widget's mouse control or keyboard control opened.
+template <class W>
+GUI::CWindow* MousePanel(W* widget)
+{
+    return dynamic_cast<GUI::CWindow*>(widget->GetMouseControl().GetFineEditDialog());
+}
+template <class W>
+GUI::CWindow* KeyPanel(W* widget)
+{
+    return dynamic_cast<GUI::CWindow*>(widget->GetKeyboardControl().GetFineEditDialog());
+}
+
 TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEdit)
 {
     ASSERT_TRUE(Load(kBandSkin));
@@ -473,8 +511,7 @@ TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEd
     const C2DPoint at = Centre(knob);
     Click(at);
     g.begins.count = g.ends.count = 0;
-    Mouse(NSLeftMouseDown, at.x, at.y, 2);
-    Mouse(NSLeftMouseUp, at.x, at.y, 2);
+    OpenFineEdit(at, eDoubleClick);
     CGUISysParamFineEditDialog* panel = PanelOf(knob);
     ASSERT_NE(nullptr, panel);
     // The release of the double click leaves the panel's edit open.
@@ -485,12 +522,7 @@ TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEd
     GUI::LightWidgetToScreen(knob, expected);
     EXPECT_EQ(expected, panel->GetPosition());
     const int beginsAtOpen = g.begins.count;
-    id native = static_cast<id>(panel->GetNativeHandle());
-    for (const char* c : {"1", "2", ".", "5", "\r"})
-    {
-        AppKitDriver::SendKey(native, NSKeyDown, c);
-        AppKitDriver::SendKey(native, NSKeyUp, c);
-    }
+    WidgetTest::TypeIntoKeyWindow("12.5\r");
     EXPECT_FLOAT_EQ(12.5f, gain->GetValue());
     EXPECT_EQ(nullptr, panel->GetNativeHandle());
     // The whole panel was one edit, inside which the press of the double click also fell.
@@ -501,7 +533,7 @@ TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEd
     // The E key of a slider opens its panel at the slider's corner.
     auto* slider = Widget<CSkinLinearParamSlider>(eSlider);
     Click(Centre(slider));
-    Key("e");
+    OpenFineEdit(Centre(slider), eKeyE);
     panel = PanelOf(slider);
     ASSERT_NE(nullptr, panel);
     EXPECT_STREQ("Frequency", panel->GetTitle());
@@ -514,6 +546,78 @@ TEST_F(ValueWidgetElements, KnobsAndSlidersOpenTheParametersFineEditPanelAsOneEd
     EXPECT_FALSE(frequency->IsCaptured());
     EXPECT_EQ(ends + 1, f.ends.count);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+}
+
+// Every widget that opens a fine-edit panel, opened as the user opens it: once the run loop has
+// turned the panel is still on screen, key, with the keyboard in its field; what is typed there
+// and Return applies, and the panel was exactly one capture of what it edits.
+TEST_F(ValueWidgetElements, FineEditPanelsTakeWhatIsTypedAfterTheRunLoopTurned)
+{
+    auto* name = new DataModel::Objects::CCaptureString();
+    name->SetValue("Init");
+    ASSERT_TRUE(Model().AddString("preset.name", name, 1, 1));
+    ASSERT_TRUE(Load("<ROW margin=\"4\" spacing=\"6\" v_align=\"top\" internal_v_align=\"top\">"
+                     "  <IMAGE_PARAM_KNOB param_id=\"band1.gain\" image=\"knob.png\" images_count=\"32\"/>"
+                     "  <IMAGE_PARAM_SLIDER param_id=\"band1.gain\" image=\"track.png\""
+                     "      image_selected=\"track_selected.png\" thumb_image=\"thumb.png\"/>"
+                     "  <PARAM_TEXT_CONTROL param_id=\"band1.gain\" width=\"60\" height=\"20\"/>"
+                     "  <TEXT_FIELD string_id=\"preset.name\" width=\"80\" height=\"20\"/>"
+                     "</ROW>"));
+    auto* knob = Widget<CGUIImageParamKnob>(0);
+    auto* slider = Widget<CSkinLinearParamSlider>(1);
+    auto* text = Widget<CGUIParamTextControl>(2);
+    auto* field = Widget<CGUIStringEditableViewer>(3);
+    ASSERT_TRUE(knob && slider && text && field);
+    struct SCase
+    {
+        const char* name;
+        GUI::ILightWidget* widget;
+        EOpening how;
+        std::function<GUI::CWindow*()> panel;
+    };
+    const SCase cases[] = {
+        {"knob, double click", knob, eDoubleClick, [&] { return MousePanel(knob); }},
+        {"knob, E", knob, eKeyE, [&] { return KeyPanel(knob); }},
+        {"slider, double click", slider, eDoubleClick, [&] { return MousePanel(slider); }},
+        {"slider, E", slider, eKeyE, [&] { return KeyPanel(slider); }},
+        {"text control, double click", text, eDoubleClick, [&] { return MousePanel(text); }},
+        {"text control, E", text, eKeyE, [&] { return KeyPanel(text); }},
+        {"string field, click", field, eSingleClick, [&]() -> GUI::CWindow* { return field->GetDialog(); }},
+    };
+    GraphicsTest::CEventCount begins(gain->GetCaptureBeginEvent()), ends(gain->GetCaptureEndEvent());
+    GraphicsTest::CEventCount stringBegins(name->GetCaptureBeginEvent()), stringEnds(name->GetCaptureEndEvent());
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gain->SetValue(0.0f);
+        const C2DPoint at = Centre(c.widget);
+        // The first click of a double click, or the click that gives the widget the keyboard.
+        if (c.how != eSingleClick)
+            Click(at);
+        begins.count = ends.count = stringBegins.count = stringEnds.count = 0;
+        OpenFineEdit(at, c.how);
+        GUI::CWindow* panel = c.panel();
+        ASSERT_NE(nullptr, panel);
+        ASSERT_TRUE(panel->IsCreated());
+        EXPECT_TRUE(panel->IsShown());
+        EXPECT_EQ(panel->GetNativeHandle(), ObjCSend<id>(NSApp_shared(), "keyWindow"));
+        WidgetTest::TypeIntoKeyWindow("7.5\r");
+        EXPECT_FALSE(panel->IsCreated());
+        if (c.how == eSingleClick)
+        {
+            EXPECT_STREQ("7.5", name->GetValue());
+            EXPECT_EQ(1, stringBegins.count);
+            EXPECT_EQ(1, stringEnds.count);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(7.5f, gain->GetValue());
+            EXPECT_EQ(1, begins.count);
+            EXPECT_EQ(1, ends.count);
+        }
+        EXPECT_FALSE(gain->IsCaptured());
+        EXPECT_FALSE(name->IsCaptured());
+    }
 }
 
 }  // namespace

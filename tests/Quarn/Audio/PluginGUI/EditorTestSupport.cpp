@@ -47,8 +47,7 @@ CProcess* CreateEqualizer(CEffectType*)
 
 void Pump(int rounds)
 {
-    for (int i = 0; i < rounds; ++i)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    WidgetTest::TurnRunLoop(rounds);
 }
 
 void UseScratchUserFolder()

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/CoreFoundation/CoreFoundation.h"
+
 namespace WidgetTest {
 
 std::unique_ptr<Quarn::Graphics::CDIBBitmap> Snapshot(id window)
@@ -18,6 +20,25 @@ std::unique_ptr<Quarn::Graphics::CDIBBitmap> Snapshot(id window)
         std::memcpy(bitmap->GetData() + size_t(y) * stride, pixels + size_t(y) * width, size_t(width) * 4);
     CGContextRelease(context);
     return bitmap;
+}
+
+void TurnRunLoop(int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+}
+
+void TypeIntoKeyWindow(const char* characters)
+{
+    for (const char* c = characters; *c != '\0'; ++c)
+    {
+        const char key[2] = {*c, '\0'};
+        // Looked up for each key: a key may close the window it went to.
+        if (id window = ObjCSend<id>(NSApp_shared(), "keyWindow"))
+            AppKitDriver::SendKey(window, NSKeyDown, key);
+        if (id window = ObjCSend<id>(NSApp_shared(), "keyWindow"))
+            AppKitDriver::SendKey(window, NSKeyUp, key);
+    }
 }
 
 }  // namespace WidgetTest

@@ -143,4 +143,14 @@ protected:
 // The pixels of a window drawn as the window server would, as a 32-bit bitmap.
 std::unique_ptr<Quarn::Graphics::CDIBBitmap> Snapshot(id window);
 
+// What happens between the user's gestures: the GUI thread's run loop turns a few times with no
+// input, running what was posted to it and the timers that are due. Every helper that opens a
+// window for a test lets it turn before the test goes on, as a user never acts within the turn
+// that opened a window.
+void TurnRunLoop(int rounds = 5);
+
+// Types the characters one key at a time (pressed and released) into whatever window is key, as
+// the user's keyboard does; nothing reaches any window when none is key.
+void TypeIntoKeyWindow(const char* characters);
+
 }  // namespace WidgetTest
