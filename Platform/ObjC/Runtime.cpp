@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -329,8 +330,24 @@ long objc_liveInstanceCount()
 
 void objc_reportUnrecognized(id object, SEL selector)
 {
-    fprintf(stderr, "objc: -[%s %s]: unrecognized selector sent to instance %p\n",
-            class_getName(object_getClass(object)), sel_getName(selector), static_cast<void*>(object));
+    Class cls = object_getClass(object);
+    bool disposed = false;
+    {
+        CRuntime& runtime = Runtime();
+        std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+        disposed = cls != nullptr && !IsLive(runtime, cls);
+    }
+    if (disposed)
+    {
+        // The real runtime frees a disposed class (and its image's code may be gone with it): a
+        // message to an instance that outlived its class crashes there, so it stops here too
+        // instead of passing unnoticed.
+        fprintf(stderr, "objc: -[%s %s]: message sent to instance %p of a class disposed of\n", class_getName(cls),
+                sel_getName(selector), static_cast<void*>(object));
+        abort();
+    }
+    fprintf(stderr, "objc: -[%s %s]: unrecognized selector sent to instance %p\n", class_getName(cls),
+            sel_getName(selector), static_cast<void*>(object));
 }
 
 void objc_setStateFactory(Class cls, ObjCStateFactory factory)

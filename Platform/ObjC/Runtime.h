@@ -37,7 +37,8 @@ Class objc_getClass(const char* name);
 // Null for a null or already used name (a registered class or a pair still being built).
 Class objc_allocateClassPair(Class superclass, const char* name, size_t extraBytes);
 void objc_registerClassPair(Class cls);
-// Forgets the class; instances that still have it keep a class that answers nothing.
+// Forgets the class; instances that still have it keep a class that answers nothing (a message to
+// one of them stops the process, see objc_reportUnrecognized).
 void objc_disposeClassPair(Class cls);
 
 const char* class_getName(Class cls);
@@ -68,7 +69,9 @@ bool object_getInstanceVariable(id object, const char* name, void** value);
 // The number of instances alive, for leak checks in tests.
 long objc_liveInstanceCount();
 
-// A message the receiver's class does not answer: logged, and the send answers zero.
+// A message the receiver's class does not answer: logged, and the send answers zero. A message to
+// an instance whose class was disposed of is logged and aborts the process, as the real runtime
+// crashes there.
 void objc_reportUnrecognized(id object, SEL selector);
 
 namespace ObjCPrivate {

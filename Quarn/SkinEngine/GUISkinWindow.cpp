@@ -1,5 +1,7 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 
+#include <string>
+
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Runtime/DynamicObject.h"
@@ -128,9 +130,19 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         skinData.GetModel().GetObjects().Add("model_thread", thread, true);
 
         const bool ok = uiFactory.Parse(skinFilePath.GetCString());
+        const Core::C2DSize size = GetSize();
+        // What the skin laid out may outgrow any window (a long column of widgets, huge margins):
+        // such a skin fails like any bad one rather than showing a part chosen by chance.
+        if (size.width > kMaxSkinWindowExtent || size.height > kMaxSkinWindowExtent)
+        {
+            const std::string text = "The skin's window is " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + " pixels: larger than the " +
+                                     std::to_string(kMaxSkinWindowExtent) + " x " +
+                                     std::to_string(kMaxSkinWindowExtent) + " a window can show.";
+            log.AddMessage(Core::IMessageLog::eError, text.c_str(), 0);
+        }
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
         ShowReport();
-        const Core::C2DSize size = GetSize();
         if (size.width == 0 || size.height == 0)
             SetSize(Core::C2DSize(20, 20));
         if (errors == 0 && ok)

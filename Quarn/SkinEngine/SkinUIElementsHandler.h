@@ -49,6 +49,10 @@ class CSkinUICollectionItemFactory;
 // The skin language's version that this engine reads.
 extern const char* const kEngineLanguageVersion;
 
+// The largest width and height of a skin's window: a host places the editor in a rectangle of
+// 16-bit coordinates, and a larger window could not be shown whole anywhere.
+const int kMaxSkinWindowExtent = 32767;
+
 // Registers a begin (end) handler of the UI elements with the parser; the parser owns the
 // command whatever the result.
 bool AddBeginHandler(CSkinParser* parser, const char* name, CSkinUIElementsHandler* handler,

@@ -1,6 +1,8 @@
 #include "Quarn/SkinEngine/SkinUIFactory.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "Quarn/Containers/NamedAttributes.h"
 #include "Quarn/Graphics/ColorDrawer.h"
@@ -37,6 +39,17 @@ void CSkinUIFactory::Report(int type, const char* text)
 {
     if (log != nullptr)
         log->AddMessage(type, text, 0);
+}
+
+bool CSkinUIFactory::CheckWindowExtent(const char* name, int value)
+{
+    if (value == -1 || (value >= 0 && value <= kMaxSkinWindowExtent))
+        return true;
+    const std::string text = std::string("SKIN \"") + name + "\" of " + std::to_string(value) +
+                             " is out of range: a skin's window is 0 to " + std::to_string(kMaxSkinWindowExtent) +
+                             " pixels " + (std::strcmp(name, "width") == 0 ? "wide." : "high.");
+    Report(Core::IMessageLog::eError, text.c_str());
+    return false;
 }
 
 bool CSkinUIFactory::PreParse(const char* path)
@@ -134,8 +147,16 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         background = new Graphics::CColorDrawer(
             CNamedAttributes::GetColor(attributes, "background_color", Graphics::CColor(0, 0, 0)), true);
     }
-    const int width = CNamedAttributes::GetInt(attributes, "width", -1);
-    const int height = CNamedAttributes::GetInt(attributes, "height", -1);
+    int width = CNamedAttributes::GetInt(attributes, "width", -1);
+    int height = CNamedAttributes::GetInt(attributes, "height", -1);
+    // The window's size is checked before anything converts it: a size no window can have makes
+    // the skin fail, and the window keeps its own size meanwhile.
+    const bool widthFits = CheckWindowExtent("width", width);
+    const bool heightFits = CheckWindowExtent("height", height);
+    if (!widthFits)
+        width = -1;
+    if (!heightFits)
+        height = -1;
     if (width != -1 || height != -1)
     {
         const Core::C2DSize current = window->GetSize();
@@ -204,7 +225,7 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         MakeExposedInfo(DataModel::Objects::eParamTypeBoolean, "Window Loaded", 0, 1, 0, "Not loaded;Loaded"), [w] {
             return new LoadedWrapper(w, [](ISkinWindow& t) { return t.IsLoaded(); }, &w->GetLoadedEvent());
         });
-    return ok && placed && rootCell != nullptr && opacityExposed && loadedExposed;
+    return ok && widthFits && heightFits && placed && rootCell != nullptr && opacityExposed && loadedExposed;
 }
 
 bool CSkinUIFactory::EndSkin()

@@ -37,6 +37,9 @@ public:
 
 private:
     void Report(int type, const char* text);
+    // Whether a SKIN size attribute (-1 when absent) is one a window can have; logs an error when
+    // not.
+    bool CheckWindowExtent(const char* name, int value);
 
     Core::IMessageLog* log;
     CSkinParser* parser;

@@ -1,5 +1,8 @@
 #include "QuarnExt/RTASPlugin/RTASPluginViewHelper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "HostPluginLibrary/HostFrameworks/HostFrameworks.h"
 #include "HostPluginLibrary/Views/PlugInView.h"
 #include "Platform/Host/HostABI.h"
@@ -13,9 +16,16 @@ namespace RTASPlugin {
 
 namespace {
 
+// The host's rectangle holds 16-bit coordinates: an editor that grew past them is shown as far
+// as they reach, never as a wrapped (or negative, hence empty) size.
+int16_t ViewExtent(int extent)
+{
+    return static_cast<int16_t>(std::min(std::max(extent, 0), static_cast<int>(INT16_MAX)));
+}
+
 Rect SizeRect(const Quarn::Core::C2DSize& size)
 {
-    return Rect{0, 0, static_cast<int16_t>(size.height), static_cast<int16_t>(size.width)};
+    return Rect{0, 0, ViewExtent(size.height), ViewExtent(size.width)};
 }
 
 }  // namespace

@@ -109,6 +109,37 @@ TEST_P(Editor, AnInstanceDeletedWithItsEditorOpenClosesIt)
     EXPECT_TRUE(transcript.empty());
 }
 
+// A host may ask the view's size (the editor loads its skin and posts its size change to the
+// run loop), give up opening it, delete the instance and unload the bundle before its run loop
+// turns again. What the editor had queued there goes with the bundle: the run loop's next turn
+// finds nothing of the bundle's (a callback object of a class the unload disposed of would
+// stop the process).
+TEST_P(Editor, ABundleUnloadedBeforeTheRunLoopTurnsLeavesNothingInIt)
+{
+    enum : uint32_t
+    {
+        kGetViewRect = 4,
+        kCreateProcess = 19,
+        kDeleteProcess = 20,
+    };
+    {
+        CBundle bundle(GetParam());
+        ASSERT_TRUE(bundle.IsOpen());
+        int32_t processID = 0;
+        ASSERT_EQ(0, bundle.GetHost().Call(kCreateProcess, bundle.GetType(), &processID));
+        Rect rect = {};
+        {
+            id events = objc_alloc_init(NSAutoreleasePoolClass());
+            EXPECT_EQ(0, bundle.GetHost().Call(kGetViewRect, bundle.GetType(), processID, &rect));
+            EXPECT_EQ(0, bundle.GetHost().Call(kDeleteProcess, bundle.GetType(), processID));
+            objc_release(events);
+        }
+        EXPECT_GT(rect.bottom, 100);
+    }
+    Platform::CTestHostEditor::RunFor(0.05);
+    EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
 // The tool's picture of the editor: a PNG of the editor's size with the skin drawn; a path that
 // cannot be written fails with a message naming it and a non-zero exit.
 TEST_P(Editor, TheToolSavesTheEditorAsPNG)

@@ -1,6 +1,7 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -29,11 +30,6 @@ float FrameHeight(id object)
 bool IsUnconvertedView(id view)
 {
     return view == nullptr || ObjCSend<BOOL>(view, "isFlipped") != NO;
-}
-
-int Round(double value)
-{
-    return static_cast<int>(value + 0.5);
 }
 
 BOOL AnswerYes(id, SEL)
@@ -195,12 +191,28 @@ id AsNSView(id object)
     return AsKind(object, "NSView");
 }
 
+int ToPixels(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int RoundToPixels(double value)
+{
+    return ToPixels(value + 0.5);
+}
+
 NSPoint ToNSPoint(id object, const Core::C2DPoint& point)
 {
     if (object == nullptr)
         return NSMakePoint(static_cast<float>(point.x), static_cast<float>(point.y));
     const float span = RowSpan(FrameHeight(object));
-    return NSMakePoint(static_cast<float>(point.x), static_cast<float>(static_cast<int>(span - point.y)));
+    return NSMakePoint(static_cast<float>(point.x), static_cast<float>(ToPixels(span - point.y)));
 }
 
 NSPoint ToNSPointInView(id view, const Core::C2DPoint& point)
@@ -216,8 +228,8 @@ NSRect ToNSRect(id object, const Core::C2DRectangle& rectangle)
     if (object == nullptr)
         return NSMakeRect(x, static_cast<float>(rectangle.GetY()), width, height);
     const float span = RowSpan(FrameHeight(object));
-    const int top = static_cast<int>(span - rectangle.GetY());
-    const int bottom = top - std::max(rectangle.GetHeight() - 1, 0);
+    const int top = ToPixels(span - rectangle.GetY());
+    const double bottom = static_cast<double>(top) - std::max(rectangle.GetHeight() - 1, 0);
     return NSMakeRect(x, static_cast<float>(bottom), width, height);
 }
 
@@ -229,9 +241,9 @@ NSRect ToNSRectInView(id view, const Core::C2DRectangle& rectangle)
 Core::C2DPoint FromNSPoint(id object, NSPoint point)
 {
     if (object == nullptr)
-        return Core::C2DPoint(static_cast<int>(point.x), static_cast<int>(point.y));
+        return Core::C2DPoint(ToPixels(point.x), ToPixels(point.y));
     const float span = RowSpan(FrameHeight(object));
-    return Core::C2DPoint(static_cast<int>(point.x), static_cast<int>(span - point.y));
+    return Core::C2DPoint(ToPixels(point.x), ToPixels(span - point.y));
 }
 
 Core::C2DPoint FromNSPointInView(id view, NSPoint point)
@@ -244,15 +256,15 @@ Core::C2DRectangle FromNSRect(NSSize frameSize, NSRect rectangle)
     const double span = RowSpan(frameSize.height);
     const double height = rectangle.size.height;
     const double top = span - rectangle.origin.y - std::max(height - 1.0, 0.0);
-    return Core::C2DRectangle(static_cast<int>(rectangle.origin.x), static_cast<int>(top),
-                              Round(rectangle.size.width), Round(height));
+    return Core::C2DRectangle(ToPixels(rectangle.origin.x), ToPixels(top), RoundToPixels(rectangle.size.width),
+                              RoundToPixels(height));
 }
 
 Core::C2DRectangle FromNSRectInView(id view, NSRect rectangle)
 {
     if (IsUnconvertedView(view))
-        return Core::C2DRectangle(static_cast<int>(rectangle.origin.x), static_cast<int>(rectangle.origin.y),
-                                  Round(rectangle.size.width), Round(rectangle.size.height));
+        return Core::C2DRectangle(ToPixels(rectangle.origin.x), ToPixels(rectangle.origin.y),
+                                  RoundToPixels(rectangle.size.width), RoundToPixels(rectangle.size.height));
     return FromNSRect(ObjCSend<NSRect>(view, "frame").size, rectangle);
 }
 

@@ -64,6 +64,12 @@ id AsNSCursor(id object);
 id AsNSWindow(id object);
 id AsNSView(id object);
 
+// Cocoa's float coordinates as whole pixels, toward zero or to the nearest: a coordinate beyond
+// the int range stops at its end and NaN gives 0, so that no frame a view or window was given
+// makes an undefined conversion.
+int ToPixels(double value);
+int RoundToPixels(double value);
+
 // Between the framework's top-left whole-pixel coordinates and Cocoa's bottom-left ones, against
 // the frame height of a view, window or screen (nothing converts with a null object; the "InView"
 // forms leave a flipped view's coordinates as they are).

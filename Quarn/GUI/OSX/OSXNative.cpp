@@ -27,14 +27,9 @@ id Window(void* handle)
     return OSXGUIUtils::AsNSWindow(static_cast<id>(handle));
 }
 
-int Round(float value)
-{
-    return static_cast<int>(value + 0.5f);
-}
-
 Core::C2DSize RoundedSize(NSSize size)
 {
-    return Core::C2DSize(Round(size.width), Round(size.height));
+    return Core::C2DSize(OSXGUIUtils::RoundToPixels(size.width), OSXGUIUtils::RoundToPixels(size.height));
 }
 
 bool IsContentView(id view)
@@ -210,8 +205,9 @@ Core::C2DRectangle GetWindowClientRectangle(void* window)
     if (w == nullptr)
         return Core::C2DRectangle(0, 0, 0, 0);
     const NSRect content = ObjCSend<NSRect>(w, "contentRectForFrameRect:", ObjCSend<NSRect>(w, "frame"));
-    return Core::C2DRectangle(Core::C2DPoint(static_cast<int>(content.origin.x), static_cast<int>(content.origin.y)),
-                              RoundedSize(content.size));
+    return Core::C2DRectangle(
+        Core::C2DPoint(OSXGUIUtils::ToPixels(content.origin.x), OSXGUIUtils::ToPixels(content.origin.y)),
+        RoundedSize(content.size));
 }
 
 Core::C2DSize GetWindowClientSize(void* window)
@@ -440,8 +436,12 @@ void SetViewSize(void* view, const Core::C2DSize& size)
         id window = ObjCSend<id>(v, "window");
         const Core::C2DSize windowSize = GetWindowSize(window);
         const Core::C2DSize viewSize = RoundedSize(oldFrame.size);
-        SetWindowSize(window, Core::C2DSize(windowSize.width + size.width - viewSize.width,
-                                            windowSize.height + size.height - viewSize.height));
+        // The window's frame around the content, in double so that no size overflows.
+        const auto grown = [](int window, int wanted, int view) {
+            return OSXGUIUtils::ToPixels(static_cast<double>(window) + wanted - view);
+        };
+        SetWindowSize(window, Core::C2DSize(grown(windowSize.width, size.width, viewSize.width),
+                                            grown(windowSize.height, size.height, viewSize.height)));
     }
     else
     {
@@ -456,8 +456,8 @@ void SetViewSize(void* view, const Core::C2DSize& size)
     if (!ObjCSend<BOOL>(v, "isFlipped") && GetWidgetBase(v) == nullptr)
     {
         // Foreign subviews keep their distance from the top edge.
-        const int d = static_cast<int>(std::max(static_cast<float>(size.height) - 1.0f, 0.0f) -
-                                       std::max(oldFrame.size.height - 1.0f, 0.0f));
+        const int d = OSXGUIUtils::ToPixels(std::max(static_cast<float>(size.height) - 1.0f, 0.0f) -
+                                            std::max(oldFrame.size.height - 1.0f, 0.0f));
         id subviews = ObjCSend<id>(v, "subviews");
         const NSUInteger count = ObjCSend<NSUInteger>(subviews, "count");
         for (NSUInteger i = 0; i < count; ++i)

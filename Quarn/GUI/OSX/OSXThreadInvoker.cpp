@@ -1,6 +1,7 @@
 #include "Quarn/GUI/OSX/OSXThreadInvoker.h"
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 
@@ -9,6 +10,34 @@ namespace GUI {
 
 namespace {
 const char* const callbackMember = "ObjCCallbackClass_callbackData";
+
+// Callback objects made and not yet deallocated: those still queued in a run loop.
+std::atomic<int> liveCallbacks{0};
+
+// A perform holds its callback object until its thread's run loop takes it, and the thread
+// belongs to the host, which may unload this image first (a host that closes an editor and
+// unloads the bundle without turning its run loop in between). The object would then be run and
+// released there after its class was disposed of, with this image's code gone. So before the
+// image's classes go (this guard is made after the callback class, hence destroyed before the
+// class registry), the unloading thread's run loop takes what is queued there: the calls were
+// dropped with their owners, so each object only releases itself.
+class CQueuedCallbacksGuard
+{
+public:
+    CQueuedCallbacksGuard() = default;
+    ~CQueuedCallbacksGuard()
+    {
+        // Each turn runs everything queued so far; a few turns also take what those post.
+        for (int turn = 0; turn < kTurns && liveCallbacks.load() > 0; ++turn)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true);
+    }
+    CQueuedCallbacksGuard(const CQueuedCallbacksGuard&) = delete;
+    CQueuedCallbacksGuard& operator=(const CQueuedCallbacksGuard&) = delete;
+
+private:
+    static const int kTurns = 8;
+};
+
 }  // namespace
 
 struct COSXThreadInvoker::CShared
@@ -60,6 +89,7 @@ void CallbackDealloc(id self, SEL selector)
 {
     if (auto* callback = TakeCallback(self))
         callback->Unreference();
+    liveCallbacks.fetch_sub(1);
     objc_super super{self, NSObjectClass()};
     objc_msgSendSuper(&super, selector);
 }
@@ -76,6 +106,7 @@ Class COSXThreadInvoker::GetCallbackClass()
     char* name = OSXNative::MakeClassName("COSXThreadInvoker_ObjCCallback");
     Class cls = OSXNative::GetOrMakeClass(name, OSXNative::GetClassName(NSObjectClass()), methods, 2, ivars, 1);
     delete[] name;
+    static CQueuedCallbacksGuard guard;
     return cls;
 }
 
@@ -124,6 +155,8 @@ bool COSXThreadInvoker::Send(Core::ICommand* command, bool owned, bool wait)
                       ObjCSend<BOOL>(thread, "isKindOfClass:", threadClass) && !ObjCSend<BOOL>(thread, "isFinished");
     Class callbackClass = live && command != nullptr ? GetCallbackClass() : nullptr;
     id callbackObject = class_createInstance(callbackClass, 0);
+    if (callbackObject != nullptr)
+        liveCallbacks.fetch_add(1);
     if (callbackObject == nullptr)
     {
         objc_release(thread);

@@ -68,13 +68,15 @@ TEST(ObjCRuntime, ClassesAreMadeRegisteredFoundAndDisposedOf)
     EXPECT_EQ(read, &target);
     EXPECT_FALSE(object_setInstanceVariable(object, "m_undeclared", &target));
 
-    // The class of a live object changes; a disposed class answers nothing and is not found.
+    // The class of a live object changes; a disposed class is not found, and a message to an
+    // instance that outlived its class stops the process, as the real runtime crashes there.
     EXPECT_EQ(object_setClass(object, base), derived);
     EXPECT_EQ(ObjCSend<int>(object, "answer"), 1);
     objc_disposeClassPair(derived);
     objc_disposeClassPair(base);
     EXPECT_EQ(objc_getClass("RuntimeTestBase"), nullptr);
-    EXPECT_EQ(ObjCSend<int>(object, "answer"), 0);
+    EXPECT_DEATH(ObjCSend<int>(object, "answer"),
+                 "-\\[RuntimeTestBase answer\\]: message sent to instance .* of a class disposed of");
     EXPECT_EQ(object_setClass(object, NSObjectClass()), base);
     objc_release(object);
     EXPECT_EQ(object_setClass(nullptr, base), nullptr);

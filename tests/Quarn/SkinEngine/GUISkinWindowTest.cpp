@@ -428,6 +428,67 @@ TEST_F(SkinWindow, TableRowsTakeTheirHeightsAndNeedATable)
     EXPECT_NE(std::string::npos, reports[0].informativeText.find("Cannot TABLE_ROW element outside a TABLE element."));
 }
 
+// Sizes, positions and margins a skin gives, however large, reach no undefined conversion: a
+// window no host could show fails the load with one message in the report, anything inside a
+// window of a possible size loads.
+TEST_F(SkinWindow, SkinSizesBeyondAnyWindowFailTheLoadWithOneMessage)
+{
+    struct SCase
+    {
+        const char* skin;
+        bool loads;
+        const char* message;  // in the report when the load fails
+    };
+    const SCase cases[] = {
+        {"<SKIN width=\"2147483584\"/>", false, "SKIN \"width\" of 2147483584 is out of range"},
+        {"<SKIN width=\"2147483647\" height=\"2147483647\"/>", false, "SKIN \"height\" of 2147483647 is out of range"},
+        {"<SKIN width=\"-5\" height=\"10\"/>", false, "SKIN \"width\" of -5 is out of range"},
+        {"<SKIN width=\"10\" height=\"-2147483648\"/>", false, "SKIN \"height\" of -2147483648 is out of range"},
+        {"<SKIN width=\"32768\" height=\"10\"/>", false, "SKIN \"width\" of 32768 is out of range"},
+        {"<SKIN width=\"NaN\" height=\"1e999\"/>", true, nullptr},
+        {"<SKIN width=\"32767\" height=\"10\"/>", true, nullptr},
+        // Content that outgrows any window, in a window that follows it.
+        {"<SKIN><IMAGE image=\"red.png\" width=\"40000\" height=\"10\"/></SKIN>", false,
+         "The skin's window is 40000 x 10 pixels: larger than the 32767 x 32767"},
+        {"<SKIN><COLUMN margin=\"2147483647\"><IMAGE image=\"red.png\"/></COLUMN></SKIN>", false,
+         "The skin's window is 2147483647 x 2147483647 pixels"},
+        {"<SKIN><IMAGE image=\"red.png\" width=\"2147483647\" height=\"2147483647\" system_widget=\"true\"/></SKIN>",
+         false, "The skin's window is 2147483647 x 2147483647 pixels"},
+        // The same inside a window of a fixed size: laid out (far outside the window), no failure.
+        {"<SKIN width=\"100\" height=\"100\"><COLUMN margin=\"2147483647\" spacing=\"-2147483648\">"
+         "<IMAGE image=\"red.png\" h_position=\"2147483647\" v_position=\"99999999999\"/>"
+         "<IMAGE image=\"red.png\" width=\"2147483647\" height=\"-2147483648\" system_widget=\"true\"/>"
+         "<TABLE h_margin=\"-2147483648\" v_spacing=\"2147483647\"><TABLE_ROW height=\"2147483647\">"
+         "<IMAGE image=\"blue.png\"/></TABLE_ROW></TABLE></COLUMN></SKIN>",
+         true, nullptr},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        const size_t before = AppKitDriver::ModalRequests().size();
+        const std::string path = Write("size.xml", c.skin);
+        EXPECT_EQ(c.loads, skin->Create(host.get(), path.c_str(), true));
+        std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        reports.erase(reports.begin(), reports.begin() + long(before));
+        if (c.message != nullptr)
+        {
+            ASSERT_EQ(1u, reports.size());
+            const std::string& text = reports[0].informativeText;
+            const size_t at = text.find(c.message);
+            EXPECT_NE(std::string::npos, at) << text;
+            EXPECT_EQ(std::string::npos, text.find(c.message, at + 1)) << text;
+        }
+        else
+        {
+            EXPECT_TRUE(reports.empty()) << reports.front().informativeText;
+        }
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
+}
+
 TEST_F(SkinWindow, WindowOpacityIsReadAsAFractionOrInPercentAndExposed)
 {
     EXPECT_FLOAT_EQ(1.0f, CSkinUIElementsHandler::ReadOpacity("150%"));

@@ -311,6 +311,37 @@ TEST_F(PluginView, SizeChangesReachTheHostOncePerDistinctSize)
     EXPECT_EQ(2u, ResizeTokens().size());
 }
 
+// The host's rectangle holds 16-bit coordinates: an editor larger than that (one that grew
+// after its skin loaded) is given as the largest rectangle, never a wrapped or negative one.
+TEST_F(PluginView, AnEditorBeyondTheHostsCoordinatesGetsTheLargestRectangle)
+{
+    Create(new CFakeEditor);
+    const struct
+    {
+        int width, height;
+        int16_t right, bottom;
+    } cases[] = {
+        {8, 150000, 8, 32767},
+        {45000, 32767, 32767, 32767},
+        {2147483647, 2147483647, 32767, 32767},
+        {-5, -2147483647 - 1, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        editor->size = Quarn::Core::C2DSize(c.width, c.height);
+        Rect rect = {};
+        EXPECT_EQ(0, process->GetViewRect(&rect));
+        EXPECT_EQ(c.right, rect.right) << c.width;
+        EXPECT_EQ(c.bottom, rect.bottom) << c.height;
+    }
+    process->SetViewPort(HostWindow("Host"));
+    editor->Resize(8, 150000);
+    Rect bounds = {};
+    process->GetView()->GetBounds(&bounds);
+    EXPECT_EQ(32767, bounds.bottom);
+    EXPECT_EQ(8, bounds.right);
+}
+
 TEST_F(PluginView, OpacityFollowsTheEditor)
 {
     Create(new CFakeEditor);

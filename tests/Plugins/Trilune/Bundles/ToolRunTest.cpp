@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/AppKit/Driver.h"
 #include "Platform/Host/Tool/TestHostSession.h"
 #include "Platform/Host/Tool/Tool.h"
 #include "Platform/Host/Tool/ToolTestSupport.h"
+#include "Platform/OpenGL/OpenGL.h"
 
 namespace {
 
@@ -99,6 +101,75 @@ TEST_F(TriluneTool, PresetsAndStateFilesRoundTrip)
     EXPECT_EQ(Run({"--list", "--load-state", folder / "text.state"}), eExitPlugIn);
     EXPECT_NE(err.str().find("refused the state"), std::string::npos) << err.str();
 }
+
+// A state naming a skin whose window no host could show: the tool's picture is the editor with
+// the global (default) skin at its own size, and the bad skin's report names its size once. One
+// row per test: the long columns take a while under the sanitizers.
+struct SOversizedSkin
+{
+    int texts;  // a column of that many 15-pixel texts; 0: the SKIN's own size
+    const char* message;
+};
+
+class TriluneToolOversizedSkin : public TriluneTool, public ::testing::WithParamInterface<SOversizedSkin>
+{
+};
+
+TEST_P(TriluneToolOversizedSkin, FallsBackToAWorkingEditorWithTheMessageOnce)
+{
+    ASSERT_EQ(Run({"--list", "--editor-png", folder / "default.png", "--save-state", folder / "a.state"}), eExitDone)
+        << err.str();
+    OpenGLDriver::CImage expected;
+    ASSERT_TRUE(OpenGLDriver::LoadPNG(folder / "default.png", expected));
+    const std::string state = ReadFile(folder / "a.state");
+    const std::string global = "<GUI><useDefault>1</useDefault>";
+    ASSERT_NE(std::string::npos, state.find(global));
+
+    std::string skin = "<SKIN width=\"2147483647\" height=\"2147483647\"/>";
+    if (GetParam().texts > 0)
+    {
+        skin = "<SKIN><COLUMN>";
+        for (int i = 0; i < GetParam().texts; ++i)
+            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"15\"/>";
+        skin += "</COLUMN></SKIN>";
+    }
+    std::ofstream(folder / "big.xml") << skin;
+    std::string text = state.substr(56, state.size() - 57);
+    text.replace(text.find(global), global.size(),
+                 "<GUI><useDefault>0</useDefault><skinFile>" + (folder / "big.xml") + "</skinFile>");
+    std::vector<uint8_t> chunk = MakeStateChunk(text);
+    std::copy(state.begin() + 4, state.begin() + 56, chunk.begin() + 4);
+    std::ofstream(folder / "big.state", std::ios::binary)
+        .write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
+
+    const size_t before = AppKitDriver::ModalRequests().size();
+    ASSERT_EQ(Run({"--list", "--load-state", folder / "big.state", "--editor-png", folder / "big.png"}), eExitDone)
+        << err.str();
+    OpenGLDriver::CImage picture;
+    ASSERT_TRUE(OpenGLDriver::LoadPNG(folder / "big.png", picture));
+    EXPECT_EQ(expected.width, picture.width);
+    EXPECT_EQ(expected.height, picture.height);
+    EXPECT_EQ(0, OpenGLDriver::MaxDifference(expected, picture));
+    const std::string message = GetParam().message;
+    int shown = 0;
+    const std::vector<AppKitDriver::CModalRequest> requests = AppKitDriver::ModalRequests();
+    for (size_t i = before; i < requests.size(); ++i)
+    {
+        const std::string& informative = requests[i].informativeText;
+        for (size_t at = informative.find(message); at != std::string::npos; at = informative.find(message, at + 1))
+            ++shown;
+    }
+    EXPECT_EQ(1, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TriluneToolOversizedSkin,
+                         ::testing::Values(SOversizedSkin{3000, "The skin's window is 8 x 45000 pixels"},
+                                           SOversizedSkin{10000, "The skin's window is 8 x 150000 pixels"},
+                                           SOversizedSkin{0, "SKIN \"width\" of 2147483647 is out of range"}),
+                         [](const ::testing::TestParamInfo<SOversizedSkin>& info) {
+                             return info.param.texts > 0 ? "Column" + std::to_string(info.param.texts) + "Texts"
+                                                         : std::string("MaximalSkinSize");
+                         });
 
 // Control Changes from a text file reach the instance's MIDI input at their time and move the
 // parameter the state maps them to.

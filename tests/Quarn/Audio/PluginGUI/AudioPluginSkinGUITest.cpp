@@ -119,6 +119,51 @@ TEST_F(Editor, SkinFallbackMatrix)
     }
 }
 
+// A preset skin whose window no host could show fails like any bad skin: its report names the
+// size once, and the editor falls back to the global skin at the global skin's size.
+TEST_F(Editor, OversizedPresetSkinsFallBackToTheGlobalSkin)
+{
+    const auto column = [](int texts) {
+        std::string skin = "<SKIN><COLUMN>";
+        for (int i = 0; i < texts; ++i)
+            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"15\"/>";
+        return skin + "</COLUMN></SKIN>";
+    };
+    struct SCase
+    {
+        std::string skin;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {column(3000), "The skin's window is 8 x 45000 pixels"},
+        {"<SKIN width=\"2147483647\" height=\"2147483647\"/>", "SKIN \"width\" of 2147483647 is out of range"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        transcript.clear();
+        Write("global.xml", kGoodSkin);
+        Write("preset.xml", c.skin.c_str());
+        settings->SetSkinFile((data + "/global.xml").c_str());
+        answers.push_back("");
+        Connect();
+        editor->GetSkinWindow().SetReportEnabled(true);
+        ReadPresetSkin("preset.xml");
+        ASSERT_TRUE(editor->Attach(content));
+        ASSERT_EQ(3u, transcript.size());
+        EXPECT_EQ(0u, transcript[0].find("Skin Parsing Error: ")) << transcript[0];
+        const size_t at = transcript[0].find(c.message);
+        EXPECT_NE(std::string::npos, at) << transcript[0];
+        EXPECT_EQ(std::string::npos, transcript[0].find(c.message, at + 1)) << transcript[0];
+        EXPECT_EQ(kCouldNotLoad, transcript[1]);
+        EXPECT_EQ(kLoadingGlobal, transcript[2]);
+        EXPECT_EQ(data + "/global.xml", editor->GetSkinPath());
+        EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
+        EXPECT_EQ(Core::C2DSize(64, 48), editor->GetSize());
+        editor.reset();
+    }
+}
+
 TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
 {
     Write("global.xml", kGoodSkin);
