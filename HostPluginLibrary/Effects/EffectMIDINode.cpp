@@ -235,16 +235,30 @@ int32_t CEffectMIDIBufferedNode::SetEnabled(bool flag)
     return 0;
 }
 
-int32_t CEffectMIDIBufferedNode::GetEventCount()
+const SHostMIDIInputRecord* CEffectMIDIBufferedNode::GetHostRecord() const
 {
     IHostMIDIClient* client = Client(0);
-    int32_t entry = GetHeldEntry();
-    if (!client || entry < 0)
+    if (!client || GetHeldEntry() < 0)
     {
-        return 0;
+        return nullptr;
     }
-    SHostMIDIInputRecord* record =
-        client->GetInputRecord(kind == 0 ? nodeIndex + 1 : kHostMIDIConnectionInputEntry);
+    return client->GetInputRecord(kind == 0 ? nodeIndex + 1 : kHostMIDIConnectionInputEntry);
+}
+
+int32_t CEffectMIDIBufferedNode::SetChannelMask(int32_t mask)
+{
+    IHostMIDIClient* client = Client(1);
+    if (!client || kind != 0 || !open || GetHeldEntry() < 0)
+    {
+        return kRefused;
+    }
+    channelMask = mask;
+    return client->SetInputNodeChannelMask(nodeIndex, mask);
+}
+
+int32_t CEffectMIDIBufferedNode::GetEventCount()
+{
+    const SHostMIDIInputRecord* record = GetHostRecord();
     if (!record)
     {
         return 0;
@@ -295,8 +309,8 @@ int32_t CEffectMIDIOtherBufferedNode::SetBufferSize(int32_t value)
     {
         return kRefused;
     }
-    bufferSize = value;
-    client->SetInputNodeBufferSize(nodeIndex, value);
+    bufferSize = value < 0 ? 0 : (value > targetCapacity ? targetCapacity : value);
+    client->SetInputNodeBufferSize(nodeIndex, bufferSize);
     return 0;
 }
 

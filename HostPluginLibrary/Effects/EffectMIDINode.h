@@ -105,6 +105,14 @@ public:
     // The events the host delivered for this block, at most as many as the event target holds
     // (0 when not connected or without a table entry).
     int32_t GetEventCount();
+    // The host's record of the node, with the channels and buffer size the host wants for it;
+    // null when not connected or without a table entry.
+    const SHostMIDIInputRecord* GetHostRecord() const;
+    // Takes the channels whose messages the host delivers to the node: -9145 unless the
+    // connection's interface version is above 1 and the node is open and of kind 0; the host's
+    // result otherwise (the node keeps the mask either way, so that an owner comparing it with the
+    // host's wish asks only once).
+    int32_t SetChannelMask(int32_t mask);
     // Asks the host to deliver the block's events; once per block, before reading them.
     int32_t ReadEvents(int32_t a, int32_t b);
 
@@ -126,6 +134,8 @@ public:
 
     int32_t Register(int32_t mask, const char* name) override;
     int32_t GetBufferSize() const { return bufferSize; }
+    // Never more than the event target holds, nor less than 0: the host writes that many events
+    // into it in each block.
     int32_t SetBufferSize(int32_t value);
 
 private:

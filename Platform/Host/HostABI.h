@@ -403,10 +403,15 @@ struct SHostMIDIEvent
 
 // The buffer records of the client's nodes: the number of events of the block (input: what the
 // host delivered into the node's event target; output: what the plug-in queued), and for an
-// output node the array of events, as long as the capacity the node registered with.
+// output node the array of events, as long as the capacity the node registered with. An input
+// record also carries the channels and the buffer size the host wants for its node (the user's
+// routing and the engine's buffer setting); they start as the node registered them, and the host
+// goes by the node's own values, which the node's owner brings in line with these between blocks.
 struct SHostMIDIInputRecord
 {
     int32_t fEventCount;
+    int32_t fChannelMask;  // bit c - 1 for channel c (1 to 16)
+    int32_t fBufferSize;   // events of 16 bytes
 };
 struct SHostMIDIOutputRecord
 {
@@ -425,6 +430,7 @@ public:
     virtual int16_t FetchInputEvents(int32_t a, int32_t b) = 0;
     virtual int16_t SetInputNodeName(int32_t index, const char* name) = 0;
     virtual int16_t SetInputNodeBufferSize(int32_t index, int32_t value) = 0;
+    virtual int16_t SetInputNodeChannelMask(int32_t index, int32_t channelMask) = 0;
     virtual int16_t EnableInputNode(int32_t index, int32_t flag) = 0;
     virtual int16_t RegisterOutputNode(int32_t index, const char* name, uint16_t channelMask, int32_t capacity) = 0;
     virtual int16_t UnregisterOutputNode(int32_t index) = 0;

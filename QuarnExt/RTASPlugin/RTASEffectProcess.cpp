@@ -313,7 +313,18 @@ int32_t CRTASEffectProcess::GetLatency(int32_t* out)
 
 void CRTASEffectProcess::ProcessMIDIInput(int32_t n)
 {
-    if (!midiInputNode || midiInputNode->ReadEvents(0, n) != 0)
+    if (!midiInputNode)
+        return;
+    // The host may have changed the node's channels or its buffer since the last block: the node
+    // takes them on before this block's events are read, so that they come by the new ones.
+    if (const SHostMIDIInputRecord* host = midiInputNode->GetHostRecord())
+    {
+        if (host->fChannelMask != midiInputNode->GetChannelMask())
+            midiInputNode->SetChannelMask(host->fChannelMask);
+        if (host->fBufferSize != midiInputNode->GetBufferSize())
+            midiInputNode->SetBufferSize(host->fBufferSize);
+    }
+    if (midiInputNode->ReadEvents(0, n) != 0)
         return;
     int32_t count = midiInputNode->GetEventCount();
     count = count < 0 ? 0 : (count > kMIDIEvents ? kMIDIEvents : count);

@@ -15,6 +15,13 @@ bool IsNodeIndex(int32_t index)
     return index >= 0 && index < 16;
 }
 
+// Channel messages (0x80 to 0xEF) of a channel outside the mask; everything else passes.
+bool IsFilteredOut(const SHostMIDIEvent& event, int32_t channelMask)
+{
+    const uint8_t status = event.bytes[8];
+    return status >= 0x80 && status < 0xF0 && (channelMask & (1 << (status & 0x0F))) == 0;
+}
+
 }  // namespace
 
 CHostMIDIClient::CHostMIDIClient(int32_t version, const SFicPlugInSpec& plugInRecord) : version(version), plugInRecord(plugInRecord)
@@ -45,6 +52,8 @@ int16_t CHostMIDIClient::RegisterInputNode(int32_t index, const char* name, int3
     node.channelMask = channelMask;
     node.bufferSize = bufferSize;
     node.eventTarget = eventTarget;
+    node.record.fChannelMask = channelMask;
+    node.record.fBufferSize = bufferSize;
     return 0;
 }
 
@@ -61,6 +70,8 @@ int16_t CHostMIDIClient::RegisterConnectionInputNode(int32_t channelMask, int32_
     node.channelMask = channelMask;
     node.bufferSize = bufferSize;
     node.eventTarget = eventTarget;
+    node.record.fChannelMask = channelMask;
+    node.record.fBufferSize = bufferSize;
     return 0;
 }
 
@@ -83,18 +94,30 @@ int16_t CHostMIDIClient::UnregisterInputNode(int32_t index)
 // record, as a host answers it, since recording would allocate and grow the record with each block.
 int16_t CHostMIDIClient::FetchInputEvents(int32_t, int32_t)
 {
-    for (SHostMIDIInputNode& node : inputs)
+    for (int32_t entry = 0; entry < kInputEntries; ++entry)
     {
+        SHostMIDIInputNode& node = inputs[entry];
         if (!node.registered)
         {
             continue;
         }
-        size_t count = std::min(node.pending.size(), static_cast<size_t>(std::max(node.bufferSize, 0)));
-        if (count && node.eventTarget)
+        const bool filtered = entry != kHostMIDIConnectionInputEntry;
+        const size_t capacity = static_cast<size_t>(std::max(node.bufferSize, 0));
+        size_t count = 0;
+        for (const SHostMIDIEvent& event : node.pending)
         {
-            std::memcpy(node.eventTarget, node.pending.data(), count * sizeof(SHostMIDIEvent));
+            if (count == capacity || !node.eventTarget)
+            {
+                break;
+            }
+            if (filtered && IsFilteredOut(event, node.channelMask))
+            {
+                continue;
+            }
+            std::memcpy(static_cast<SHostMIDIEvent*>(node.eventTarget) + count, &event, sizeof event);
+            ++count;
         }
-        node.record.fEventCount = node.eventTarget ? static_cast<int32_t>(count) : 0;
+        node.record.fEventCount = static_cast<int32_t>(count);
         node.pending.clear();
     }
     return 0;
@@ -127,6 +150,23 @@ int16_t CHostMIDIClient::SetInputNodeBufferSize(int32_t index, int32_t value)
         return kUnknownNode;
     }
     inputs[index + 1].bufferSize = value;
+    inputs[index + 1].record.fBufferSize = value;
+    return 0;
+}
+
+int16_t CHostMIDIClient::SetInputNodeChannelMask(int32_t index, int32_t channelMask)
+{
+    int16_t result = Answer("SetInputNodeChannelMask", HostWords(index, channelMask));
+    if (result != 0)
+    {
+        return result;
+    }
+    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    {
+        return kUnknownNode;
+    }
+    inputs[index + 1].channelMask = channelMask;
+    inputs[index + 1].record.fChannelMask = channelMask;
     return 0;
 }
 
@@ -222,6 +262,22 @@ void CHostMIDIClient::QueueInputEvents(int32_t entry, const std::vector<SHostMID
     if (entry >= 1 && entry < kInputEntries)
     {
         inputs[entry].pending.insert(inputs[entry].pending.end(), events.begin(), events.end());
+    }
+}
+
+void CHostMIDIClient::SetHostChannelMask(int32_t entry, int32_t channelMask)
+{
+    if (entry >= 1 && entry < kInputEntries && inputs[entry].registered)
+    {
+        inputs[entry].record.fChannelMask = channelMask;
+    }
+}
+
+void CHostMIDIClient::SetHostBufferSize(int32_t entry, int32_t bufferSize)
+{
+    if (entry >= 1 && entry < kInputEntries && inputs[entry].registered)
+    {
+        inputs[entry].record.fBufferSize = bufferSize;
     }
 }
 

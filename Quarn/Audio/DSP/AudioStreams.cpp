@@ -150,34 +150,6 @@ IAudioStream& CAudioStreams::Get(int index)
     return streams[index];
 }
 
-// CAudioStreamToStreams
-
-CAudioStreamToStreams::CAudioStreamToStreams(IAudioStream* stream, bool owned)
-    : stream(stream), owned(owned), count(stream != nullptr ? 1 : 0)
-{}
-
-CAudioStreamToStreams::~CAudioStreamToStreams()
-{
-    if (owned)
-        delete stream;
-    stream = nullptr;
-}
-
-int CAudioStreamToStreams::GetCount() const
-{
-    return count;
-}
-
-const IAudioStream& CAudioStreamToStreams::Get(int) const
-{
-    return *stream;
-}
-
-IAudioStream& CAudioStreamToStreams::Get(int)
-{
-    return *stream;
-}
-
 // CEmptyStream and CEmptyStreams
 
 CEmptyStream::CEmptyStream(int sampleCount) : zero(0.0f), sampleCount(sampleCount) {}

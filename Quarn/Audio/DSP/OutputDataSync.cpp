@@ -2,8 +2,6 @@
 
 #include <climits>
 
-#include "Quarn/Audio/DSP/Filter.h"
-
 namespace Quarn {
 namespace Audio {
 namespace DSP {
@@ -89,65 +87,6 @@ void COutputDataSync::UpdatePeriod()
         period.store(INT_MAX, kRelaxed);
     else
         period.store(static_cast<int>(samples), kRelaxed);
-}
-
-// COutputDataSyncMux
-
-namespace {
-
-IOutputDataSync* SyncOf(IFilter* filter)
-{
-    return filter != nullptr ? filter->GetOutputDataSync() : nullptr;
-}
-
-}  // namespace
-
-COutputDataSyncMux::COutputDataSyncMux(IFilter* left, IFilter* right) : left(left), right(right) {}
-
-bool COutputDataSyncMux::IsDue() const
-{
-    IOutputDataSync* leftSync = SyncOf(left);
-    IOutputDataSync* rightSync = SyncOf(right);
-    return (leftSync != nullptr && leftSync->IsDue()) || (rightSync != nullptr && rightSync->IsDue());
-}
-
-void COutputDataSyncMux::Reset()
-{
-    if (IOutputDataSync* sync = SyncOf(left))
-        sync->Reset();
-    if (IOutputDataSync* sync = SyncOf(right))
-        sync->Reset();
-}
-
-void COutputDataSyncMux::SetRefreshRate(double refreshRate)
-{
-    if (IOutputDataSync* sync = SyncOf(left))
-        sync->SetRefreshRate(refreshRate);
-    if (IOutputDataSync* sync = SyncOf(right))
-        sync->SetRefreshRate(refreshRate);
-}
-
-double COutputDataSyncMux::GetRefreshRate() const
-{
-    double rate = 0.0;
-    if (IOutputDataSync* sync = SyncOf(left))
-    {
-        const double leftRate = sync->GetRefreshRate();
-        if (leftRate > rate)
-            rate = leftRate;
-    }
-    if (IOutputDataSync* sync = SyncOf(right))
-    {
-        const double rightRate = sync->GetRefreshRate();
-        if (rightRate > rate)
-            rate = rightRate;
-    }
-    return rate;
-}
-
-IOutputDataSync* COutputDataSyncMux::GetActiveSync()
-{
-    return (SyncOf(left) != nullptr || SyncOf(right) != nullptr) ? this : nullptr;
 }
 
 }  // namespace DSP

@@ -20,6 +20,15 @@ SHostMIDIEvent Event(uint8_t value)
     return event;
 }
 
+SHostMIDIEvent Message(uint8_t status, uint8_t data)
+{
+    SHostMIDIEvent event = {};
+    event.bytes[4] = 3;
+    event.bytes[8] = status;
+    event.bytes[9] = data;
+    return event;
+}
+
 class EffectMIDINodeTest : public ::testing::Test
 {
 protected:
@@ -176,6 +185,55 @@ TEST_F(EffectMIDINodeTest, ClientConnectsNodesRenamesAndDisconnects)
     connection->hostClient = nullptr;
 }
 
+TEST_F(EffectMIDINodeTest, TheNodesChannelsAndBufferSizeDecideWhatTheHostDelivers)
+{
+    Open(7);
+    std::vector<SHostMIDIEvent> target(4);
+    CEffectMIDIOtherBufferedNode input(connection.get(), 4, 0, "In", target.data());
+    EXPECT_EQ(input.SetChannelMask(1), kHostMIDINodeNotAvailable);  // not open yet
+    EXPECT_EQ(input.GetHostRecord(), nullptr);
+    ASSERT_EQ(input.Connect(0xFFFF, true), 0);
+    ASSERT_NE(input.GetHostRecord(), nullptr);
+    EXPECT_EQ(input.GetHostRecord()->fChannelMask, 0xFFFF);
+    EXPECT_EQ(input.GetHostRecord()->fBufferSize, 4);
+
+    // Channels 1 and 3 only: a control change on channel 2 stays out, a clock message (no
+    // channel) comes in.
+    EXPECT_EQ(input.SetChannelMask(0x0005), 0);
+    EXPECT_EQ(input.GetChannelMask(), 0x0005);
+    EXPECT_EQ(Client()->GetInputNode(1)->channelMask, 0x0005);
+    Client()->QueueInputEvents(1, {Message(0xB0, 1), Message(0xB1, 2), Message(0xF8, 3), Message(0x92, 4)});
+    ASSERT_EQ(input.ReadEvents(0, 64), 0);
+    ASSERT_EQ(input.GetEventCount(), 3);
+    EXPECT_EQ(target[0].bytes[9], 1);
+    EXPECT_EQ(target[1].bytes[9], 3);
+    EXPECT_EQ(target[2].bytes[9], 4);
+
+    // The buffer size the host is told never exceeds what the target holds.
+    struct Case
+    {
+        int32_t asked;
+        int32_t taken;
+    };
+    for (const Case& c : {Case{2, 2}, Case{100, 4}, Case{-3, 0}, Case{4, 4}})
+    {
+        EXPECT_EQ(input.SetBufferSize(c.asked), 0);
+        EXPECT_EQ(input.GetBufferSize(), c.taken) << c.asked;
+        EXPECT_EQ(Client()->GetInputNode(1)->bufferSize, c.taken) << c.asked;
+        Client()->QueueInputEvents(1, std::vector<SHostMIDIEvent>(6, Message(0xB0, 9)));
+        ASSERT_EQ(input.ReadEvents(0, 64), 0);
+        EXPECT_EQ(input.GetEventCount(), c.taken) << c.asked;
+    }
+
+    // The connection-wide node has no channels of its own to change.
+    CEffectMIDIOtherBufferedNode wide(connection.get(), 4, 1, "All", target.data());
+    ASSERT_EQ(wide.Connect(3, true), 0);
+    EXPECT_EQ(wide.SetChannelMask(1), kHostMIDINodeNotAvailable);
+    EXPECT_EQ(wide.GetChannelMask(), 7);
+    EXPECT_EQ(wide.Close(), 0);
+    EXPECT_EQ(input.Close(), 0);
+}
+
 TEST_F(EffectMIDINodeTest, TheNodeTableHoldsSixteenNodesOfEachKindAndOneConnectionWideNode)
 {
     Open(7);
@@ -250,6 +308,8 @@ TEST_F(EffectMIDINodeTest, VersionsGateTheOperations)
         EXPECT_EQ(input.SetEnabled(false) == 0, c.inputToggles) << c.version;
         EXPECT_EQ(Client()->GetInputNode(1)->enabled, !c.inputToggles) << c.version;
         EXPECT_EQ(input.SetBufferSize(16) == 0, c.version > 1) << c.version;
+        EXPECT_EQ(input.SetChannelMask(1) == 0, c.version > 1) << c.version;
+        EXPECT_EQ(Client()->GetInputNode(1)->channelMask, c.version > 1 ? 1 : 0xFFFF) << c.version;
         EXPECT_EQ(input.Close(), 0);
         EXPECT_EQ(output.Close(), 0);
         EXPECT_EQ(UnregisterDirectMIDIClient(ToHostWord(connection.get())), 0);

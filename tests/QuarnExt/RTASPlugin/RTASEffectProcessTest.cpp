@@ -323,6 +323,53 @@ TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)
     EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
 }
 
+TEST_F(RTASEffectProcessTest, TheHostsChannelsAndBufferSizeReachTheInputBeforeTheNextBlock)
+{
+    Platform::CHostMIDIClient* client = MIDIClient();
+    ASSERT_NE(nullptr, client);
+    const int gain = Find("Low Gain");
+    auto& setting = process->GetInternals().GetMIDIController().GetInputCCList().GetElement(gain);
+    setting.SetChannel(0);
+    setting.SetNumber(20);
+    setting.SetMin(-40.0f);
+    setting.SetMax(40.0f);
+    setting.SetCurve(6);
+    setting.SetEnabled(true);
+    const std::vector<float> silence(64, 0.0f);
+
+    // The user routes only channel 1 to the instance between two blocks: the next block already
+    // takes nothing from channel 2.
+    client->SetHostChannelMask(1, 0x0001);
+    client->QueueInputEvents(1, {CC(1, 20, 127), CC(2, 20, 0)});
+    Render(silence);
+    EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
+    EXPECT_EQ(0x0001, client->GetInputNode(1)->channelMask);
+    client->SetHostChannelMask(1, 0xFFFF);
+    client->QueueInputEvents(1, {CC(2, 20, 0)});
+    Render(silence);
+    EXPECT_FLOAT_EQ(-40.0f, Input(gain).GetValue());
+
+    // A smaller buffer from the host: the block reads only as many events; a larger one than the
+    // instance's event buffer holds is cut to it.
+    client->SetHostBufferSize(1, 2);
+    client->QueueInputEvents(1, {CC(1, 20, 127), CC(1, 20, 127), CC(1, 20, 0)});
+    Render(silence);
+    EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
+    EXPECT_EQ(2, client->GetInputNode(1)->bufferSize);
+    client->SetHostBufferSize(1, 1 << 20);
+    Render(silence);
+    EXPECT_EQ(1024, client->GetInputNode(1)->bufferSize);
+    EXPECT_EQ(1024, client->GetInputRecord(1)->fBufferSize);
+
+    // Once taken, nothing is asked of the host again.
+    const int asked = Platform::CHostEngine::Get().CountCalls("MIDI::SetInputNodeBufferSize") +
+                      Platform::CHostEngine::Get().CountCalls("MIDI::SetInputNodeChannelMask");
+    Render(silence);
+    Render(silence);
+    EXPECT_EQ(asked, Platform::CHostEngine::Get().CountCalls("MIDI::SetInputNodeBufferSize") +
+                         Platform::CHostEngine::Get().CountCalls("MIDI::SetInputNodeChannelMask"));
+}
+
 TEST_F(RTASEffectProcessTest, OutputsLeaveAsControlChangesOnTheirChannel)
 {
     ASSERT_NE(nullptr, MIDIClient());
