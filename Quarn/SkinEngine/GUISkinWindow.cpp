@@ -14,21 +14,24 @@ namespace SkinEngine {
 
 namespace {
 
-// Fires the window's model-changed event on the GUI thread, unless the window went first.
-class CModelChangedRelay : public Core::ICommand
+// Runs the window's refresh on the GUI thread, unless the window went first.
+class CRefreshRelay : public Core::ICommand
 {
 public:
-    CModelChangedRelay(std::weak_ptr<int> life, Core::CEventProvider& event) : life(std::move(life)), event(event) {}
+    CRefreshRelay(std::weak_ptr<int> life, CGUISkinWindow* window, void (CGUISkinWindow::*fire)())
+        : life(std::move(life)), window(window), fire(fire)
+    {}
 
     void Execute() override
     {
         if (!life.expired())
-            event.Notify();
+            (window->*fire)();
     }
 
 private:
     std::weak_ptr<int> life;
-    Core::CEventProvider& event;
+    CGUISkinWindow* window;
+    void (CGUISkinWindow::*fire)();
 };
 
 }  // namespace
@@ -37,7 +40,7 @@ CGUISkinWindow::CGUISkinWindow()
     : GUI::CCustomWidget(false),
       GUI::CWidgetEventsTarget(CWidget::GetWidgetEventsTarget()),
       GUI::CMouseTarget(CWidget::GetMouseTarget()),
-      modelChangedCommand(this, &CGUISkinWindow::OnModelChanged),
+      refreshCommand(this, &CGUISkinWindow::OnRefresh),
       setChangedCommand(this, &CGUISkinWindow::OnSetChanged),
       clearChangedCommand(this, &CGUISkinWindow::OnClearChanged),
       captureEndCommand(this, &CGUISkinWindow::OnCaptureEnd),
@@ -106,12 +109,12 @@ void CGUISkinWindow::ListenToModel(bool listen)
     CSkinModel& model = skinData.GetModel();
     if (listen)
     {
-        model.GetPersistentChangeEvent().AddListener(&modelChangedCommand);
+        model.GetPersistentChangeEvent().AddListener(&refreshCommand);
         model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
     }
     else
     {
-        model.GetPersistentChangeEvent().RemoveListener(&modelChangedCommand);
+        model.GetPersistentChangeEvent().RemoveListener(&refreshCommand);
         model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
     }
 }
@@ -250,18 +253,22 @@ float CGUISkinWindow::GetOpacity()
     return opacity;
 }
 
-void CGUISkinWindow::OnModelChanged()
+void CGUISkinWindow::OnRefresh()
 {
-    if (!IsCreated())
-        return;
-    GetThreadInvoker()->Post(new CModelChangedRelay(life, modelChangedEvent), true);
+    // The native view belongs to the GUI thread: whether there is one is asked there.
+    GetThreadInvoker()->Post(new CRefreshRelay(life, this, &CGUISkinWindow::FireRefresh), true);
+}
+
+void CGUISkinWindow::FireRefresh()
+{
+    if (IsCreated())
+        refreshEvent.Notify();
 }
 
 void CGUISkinWindow::OnCaptureEnd()
 {
-    if (!changedSinceCapture)
+    if (!changedSinceCapture.exchange(false))
         return;
-    changedSinceCapture = false;
     if (historyManager != nullptr)
         historyManager->Store();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Quarn/Core/CharString.h"
@@ -44,7 +45,11 @@ public:
     // The pre-pass alone: the registry of the ids the skin refers to, or null when it failed.
     ISkinModelExposure* PreParseSkin(const char* skinFile);
     void ReapplyOpacity() { SetOpacity(opacity); }
-    Core::IEventProvider* GetModelChangedEvent() { return &modelChangedEvent; }
+    // Fired on the GUI thread after each refresh: the refresh command runs on any thread (the
+    // skin's own persistent values and, through its owner, values of other models change on
+    // theirs) and hands the refresh to the GUI thread.
+    Core::IEventProvider& GetRefreshEvent() { return refreshEvent; }
+    Core::ICommand* GetRefreshCommand() { return &refreshCommand; }
     void UnloadSkin();
 
     // The undo history that receives the snapshots, and the command right clicks run.
@@ -91,6 +96,7 @@ public:
     // Where the skin's owner defines its variables before a load.
     CSkinParser& GetParser() { return parser; }
     // Marks the skin as changed since the gesture began: the gesture's end stores an undo step.
+    // It may run on another model's thread while the gesture waits for it there.
     Core::ICommand* GetChangeMarkingCommand() { return &setChangedCommand; }
     CoreUtilities::CMemMessageLog& GetLog() { return log; }
     System::CThreadedTimer& GetThreadedTimer() { return threadedTimer; }
@@ -111,7 +117,8 @@ private:
     void OnRightClick(const GUI::IMouseEvent& event) override;
     void OnLeftClick(const GUI::IMouseEvent& event) override;
 
-    void OnModelChanged();
+    void OnRefresh();
+    void FireRefresh();
     void OnSetChanged() { changedSinceCapture = true; }
     void OnClearChanged() { changedSinceCapture = false; }
     void OnCaptureEnd();
@@ -120,11 +127,11 @@ private:
 
     CoreUtilities::CMemMessageLog log;
     std::unique_ptr<Graphics::C2DGraphicsBase> background;
-    Core::TCommand<CGUISkinWindow> modelChangedCommand;
+    Core::TCommand<CGUISkinWindow> refreshCommand;
     Core::TCommand<CGUISkinWindow> setChangedCommand;
     Core::TCommand<CGUISkinWindow> clearChangedCommand;
     Core::TCommand<CGUISkinWindow> captureEndCommand;
-    bool changedSinceCapture;
+    std::atomic<bool> changedSinceCapture;
     Core::CCharString author;
     Core::CCharString name;
     Core::CCharString comment;
@@ -137,7 +144,7 @@ private:
     bool loaded;
     bool listening;
     Core::CEventProvider loadedEvent;
-    Core::CEventProvider modelChangedEvent;
+    Core::CEventProvider refreshEvent;
     Core::CEventProvider opacityChangedEvent;
     System::CThreadedTimer threadedTimer;
     System::CTimerSerializer timerSerializer;

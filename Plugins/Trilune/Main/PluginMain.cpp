@@ -36,11 +36,12 @@ typedef PluginsFilters::CTrilune CPluginFilter;
 const char* const kVersion = "3.52";
 const char* const kCopyright = "Copyright (c) 2004-2014 Druvan Audio";
 const char* const kWebAddress = "www.druvan-audio.example";
+const char* const kMaker = "Druvan Audio";
 const double kDefaultOutputRefreshRate = 50.0;
 const int32_t kProductNumber = 1;
 
 // Built when the bundle loads, before the host calls any entry.
-const Quarn::DataModel::Objects::CProductInfo productInfo(kProductName, kVersion, kCopyright, kWebAddress);
+const Quarn::DataModel::Objects::CProductInfo productInfo(kProductName, kVersion, kCopyright, kWebAddress, kMaker);
 
 }  // namespace
 

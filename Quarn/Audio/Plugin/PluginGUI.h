@@ -3,6 +3,7 @@
 #include "Quarn/Core/2DRectangle.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/Serialization/Serializable.h"
+#include "Quarn/System/IdleListener.h"
 
 namespace Quarn {
 namespace Audio {
@@ -12,7 +13,9 @@ class IPluginGUIConnections;
 
 // The plug-in's editor as the internals see it: it receives the connections record (null to
 // disconnect) and keeps its own state, the state document's "GUI" entry.
-class IPluginGUI : public virtual Serialization::ISerialize, public virtual Serialization::IDeSerialize
+class IPluginGUI : public virtual System::IIdleListener,
+                   public virtual Serialization::ISerialize,
+                   public virtual Serialization::IDeSerialize
 {
 public:
     // The editor copies what it needs from the record; it never keeps the record itself.
@@ -27,10 +30,14 @@ public:
     virtual void SetVisible(bool /*visible*/) {}
     virtual void SetBounds(const Core::C2DRectangle& /*bounds*/) {}
     virtual Core::C2DSize GetSize() { return Core::C2DSize(); }
+    virtual void Redraw() {}
     virtual void* GetNativeHandle() { return nullptr; }
     virtual Core::IEventProvider& GetSizeChangedEvent() { return noEvent; }
+    // Fired on the GUI thread each time the editor's view was refreshed from the plug-in.
+    virtual Core::IEventProvider& GetRefreshEvent() { return noEvent; }
     virtual Core::IEventProvider& GetOpacityChangedEvent() { return noEvent; }
     virtual float GetOpacity() { return 1.0f; }
+    void OnIdle() override {}
     ~IPluginGUI() override {}
 
 private:

@@ -32,25 +32,6 @@ namespace {
 
 const char* const kSkinLoadError = "Could not load skin. Please choose a valid skin file.";
 
-// Runs an editor member on the GUI thread, unless the editor went first.
-class CPostedRun : public Core::ICommand
-{
-public:
-    CPostedRun(std::weak_ptr<int> life, CAudioPluginSkinGUI* editor, CEditorAction::Member member)
-        : life(std::move(life)), editor(editor), member(member)
-    {}
-    void Execute() override
-    {
-        if (!life.expired())
-            std::invoke(member, editor);
-    }
-
-private:
-    std::weak_ptr<int> life;
-    CAudioPluginSkinGUI* editor;
-    CEditorAction::Member member;
-};
-
 // Runs one factory preset of the menu.
 class CFactoryPresetRun : public Core::ICommand
 {
@@ -70,48 +51,54 @@ std::string TakeText(char* text)
     return result;
 }
 
+// A description may leave any of its texts out.
+std::string Text(const char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+template <class TAction>
+TAction& Named(TAction& action, const char* name)
+{
+    action.GetInfo().SetName(name);
+    return action;
+}
+
 }  // namespace
 
-const char* const CAudioPluginSkinGUI::kWebsiteAddress = "https://www.quarn-audio.example/?plugin";
-const char* const CAudioPluginSkinGUI::kSkinsPageAddress = "https://www.quarn-audio.example/Skins/?plugin";
-
-CEditorAction::CEditorAction(CAudioPluginSkinGUI* editor, Member member, bool posted, const char* name)
-    : CAction(new CRun(*this), true), editor(editor), member(member), posted(posted)
-{
-    GetInfo().SetName(name);
-}
-
-void CEditorAction::CRun::Execute()
-{
-    if (action.posted)
-        action.editor->Post(action.member);
-    else
-        std::invoke(action.member, action.editor);
-}
+const char* const CAudioPluginSkinGUI::kWebsiteAddress = "https://www.druvan-audio.example/?plugin";
+const char* const CAudioPluginSkinGUI::kSkinsPageAddress = "https://www.druvan-audio.example/Skins/?plugin";
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder)
     : useGlobalSkin(true),
       dataFolder(dataFolder != nullptr ? dataFolder : ""),
       skinSizeListener(this, &CAudioPluginSkinGUI::OnSkinWindowSizeChanged),
-      openMenuAction(this, &CAudioPluginSkinGUI::OpenMenu, true, ""),
-      loadPresetAction(this, &CAudioPluginSkinGUI::LoadPresetFile, true, "Load Preset..."),
-      savePresetAction(this, &CAudioPluginSkinGUI::SavePresetFile, false, "Save Preset..."),
-      displayAboutAction(this, &CAudioPluginSkinGUI::DisplayAbout, false, "About"),
-      openManualAction(this, &CAudioPluginSkinGUI::OpenManual, false, "User Manual"),
-      openWebsiteAction(this, &CAudioPluginSkinGUI::OpenWebsite, false, "Check for Updates"),
-      openLegalAction(this, &CAudioPluginSkinGUI::OpenLegalInformation, false, "Legal Information"),
-      resetMIDIAction(this, &CAudioPluginSkinGUI::ResetPresetMIDISettings, false, ""),
-      undoStateListener(this, &CAudioPluginSkinGUI::OnUndoStateChanged),
+      refreshForwarder(&refreshEvent, &Core::INotify::Notify),
+      sizeNotifier(this, &CAudioPluginSkinGUI::FireSizeChanged, skinWindow.GetThreadInvoker()),
+      openMenuAction(skinWindow.GetThreadInvoker(), this, &CAudioPluginSkinGUI::OpenMenu),
+      loadPresetAction(skinWindow.GetThreadInvoker(), this, &CAudioPluginSkinGUI::LoadPresetFile),
+      savePresetAction(this, &CAudioPluginSkinGUI::SavePresetFile),
+      displayAboutAction(this, &CAudioPluginSkinGUI::DisplayAbout),
+      openManualAction(this, &CAudioPluginSkinGUI::OpenManual),
+      openWebsiteAction(this, &CAudioPluginSkinGUI::OpenWebsite),
+      resetMIDIAction(this, &CAudioPluginSkinGUI::ResetPresetMIDISettings),
+      openLegalAction(this, &CAudioPluginSkinGUI::OpenLegalInformation),
       midiInputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIInputEdited),
-      midiOutputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIOutputEdited),
-      life(std::make_shared<int>(0))
+      midiOutputEdited(this, &CAudioPluginSkinGUI::OnPresetMIDIOutputEdited)
 {
+    skinWindow.GetRefreshEvent().AddListener(&refreshForwarder);
     skinWindow.SetMenuCommand(&openMenuAction);
+    Named(loadPresetAction, "Load Preset...");
+    Named(savePresetAction, "Save Preset...");
+    Named(displayAboutAction, "About");
+    Named(openManualAction, "User Manual");
+    Named(openWebsiteAction, "Check for Updates");
+    Named(openLegalAction, "Legal Information");
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
-    life.reset();
+    skinWindow.GetRefreshEvent().RemoveListener(&refreshForwarder);
     skinWindow.GetSizeChangedEvent().RemoveListener(&skinSizeListener);
     if (container.IsCreated())
         container.Destroy();
@@ -130,23 +117,14 @@ std::string CAudioPluginSkinGUI::DataFolderOf(const IAudioPluginDataPath& paths)
     return folder;
 }
 
-void CAudioPluginSkinGUI::Post(CEditorAction::Member member)
-{
-    GetInvoker()->Post(new CPostedRun(life, this, member), true);
-}
-
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* given)
 {
     Core::CAutoLock guard(lock);
+    ListenToPluginModel(false);
     if (skinWindow.IsCreated())
         skinWindow.Destroy();
     if (container.IsCreated())
         container.Destroy();
-    if (connections.history != nullptr)
-    {
-        connections.history->GetUndoStateEvent().RemoveListener(&undoStateListener);
-        connections.history->GetRedoStateEvent().RemoveListener(&undoStateListener);
-    }
     redoAction.reset();
     undoAction.reset();
     if (given != nullptr)
@@ -174,26 +152,35 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* given)
         connections = CGUIConnections();
     }
     skinWindow.SetHistoryManager(connections.history);
-    if (connections.history != nullptr)
+    ListenToPluginModel(true);
+    if (Serialization::IHistoryManager* history = connections.history)
     {
-        undoAction.reset(new CEditorAction(this, &CAudioPluginSkinGUI::Undo, true, "Undo"));
-        redoAction.reset(new CEditorAction(this, &CAudioPluginSkinGUI::Redo, true, "Redo"));
-        connections.history->GetUndoStateEvent().AddListener(&undoStateListener);
-        connections.history->GetRedoStateEvent().AddListener(&undoStateListener);
-        OnUndoStateChanged();
+        typedef Serialization::IHistoryManager H;
+        System::IThreadInvoker* invoker = skinWindow.GetThreadInvoker();
+        undoAction.reset(new CHistoryAction(invoker, history, &H::Undo, &H::CanUndo, &H::GetUndoStateEvent));
+        Named(*undoAction, "Undo");
+        redoAction.reset(new CHistoryAction(invoker, history, &H::Redo, &H::CanRedo, &H::GetRedoStateEvent));
+        Named(*redoAction, "Redo");
     }
     if (connections.defaultSettings != nullptr)
         skinPath = GlobalSkinFile().c_str();
 }
 
-void CAudioPluginSkinGUI::OnUndoStateChanged()
+void CAudioPluginSkinGUI::ListenToPluginModel(bool listen)
 {
-    if (connections.history == nullptr)
+    IAudioPluginModel* model = connections.model;
+    if (model == nullptr)
         return;
-    if (undoAction)
-        undoAction->SetEnabled(connections.history->CanUndo());
-    if (redoAction)
-        redoAction->SetEnabled(connections.history->CanRedo());
+    if (listen)
+    {
+        model->GetModelChangedEvent().AddListener(skinWindow.GetRefreshCommand());
+        model->GetModelChangedEvent2().AddListener(skinWindow.GetChangeMarkingCommand());
+    }
+    else
+    {
+        model->GetModelChangedEvent().RemoveListener(skinWindow.GetRefreshCommand());
+        model->GetModelChangedEvent2().RemoveListener(skinWindow.GetChangeMarkingCommand());
+    }
 }
 
 void CAudioPluginSkinGUI::OnPresetMIDIInputEdited()
@@ -206,18 +193,6 @@ void CAudioPluginSkinGUI::OnPresetMIDIOutputEdited()
 {
     if (connections.midiOutputDefault != nullptr)
         connections.midiOutputDefault->SetValue(false);
-}
-
-void CAudioPluginSkinGUI::Undo()
-{
-    if (connections.history != nullptr && connections.history->CanUndo())
-        connections.history->Undo();
-}
-
-void CAudioPluginSkinGUI::Redo()
-{
-    if (connections.history != nullptr && connections.history->CanRedo())
-        connections.history->Redo();
 }
 
 void CAudioPluginSkinGUI::StoreUndoStep()
@@ -282,7 +257,7 @@ void CAudioPluginSkinGUI::OnSkinWindowSizeChanged()
     if (!skinWindow.IsCreated())
         return;
     container.SetSize(skinWindow.GetSize());
-    Post(&CAudioPluginSkinGUI::FireSizeChanged);
+    sizeNotifier.Execute();
 }
 
 bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& stream) const
@@ -393,8 +368,8 @@ bool CAudioPluginSkinGUI::LoadSkin()
         {"ResetPresetMIDISettings", &resetMIDIAction, true},
     };
     SkinEngine::ISkinModel& model = skinWindow.GetData().GetModel();
-    ExposePluginObjectsToSkinModel(&connections, &model, registry, nullptr, skinWindow.GetChangeMarkingCommand(),
-                                   &midiInputEdited, &midiOutputEdited);
+    ExposePluginObjectsToSkinModel(&connections, &model, registry, skinWindow.GetRefreshCommand(),
+                                   skinWindow.GetChangeMarkingCommand(), &midiInputEdited, &midiOutputEdited);
     for (const SNamedAction& named : actions)
     {
         if (!named.offered || !registry->IsReferenced(named.name))
@@ -494,12 +469,16 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
 
 void CAudioPluginSkinGUI::OpenMenu()
 {
-    using DataModel::Objects::CAction;
-    CEditorAction skinsPage(this, &CAudioPluginSkinGUI::OpenSkinsPage, false, "Get More Skins");
-    CEditorAction presetSkin(this, &CAudioPluginSkinGUI::SetPresetSkin, false, "Set Preset Skin...");
-    CEditorAction globalSkin(this, &CAudioPluginSkinGUI::UseGlobalSkin, false, "Use Global Skin");
-    CEditorAction presetSettings(this, &CAudioPluginSkinGUI::OpenPresetSettings, false, "Preset Settings...");
-    CEditorAction globalSettings(this, &CAudioPluginSkinGUI::OpenGlobalSettings, false, "Global Settings...");
+    CEditorAction skinsPage(this, &CAudioPluginSkinGUI::OpenSkinsPage);
+    CEditorAction presetSkin(this, &CAudioPluginSkinGUI::SetPresetSkin);
+    CEditorAction globalSkin(this, &CAudioPluginSkinGUI::UseGlobalSkin);
+    CEditorAction presetSettings(this, &CAudioPluginSkinGUI::OpenPresetSettings);
+    CEditorAction globalSettings(this, &CAudioPluginSkinGUI::OpenGlobalSettings);
+    Named(skinsPage, "Get More Skins");
+    Named(presetSkin, "Set Preset Skin...");
+    Named(globalSkin, "Use Global Skin");
+    Named(presetSettings, "Preset Settings...");
+    Named(globalSettings, "Global Settings...");
     globalSkin.SetEnabled(!useGlobalSkin);
 
     GUI::CPopupMenu menu;
@@ -510,7 +489,7 @@ void CAudioPluginSkinGUI::OpenMenu()
     {
         for (int i = 0; i < connections.presets->GetCount(); ++i)
         {
-            auto* action = new CAction(new CFactoryPresetRun(this, i), true);
+            auto* action = new DataModel::Objects::CAction(new CFactoryPresetRun(this, i), true);
             action->GetInfo().SetName(connections.presets->Get(i).GetName());
             presetsMenu->AddAction(action, true);
         }
@@ -640,21 +619,28 @@ void CAudioPluginSkinGUI::LoadPresetFile()
 void CAudioPluginSkinGUI::DisplayAbout()
 {
     const DataModel::Objects::IConstProductInfo* product = connections.productInfo;
-    const std::string name = product != nullptr ? product->GetName() : "This Plug-in";
+    const std::string name = product != nullptr ? Text(product->GetName()) : "This Plug-in";
     std::string text = name;
     if (product != nullptr)
-        text += std::string(" (v") + product->GetVersion() + ")";
-    text += "\nby Quarn Audio (www.quarn-audio.example)\n";
-    const auto add = [&text](const char* label, const char* value) {
-        if (value != nullptr && value[0] != '\0')
-            text += std::string(label) + value;
+        text += " (v" + Text(product->GetVersion()) + ")";
+    // The credit goes to the maker the product names, with its web site when it gives one.
+    if (product != nullptr && !Text(product->GetMaker()).empty())
+    {
+        text += "\nby " + Text(product->GetMaker());
+        if (!Text(product->GetComment()).empty())
+            text += " (" + Text(product->GetComment()) + ")";
+    }
+    text += "\n";
+    const auto add = [&](const char* label, const char* value) {
+        if (!Text(value).empty())
+            text += label + Text(value);
     };
     add("\nSkin: ", skinWindow.GetName());
     add("\nSkin design: ", skinWindow.GetAuthor());
     add("\nSkin comment: ", skinWindow.GetComment());
-    text += std::string("\nSkinning engine version: ") + skinWindow.GetEngineVersion();
+    text += "\nSkinning engine version: " + Text(skinWindow.GetEngineVersion());
     if (product != nullptr)
-        text += std::string("\n\nLegal notice:\n") + product->GetCopyright();
+        text += "\n\nLegal notice:\n" + Text(product->GetCopyright());
     GUI::OSXGUIUtils::ShowMessageBox(skinWindow.GetNativeHandle(), text.c_str(), ("About " + name).c_str(),
                                      GUI::OSXGUIUtils::eMessageInformational);
 }

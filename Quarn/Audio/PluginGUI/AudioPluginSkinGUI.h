@@ -8,42 +8,18 @@
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
-#include "Quarn/DataModel/Action.h"
+#include "Quarn/DataModel/ActionWrapper.h"
 #include "Quarn/GUI/IsolationWidget.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/System/AsyncCommand.h"
 #include "Quarn/System/CriticalSection.h"
 
 namespace Quarn {
 namespace Audio {
 namespace Plugin {
 
-class CAudioPluginSkinGUI;
 class IAudioPluginDataPath;
-
-// An editor action. A posted one runs its work later on the GUI thread, through the skin
-// window's invoker, and never after the editor is gone.
-class CEditorAction : public DataModel::Objects::CAction
-{
-public:
-    typedef void (CAudioPluginSkinGUI::*Member)();
-    CEditorAction(CAudioPluginSkinGUI* editor, Member member, bool posted, const char* name);
-
-private:
-    class CRun : public Core::ICommand
-    {
-    public:
-        CRun(CEditorAction& action) : action(action) {}
-        void Execute() override;
-
-    private:
-        CEditorAction& action;
-    };
-
-    CAudioPluginSkinGUI* editor;
-    Member member;
-    bool posted;
-};
 
 // The plug-in's editor: a skin window in a plain container view placed in the host's view, the
 // skin chosen for the preset, the global skin or a file the user picks, with fallbacks down to
@@ -52,6 +28,12 @@ private:
 class CAudioPluginSkinGUI : public virtual IPluginGUI
 {
 public:
+    // The editor's actions: run at once, or posted to the GUI thread and run after the event
+    // that triggered them; Undo and Redo are posted actions over the undo history.
+    typedef DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI> CEditorAction;
+    typedef DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI> CPostedAction;
+    typedef DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager> CHistoryAction;
+
     static const char* const kSkinsPageAddress;
     static const char* const kWebsiteAddress;
 
@@ -63,14 +45,18 @@ public:
     CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
 
     // IPluginGUI
+    void OnIdle() override {}
     void SetConnections(const IPluginGUIConnections* connections) override;
     bool Attach(void* parentView) override;
     void Detach() override;
     void SetVisible(bool visible) override;
     void SetBounds(const Core::C2DRectangle& bounds) override;
+    // The window system repaints the views by itself on this platform: nothing to ask for.
+    void Redraw() override {}
     Core::C2DSize GetSize() override;
     void* GetNativeHandle() override { return container.GetNativeHandle(); }
     Core::IEventProvider& GetSizeChangedEvent() override { return sizeChangedEvent; }
+    Core::IEventProvider& GetRefreshEvent() override { return refreshEvent; }
     Core::IEventProvider& GetOpacityChangedEvent() override { return skinWindow.GetOpacityChangedEvent(); }
     float GetOpacity() override { return skinWindow.GetOpacity(); }
     const char* GetName() const { return ""; }
@@ -112,26 +98,21 @@ public:
     GUI::CIsolationWidget& GetContainer() { return container; }
     DataModel::Objects::IAction* GetUndoAction() { return undoAction.get(); }
     DataModel::Objects::IAction* GetRedoAction() { return redoAction.get(); }
-    CEditorAction& GetOpenMenuAction() { return openMenuAction; }
-    CEditorAction& GetLoadPresetAction() { return loadPresetAction; }
+    CPostedAction& GetOpenMenuAction() { return openMenuAction; }
+    CPostedAction& GetLoadPresetAction() { return loadPresetAction; }
     CEditorAction& GetResetPresetMIDISettingsAction() { return resetMIDIAction; }
-
-    // The invoker that runs the posted actions and size notifications.
-    System::IThreadInvoker* GetInvoker() { return skinWindow.GetThreadInvoker(); }
-    // Runs member later on the GUI thread unless the editor is gone by then.
-    void Post(CEditorAction::Member member);
 
 private:
     void WriteState(Serialization::IWriteDataStream& stream) const;
     void ReadState(const Serialization::IReadDataStream& stream);
     void OnSkinWindowSizeChanged();
     void FireSizeChanged() { sizeChangedEvent.Notify(); }
-    void OnUndoStateChanged();
+    // The plug-in model's changes refresh the skin and mark it changed for the gesture's undo
+    // step; registered while the model is connected.
+    void ListenToPluginModel(bool listen);
     // A skin edit of a MIDI setting makes the preset's settings its own.
     void OnPresetMIDIInputEdited();
     void OnPresetMIDIOutputEdited();
-    void Undo();
-    void Redo();
     void StoreUndoStep();
     void ShowMessage(const char* text, const char* title, int style);
     std::string GlobalSkinFile() const;
@@ -144,27 +125,28 @@ private:
     Core::CCharString dataFolder;
     Core::TCommand<CAudioPluginSkinGUI> skinSizeListener;
     Core::CEventProvider sizeChangedEvent;
+    Core::CEventProvider refreshEvent;
+    Core::TConstCommand<Core::INotify> refreshForwarder;
     SkinEngine::CGUISkinWindow skinWindow;
     GUI::CIsolationWidget container;
+    // Fires the size-changed event later on the GUI thread, never after the editor is gone.
+    System::TAsyncCommand<CAudioPluginSkinGUI> sizeNotifier;
     CGUIConnections connections;
-    CEditorAction openMenuAction;
-    CEditorAction loadPresetAction;
+    CPostedAction openMenuAction;
+    CPostedAction loadPresetAction;
     CEditorAction savePresetAction;
     CEditorAction displayAboutAction;
     CEditorAction openManualAction;
     CEditorAction openWebsiteAction;
-    CEditorAction openLegalAction;
     CEditorAction resetMIDIAction;
-    std::unique_ptr<CEditorAction> undoAction;
-    std::unique_ptr<CEditorAction> redoAction;
-    Core::TCommand<CAudioPluginSkinGUI> undoStateListener;
+    CEditorAction openLegalAction;
     Core::TCommand<CAudioPluginSkinGUI> midiInputEdited;
     Core::TCommand<CAudioPluginSkinGUI> midiOutputEdited;
+    std::unique_ptr<CHistoryAction> undoAction;
+    std::unique_ptr<CHistoryAction> redoAction;
     mutable System::CCriticalSection lock;
     Serialization::CMemDataObject presetSettingsUIState;
     Serialization::CMemDataObject globalSettingsUIState;
-    // Expires with the editor: posted work checks it before it runs.
-    std::shared_ptr<int> life;
 };
 
 }  // namespace Plugin

@@ -1,11 +1,47 @@
 #include "Quarn/Audio/PluginGUI/PluginSettingsDialog.h"
 
+#include <memory>
+
 #include "Platform/ObjC/Object.h"
+#include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/GUI/WidgetLayoutCell.h"
 
 namespace Quarn {
 namespace Audio {
 namespace Plugin {
+
+namespace {
+
+// The system cursor that skins call "working".
+const int kWorkingCursor = 11;
+
+// Building the pages takes a moment: the user sees the "working" cursor meanwhile and gets the
+// previous one back when they are built, whichever way the building ends.
+class CWorkingCursor
+{
+public:
+    CWorkingCursor()
+        : previous(GUI::OSXGUIUtils::GetCurrentCursor()),
+          working(GUI::CResourcesManager::Instance().CreateCursor(kWorkingCursor))
+    {
+        if (working)
+            GUI::OSXGUIUtils::SetCursor(working->GetNativeCursor());
+    }
+    ~CWorkingCursor()
+    {
+        if (previous != nullptr)
+            GUI::OSXGUIUtils::SetCursor(previous);
+    }
+    CWorkingCursor(const CWorkingCursor&) = delete;
+    CWorkingCursor& operator=(const CWorkingCursor&) = delete;
+
+private:
+    void* previous;
+    std::unique_ptr<GUI::ICursor> working;
+};
+
+}  // namespace
 
 const Core::C2DSize CPluginSettingsDialog::kPageSize(665, 510);
 const Core::C2DSize CPluginSettingsDialog::kTabWidgetSize(680, 540);
@@ -73,6 +109,7 @@ void CPluginSettingsDialog::AddPage(GUI::Widgets::CScrollablePane& page, const c
 
 bool CPluginSettingsDialog::OnCreated(GUI::IWindowCreateEvent& event)
 {
+    const CWorkingCursor cursor;
     CWidgetEventsTarget::OnCreated(event);
     GUI::IWidget* content = GetContent();
     if (content == nullptr)

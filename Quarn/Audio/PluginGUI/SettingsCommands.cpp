@@ -183,6 +183,7 @@ void CAudioPluginSkinGUI::OpenPresetSettings()
             LoadSkinWithFallbacks();
     }
     StoreUndoStep();
+    refreshEvent.Notify();
 }
 
 }  // namespace Plugin

@@ -99,14 +99,16 @@ TEST(ProductInfo, NullTextsStayNull)
     EXPECT_EQ(nullptr, info.GetVersion());
     EXPECT_EQ(nullptr, info.GetCopyright());
     EXPECT_EQ(nullptr, info.GetComment());
+    EXPECT_EQ(nullptr, info.GetMaker());
     const CProductInfo copy(static_cast<const IConstProductInfo&>(info));
     EXPECT_EQ(nullptr, copy.GetName());
+    EXPECT_EQ(nullptr, copy.GetMaker());
 }
 
 TEST(ProductInfo, CopiesTheTexts)
 {
     char name[] = "Equalizer";
-    CProductInfo info(name, "3.52", "(c) maker", "www");
+    CProductInfo info(name, "3.52", "(c) maker", "www", "Maker");
     name[0] = 'X';
     const CProductInfo copy(static_cast<const IConstProductInfo&>(info));
     const CProductInfo copy2(info);
@@ -116,6 +118,7 @@ TEST(ProductInfo, CopiesTheTexts)
         EXPECT_STREQ("3.52", p->GetVersion());
         EXPECT_STREQ("(c) maker", p->GetCopyright());
         EXPECT_STREQ("www", p->GetComment());
+        EXPECT_STREQ("Maker", p->GetMaker());
     }
 }
 

@@ -691,7 +691,7 @@ TEST_F(SkinWindow, ModelChangesReachListenersOnTheGUIThread)
     DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
     ASSERT_TRUE(Model().MakePersistent("page", true));
     ASSERT_TRUE(Load(""));
-    GraphicsTest::CEventCount changes(*skin->GetModelChangedEvent());
+    GraphicsTest::CEventCount changes(skin->GetRefreshEvent());
     page->SetValue(3.0f);
     EXPECT_EQ(0, changes.count);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);

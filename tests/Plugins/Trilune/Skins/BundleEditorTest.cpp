@@ -76,6 +76,9 @@ protected:
             if (request.kind == CModalRequest::eMenu)
             {
                 ++menus;
+                for (size_t i = 0; i < request.items.size(); ++i)
+                    if (request.items[i] == menuChoice)
+                        return NSInteger(i);
                 return -1;
             }
             if (request.kind == CModalRequest::eOpenPanel && !pick.empty())
@@ -177,6 +180,7 @@ protected:
     std::vector<std::string> transcript;
     int menus = 0;
     std::string pick;
+    std::string menuChoice;  // the item a menu answers with, else none
 };
 
 TEST_P(BundleEditor, ShowsTheDefaultSkinWithoutAnyMessage)
@@ -192,6 +196,22 @@ TEST_P(BundleEditor, ShowsTheDefaultSkinWithoutAnyMessage)
     for (GUI::ILightWidget* widget : Widgets())
         meters += dynamic_cast<DataModel::GUIWidgets::CGUIImageParamMeter*>(widget) != nullptr ? 1 : 0;
     EXPECT_EQ(CTrilune::eOutputCount * build.channels, meters);
+}
+
+// The about box credits the maker that the bundle's product information names.
+TEST_P(BundleEditor, AboutBoxCreditsTheMaker)
+{
+    const std::string product = GetParam().name;
+    ASSERT_TRUE(Attach());
+    menuChoice = "About";
+    editor->OpenMenu();
+    EXPECT_EQ(std::vector<std::string>{"About " + product + ": " + product +
+                                       " (v3.52)\nby Druvan Audio (www.druvan-audio.example)\n"
+                                       "\nSkin: Trilune Default\nSkin design: Druvan Audio"
+                                       "\nSkin comment: The factory skin: every control of the equalizer, its response "
+                                       "and its meters.\nSkinning engine version: 1.8"
+                                       "\n\nLegal notice:\nCopyright (c) 2004-2014 Druvan Audio"},
+              transcript);
 }
 
 // Every control, driven by the mouse, moves one parameter of the plug-in itself; together they

@@ -8,17 +8,24 @@
 
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
+#include "Platform/AppKit/Process.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Quarn/Audio/Plugin/AudioPluginModel.h"
+#include "Quarn/Audio/Plugin/MIDIController.h"
 #include "Quarn/Audio/Plugin/Preset.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Containers/Vector.h"
 #include "Quarn/Core/FilePath.h"
+#include "Quarn/DataModel/ProductInfo.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Serialization/HistoryManager.h"
+#include "Quarn/Serialization/IncrementalHistoryManager.h"
 #include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/System/CancellablePost.h"
 #include "tests/Quarn/Audio/PluginGUI/EditorTestSupport.h"
 
 namespace {
@@ -337,6 +344,226 @@ TEST_F(Editor, AttachDetachCycles)
         editor->Detach();
     }
     EXPECT_EQ(100, history.updates);
+    EXPECT_TRUE(transcript.empty());
+}
+
+// The host may ask the editor to redraw and tell it of idle time: neither changes anything here.
+TEST_F(Editor, IdleAndRedrawChangeNothing)
+{
+    Write("global.xml", kGoodSkin);
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    Pump();
+    IPluginGUI& gui = *editor;
+    GraphicsTest::CEventCount sizes(gui.GetSizeChangedEvent()), refreshes(gui.GetRefreshEvent());
+    static_cast<System::IIdleListener&>(gui).OnIdle();
+    gui.Redraw();
+    Pump();
+    EXPECT_EQ(0, sizes.count);
+    EXPECT_EQ(0, refreshes.count);
+    EXPECT_EQ(Core::C2DSize(64, 48), gui.GetSize());
+    EXPECT_STREQ("", editor->GetName());
+}
+
+// The about box as the menu shows it: the product and its version, the credit to the maker the
+// product information names (with its web site), the skin, the engine and the legal notice.
+TEST_F(Editor, AboutBoxCreditsTheMakerTheProductNames)
+{
+    Write("global.xml", "<SKIN width=\"64\" height=\"48\" name=\"Mine\" author=\"Someone\"></SKIN>");
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    const DataModel::Objects::CProductInfo full("Equalizer (Stereo)", "3.52", "(c) Druvan Audio",
+                                                "www.druvan-audio.example", "Druvan Audio");
+    const DataModel::Objects::CProductInfo anonymous("Equalizer", "1.0", "(c) someone", "Parametric Equalizer");
+    const std::string skin = "\n\nSkin: Mine\nSkin design: Someone\nSkinning engine version: 1.8";
+    struct SCase
+    {
+        const DataModel::Objects::CProductInfo* product;
+        std::string shown;
+    };
+    const SCase cases[] = {
+        {&full, "About Equalizer (Stereo): Equalizer (Stereo) (v3.52)\nby Druvan Audio (www.druvan-audio.example)" +
+                    skin + "\n\nLegal notice:\n(c) Druvan Audio"},
+        // A description without a maker credits nobody.
+        {&anonymous, "About Equalizer: Equalizer (v1.0)" + skin + "\n\nLegal notice:\n(c) someone"},
+        {nullptr, "About This Plug-in: This Plug-in" + skin},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        transcript.clear();
+        connections.productInfo = c.product;
+        Connect();
+        ASSERT_TRUE(editor->Attach(content));
+        menuAnswers = {"About"};
+        editor->OpenMenu();
+        EXPECT_EQ(std::vector<std::string>{c.shown}, transcript);
+    }
+}
+
+// The maker's product and skins pages open at the maker's site.
+TEST_F(Editor, WebPagesAreTheMakersSite)
+{
+    Write("global.xml", kGoodSkin);
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    std::vector<std::vector<std::string>> spawned;
+    PlatformSetSpawnRecorder([&](const std::vector<std::string>& argv) {
+        spawned.push_back(argv);
+        return 0;
+    });
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    menuAnswers = {"Check for Updates"};
+    editor->OpenMenu();
+    menuAnswers = {"Get More Skins"};
+    editor->OpenMenu();
+    PlatformSetSpawnRecorder(nullptr);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"xdg-open", "https://www.druvan-audio.example/?plugin"},
+                                                     {"xdg-open", "https://www.druvan-audio.example/Skins/?plugin"}}),
+              spawned);
+}
+
+// Undo and Redo follow the history's state, and a skin's button offers Undo only while it can;
+// an action told to run while disabled still runs: whoever offers it tests its state.
+TEST_F(Editor, UndoAndRedoFollowTheHistory)
+{
+    Write("global.xml", "<SKIN width=\"64\" height=\"48\">"
+                        "<INVISIBLE_ACTION_BUTTON action_id=\"Undo\" width=\"64\" height=\"48\"/></SKIN>");
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    editor->SetVisible(true);
+    DataModel::Objects::IAction* undo = editor->GetUndoAction();
+    DataModel::Objects::IAction* redo = editor->GetRedoAction();
+    ASSERT_TRUE(undo != nullptr && redo != nullptr);
+    EXPECT_STREQ("Undo", undo->GetInfo().GetName());
+    EXPECT_STREQ("Redo", redo->GetInfo().GetName());
+    EXPECT_FALSE(undo->IsEnabled());
+    EXPECT_FALSE(redo->IsEnabled());
+    const auto click = [this] {
+        Mouse(NSMouseMoved, 32, 24);
+        Mouse(NSLeftMouseDown, 32, 24);
+        Mouse(NSLeftMouseUp, 32, 24);
+    };
+    click();
+    Pump();
+    EXPECT_EQ(0, history.undos);
+
+    GraphicsTest::CEventCount undoChanges(undo->GetEnabledChangedEvent()), redoChanges(redo->GetEnabledChangedEvent());
+    history.canUndo = true;
+    history.undoEvent.Notify();
+    EXPECT_EQ(1, undoChanges.count);
+    EXPECT_EQ(0, redoChanges.count);
+    EXPECT_TRUE(undo->IsEnabled());
+    click();
+    EXPECT_EQ(0, history.undos);  // posted: not inside the click
+    Pump();
+    EXPECT_EQ(1, history.undos);
+
+    redo->Execute();
+    Pump();
+    EXPECT_EQ(1, history.redos);
+}
+
+// The skin shows a plug-in parameter and a MIDI setting: their changes refresh the editor, and
+// a parameter the skin does not show does not.
+TEST_F(Editor, PluginObjectsTheSkinShowsRefreshIt)
+{
+    CParams inputs, outputs;
+    inputs.Add("Bypass", 0.0f, 1.0f);
+    inputs.Add("Gain", -24.0f, 24.0f, "dB");
+    CMIDIController midi(inputs.GetCount(), 0);
+    connections.inputParams = &inputs;
+    connections.outputParams = &outputs;
+    connections.midiController = &midi;
+    Write("global.xml", "<SKIN width=\"64\" height=\"48\"><ROW>"
+                        "<INVISIBLE_PARAM_BUTTON param_id=\"dsp.input1\" width=\"32\" height=\"48\"/>"
+                        "<INVISIBLE_PARAM_BUTTON param_id=\"midi.input1.cc\" width=\"32\" height=\"48\"/>"
+                        "</ROW></SKIN>");
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    Pump(20);
+    {
+        GraphicsTest::CEventCount refreshes(editor->GetRefreshEvent());
+        inputs.params[1]->SetValue(12.0f);
+        Pump(20);
+        EXPECT_GE(refreshes.count, 1);
+        refreshes.count = 0;
+        midi.GetInputCCList().GetElement(1).SetNumber(9);
+        Pump(20);
+        EXPECT_GE(refreshes.count, 1);
+        refreshes.count = 0;
+        inputs.params[0]->SetValue(1.0f);
+        Pump(20);
+        EXPECT_EQ(0, refreshes.count);
+    }
+    editor.reset();  // before the plug-in's objects go
+}
+
+// The plug-in's own model (Model/model.model) with a persistent value that a skin edits through
+// its cross-thread proxy: the edit is one undo step, which the menu's Undo takes back, and each
+// change of that model refreshes the editor.
+class PluginModelEditor : public CEditorFixture
+{
+protected:
+    float Level()
+    {
+        float value = -1.0f;
+        pluginModel.GetWorker()->Invoke(System::NewCallCommand([&] {
+            Runtime::IDynamicObject* object = pluginModel.GetModel()->GetObjects().Find("level");
+            if (object != nullptr)
+                value = SkinEngine::GetSkinInterface<SkinEngine::ISkinParam>(*object)->GetValue();
+        }), true);
+        return value;
+    }
+
+    // Outlive the editor, which the base's tear-down deletes.
+    CAudioPluginModel pluginModel;
+    std::unique_ptr<Serialization::CIncrementalHistoryManager> pluginHistory;
+};
+
+TEST_F(PluginModelEditor, SkinEditIsOneUndoStepUndoneFromTheMenu)
+{
+    Core::CFilePath::CreateFolder((data + "/Model").c_str());
+    Write("Model/model.model", "<MODEL id=\"x\"><PARAM id=\"level\" max=\"10\" persistent=\"true\" exposed=\"true\"/></MODEL>");
+    Write("global.xml", "<SKIN width=\"64\" height=\"48\">"
+                        "<INVISIBLE_PARAM_BUTTON param_id=\"x.level\" positions_count=\"2\" width=\"64\" height=\"48\"/>"
+                        "</SKIN>");
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    connections.dataPaths = paths.get();
+    pluginModel.SetConnections(&connections);
+    ASSERT_NE(nullptr, pluginModel.GetModel());
+    pluginHistory.reset(new Serialization::CIncrementalHistoryManager(&pluginModel));
+    Connect();
+    connections.model = &pluginModel;
+    connections.history = pluginHistory.get();
+    editor->SetConnections(&connections);
+    ASSERT_TRUE(editor->Attach(content));
+    editor->SetVisible(true);
+    ASSERT_TRUE(editor->GetSkinWindow().IsLoaded());
+    Pump();
+    ASSERT_EQ(0.0f, Level());
+    ASSERT_FALSE(pluginHistory->CanUndo());
+    GraphicsTest::CEventCount refreshes(editor->GetRefreshEvent());
+
+    Mouse(NSMouseMoved, 32, 24);
+    Mouse(NSLeftMouseDown, 32, 24);
+    Mouse(NSLeftMouseUp, 32, 24);
+    Pump();
+    EXPECT_EQ(10.0f, Level());
+    EXPECT_TRUE(pluginHistory->CanUndo());
+    EXPECT_GE(refreshes.count, 1);
+    const int refreshed = refreshes.count;
+
+    menuAnswers = {"Undo"};
+    editor->OpenMenu();
+    EXPECT_NE(std::string::npos, menus.back().find("|Undo|Redo(off)|"));
+    Pump();
+    EXPECT_EQ(0.0f, Level());
+    EXPECT_FALSE(pluginHistory->CanUndo());
+    EXPECT_TRUE(pluginHistory->CanRedo());
+    EXPECT_GT(refreshes.count, refreshed);
     EXPECT_TRUE(transcript.empty());
 }
 

@@ -27,7 +27,7 @@ const Quarn::DataModel::Objects::CProductInfo& Product()
 {
     static const Quarn::DataModel::Objects::CProductInfo product("Druvan's Trilune 3 (Stereo)", "3.52",
                                                                   "Copyright (c) 2004-2014 Druvan Audio",
-                                                                  "www.druvan-audio.example");
+                                                                  "www.druvan-audio.example", "Druvan Audio");
     return product;
 }
 

@@ -22,6 +22,8 @@
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Core/FilePath.h"
+#include "Quarn/CoreUtilities/DynamicCollection.h"
+#include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Serialization/HistoryManager.h"
@@ -60,6 +62,55 @@ public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("number", number); }
     bool DeSerialize(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("number", number); }
     int number = 7;
+};
+
+// A listener that runs a function.
+class CCommandFunction : public Core::ICommand
+{
+public:
+    explicit CCommandFunction(std::function<void()> run) : run(std::move(run)) {}
+    void Execute() override { run(); }
+
+private:
+    std::function<void()> run;
+};
+
+// The plug-in's parameters as the host adapter hands them to the editor. onRead, when set, runs
+// each time a parameter is handed out.
+class CParams : public IPluginParams
+{
+public:
+    typedef DataModel::Objects::IConstParamInfo IConstParamInfo;
+    typedef DataModel::TICaptureObject<float, IConstParamInfo> IParam;
+
+    void Add(const char* name, float min, float max, const char* unit = "")
+    {
+        params.emplace_back(new DataModel::Objects::CCaptureParam());
+        DataModel::Objects::CParamInfo& info = params.back()->GetParamInfo();
+        info.SetName(name);
+        info.SetUnit(unit);
+        info.SetMin(min);
+        info.SetMax(max);
+        infos.SetSize(int(params.size()));
+        infos.GetElement(int(params.size()) - 1).CopyFrom(info);
+    }
+    int GetCount() const override { return int(params.size()); }
+    const IParam& Get(int i) const override
+    {
+        if (onRead)
+            onRead();
+        return *params[size_t(i)];
+    }
+    IParam& Get(int i) override
+    {
+        if (onRead)
+            onRead();
+        return *params[size_t(i)];
+    }
+
+    std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
+    CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, IConstParamInfo> infos;
+    std::function<void()> onRead;
 };
 
 const char* const kGoodSkin = "<SKIN width=\"64\" height=\"48\" background_color=\"#203040\"></SKIN>";

@@ -15,32 +15,6 @@
 namespace {
 
 using namespace EditorTest;
-using DataModel::Objects::CCaptureParam;
-using DataModel::Objects::CParamInfo;
-using DataModel::Objects::IConstParamInfo;
-
-// The plug-in's parameters as the host adapter hands them to the editor.
-class CParams : public IPluginParams
-{
-public:
-    void Add(const char* name, float min, float max, const char* unit = "")
-    {
-        params.emplace_back(new CCaptureParam());
-        CParamInfo& info = params.back()->GetParamInfo();
-        info.SetName(name);
-        info.SetUnit(unit);
-        info.SetMin(min);
-        info.SetMax(max);
-        infos.SetSize(int(params.size()));
-        infos.GetElement(int(params.size()) - 1).CopyFrom(info);
-    }
-    int GetCount() const override { return int(params.size()); }
-    const DataModel::TICaptureObject<float, IConstParamInfo>& Get(int i) const override { return *params[size_t(i)]; }
-    DataModel::TICaptureObject<float, IConstParamInfo>& Get(int i) override { return *params[size_t(i)]; }
-
-    std::vector<std::unique_ptr<CCaptureParam>> params;
-    CoreUtilities::TDynamicCollection<CParamInfo, IConstParamInfo> infos;
-};
 
 id Native(GUI::IWidget& widget)
 {
@@ -166,6 +140,10 @@ TEST_F(SettingsDialog, PresetDialogAppliesOnlyOnOk)
         inputDefault.SetValue(false);
         automationDefault.SetValue(false);
         const int stores = history.stores;
+        // The editor's refresh event follows Ok, after its undo step.
+        std::vector<int> storesAtRefresh;
+        CCommandFunction refreshed([&] { storesAtRefresh.push_back(history.stores); });
+        editor->GetRefreshEvent().AddListener(&refreshed);
         bool ran = false;
         onWindow = [&](id window) {
             ran = true;
@@ -192,6 +170,8 @@ TEST_F(SettingsDialog, PresetDialogAppliesOnlyOnOk)
         EXPECT_EQ(c.applied, PresetInput(1).IsEnabled());
         EXPECT_EQ(c.applied, midi->GetAutomationSettings().Get(0).IsEnabled());
         EXPECT_EQ(stores + (c.applied ? 1 : 0), history.stores);
+        EXPECT_EQ(c.applied ? std::vector<int>{stores + 1} : std::vector<int>{}, storesAtRefresh);
+        editor->GetRefreshEvent().RemoveListener(&refreshed);
     }
     ASSERT_EQ(4u, windows.size());
 }
@@ -251,6 +231,33 @@ TEST_F(SettingsDialog, UseGlobalFlags)
     EXPECT_EQ(9, PresetInput(2).GetNumber());
     EXPECT_FALSE(inputDefault.GetValue());
     EXPECT_TRUE(automationDefault.GetValue());
+}
+
+// The user sees the "working" cursor while the dialog builds its pages, and the cursor of before
+// again once it shows.
+TEST_F(SettingsDialog, WorkingCursorWhileThePagesAreBuilt)
+{
+    Open();
+    const auto current = [] { return NSStringToStd(ObjCSend<id>(NSCursor_currentCursor(), "name")); };
+    ObjCSend(NSCursor_IBeamCursor(), "set");
+    std::vector<std::string> whileBuilding;
+    std::string whileShown;
+    bool shown = false;
+    inputs.onRead = [&] {
+        if (!shown)
+            whileBuilding.push_back(current());
+    };
+    onWindow = [&](id window) {
+        shown = true;
+        whileShown = current();
+        return Leave(window, "Cancel");
+    };
+    editor->OpenPresetSettings();
+    inputs.onRead = nullptr;
+    ASSERT_FALSE(whileBuilding.empty());
+    EXPECT_EQ(std::vector<std::string>(whileBuilding.size(), "arrow"), whileBuilding);
+    EXPECT_EQ("IBeam", whileShown);
+    EXPECT_EQ("IBeam", current());
 }
 
 // The All row writes a channel, the enable flag and a response into every row, also when the
