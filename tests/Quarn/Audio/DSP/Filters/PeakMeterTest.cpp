@@ -15,6 +15,7 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
 #include "Quarn/Audio/DSP/GoldenSignal.h"
+#include "Quarn/Audio/DSP/MeterSignal.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
 
 namespace Quarn {
@@ -544,57 +545,11 @@ TEST(PeakMeterPairTest, MatchesTwoMetersOnTheirOwnToTheBit)
     }
 }
 
-// The kinds of signal a meter meets, at 48 kHz. "music" is notes of changing pitch that decay over
-// a bass line, with rests and an occasional over; "tail" a loud burst that then decays in silence;
-// "broken" the golden signal's NaN, infinities, subnormals and overs.
-std::vector<float> MeterSignal(const std::string& kind, int count, std::uint32_t seed)
+// The kinds of signal of MeterSignal, and the golden signal's NaN, infinities, subnormals and
+// overs ("broken").
+std::vector<float> MeterTestSignal(const std::string& kind, int count, std::uint32_t seed)
 {
-    std::vector<float> s(count, 0.0f);
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    const double pi = 3.14159265358979;
-    if (kind == "noise" || kind == "quiet noise")
-    {
-        const float level = kind == "noise" ? 1.0f : 0.25f;
-        for (float& v : s)
-            v = level * (2.0f * next() - 1.0f);
-    }
-    else if (kind == "sine")
-    {
-        for (int k = 0; k < count; ++k)
-            s[k] = float(0.5 * std::sin(2.0 * pi * 1000.0 * k / 48000.0));
-    }
-    else if (kind == "music")
-    {
-        double pitch = 220.0, amplitude = 0.0;
-        int noteEnd = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            if (k >= noteEnd)
-            {
-                const bool rest = next() < 0.15f;
-                pitch = 110.0 * std::pow(2.0, 3.0 * next());
-                amplitude = rest ? 0.0 : 0.2 + (next() < 0.05f ? 1.0 : 0.7 * next());
-                noteEnd = k + 2400 + int(28000 * next());
-            }
-            amplitude *= 0.99993;
-            const double bass = 0.2 * std::sin(2.0 * pi * 55.0 * k / 48000.0);
-            s[k] = float(amplitude * (std::sin(2.0 * pi * pitch * k / 48000.0) + 0.3 * bass) +
-                         0.01 * amplitude * (2.0 * next() - 1.0));
-        }
-    }
-    else if (kind == "tail")
-    {
-        for (int k = 0; k < count && k < 4800; ++k)
-            s[k] = 0.9f * (2.0f * next() - 1.0f);
-    }
-    else if (kind == "broken")
-    {
-        s = DSP::Testing::GoldenSignal(count, seed);
-    }
-    return s;
+    return kind == "broken" ? DSP::Testing::GoldenSignal(count, seed) : DSP::Testing::MeterSignal(kind, count, seed);
 }
 
 // Block sizes from 1 to 4096: every size up to 128, every 127th beyond (sizes of every remainder
@@ -672,8 +627,8 @@ TEST(PeakMeterBlockTest, MatchesTheStepSampleBySampleOnEverySignalAndBlockSize)
     std::vector<std::vector<float>> signals[2];
     for (const char* kind : kinds)
     {
-        signals[0].push_back(MeterSignal(kind, total, 0x1234567u));
-        signals[1].push_back(MeterSignal(kind, total, 0x7654321u));
+        signals[0].push_back(MeterTestSignal(kind, total, 0x1234567u));
+        signals[1].push_back(MeterTestSignal(kind, total, 0x7654321u));
     }
     CTestStreams none(0, 0);
     for (const bool flushing : {true, false})
