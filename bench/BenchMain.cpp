@@ -106,6 +106,8 @@ public:
         double nsPerSample = -1.0;
         double allocations = 0.0;
         double ratio = -1.0;
+        double lowestRatio = -1.0;
+        double highestRatio = -1.0;
         double usPerOperation = -1.0;
         double lowestFigure = -1.0;
         double medianFigure = -1.0;
@@ -131,6 +133,10 @@ public:
                 result.usPerOperation = operation->second.value * 1e6;
             if (run.aggregate_name == "median" && ratio != run.counters.end())
                 result.ratio = ratio->second.value;
+            if (run.aggregate_name == "min" && ratio != run.counters.end())
+                result.lowestRatio = ratio->second.value;
+            if (run.aggregate_name == "max" && ratio != run.counters.end())
+                result.highestRatio = ratio->second.value;
             if (run.aggregate_name == "min" && time != run.counters.end())
                 result.nsPerSample = time->second.value * 1e9;
             if (run.aggregate_name == "max" && allocs != run.counters.end())
@@ -156,13 +162,17 @@ void PrintRatio(const CCollectingReporter& reporter, const char* text, const cha
 {
     const double a = Figure(reporter, numerator, block);
     const double b = Figure(reporter, denominator, block);
-    double paired = -1.0;
+    double paired = -1.0, lowest = -1.0, highest = -1.0;
     auto c = reporter.results.find(pair);
     if (c != reporter.results.end())
     {
         auto r = c->second.find(std::to_string(block));
         if (r != c->second.end())
+        {
             paired = r->second.ratio;
+            lowest = r->second.lowestRatio;
+            highest = r->second.highestRatio;
+        }
     }
     if ((a < 0.0 || b <= 0.0) && paired < 0.0)
     {
@@ -173,9 +183,34 @@ void PrintRatio(const CCollectingReporter& reporter, const char* text, const cha
     if (a >= 0.0 && b > 0.0)
         std::printf("  table %5.2f", a / b);
     if (paired >= 0.0)
-        std::printf("  paired %5.2f", paired);
+        std::printf("  paired %5.2f (%.2f-%.2f)", paired, lowest, highest);
     const double figure = paired >= 0.0 ? paired : a / b;
     std::printf("  (target <= %.2f: %s)\n", limit, figure <= limit ? "met" : "NOT MET");
+}
+
+// The largest of the rows' figures at one block size against an upper limit in nanoseconds.
+void PrintLimit(const CCollectingReporter& reporter, const char* text, const char* keyPrefix, int block, double limit)
+{
+    double largest = -1.0;
+    std::string slowest;
+    for (const CCase& c : Cases())
+    {
+        if (c.key.compare(0, std::strlen(keyPrefix), keyPrefix) != 0)
+            continue;
+        const double figure = Figure(reporter, c.key, block);
+        if (figure > largest)
+        {
+            largest = figure;
+            slowest = c.key.substr(std::strlen(keyPrefix));
+        }
+    }
+    if (largest < 0.0)
+    {
+        std::printf("  %-44s not measured\n", text);
+        return;
+    }
+    std::printf("  %-44s  %5.2f ns (%s)  (target <= %.2f: %s)\n", text, largest, slowest.c_str(), limit,
+                largest <= limit ? "met" : "NOT MET");
 }
 
 void PrintTable(const CCollectingReporter& reporter)
@@ -236,9 +271,10 @@ void PrintTable(const CCollectingReporter& reporter)
                     value, f.unit.c_str(), f.limit, f.unit.c_str(), value <= f.limit ? "met" : "NOT MET");
     }
     std::printf("\nTargets\n");
-    std::printf("(table: the rows above; paired: median of repetitions that run both kinds of block in turn)\n");
+    std::printf("(table: the rows above; paired: median of nine repetitions that run both kinds of block in turn, "
+                "lowest-highest in brackets)\n");
     PrintRatio(reporter, "a / interleaved reference, 512 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 512,
-               1.3);
+               1.0);
     PrintRatio(reporter, "a / interleaved reference, 64 samples", "eq_a_static", "ref_interleaved", "pair_a_ref", 64,
                1.3);
     PrintRatio(reporter, "e / a per channel-sample, 512 samples", "eq_e_stereo", "eq_a_static", "pair_e_a", 512, 0.6);
@@ -256,6 +292,8 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "h / e (host path over the DSP object), 64 samples", "host_h_stereo", "eq_e_stereo",
                "pair_h_e", 64, 1.15);
     PrintRatio(reporter, "audio render, editor open / closed, 512 samples", "", "", "pair_editor_audio", 512, 1.02);
+    PrintLimit(reporter, "peak meter, stereo pair, 512, slowest signal", "meter_pair_", 512, 1.5);
+    PrintLimit(reporter, "peak meter, mono, 512, slowest signal", "meter_mono_", 512, 1.5);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");
 }
 
@@ -306,7 +344,9 @@ void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, 
     pair->Arg(block)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2)
-        ->Repetitions(7)
+        ->Repetitions(9)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max)
         ->ReportAggregatesOnly(true);
 }
 

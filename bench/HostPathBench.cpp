@@ -88,8 +88,12 @@ void HostedStereo(benchmark::State& state)
     SetCounters(state, 2, AllocationCount() - before);
 }
 
-// Blocks of one kind run in a row in a paired measurement, each kind timed on its own.
-const int kBurst = 8;
+// Blocks of one kind run in a row in a paired measurement, each kind timed on its own: enough for
+// the host path's first block after the other kind's burst, which finds the host's, the adapter's
+// and the bundle's code and data out of the caches, to be a small share of its time (with 8 the
+// paired figure read about 8 % above the table's rows: a cost of the alternation that a host
+// running one instance never pays).
+const int kBurst = 32;
 
 void PairHostedWithDirect(benchmark::State& state)
 {

@@ -2,13 +2,15 @@
 # The command-line tool's whole process against ffmpeg on the same job: 60 s of stereo 48 kHz
 # float WAV through the table's 7-band setting (pre gain, low shelf, five peaks, high shelf, post
 # gain; the non-linear stage, limiter and oversampling off), ffmpeg running the same chain with its
-# biquad filters in double-precision direct form I on a single thread. Both runs in turn, a few
-# rounds; the figure is the tool's CPU time (user + system) over ffmpeg's, the fastest round of
-# each. Goal: at most 0.5.
+# biquad filters in double-precision direct form I on a single thread. The figure is the tool's
+# CPU time (user + system) over ffmpeg's, taken as pairs of runs in turn (which of the two goes
+# first alternates): the median of the per-pair ratios and their spread (lowest to highest), so
+# that a burst of load on a shared machine moves one pair, not the figure. Goal: at most 0.5.
 #
-# Builds the tool and the bundles in the benchmarks' Release folder (as scripts/bench.sh does) and
-# installs Debian's ffmpeg when it is missing. Environment: QUARN_BENCH_BUILD_DIR, QUARN_BENCH_MARCH
-# as for scripts/bench.sh; QUARN_TOOL_ROUNDS (default 5).
+# Builds the tool and the bundles in the Release folder that scripts/bench.sh uses
+# (scripts/release-build.sh) and installs Debian's ffmpeg when it is missing. Environment:
+# QUARN_BENCH_BUILD_DIR, QUARN_BENCH_MARCH as for scripts/bench.sh; QUARN_TOOL_PAIRS (default 9);
+# QUARN_TOOL_CPU (a processor to pin both programs to with taskset, default none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,15 +21,9 @@ if ! command -v ffmpeg > /dev/null; then
   apt-get install -y --no-install-recommends ffmpeg
 fi
 
-build=${QUARN_BENCH_BUILD_DIR:-build/bench}
-march=${QUARN_BENCH_MARCH:-x86-64-v2}
-march_flag=""
-[ -n "$march" ] && march_flag="-march=$march"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS="$march_flag" -DCMAKE_C_FLAGS="$march_flag" \
-  -DQUARN_BUILD_BENCH=ON -DQUARN_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" --target quarnhost trilune_bundles -j "${QUARN_BENCH_JOBS:-$(nproc)}" > /dev/null
+build=${QUARN_BENCH_BUILD_DIR:-${QUARN_RELEASE_BUILD_DIR:-build/release}}
+QUARN_RELEASE_BUILD_DIR=$build QUARN_BUILD_JOBS=${QUARN_BENCH_JOBS:-$(nproc)} \
+  bash scripts/release-build.sh quarnhost trilune_bundles > /dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,25 +54,37 @@ tool=("$build/Platform/Host/quarnhost" --no-progress "${tool_settings[@]}" "$inp
 reference=(ffmpeg -v error -y -threads 1 -filter_threads 1 -filter_complex_threads 1 -i "$input" -af "$ffmpeg_chain"
   -c:a pcm_f32le "$work/ffmpeg.wav")
 
+pin=()
+[ -n "${QUARN_TOOL_CPU:-}" ] && pin=(taskset -c "$QUARN_TOOL_CPU")
+
 # CPU seconds (user + system) of one run of the command.
 cpu_seconds() {
   local TIMEFORMAT="%U %S"
   local times
-  times=$({ time "$@" > /dev/null 2>&1; } 2>&1)
+  times=$({ time "${pin[@]}" "$@" > /dev/null 2>&1; } 2>&1)
   awk '{ printf "%.3f\n", $1 + $2 }' <<< "$times"
 }
 
-rounds=${QUARN_TOOL_ROUNDS:-5}
-best_tool=""
-best_ffmpeg=""
-for ((round = 1; round <= rounds; ++round)); do
-  t=$(cpu_seconds "${tool[@]}")
-  f=$(cpu_seconds "${reference[@]}")
-  echo "round $round: tool $t s, ffmpeg $f s"
-  best_tool=$(awk -v a="$t" -v b="${best_tool:-$t}" 'BEGIN { print (a < b ? a : b) }')
-  best_ffmpeg=$(awk -v a="$f" -v b="${best_ffmpeg:-$f}" 'BEGIN { print (a < b ? a : b) }')
+pairs=${QUARN_TOOL_PAIRS:-9}
+[ "$pairs" -ge 1 ] || { echo "QUARN_TOOL_PAIRS must be at least 1" >&2; exit 2; }
+ratios=()
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((pair = 1; pair <= pairs; ++pair)); do
+  if ((pair % 2 == 1)); then
+    t=$(cpu_seconds "${tool[@]}")
+    f=$(cpu_seconds "${reference[@]}")
+  else
+    f=$(cpu_seconds "${reference[@]}")
+    t=$(cpu_seconds "${tool[@]}")
+  fi
+  r=$(awk -v t="$t" -v f="$f" 'BEGIN { printf "%.3f", t / f }')
+  ratios+=("$r")
+  echo "pair $pair: tool $t s, ffmpeg $f s, ratio $r"
 done
-awk -v t="$best_tool" -v f="$best_ffmpeg" 'BEGIN {
-  r = t / f
-  printf "tool / ffmpeg CPU time, 60 s stereo 48 kHz, 7 bands: %.3f s / %.3f s = %.2f (target <= 0.50: %s)\n",
-         t, f, r, r <= 0.5 ? "met" : "NOT MET" }'
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%s\n' "${ratios[@]}" | sort -g | awk -v pairs="$pairs" '
+  { r[NR] = $1 }
+  END {
+    m = (NR % 2 == 1) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+    printf "tool / ffmpeg CPU time, 60 s stereo 48 kHz, 7 bands: median of %d pairs in turn %.2f (%.2f-%.2f) (target <= 0.50: %s)\n",
+           pairs, m, r[1], r[NR], m <= 0.5 ? "met" : "NOT MET" }'

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "Quarn/Audio/DSP/Algorithm/PeakEnvelopeLanes.h"
 #include "Quarn/DataModel/EnumToText.h"
@@ -309,6 +312,13 @@ void CPeakMeter::RunLanes(CChannelRun& first, CChannelRun* second, const float* 
 {
     if (count <= 0)
         return;
+    if (!RunQuickLanes(first, second, firstSamples, secondSamples, count))
+        RunExactLanes(first, second, firstSamples, secondSamples, count);
+}
+
+void CPeakMeter::RunExactLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples,
+                               const float* secondSamples, int count)
+{
     // CChannelRun::Step in the lanes: the peak envelope, its largest value and the held value.
     Algorithm::CPeakEnvelopeLanes peak, held;
     peak.Load(0, first.peak, first.peakSettings);
@@ -346,6 +356,202 @@ void CPeakMeter::RunLanes(CChannelRun& first, CChannelRun* second, const float* 
         second->held = held.Get(1);
         second->largest = most[1];
     }
+}
+
+namespace {
+
+// Whether every sample of the block is zero (either sign), by its bits: a subnormal sample is not
+// silence, whatever the processor's denormal mode makes of it in a comparison.
+bool IsSilent(const float* samples, int count)
+{
+    const __m128i magnitudeBits = _mm_set1_epi32(0x7fffffff);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i)), magnitudeBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, zero)) != 0xffff)
+            return false;
+    }
+    for (; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        if ((bits & 0x7fffffffu) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The running values of one or two channels (lanes 0 and 1) in the quick steps.
+struct CQuickLanes
+{
+    __m128 envelope, release, held, heldRelease;
+    __m128i heldCounter, heldLength;
+    // Of the block's samples and envelopes: the largest magnitude (for the clip flag), the largest
+    // and the smallest envelope.
+    __m128 loudest, largest, quietest;
+};
+
+// CChannelRun::Step in the lanes where the peak's attack coefficient is 0 and it does not hold,
+// both release coefficients lie in [0, 1] and the hold follower's attack is 0. Then a higher input
+// gives (e - b) * 0 + b = b, and a release towards a lower input never ends below it, so the new
+// peak is the larger of the input and the release: no comparison waits for the envelope, and
+// only the release's three operations and a maximum carry from one sample to the next. The held
+// value is likewise the larger of the peak and what it keeps or releases to. The flush of
+// subnormal levels and the test for levels beyond the float range are not steps here: the caller
+// checks afterwards that no envelope came below the smallest normal float and that both ended
+// finite (a level that leaves the range never comes back within one block here), and runs the
+// exact steps otherwise.
+// kHolding: the held value is known to hold throughout the block (its counter stays below the
+// hold length), so it only takes a higher peak.
+template <bool kHolding, bool kPair>
+void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int count)
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 top = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128 release = lanes.release;
+    const __m128 heldRelease = lanes.heldRelease;
+    const __m128i heldLength = lanes.heldLength;
+    __m128 e = lanes.envelope;
+    __m128 held = lanes.held;
+    __m128i heldCounter = lanes.heldCounter;
+    __m128 loudest = lanes.loudest;
+    __m128 largest = lanes.largest;
+    __m128 quietest = lanes.quietest;
+    for (int i = 0; i < count; ++i)
+    {
+        const __m128 x = kPair ? _mm_unpacklo_ps(_mm_load_ss(firstSamples + i), _mm_load_ss(secondSamples + i))
+                               : _mm_load_ss(firstSamples + i);
+        const __m128 magnitude = _mm_and_ps(x, absMask);
+        // Anything above 1.0 clips, an infinite sample too (a NaN leaves the maximum as it was).
+        loudest = _mm_max_ps(magnitude, loudest);
+        // A broken sample counts as silence.
+        const __m128 b = _mm_and_ps(magnitude, _mm_cmple_ps(magnitude, top));
+        e = _mm_max_ps(b, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(e, b), release), b));
+        largest = _mm_max_ps(e, largest);
+        quietest = _mm_min_ps(e, quietest);
+        const __m128i rising = _mm_castps_si128(_mm_cmpgt_ps(e, held));
+        if (kHolding)
+        {
+            heldCounter = _mm_andnot_si128(rising, _mm_add_epi32(heldCounter, one));
+            held = _mm_max_ps(e, held);
+        }
+        else
+        {
+            // Rising: the counter restarts; holding: it counts (minus minus one); else it stays.
+            const __m128i holding = _mm_cmplt_epi32(heldCounter, heldLength);
+            heldCounter = _mm_andnot_si128(rising, _mm_sub_epi32(heldCounter, holding));
+            const __m128 released = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(held, e), heldRelease), e);
+            held = _mm_max_ps(e, Algorithm::CPeakEnvelopeLanes::Select(_mm_castsi128_ps(holding), held, released));
+        }
+    }
+    lanes.envelope = e;
+    lanes.held = held;
+    lanes.heldCounter = heldCounter;
+    lanes.loudest = loudest;
+    lanes.largest = largest;
+    lanes.quietest = quietest;
+}
+
+}  // namespace
+
+bool CPeakMeter::RunQuickLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples,
+                               const float* secondSamples, int count)
+{
+    CChannelRun* const runs[2] = {&first, second};
+    const int laneCount = second != nullptr ? 2 : 1;
+    alignas(16) float envelope[4] = {}, release[4] = {}, held[4] = {}, heldRelease[4] = {};
+    alignas(16) int32_t heldCounter[4] = {}, heldLength[4] = {};
+    bool holding = true;
+    bool settled = true;
+    for (int k = 0; k < laneCount; ++k)
+    {
+        const CChannelRun& run = *runs[k];
+        const CFollower::CSettings& peak = run.peakSettings;
+        const CFollower::CSettings& hold = run.holdSettings;
+        // A counter left from an earlier hold length would still count down in the exact steps.
+        if (!(peak.attackCoeff == 0.0f && peak.holdLength <= 0 && run.peak.holdCounter == 0 &&
+              peak.releaseCoeff >= 0.0f && peak.releaseCoeff <= 1.0f && hold.attackCoeff == 0.0f &&
+              hold.releaseCoeff >= 0.0f && hold.releaseCoeff <= 1.0f))
+            return false;
+        envelope[k] = run.peak.envelope;
+        release[k] = peak.releaseCoeff;
+        held[k] = run.held.envelope;
+        heldRelease[k] = hold.releaseCoeff;
+        heldCounter[k] = run.held.holdCounter;
+        heldLength[k] = hold.holdLength;
+        holding = holding && std::int64_t(run.held.holdCounter) + count <= std::int64_t(hold.holdLength);
+        settled = settled && run.peak.envelope == 0.0f && run.held.envelope == 0.0f;
+    }
+
+    // A settled meter on silence: nothing moves but the hold counter, up to the hold length.
+    if (settled && IsSilent(firstSamples, count) && (second == nullptr || IsSilent(secondSamples, count)))
+    {
+        for (int k = 0; k < laneCount; ++k)
+        {
+            CChannelRun& run = *runs[k];
+            const std::int64_t length = run.holdSettings.holdLength;
+            if (run.held.holdCounter < length)
+            {
+                const std::int64_t counter = std::int64_t(run.held.holdCounter) + count;
+                run.held.holdCounter = int(counter < length ? counter : length);
+            }
+        }
+        return true;
+    }
+
+    CQuickLanes lanes;
+    lanes.envelope = _mm_load_ps(envelope);
+    lanes.release = _mm_load_ps(release);
+    lanes.held = _mm_load_ps(held);
+    lanes.heldRelease = _mm_load_ps(heldRelease);
+    lanes.heldCounter = _mm_load_si128(reinterpret_cast<const __m128i*>(heldCounter));
+    lanes.heldLength = _mm_load_si128(reinterpret_cast<const __m128i*>(heldLength));
+    lanes.loudest = _mm_setzero_ps();
+    lanes.largest = _mm_setzero_ps();
+    lanes.quietest = _mm_set1_ps(std::numeric_limits<float>::max());
+    if (second != nullptr)
+    {
+        if (holding)
+            RunQuick<true, true>(lanes, firstSamples, secondSamples, count);
+        else
+            RunQuick<false, true>(lanes, firstSamples, secondSamples, count);
+    }
+    else
+    {
+        if (holding)
+            RunQuick<true, false>(lanes, firstSamples, nullptr, count);
+        else
+            RunQuick<false, false>(lanes, firstSamples, nullptr, count);
+    }
+
+    alignas(16) float loudest[4], largest[4], quietest[4];
+    _mm_store_ps(envelope, lanes.envelope);
+    _mm_store_ps(held, lanes.held);
+    _mm_store_si128(reinterpret_cast<__m128i*>(heldCounter), lanes.heldCounter);
+    _mm_store_ps(loudest, lanes.loudest);
+    _mm_store_ps(largest, lanes.largest);
+    _mm_store_ps(quietest, lanes.quietest);
+    const float top = std::numeric_limits<float>::max();
+    for (int k = 0; k < laneCount; ++k)
+    {
+        if (!(quietest[k] >= std::numeric_limits<float>::min() && envelope[k] <= top && held[k] <= top))
+            return false;
+    }
+    for (int k = 0; k < laneCount; ++k)
+    {
+        CChannelRun& run = *runs[k];
+        run.peak.envelope = envelope[k];
+        run.peak.clipped = run.peak.clipped || loudest[k] > 1.0f;
+        run.held.envelope = held[k];
+        run.held.holdCounter = heldCounter[k];
+        run.held.clipped = run.held.clipped || largest[k] > 1.0f;
+        if (largest[k] > run.largest)
+            run.largest = largest[k];
+    }
+    return true;
 }
 
 const float* CPeakMeter::ContiguousSamples(const IAudioStreams* streams, int sampleCount)

@@ -120,9 +120,19 @@ private:
     };
 
     // One or two channels' runs (second may be null) over count samples of contiguous streams,
-    // side by side in the lanes of the envelope steps.
+    // side by side in the lanes of the envelope steps: RunQuickLanes where it can, else
+    // RunExactLanes.
     static void RunLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples, const float* secondSamples,
                          int count);
+    // CChannelRun::Step in the lanes, for any settings and any signal.
+    static void RunExactLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples,
+                              const float* secondSamples, int count);
+    // The same results for the settings a meter almost always runs with (a peak that follows any
+    // higher input at once and never holds, releases that never overshoot), in fewer operations;
+    // false, with the runs untouched, where the block needs the exact steps after all (a level
+    // that falls below the smallest normal float, or leaves the float range).
+    static bool RunQuickLanes(CChannelRun& first, CChannelRun* second, const float* firstSamples,
+                              const float* secondSamples, int count);
 
     // The stream's samples when it holds the block contiguously, else null.
     static const float* ContiguousSamples(const IAudioStreams* streams, int sampleCount);

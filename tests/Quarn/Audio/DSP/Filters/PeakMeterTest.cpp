@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Quarn/Audio/DSP/DynamicParamsVariations.h"
 #include "Quarn/Audio/DSP/Filters/PeakMeter.h"
 #include "Quarn/Audio/DSP/GoldenSignal.h"
+#include "Quarn/Audio/DSP/MeterSignal.h"
 #include "Quarn/Audio/DSP/StreamTestUtils.h"
 
 namespace Quarn {
@@ -540,6 +542,151 @@ TEST(PeakMeterPairTest, MatchesTwoMetersOnTheirOwnToTheBit)
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ(MeterState(alone[c]), MeterState(pair[c])) << "block " << round << " channel " << c;
         start += b.n;
+    }
+}
+
+// The kinds of signal of MeterSignal, and the golden signal's NaN, infinities, subnormals and
+// overs ("broken").
+std::vector<float> MeterTestSignal(const std::string& kind, int count, std::uint32_t seed)
+{
+    return kind == "broken" ? DSP::Testing::GoldenSignal(count, seed) : DSP::Testing::MeterSignal(kind, count, seed);
+}
+
+// Block sizes from 1 to 4096: every size up to 128, every 127th beyond (sizes of every remainder
+// modulo the lanes and the vectors), and 4096; in a scrambled order, so that blocks of every size
+// meet every state. (Every size up to 4096 would take minutes under the sanitizers.)
+std::vector<int> EveryBlockSize()
+{
+    std::vector<int> sizes;
+    for (int n = 1; n <= 4096; n += (n < 128 ? 1 : 127))
+        sizes.push_back(n);
+    sizes.push_back(4096);
+    std::vector<int> order(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        order[i] = sizes[(i * 97) % sizes.size()];
+    return order;
+}
+
+// A meter's running values against the same followers stepped sample by sample as the meter is
+// defined: the peak follower, its maximum, then the hold follower on the peak's envelope.
+struct CSampleBySample
+{
+    explicit CSampleBySample(const CPeakMeter& meter) : peak(meter.GetPeakFollower()), held(meter.GetHoldFollower()) {}
+
+    void Run(const float* samples, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            peak.Process(samples + i);
+            const float envelope = peak.GetEnvelope(0);
+            held.Process(&envelope);
+        }
+    }
+
+    static std::vector<std::uint32_t> Bits(const Algorithm::TMemPeakEnvelopeFollower<float>& peak,
+                                           const Algorithm::TPeakEnvelopeFollower<float>& held, int channel)
+    {
+        const float values[3] = {peak.GetEnvelope(channel), peak.GetMaximum(channel), held.GetEnvelope(channel)};
+        std::vector<std::uint32_t> bits(3);
+        std::memcpy(bits.data(), values, sizeof values);
+        bits.push_back(std::uint32_t(peak.GetHoldCounter(channel)));
+        bits.push_back(std::uint32_t(held.GetHoldCounter(channel)));
+        bits.push_back(peak.GetClipFlag(channel) ? 1u : 0u);
+        bits.push_back(held.GetClipFlag(channel) ? 1u : 0u);
+        return bits;
+    }
+    std::vector<std::uint32_t> Bits() const { return Bits(peak, held, 0); }
+
+    Algorithm::TMemPeakEnvelopeFollower<float> peak;
+    Algorithm::TPeakEnvelopeFollower<float> held;
+};
+
+// The meter's block loops (one channel, and the stereo pair) against the step sample by sample,
+// bit for bit after every block: every kind of signal, blocks of every size from 1 to 4096, the
+// equalizer's settings and settings whose levels fall through the smallest normal float or whose
+// held value never falls, with the processor flushing subnormals (as while rendering) and not.
+TEST(PeakMeterBlockTest, MatchesTheStepSampleBySampleOnEverySignalAndBlockSize)
+{
+    const char* const kinds[] = {"noise", "quiet noise", "music", "sine", "silence", "tail", "broken"};
+    const struct
+    {
+        const char* name;
+        CMeterParams params;
+    } settings[] = {
+        {"defaults", CMeterParams()},
+        {"short", CMeterParams()
+                      .With(CPeakMeter::eRelease, 1.0f)
+                      .With(CPeakMeter::eMeterHold, 5.0f)
+                      .With(CPeakMeter::eHoldResetSpeed, 60.0f)},
+        {"no fall", CMeterParams().With(CPeakMeter::eMeterHold, 2.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f)},
+    };
+    const std::vector<int> sizes = EveryBlockSize();
+    int total = 0;
+    for (int n : sizes)
+        total += n;
+    std::vector<std::vector<float>> signals[2];
+    for (const char* kind : kinds)
+    {
+        signals[0].push_back(MeterTestSignal(kind, total, 0x1234567u));
+        signals[1].push_back(MeterTestSignal(kind, total, 0x7654321u));
+    }
+    CTestStreams none(0, 0);
+    for (const bool flushing : {true, false})
+    {
+        for (const auto& setting : settings)
+        {
+            for (std::size_t kind = 0; kind < std::size(kinds); ++kind)
+            {
+                // The pair's right channel meets another kind of signal than its left.
+                const std::vector<float>* const signal[2] = {&signals[0][kind],
+                                                             &signals[1][(kind + 3) % std::size(kinds)]};
+                CPeakMeter mono, pair[2];
+                for (CPeakMeter* meter : {&mono, &pair[0], &pair[1]})
+                {
+                    meter->Initialize(48000.0, true);
+                    meter->SetInputParamValues(setting.params.Get());
+                }
+                CSampleBySample expected[2] = {CSampleBySample(mono), CSampleBySample(mono)};
+                int start = 0;
+                for (std::size_t b = 0; b < sizes.size(); ++b)
+                {
+                    const int n = sizes[b];
+                    CAudioStream records[2];
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        records[c].buffer = const_cast<float*>(signal[c]->data());
+                        records[c].offset = start;
+                        records[c].size = n;
+                        records[c].stride = 1;
+                    }
+                    CAudioStreams in[2] = {CAudioStreams(1, &records[0], false), CAudioStreams(1, &records[1], false)};
+                    const CProcessContext contexts[2] = {{&in[0], &none.Get(), n, nullptr, 0},
+                                                         {&in[1], &none.Get(), n, nullptr, 0}};
+                    {
+                        std::unique_ptr<CDenormalsGuard> denormals(flushing ? new CDenormalsGuard : nullptr);
+                        mono.ProcessBlock(in[0], none.Get(), n, nullptr);
+                        CPeakMeter::ProcessFlushedPair(pair[0], pair[1], contexts[0], contexts[1]);
+                        for (int c = 0; c < 2; ++c)
+                            expected[c].Run(signal[c]->data() + start, n);
+                    }
+                    auto where = [&] {
+                        return std::string(setting.name) + ", " + kinds[kind] + ", " +
+                               (flushing ? "flushing" : "IEEE") + ", block " + std::to_string(b) + " of " +
+                               std::to_string(n);
+                    };
+                    ASSERT_EQ(expected[0].Bits(),
+                              CSampleBySample::Bits(mono.GetPeakFollower(), mono.GetHoldFollower(), 0))
+                        << "one channel, " << where();
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        ASSERT_EQ(expected[c].Bits(),
+                                  CSampleBySample::Bits(pair[c].GetPeakFollower(), pair[c].GetHoldFollower(), 0))
+                            << "pair channel " << c << ", " << where();
+                    }
+                    start += n;
+                }
+            }
+        }
     }
 }
 
