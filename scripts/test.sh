@@ -31,7 +31,11 @@ build=${QUARN_BUILD_DIR:-build/asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=address,undefined >/dev/null
 stage "ASan/UBSan build" cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: the leak checker's own record of dynamic TLS blocks can come out as a
+# garbage range for the renderer library the OpenGL stand-in loads (seen as "Tracer caught signal
+# 11" after a test passed, depending only on how the test program was laid out); without the hook
+# those blocks are still scanned, as heap blocks reached from the thread's TLS vector.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A locale whose decimal separator is a comma, compiled into the build folder (no root needed), so
 # that the tests of numbers written and read whatever the process locale run instead of skipping.
