@@ -429,7 +429,7 @@ TEST_F(SkinWindow, ASkinNestedTooDeepOrWithTooManyElementsIsRefusedWithTheReason
         const char* reason;
     } cases[] = {
         {deep, "COLUMN: elements nested more than 512 levels deep; skipped with their content"},
-        {many, "IMAGE: the skin has more than 20000 elements, replays included; the rest is skipped"},
+        {many, "IMAGE: the skin has more than 5000 elements, replays included; the rest is skipped"},
     };
     for (const auto& c : cases)
     {
