@@ -377,6 +377,10 @@ bool CSkinParser::ParseFile(const char* path)
             // error), and a bound on entity expansions: skins need none beyond the predefined
             // ones, which do not count, and each costs more the longer the expanded text grows.
             reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+            // Skins use no namespaces, and the reader resolves an element's prefix by walking
+            // every element open around it: deeply nested elements would cost their square
+            // before the parser could refuse them. Names are taken as written.
+            reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, false);
             reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
             reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
             xercesc::SecurityManager securityManager;
