@@ -87,9 +87,9 @@ runs_of() {
   esac
 }
 # The skin and model targets take inputs up to 1 MB and a per-input limit that their bounded
-# work fits many times over (the worst skin the parser's budgets allow takes a few seconds here
-# under the sanitizers, with the other targets beside it): a skin that runs away fails the check
-# as a crash does. Their seeds include skins that ask for as much as their size allows, made here
+# work fits with room to spare (the worst skin the parser's budgets allow, 2,000 elements nested
+# 510 deep, takes about 6 s in the window target on a busy machine; runaway skins took minutes):
+# a skin that runs away fails the check as a crash does. Their seeds include skins that ask for as much as their size allows, made here
 # rather than kept in the repository.
 skin_target() {
   case "$1" in
@@ -125,7 +125,7 @@ for target in "${targets[@]}"; do
   if skin_target "$target"; then
     hostile_seeds "$build/check/$target-hostile"
     dirs+=("$build/check/$target-hostile")
-    limits=(-max_len=1048576 -timeout=10)
+    limits=(-max_len=1048576 -timeout=20)
   fi
   "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" "${limits[@]}" -rss_limit_mb=2048 \
     -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1 &

@@ -57,7 +57,7 @@ public:
     // replays alike (nested REPEATs and templates multiply); the elements past it are skipped
     // and the parse fails. Every element may build a widget, so this bounds the time and memory
     // a skin can ask of the GUI thread; real skins have a few hundred (the factory skin 350).
-    static const int kDefaultElementsLimit = 5000;
+    static const int kDefaultElementsLimit = 2000;
 
     // The root directory and the current file, stored by collections that replay recorded
     // bodies later so that paths and messages refer to the right files.

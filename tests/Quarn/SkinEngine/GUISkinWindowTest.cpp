@@ -386,7 +386,7 @@ TEST_F(SkinWindow, AnUnknownIdFailsTheLoadOnceAndLeavesTheWindowEmpty)
 
 TEST_F(SkinWindow, ThousandsOfSiblingsAreLaidOutInOrderAndComeDownWithTheSkin)
 {
-    const int count = 3000;
+    const int count = CSkinParser::kDefaultElementsLimit - 2;
     std::string body = "<COLUMN spacing=\"1\" h_align=\"left\">";
     for (int i = 0; i < count; ++i)
         body += i % 2 == 0 ? "<IMAGE image=\"red.png\"/>" : "<IMAGE image=\"blue.png\" h_align=\"right\"/>";
@@ -429,7 +429,7 @@ TEST_F(SkinWindow, ASkinNestedTooDeepOrWithTooManyElementsIsRefusedWithTheReason
         const char* reason;
     } cases[] = {
         {deep, "COLUMN: elements nested more than 512 levels deep; skipped with their content"},
-        {many, "IMAGE: the skin has more than 5000 elements, replays included; the rest is skipped"},
+        {many, "IMAGE: the skin has more than 2000 elements, replays included; the rest is skipped"},
     };
     for (const auto& c : cases)
     {
