@@ -88,8 +88,9 @@ runs_of() {
 }
 # The skin and model targets take inputs up to 1 MB and a per-input limit that their bounded
 # work fits with room to spare (the worst skin the parser's budgets allow, 2,000 elements nested
-# 510 deep, takes about 6 s in the window target on a busy machine; runaway skins took minutes):
-# a skin that runs away fails the check as a crash does. Their seeds include skins that ask for as much as their size allows, made here
+# 510 deep, takes about 3 s in the window target on a quiet machine and two to three times that
+# on a busy one; runaway skins took minutes): a skin that runs away fails the check as a crash
+# does. Their seeds include skins that ask for as much as their size allows, made here
 # rather than kept in the repository.
 skin_target() {
   case "$1" in
