@@ -5,7 +5,10 @@
 // Figures: the skin's load (parse, build, first draw) in a fresh process and again with the
 // process's caches filled, a full redraw, the GUI thread's share of a core while the editor sits
 // open and an audio thread renders in real time, and the audio thread's render cost with the
-// editor open beside an instance whose editor is closed.
+// editor open beside an instance whose editor is closed. Then skins that ask for as much work as
+// their size allows (deep nesting, thousands of siblings, templates and REPEATs that multiply),
+// named by the editor's saved state as a user's would be: the time until the editor is open
+// (with the skin, or refused and back on the default skin) and the memory that took.
 
 #include <atomic>
 #include <chrono>
@@ -18,14 +21,20 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "HostPluginLibrary/Effects/EffectType.h"
 #include "HostPluginLibrary/Processes/ProcessGroup.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
+#include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/SkinEngine/SkinParser.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
+#include "tests/ScratchFolder.h"
 
 namespace QuarnBench {
 namespace {
@@ -421,11 +430,124 @@ void PairEditorOpenWithClosed(benchmark::State& state)
     SetRatio(state, openSeconds, closedSeconds);
 }
 
+// Skins of 1 MB or less that ask for as much work as they can: what a skin may ask is bounded by
+// the parser's element budget and nesting limit, so the worst are those just inside them, and
+// those far beyond are refused.
+struct CHostileSkin
+{
+    const char* key;
+    const char* label;
+    std::function<std::string()> body;  // inside SKIN
+};
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string out;
+    out.reserve(text.size() * size_t(count));
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+const std::vector<CHostileSkin>& HostileSkins()
+{
+    // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
+    const int most = Quarn::SkinEngine::CSkinParser::kDefaultElementsLimit - 2;
+    const int deepest = Quarn::SkinEngine::CSkinParser::kMaxElementDepth - 2;
+    static const std::vector<CHostileSkin> skins = {
+        {"skin_nested", "60,000 nested COLUMNs around a TEXT (1 MB), refused",
+         [] { return Repeated("<COLUMN>", 60000) + "<TEXT value=\"x\"/>" + Repeated("</COLUMN>", 60000); }},
+        {"skin_siblings", "60,000 TEXTs in one COLUMN (1 MB), refused",
+         [] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", 60000) + "</COLUMN>"; }},
+        {"skin_most_siblings", "as many TEXTs in one COLUMN as the budget allows",
+         [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }},
+        {"skin_deepest_siblings", "as many TEXTs as the budget allows, nested as deep as allowed",
+         [most, deepest] {
+             return Repeated("<COLUMN>", deepest) + Repeated("<TEXT value=\"x\"/>", most - deepest) +
+                    Repeated("</COLUMN>", deepest);
+         }},
+        {"skin_template", "a TEMPLATE that instantiates itself twice (70 bytes), refused",
+         [] { return std::string("<TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/>"); }},
+        {"skin_repeats", "four nested REPEATs of 9999 (120 bytes), refused",
+         [] { return Repeated("<REPEAT count=\"9999\">", 4) + "<TEXT/>" + Repeated("</REPEAT>", 4); }},
+    };
+    return skins;
+}
+
+long ResidentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// In a fresh process: the editor's state names the skin, then the editor opens as the host opens
+// it. Prints the milliseconds and the peak memory above the process's before the opening, in MB.
+int HostileSkinChild(const CHostileSkin& skin)
+{
+    const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-skin");
+    const std::string path = folder + "/hostile.xml";
+    {
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr)
+            return 1;
+        const std::string text = "<SKIN>" + skin.body() + "</SKIN>";
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0 || !written)
+            return 1;
+    }
+    CInstance instance;
+    CEditorWindow window;
+    if (!instance.IsValid())
+        return 1;
+    Quarn::Serialization::CXmlDataObject state("GUI", Quarn::Serialization::XmlLayoutElements);
+    state.WriteBool("useDefault", false);
+    state.WriteString("skinFile", path.c_str());
+    if (!instance.GetEditor()->DeSerialize(state))
+        return 1;
+    const long before = ResidentKilobytes();
+    const CClock::time_point start = CClock::now();
+    // A refused skin puts a message up and the editor opens on the default skin instead.
+    window.Open(*instance.GetEditor());
+    window.Draw();
+    const double ms = 1e3 * Seconds(start, CClock::now());
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
+    return 0;
+}
+
+// Field 0 of the child's output is the time, field 1 the memory.
+void HostileSkin(benchmark::State& state, const CHostileSkin& skin, int field)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const std::string printed = RunChild(skin.key);
+        double figures[2] = {0.0, 0.0};
+        if (std::sscanf(printed.c_str(), "%lf %lf", &figures[0], &figures[1]) != 2)
+        {
+            state.SkipWithError("the editor did not open in a fresh process");
+            return;
+        }
+        state.SetIterationTime(figures[0] * 1e-3);
+        total += figures[field];
+    }
+    SetFigure(state, total / double(state.iterations()));
+}
+
 struct CRegistration
 {
     CRegistration()
     {
         RegisterChild("editor_cold_load", ColdLoadChild);
+        for (const CHostileSkin& skin : HostileSkins())
+            RegisterChild(skin.key, [&skin] { return HostileSkinChild(skin); });
         RegisterLast(Register);
     }
     static void Register()
@@ -439,6 +561,19 @@ struct CRegistration
         RegisterFigure(53, "editor_idle_cpu", "open editor, audio rendering: GUI thread CPU / wall", "%", 2.0, true, 3,
                        [](benchmark::State& s) { IdleEditor(s); });
         RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
+        // Within a second of the GUI thread and 150 MB, whatever the skin asks.
+        int rank = 54;
+        for (const CHostileSkin& skin : HostileSkins())
+        {
+            const std::string time = std::string("editor_") + skin.key + "_time";
+            const std::string timeLabel = std::string(skin.label) + ": editor open";
+            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
+            const std::string memory = std::string("editor_") + skin.key + "_memory";
+            const std::string memoryLabel = std::string(skin.label) + ": peak memory";
+            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+        }
     }
 } registration;
 

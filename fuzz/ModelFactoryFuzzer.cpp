@@ -15,7 +15,9 @@ using namespace Quarn::SkinEngine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 8192)
+    // Skins of any size a user may pick: the parser's budgets, not the input's length, bound
+    // the work.
+    if (size > (1 << 20))
         return -1;
     const std::string path = QuarnFuzz::WriteSkinFiles(data, size, "model.model");
     if (path.empty())
@@ -25,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuarnTest::CManualTimerProvider timer(clock);
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
-    parser.SetElementsLimit(20000);
     CSkinModel model(&timer, nullptr, &log);
     for (bool prePass : {true, false})
     {

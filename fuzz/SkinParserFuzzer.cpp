@@ -76,7 +76,9 @@ const std::string& Folder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 8192)
+    // Skins of any size a user may pick: the parser's budgets, not the input's length, bound
+    // the work.
+    if (size > (1 << 20))
         return -1;
     const std::string path = Folder() + "/skin.xml";
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -88,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
     parser.SetRootElement("SKIN");
-    parser.SetElementsLimit(20000);
     for (const char* name : {"SKIN", "IMAGE", "ROW", "COLUMN", "IMAGE_PARAM_KNOB"})
         parser.AddBeginElementHandler(name, new CBegin(&parser, false));
     CBegin* collection = new CBegin(&parser, true);

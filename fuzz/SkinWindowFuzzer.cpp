@@ -16,7 +16,9 @@ using namespace Quarn::SkinEngine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 8192)
+    // Skins of any size a user may pick: the parser's budgets, not the input's length, bound
+    // the work.
+    if (size > (1 << 20))
         return -1;
     const id content = QuarnFuzz::HeadlessContent(QUARN_FUZZ_IMAGES);
     const std::string path = QuarnFuzz::WriteSkinFiles(data, size, "skin.xml");

@@ -86,13 +86,49 @@ runs_of() {
     *) echo 2000 ;;
   esac
 }
+# The skin and model targets take inputs up to 1 MB and a per-input limit that their bounded
+# work fits with room to spare (the worst skin the parser's budgets allow, 2,000 elements nested
+# 510 deep, takes about 3 s in the window target on a quiet machine and two to three times that
+# on a busy one; runaway skins took minutes): a skin that runs away fails the check as a crash
+# does. Their seeds include skins that ask for as much as their size allows, made here
+# rather than kept in the repository.
+skin_target() {
+  case "$1" in
+    SkinParserFuzzer | ModelFactoryFuzzer | SkinWindowFuzzer) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+hostile_seeds() {
+  local dir=$1 i
+  mkdir -p "$dir"
+  {
+    printf '<SKIN>'
+    for ((i = 0; i < 30000; i++)); do printf '<COLUMN>'; done
+    printf '<TEXT value="x"/>'
+    for ((i = 0; i < 30000; i++)); do printf '</COLUMN>'; done
+    printf '</SKIN>'
+  } >"$dir/nested.xml"
+  {
+    printf '<SKIN><COLUMN>'
+    for ((i = 0; i < 30000; i++)); do printf '<TEXT value="x"/>'; done
+    printf '</COLUMN></SKIN>'
+  } >"$dir/siblings.xml"
+  printf '<SKIN><TEMPLATE id="T"><T/><T/></TEMPLATE><T/></SKIN>' >"$dir/template.xml"
+  printf '<SKIN><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><TEXT/></REPEAT></REPEAT></REPEAT></REPEAT></SKIN>' >"$dir/repeats.xml"
+}
 pids=()
 for target in "${targets[@]}"; do
   read -r -a dirs <<<"$(seeds "$target")"
   scratch="$build/check/$target"
   rm -rf "$scratch"
   mkdir -p "$scratch"
-  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
+  limits=(-max_len=4096 -timeout=60)
+  if skin_target "$target"; then
+    hostile_seeds "$build/check/$target-hostile"
+    dirs+=("$build/check/$target-hostile")
+    limits=(-max_len=1048576 -timeout=20)
+  fi
+  "$build/fuzz/$target" -seed=1 -runs="$(runs_of "$target")" "${limits[@]}" -rss_limit_mb=2048 \
     -artifact_prefix="$scratch/" "$scratch" "${dirs[@]}" >"$scratch/log" 2>&1 &
   pids+=($!)
 done

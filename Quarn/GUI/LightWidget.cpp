@@ -84,7 +84,7 @@ CLightWidget::~CLightWidget()
         {
             (*it)->Detach();
             delete *it;
-            p->children.erase(it);
+            p->EraseHolder(this, it);
         }
         parent = nullptr;
     }
@@ -349,7 +349,7 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned)
         (*it)->Set(child, owned);
         return;
     }
-    children.push_back(new CHolder(child, owned));
+    AppendHolder(new CHolder(child, owned));
     InvalidateRectangle(RectangleOf(*child));
 }
 
@@ -362,7 +362,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     CHolder* holder = *it;
     const bool owned = holder->IsOwned();
     holder->Detach();
-    children.erase(it);
+    EraseHolder(child, it);
     child->SetParent(nullptr, true);
     InvalidateRectangle(RectangleOf(*child));
     delete holder;
@@ -373,6 +373,7 @@ void CLightWidget::RemoveAllChildren()
 {
     std::list<CHolder*> doomed;
     doomed.swap(children);
+    childPositions.clear();
     for (CHolder* holder : doomed)
     {
         ILightWidget* child = holder->Get();
@@ -433,10 +434,20 @@ void CLightWidget::DisconnectGraphics()
 
 std::list<CLightWidget::CHolder*>::iterator CLightWidget::Find(ILightWidget* child)
 {
-    for (auto it = children.begin(); it != children.end(); ++it)
-        if ((*it)->Get() == child)
-            return it;
-    return children.end();
+    const auto found = childPositions.find(child);
+    return found != childPositions.end() ? found->second : children.end();
+}
+
+void CLightWidget::AppendHolder(CHolder* holder)
+{
+    children.push_back(holder);
+    childPositions[holder->Get()] = std::prev(children.end());
+}
+
+void CLightWidget::EraseHolder(ILightWidget* child, std::list<CHolder*>::iterator it)
+{
+    childPositions.erase(child);
+    children.erase(it);
 }
 
 void CLightWidget::Forget(ILightWidget* widget)

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <memory>
+#include <unordered_map>
 
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
@@ -248,6 +249,9 @@ private:
     friend class CRecursiveGraphics;
 
     std::list<CHolder*>::iterator Find(ILightWidget* child);
+    // The list and its index change together.
+    void AppendHolder(CHolder* holder);
+    void EraseHolder(ILightWidget* child, std::list<CHolder*>::iterator it);
     // Tells the input manager that the widget and its subtree leave the tree.
     void Forget(ILightWidget* widget);
     // A child leaves without touching the parent (the parent is being destroyed or is removing
@@ -257,6 +261,9 @@ private:
     void OnResize() { Invalidate(); }
 
     std::list<CHolder*> children;  // holders owned
+    // Where each child sits in the list: a skin may give one widget tens of thousands of
+    // children, and a walk of the list on every addition or removal would cost their square.
+    std::unordered_map<ILightWidget*, std::list<CHolder*>::iterator> childPositions;
     bool visible;
     bool enabled;
     bool mouseSensitive;

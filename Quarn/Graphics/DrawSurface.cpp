@@ -446,16 +446,29 @@ IDrawSurface* CreateDrawSurface(CGContextRef context)
     return new CDrawSurface(context);
 }
 
+namespace {
+
+// A surface to measure on, one per thread, kept: a skin measures every text it builds several
+// times, and a new surface each time cost more than the measuring.
+struct CMeasuringSurface
+{
+    CMeasuringSurface() : bitmap(new CDIBBitmap(C2DSize(2, 2), 32)), surface(bitmap->GetDrawSurface(0)) {}
+    // The surface goes before the bitmap whose pixels it draws on.
+    ~CMeasuringSurface() { surface.reset(); }
+
+    std::unique_ptr<CDIBBitmap> bitmap;
+    std::unique_ptr<IDrawSurface> surface;
+};
+
+}  // namespace
+
 C2DSize GetTextExtent(const char* text, const CTextFormat& format, int maxWidth, const IFont* font,
                       IDrawSurface* surface)
 {
-    std::unique_ptr<CDIBBitmap> bitmap;
-    std::unique_ptr<IDrawSurface> temporary;
     if (surface == nullptr)
     {
-        bitmap.reset(new CDIBBitmap(C2DSize(2, 2), 32));
-        temporary.reset(bitmap->GetDrawSurface(0));
-        surface = temporary.get();
+        thread_local CMeasuringSurface measuring;
+        surface = measuring.surface.get();
         if (surface == nullptr)
             return C2DSize(0, 0);
     }
@@ -464,8 +477,6 @@ C2DSize GetTextExtent(const char* text, const CTextFormat& format, int maxWidth,
         surface->SetFont(*font);
     const C2DSize size = surface->GetTextExtent(text, format, maxWidth);
     surface->RestoreState();
-    // The surface goes before the bitmap whose pixels it draws on.
-    temporary.reset();
     return size;
 }
 

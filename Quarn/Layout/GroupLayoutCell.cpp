@@ -49,6 +49,7 @@ CGroupLayoutCell::~CGroupLayoutCell()
     autoUpdate = false;
     CEntries doomed;
     doomed.swap(children);
+    positions.clear();
     insertCursor = children.end();
     for (CEntry* entry : doomed)
         ReleaseEntry(entry, true);
@@ -56,10 +57,36 @@ CGroupLayoutCell::~CGroupLayoutCell()
 
 CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Find(ILayoutCell* child)
 {
-    for (auto it = children.begin(); it != children.end(); ++it)
-        if ((*it)->child == child)
-            return it;
-    return children.end();
+    const auto found = positions.find(child);
+    return found != positions.end() ? found->second : children.end();
+}
+
+bool CGroupLayoutCell::Holds(const ILayoutCell* child, const CEntry* entry) const
+{
+    const auto found = positions.find(child);
+    return found != positions.end() && *found->second == entry;
+}
+
+std::vector<std::pair<CGroupLayoutCell::CEntry*, ILayoutCell*>> CGroupLayoutCell::Snapshot() const
+{
+    std::vector<std::pair<CEntry*, ILayoutCell*>> entries;
+    entries.reserve(children.size());
+    for (CEntry* entry : children)
+        entries.emplace_back(entry, entry->child);
+    return entries;
+}
+
+CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Insert(CEntries::iterator before, CEntry* entry)
+{
+    const auto it = children.insert(before, entry);
+    positions[entry->child] = it;
+    return it;
+}
+
+void CGroupLayoutCell::Erase(CEntries::iterator it)
+{
+    positions.erase((*it)->child);
+    children.erase(it);
 }
 
 ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const CLayoutOptions& options, bool owned)
@@ -70,13 +97,13 @@ ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const CLayoutOpti
     if (child->HasParent())
         child->DetachFromParent();
     CEntry* entry = new CEntry{child, options, owned};
-    insertCursor = children.insert(insertCursor, entry);
+    insertCursor = Insert(insertCursor, entry);
     child->SetParent(this);
     Relayout();
     // The list may have changed while the tree was laid out: find the new entry again.
-    auto it = std::find(children.begin(), children.end(), entry);
-    if (it == children.end())
+    if (!Holds(child, entry))
         return nullptr;
+    const auto it = Find(child);
     entry->options.GetChangedEvent().AddListener(relayoutCommand);
     insertCursor = std::next(it);
     return &entry->options;
@@ -91,7 +118,7 @@ void CGroupLayoutCell::RemoveChild(ILayoutCell* child, bool deleteIfOwned)
         return;
     }
     CEntry* entry = *it;
-    children.erase(it);
+    Erase(it);
     insertCursor = children.end();
     ReleaseEntry(entry, deleteIfOwned);
     Relayout();
@@ -104,7 +131,7 @@ void CGroupLayoutCell::Unlink(ILayoutCell* child)
     if (it == children.end())
         return;
     CEntry* entry = *it;
-    children.erase(it);
+    Erase(it);
     insertCursor = children.end();
     ReleaseEntry(entry, false);
 }
@@ -133,6 +160,7 @@ void CGroupLayoutCell::RemoveAllChildren()
 {
     CEntries doomed;
     doomed.swap(children);
+    positions.clear();
     insertCursor = children.end();
     for (CEntry* entry : doomed)
     {
@@ -301,10 +329,10 @@ void CGroupLayoutCell::PlaceLine(bool row)
     int along = Sum(Sum(mainOrigin, mainMargin),
                     ContentShift(row ? internalHAlign : internalVAlign, mainExtent, row ? contentSize.width : contentSize.height));
     // A copy: a child's placement may change the list (a widget's listener removing a cell).
-    const CEntries entries = children;
-    for (CEntry* entry : entries)
+    for (const auto& taken : Snapshot())
     {
-        if (std::find(children.begin(), children.end(), entry) == children.end())
+        CEntry* entry = taken.first;
+        if (!Holds(taken.second, entry))
             continue;
         ILayoutCell* child = entry->child;
         if (!IsLaidOut(child))
@@ -330,10 +358,10 @@ void CGroupLayoutCell::PlaceLine(bool row)
 
 void CGroupLayoutCell::PlaceStack()
 {
-    const CEntries entries = children;
-    for (CEntry* entry : entries)
+    for (const auto& taken : Snapshot())
     {
-        if (std::find(children.begin(), children.end(), entry) == children.end())
+        CEntry* entry = taken.first;
+        if (!Holds(taken.second, entry))
             continue;
         ILayoutCell* child = entry->child;
         const Core::C2DSize s = child->GetSize();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Quarn/Layout/BaseGroupLayoutCell.h"
 
@@ -47,12 +50,22 @@ private:
     typedef std::list<CEntry*> CEntries;
 
     CEntries::iterator Find(ILayoutCell* child);
+    // Whether the entry, made for the child, is still in the list (a child's placement may have
+    // changed it). Neither is dereferenced: the entry may be gone.
+    bool Holds(const ILayoutCell* child, const CEntry* entry) const;
+    // The entries with their children, as they are now.
+    std::vector<std::pair<CEntry*, ILayoutCell*>> Snapshot() const;
+    CEntries::iterator Insert(CEntries::iterator before, CEntry* entry);
+    void Erase(CEntries::iterator it);
     void Measure(bool update, const CEntry& entry, int& w, int& h);
     void PlaceLine(bool horizontal);
     void PlaceStack();
     void Distribute(float flexSum);
 
     CEntries children;
+    // Where each child sits in the list: a group may hold tens of thousands of children, and a
+    // walk of the list for each of them would cost their square.
+    std::unordered_map<const ILayoutCell*, CEntries::iterator> positions;
     CEntries::iterator insertCursor;
     int spacing;
     int layoutType;

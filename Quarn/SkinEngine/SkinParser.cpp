@@ -304,6 +304,8 @@ bool CSkinParser::BeginParse()
     templateNesting = 0;
     elementsCount = 0;
     elementsLimitReported = false;
+    depthLimitReported = false;
+    skippedDepth = 0;
     reportedRefusals.clear();
     return initialised;
 }
@@ -332,6 +334,7 @@ void CSkinParser::EndParse()
     inTemplate = false;
     rootDirectory.Empty();
     depth = 0;
+    skippedDepth = 0;
     definitionChain.clear();
     filesBeingRead.clear();
 }
@@ -374,6 +377,10 @@ bool CSkinParser::ParseFile(const char* path)
             // error), and a bound on entity expansions: skins need none beyond the predefined
             // ones, which do not count, and each costs more the longer the expanded text grows.
             reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+            // Skins use no namespaces, and the reader resolves an element's prefix by walking
+            // every element open around it: deeply nested elements would cost their square
+            // before the parser could refuse them. Names are taken as written.
+            reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, false);
             reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
             reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
             xercesc::SecurityManager securityManager;
@@ -495,8 +502,20 @@ bool CSkinParser::StartElement(const char* name, INamedAttributes& attributes)
 {
     if (name == nullptr)
         name = "";
+    if (skippedDepth > 0)
+    {
+        ++skippedDepth;
+        return true;
+    }
     if (elementsCount < INT_MAX)
         ++elementsCount;
+    if (elementsCount > elementsLimit)
+    {
+        ReportElementsLimit(name);
+        skippedDepth = 1;
+        success = false;
+        return false;
+    }
     const bool result = DispatchStart(name, attributes);
     success = success && result;
     return result;
@@ -586,6 +605,8 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
         contentRecorder->RecordElement(name, attributes);
         return true;
     }
+    if (depth >= kMaxElementDepth)
+        return SkipTooDeep(name);
     ++depth;
     const auto handler = beginHandlers.find(name);
     if (handler != beginHandlers.end())
@@ -597,18 +618,36 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
     return true;
 }
 
+void CSkinParser::ReportElementsLimit(const char* what)
+{
+    if (elementsLimitReported)
+        return;
+    elementsLimitReported = true;
+    CCharString message;
+    message.Format("%s: the skin has more than %d elements, replays included; the rest is skipped", what,
+                   elementsLimit);
+    AddMessage(IMessageLog::eError, message);
+}
+
+bool CSkinParser::SkipTooDeep(const char* name)
+{
+    skippedDepth = 1;
+    if (!depthLimitReported)
+    {
+        depthLimitReported = true;
+        CCharString message;
+        message.Format("%s: elements nested more than %d levels deep; skipped with their content", name,
+                       kMaxElementDepth);
+        AddMessage(IMessageLog::eError, message);
+    }
+    return false;
+}
+
 bool CSkinParser::CanReplay(const char* what)
 {
     if (elementsCount > elementsLimit)
     {
-        if (!elementsLimitReported)
-        {
-            elementsLimitReported = true;
-            CCharString message;
-            message.Format("%s: the skin expands to more than %d elements; templates and REPEAT stop expanding", what,
-                           elementsLimit);
-            AddMessage(IMessageLog::eError, message);
-        }
+        ReportElementsLimit(what);
         return false;
     }
     if (depth >= kMaxElementDepth)
@@ -662,6 +701,11 @@ bool CSkinParser::EndElement(const char* name)
 {
     if (name == nullptr)
         name = "";
+    if (skippedDepth > 0)
+    {
+        --skippedDepth;
+        return true;
+    }
     return DispatchEnd(name);
 }
 

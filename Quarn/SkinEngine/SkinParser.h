@@ -42,18 +42,22 @@ public:
 
     // Template instantiations open one inside the other, across all templates.
     static const int kMaxTemplateNesting = 256;
-    // No template or REPEAT body is replayed deeper than this many open elements: a replay
-    // recurses once per level.
-    static const int kMaxElementDepth = 1024;
+    // Elements open one inside the other, replays included. An element deeper is refused with
+    // its whole content: layout and drawing recurse once per level, and every widget added walks
+    // its ancestors. Real skins nest a few tens deep; twice the template nesting, so that
+    // templates nesting each other meet their own limit first.
+    static const int kMaxElementDepth = 512;
     // Files open one inside the other through INCLUDE and INCLUDE_ONCE.
     static const int kMaxIncludeDepth = 64;
     // Copies one REPEAT may make.
     static const int kMaxRepeatCount = 10000;
     // Definitions one element may expand through.
     static const int kMaxDefinitionChain = 256;
-    // Elements one parse may dispatch, replays included, before templates and REPEAT stop
-    // expanding (nested REPEATs and templates multiply).
-    static const int kDefaultElementsLimit = 1000000;
+    // Elements one parse may dispatch, those of the files and those of template and REPEAT
+    // replays alike (nested REPEATs and templates multiply); the elements past it are skipped
+    // and the parse fails. Every element may build a widget, so this bounds the time and memory
+    // a skin can ask of the GUI thread; real skins have a few hundred (the factory skin 350).
+    static const int kDefaultElementsLimit = 2000;
 
     // The root directory and the current file, stored by collections that replay recorded
     // bodies later so that paths and messages refer to the right files.
@@ -149,6 +153,10 @@ private:
     bool InstantiateTemplate(const char* name, IParsedTemplate& root, Containers::INamedAttributes& attributes);
     // Whether a template or REPEAT body may be replayed now; reports why not.
     bool CanReplay(const char* what);
+    // Reported once per parse.
+    void ReportElementsLimit(const char* what);
+    // The element and its content are skipped.
+    bool SkipTooDeep(const char* name);
 
     void ClearHandlers();
     void RemoveBeginElementHandler(const char* name);
@@ -236,6 +244,9 @@ private:
     int elementsLimit = kDefaultElementsLimit;
     int elementsCount = 0;
     bool elementsLimitReported = false;
+    bool depthLimitReported = false;
+    // Elements open inside an element that is skipped, itself included; 0 when none is.
+    int skippedDepth = 0;
     std::string allowedFoldersKey;  // root directory and data folder the resolved ones belong to
     std::vector<std::string> allowedFolders;
     std::unordered_map<std::string, bool> confinementCache;

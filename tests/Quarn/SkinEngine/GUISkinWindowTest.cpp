@@ -384,6 +384,65 @@ TEST_F(SkinWindow, AnUnknownIdFailsTheLoadOnceAndLeavesTheWindowEmpty)
     EXPECT_FALSE(skin->IsCreated());
 }
 
+TEST_F(SkinWindow, ThousandsOfSiblingsAreLaidOutInOrderAndComeDownWithTheSkin)
+{
+    const int count = CSkinParser::kDefaultElementsLimit - 2;
+    std::string body = "<COLUMN spacing=\"1\" h_align=\"left\">";
+    for (int i = 0; i < count; ++i)
+        body += i % 2 == 0 ? "<IMAGE image=\"red.png\"/>" : "<IMAGE image=\"blue.png\" h_align=\"right\"/>";
+    ASSERT_TRUE(Load(body + "</COLUMN>", "width=\"240\" height=\"160\""));
+    ASSERT_EQ(size_t(count), skin->GetData().GetLightWidgets().size());
+    // Each 12-pixel tile one below the other; all in the one column, which is as wide as a tile.
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(C2DPoint(0, 13 * i), LightWidget(size_t(i))->GetPosition()) << i;
+        ASSERT_EQ(C2DSize(20, 12), LightWidget(size_t(i))->GetSize()) << i;
+    }
+    GUI::ILightWidget* column = LightWidget(0)->GetParent();
+    ASSERT_NE(nullptr, column);
+    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(column->NewChildIterator());
+    int n = 0;
+    for (GUI::ILightWidget* child = it->First(); child != nullptr; child = it->Next(), ++n)
+        ASSERT_EQ(LightWidget(size_t(n)), child) << n;
+    EXPECT_EQ(count, n);
+    skin->UnloadSkin();
+    EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+}
+
+TEST_F(SkinWindow, ASkinNestedTooDeepOrWithTooManyElementsIsRefusedWithTheReason)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    const int levels = CSkinParser::kMaxElementDepth + 10;
+    std::string deep;
+    for (int i = 0; i < levels; ++i)
+        deep += "<COLUMN>";
+    deep += "<IMAGE image=\"red.png\"/>";
+    for (int i = 0; i < levels; ++i)
+        deep += "</COLUMN>";
+    std::string many;
+    for (int i = 0; i < CSkinParser::kDefaultElementsLimit; ++i)
+        many += "<IMAGE/>";
+    const struct
+    {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {deep, "COLUMN: elements nested more than 512 levels deep; skipped with their content"},
+        {many, "IMAGE: the skin has more than 2000 elements, replays included; the rest is skipped"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t before = AppKitDriver::ModalRequests().size();
+        EXPECT_FALSE(Load(c.body));
+        EXPECT_FALSE(skin->IsLoaded());
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + 1, reports.size());
+        EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.reason)) << reports.back().informativeText;
+        EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    }
+}
+
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
 {
     ISkinModelExposure* registry = skin->PreParseSkin(Write("pre.xml", "<SKIN/>").c_str());

@@ -208,9 +208,70 @@ TEST_F(SkinParserFixture, NestedRepeatsMultiplyAndAreBoundedAsAWhole)
     for (int i = 0; i < 6; ++i)
         body = "<REPEAT count='100'>" + body + "</REPEAT>";
     EXPECT_FALSE(ParseSkin(body));
-    EXPECT_EQ((Events{"REPEAT: the skin expands to more than 5000 elements; templates and REPEAT stop expanding"}),
+    EXPECT_EQ((Events{"IMAGE: the skin has more than 5000 elements, replays included; the rest is skipped"}),
               Messages(0));
-    EXPECT_LT(events.size(), size_t(20000));
+    EXPECT_LT(events.size(), size_t(10000));
+}
+
+TEST_F(SkinParserFixture, TheElementsBudgetCountsTheFilesElementsAndSkipsThoseBeyondIt)
+{
+    parser.SetElementsLimit(100);
+    std::string body;
+    for (int i = 0; i < 150; ++i)
+        body += "<ROW><IMAGE/></ROW>";
+    EXPECT_FALSE(ParseSkin(body));
+    EXPECT_EQ((Events{"IMAGE: the skin has more than 100 elements, replays included; the rest is skipped"}),
+              Messages(0));
+    // SKIN and 49 whole rows, then the start of the 50th row, whose image is the 101st element;
+    // every end of an element that started still comes.
+    Events expected;
+    for (int i = 0; i < 49; ++i)
+        expected.insert(expected.end(), {"+ROW", "+IMAGE", "-IMAGE", "-ROW"});
+    expected.insert(expected.end(), {"+ROW", "-ROW"});
+    EXPECT_EQ(expected, Body());
+    EXPECT_EQ("-SKIN", events.back());
+
+    // A template's replays count as well; the budget holds for one parse.
+    log.Clear();
+    events.clear();
+    EXPECT_TRUE(ParseSkin("<TEMPLATE id='T'><IMAGE/><IMAGE/></TEMPLATE><T/><T/>"));
+    EXPECT_EQ(8u, Body().size());
+    log.Clear();
+    events.clear();
+    EXPECT_FALSE(ParseSkin("<TEMPLATE id='T'><REPEAT count='30'><IMAGE/></REPEAT></TEMPLATE><T/><T/><T/><T/>"));
+    EXPECT_EQ(1, log.GetMessagesCount(0));
+    EXPECT_LE(Body().size(), size_t(2 * 100));
+}
+
+TEST_F(SkinParserFixture, ElementsNestedPastTheLimitAreSkippedWithTheirContent)
+{
+    const int limit = CSkinParser::kMaxElementDepth;
+    std::string body;
+    for (int i = 0; i < limit + 50; ++i)
+        body += "<COLUMN>";
+    body += "<IMAGE id='deep'/>";
+    for (int i = 0; i < limit + 50; ++i)
+        body += "</COLUMN>";
+    EXPECT_FALSE(ParseSkin(body + "<IMAGE id='after'/>"));
+    EXPECT_EQ((Events{"COLUMN: elements nested more than 512 levels deep; skipped with their content"}),
+              Messages(0));
+    // SKIN is the first level: the columns below it take the other 511, every one closed again;
+    // nothing deeper reaches a handler, and what follows the deep part is read as usual.
+    Events expected(size_t(limit - 1), "+COLUMN");
+    expected.insert(expected.end(), size_t(limit - 1), "-COLUMN");
+    expected.insert(expected.end(), {"+IMAGE id=after", "-IMAGE"});
+    EXPECT_EQ(expected, Body());
+
+    // Template replays are elements like the others: a template nesting itself through a
+    // column stops at the same depth, before the 256 instantiations of its recursion limit.
+    log.Clear();
+    events.clear();
+    EXPECT_FALSE(ParseSkin("<TEMPLATE id='T'><COLUMN><T/></COLUMN></TEMPLATE><T/><IMAGE/>"));
+    ASSERT_EQ(1, log.GetMessagesCount(0));
+    EXPECT_EQ("COLUMN: elements nested more than 512 levels deep; skipped with their content", Messages(0)[0]);
+    const Events all = Body();
+    EXPECT_EQ((Events{"+IMAGE", "-IMAGE"}), Events(all.end() - 2, all.end()));
+    EXPECT_LT(all.size(), size_t(2 * limit));
 }
 
 TEST_F(SkinParserFixture, TemplatesReplayWithTheirContent)
