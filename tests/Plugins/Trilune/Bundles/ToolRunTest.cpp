@@ -103,11 +103,12 @@ TEST_F(TriluneTool, PresetsAndStateFilesRoundTrip)
 }
 
 // A state naming a skin whose window no host could show: the tool's picture is the editor with
-// the global (default) skin at its own size, and the bad skin's report names its size once. One
+// the global (default) skin at its own size, and the bad skin's report names the fault once. One
 // row per test: the long columns take a while under the sanitizers.
 struct SOversizedSkin
 {
-    int texts;  // a column of that many 15-pixel texts; 0: the SKIN's own size
+    int texts;  // a column of that many texts; 0: the SKIN's own size
+    int height;  // of each text
     const char* message;
 };
 
@@ -130,7 +131,8 @@ TEST_P(TriluneToolOversizedSkin, FallsBackToAWorkingEditorWithTheMessageOnce)
     {
         skin = "<SKIN><COLUMN>";
         for (int i = 0; i < GetParam().texts; ++i)
-            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"15\"/>";
+            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"" +
+                    std::to_string(GetParam().height) + "\"/>";
         skin += "</COLUMN></SKIN>";
     }
     std::ofstream(folder / "big.xml") << skin;
@@ -163,9 +165,9 @@ TEST_P(TriluneToolOversizedSkin, FallsBackToAWorkingEditorWithTheMessageOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TriluneToolOversizedSkin,
-                         ::testing::Values(SOversizedSkin{3000, "The skin's window is 8 x 45000 pixels"},
-                                           SOversizedSkin{10000, "The skin's window is 8 x 150000 pixels"},
-                                           SOversizedSkin{0, "SKIN \"width\" of 2147483647 is out of range"}),
+                         ::testing::Values(SOversizedSkin{1000, 45, "The skin's window is 8 x 45000 pixels"},
+                                           SOversizedSkin{10000, 15, "the skin has more than 2000 elements"},
+                                           SOversizedSkin{0, 0, "SKIN \"width\" of 2147483647 is out of range"}),
                          [](const ::testing::TestParamInfo<SOversizedSkin>& info) {
                              return info.param.texts > 0 ? "Column" + std::to_string(info.param.texts) + "Texts"
                                                          : std::string("MaximalSkinSize");

@@ -133,7 +133,7 @@ TEST_F(Editor, OversizedPresetSkinsFallBackToTheGlobalSkin)
     const auto column = [](int texts) {
         std::string skin = "<SKIN><COLUMN>";
         for (int i = 0; i < texts; ++i)
-            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"15\"/>";
+            skin += "<TEXT text=\"" + std::to_string(i) + "\" width=\"8\" height=\"45\"/>";
         return skin + "</COLUMN></SKIN>";
     };
     struct SCase
@@ -142,7 +142,7 @@ TEST_F(Editor, OversizedPresetSkinsFallBackToTheGlobalSkin)
         const char* message;
     };
     const SCase cases[] = {
-        {column(3000), "The skin's window is 8 x 45000 pixels"},
+        {column(1000), "The skin's window is 8 x 45000 pixels"},
         {"<SKIN width=\"2147483647\" height=\"2147483647\"/>", "SKIN \"width\" of 2147483647 is out of range"},
     };
     for (const SCase& c : cases)
