@@ -74,7 +74,8 @@ COSXThreadInvoker::CallbackStruct* TakeCallback(id self)
     return static_cast<COSXThreadInvoker::CallbackStruct*>(value);
 }
 
-void OnCallback(id self, SEL)
+// Sent by performSelector:onThread:withObject:waitUntilDone:, which passes its object (nil here).
+void OnCallback(id self, SEL, id)
 {
     void* value = nullptr;
     object_getInstanceVariable(self, callbackMember, &value);
@@ -99,7 +100,7 @@ void CallbackDealloc(id self, SEL selector)
 Class COSXThreadInvoker::GetCallbackClass()
 {
     static const OSXNative::CMethodDescription methods[] = {
-        {"OnCallback", reinterpret_cast<IMP>(&OnCallback), "v@:"},
+        {"OnCallback", reinterpret_cast<IMP>(&OnCallback), "v@:@"},
         {"dealloc", reinterpret_cast<IMP>(&CallbackDealloc), "v@:"},
     };
     static const OSXNative::CIvarDescription ivars[] = {{callbackMember, "^{CallbackStruct=}"}};
