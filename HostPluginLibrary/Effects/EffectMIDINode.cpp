@@ -309,9 +309,11 @@ int32_t CEffectMIDIOtherBufferedNode::SetBufferSize(int32_t value)
     {
         return kRefused;
     }
-    bufferSize = value < 0 ? 0 : (value > targetCapacity ? targetCapacity : value);
-    client->SetInputNodeBufferSize(nodeIndex, bufferSize);
-    return 0;
+    const int32_t size = value < 0 ? 0 : (value > targetCapacity ? targetCapacity : value);
+    const int32_t result = client->SetInputNodeBufferSize(nodeIndex, size);
+    if (result == 0)
+        bufferSize = size;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

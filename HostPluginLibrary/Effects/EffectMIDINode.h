@@ -110,8 +110,8 @@ public:
     const SHostMIDIInputRecord* GetHostRecord() const;
     // Takes the channels whose messages the host delivers to the node: -9145 unless the
     // connection's interface version is above 1 and the node is open and of kind 0; the host's
-    // result otherwise (the node keeps the mask either way, so that an owner comparing it with the
-    // host's wish asks only once).
+    // result otherwise (the node keeps the mask whatever the host answers, so that an owner
+    // comparing it with the host's wish asks the host only once).
     int32_t SetChannelMask(int32_t mask);
     // Asks the host to deliver the block's events; once per block, before reading them.
     int32_t ReadEvents(int32_t a, int32_t b);

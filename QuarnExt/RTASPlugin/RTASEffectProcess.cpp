@@ -321,8 +321,11 @@ void CRTASEffectProcess::ProcessMIDIInput(int32_t n)
     {
         if (host->fChannelMask != midiInputNode->GetChannelMask())
             midiInputNode->SetChannelMask(host->fChannelMask);
-        if (host->fBufferSize != midiInputNode->GetBufferSize())
+        if (host->fBufferSize != midiInputNode->GetBufferSize() && host->fBufferSize != hostMIDIBufferSize)
+        {
+            hostMIDIBufferSize = host->fBufferSize;
             midiInputNode->SetBufferSize(host->fBufferSize);
+        }
     }
     if (midiInputNode->ReadEvents(0, n) != 0)
         return;

@@ -130,6 +130,9 @@ private:
     float zeroSample;
     float dummySample;
     std::unique_ptr<CEffectMIDIOtherBufferedNode> midiInputNode;
+    // The buffer size the host last asked the input node for: a size the node cannot take (more
+    // than its buffer holds, or refused) is asked for once, not again in every block.
+    int32_t hostMIDIBufferSize = INT32_MIN;
     std::unique_ptr<CEffectMIDIRTASBufferedOutputNode> midiOutputNode;
     bool midiOpen;
     unsigned char midiEvents[kMIDIEvents * 16];
