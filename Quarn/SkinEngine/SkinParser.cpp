@@ -148,6 +148,7 @@ CSkinParser::~CSkinParser()
     ClearFileCache();
     ClearHandlers();
     instanceStack.clear();
+    instanceSkippedDepths.clear();
     contentRecorder.reset();
 }
 
@@ -314,6 +315,7 @@ void CSkinParser::EndParse()
 {
     // Paused instantiations replay templates that are about to go.
     instanceStack.clear();
+    instanceSkippedDepths.clear();
     contentRecorder.reset();
     recordedAttributes = nullptr;
     recordingDepth = 0;
@@ -668,19 +670,19 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& root, I
         message.Append(name);
         message.Append(" has been recursively instantiated more than 256 times.");
         AddMessage(IMessageLog::eWarning, message);
-        instanceStack.emplace_back(nullptr);
+        PushInstance(nullptr);
         return false;
     }
     if (templateNesting >= kMaxTemplateNesting)
     {
         AddMessage(IMessageLog::eError,
                    PathMessage(name, ": templates nested more than 256 levels deep; not instantiated"));
-        instanceStack.emplace_back(nullptr);
+        PushInstance(nullptr);
         return false;
     }
     if (!CanReplay(name))
     {
-        instanceStack.emplace_back(nullptr);
+        PushInstance(nullptr);
         return false;
     }
     // The replayed elements are elements of their own, not links of this one's definitions.
@@ -693,15 +695,23 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& root, I
     --depth;
     definitionChain.swap(savedChain);
     PopLocalVariables();
-    instanceStack.emplace_back(instance);
+    PushInstance(instance);
     return true;
+}
+
+void CSkinParser::PushInstance(IParsedTemplateInstance* instance)
+{
+    instanceStack.emplace_back(instance);
+    instanceSkippedDepths.push_back(skippedDepth);
 }
 
 bool CSkinParser::EndElement(const char* name)
 {
     if (name == nullptr)
         name = "";
-    if (skippedDepth > 0)
+    // A template's replay that paused inside a skipped element left the skip open: the template
+    // element's own end, back at that depth, still resumes the replay, which closes the skip.
+    if (skippedDepth > 0 && (instanceSkippedDepths.empty() || skippedDepth != instanceSkippedDepths.back()))
     {
         --skippedDepth;
         return true;
@@ -747,6 +757,7 @@ bool CSkinParser::DispatchEnd(const char* name)
         {
             std::unique_ptr<IParsedTemplateInstance> instance(std::move(instanceStack.back()));
             instanceStack.pop_back();
+            instanceSkippedDepths.pop_back();
             if (instance != nullptr)
             {
                 std::vector<CCharString> savedChain;

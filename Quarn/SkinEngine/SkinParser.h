@@ -151,6 +151,7 @@ private:
     bool DispatchStart(const char* name, Containers::INamedAttributes& attributes);
     bool DispatchEnd(const char* name);
     bool InstantiateTemplate(const char* name, IParsedTemplate& root, Containers::INamedAttributes& attributes);
+    void PushInstance(IParsedTemplateInstance* instance);
     // Whether a template or REPEAT body may be replayed now; reports why not.
     bool CanReplay(const char* what);
     // Reported once per parse.
@@ -232,6 +233,9 @@ private:
     Core::CCharString rootDirectory;
     std::set<Core::CCharString> includedOnce;
     std::vector<std::unique_ptr<IParsedTemplateInstance>> instanceStack;
+    // For each paused instantiation, how deep its replay was inside a skipped element when it
+    // paused: the template element's own end then resumes it from inside the skip.
+    std::vector<int> instanceSkippedDepths;
     std::vector<CLocalVariable> localVariables;
     int depth = 0;
     CPublicState publicState;

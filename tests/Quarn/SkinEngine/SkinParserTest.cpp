@@ -272,6 +272,17 @@ TEST_F(SkinParserFixture, ElementsNestedPastTheLimitAreSkippedWithTheirContent)
     const Events all = Body();
     EXPECT_EQ((Events{"+IMAGE", "-IMAGE"}), Events(all.end() - 2, all.end()));
     EXPECT_LT(all.size(), size_t(2 * limit));
+
+    // An inner template whose column around its content placeholder is the first element refused:
+    // its content, inside the skipped column, is skipped too; its own end still resumes its replay
+    // (which closes the skip), and the outer template's end resumes the outer one, not the inner.
+    log.Clear();
+    events.clear();
+    parser.SetElementsLimit(10);
+    EXPECT_FALSE(ParseSkin("<TEMPLATE id='O'><ROW><TEMPLATE_INNER_CONTENT/></ROW></TEMPLATE>"
+                           "<TEMPLATE id='I'><COLUMN><TEMPLATE_INNER_CONTENT/></COLUMN></TEMPLATE>"
+                           "<O><I><IMAGE id='inside'/></I></O>"));
+    EXPECT_EQ((Events{"+ROW", "-ROW"}), Body());
 }
 
 TEST_F(SkinParserFixture, TemplatesReplayWithTheirContent)
