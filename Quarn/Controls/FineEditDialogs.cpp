@@ -48,8 +48,8 @@ bool CFineEditDialogBase::CreateNative(void* parentWindow)
 {
     if (!CreatePanel(parentWindow))
         return false;
-    // Made visible from the start: it is on screen now.
-    if (IsVisible())
+    // Made visible from the start: it is on screen now (unless its content could not be built).
+    if (IsCreated() && IsVisible())
         TakeKeyboard();
     return IsCreated();
 }

@@ -162,15 +162,18 @@ void CParamTextControl::SetValue(const char* typed)
     // A typed "nan" is no number: it would reach the parameter unclamped.
     if (read > 0 && !std::isnan(number))
     {
-        // A typed "-0" is zero, one zero with no sign.
-        float value = number == 0.0 ? 0.0f : static_cast<float>(number);
+        // Held in the range before it becomes a float: a typed 1e39 is beyond any float. A typed
+        // "-0", or a negative number too small for a float, is zero, one zero with no sign.
         const IConstParamInfo& info = editableParam->GetInfo();
-        const float min = info.GetMin();
-        const float max = info.GetMax();
-        if (min > value)
-            value = min;
-        if (max < value)
-            value = max;
+        const double min = info.GetMin();
+        const double max = info.GetMax();
+        if (min > number)
+            number = min;
+        if (max < number)
+            number = max;
+        float value = static_cast<float>(number);
+        if (value == 0.0f)
+            value = 0.0f;
         editableParam->SetValue(value);
     }
     NotifyTextChanged();

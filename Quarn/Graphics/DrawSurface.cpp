@@ -467,6 +467,13 @@ C2DSize GetTextExtent(const char* text, const CTextFormat& format, int maxWidth,
 {
     if (surface == nullptr)
     {
+        // Without a font a text measures as on a new surface: the shared one keeps the font that
+        // the last measure on this thread set.
+        if (font == nullptr)
+        {
+            CMeasuringSurface fresh;
+            return fresh.surface != nullptr ? fresh.surface->GetTextExtent(text, format, maxWidth) : C2DSize(0, 0);
+        }
         thread_local CMeasuringSurface measuring;
         surface = measuring.surface.get();
         if (surface == nullptr)

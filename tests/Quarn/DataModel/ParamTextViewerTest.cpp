@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Quarn/DataModel/CaptureTestHelpers.h"
 #include "Quarn/DataModel/DataModelTestHelpers.h"
@@ -169,6 +170,15 @@ TEST(ParamTextControl, ZeroNeverReadsMinusZero)
     {
         field.SetValue(typed);
         EXPECT_EQ(typed[0] == '4' ? "4.000000" : std::string("0.000000"), field.GetValue()) << typed;
+    }
+    EXPECT_FALSE(std::signbit(gain.GetValue()));
+    // Numbers beyond any float, and a negative one too small for a float, are held in the range
+    // before they become floats.
+    const std::pair<const char*, float> beyond[] = {{"1e39", 20.0f}, {"-1e39", -20.0f}, {"-1e-50", 0.0f}};
+    for (const auto& typed : beyond)
+    {
+        field.SetValue(typed.first);
+        EXPECT_EQ(typed.second, gain.GetValue()) << typed.first;
     }
     EXPECT_FALSE(std::signbit(gain.GetValue()));
 }
