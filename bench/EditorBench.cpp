@@ -466,9 +466,9 @@ const std::vector<CHostileSkin>& HostileSkins()
              return Repeated("<COLUMN>", deepest) + Repeated("<TEXT value=\"x\"/>", most - deepest) +
                     Repeated("</COLUMN>", deepest);
          }},
-        {"skin_template", "a TEMPLATE that instantiates itself twice (70 bytes), refused",
+        {"skin_template", "a TEMPLATE that instantiates itself twice (40 bytes), refused",
          [] { return std::string("<TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/>"); }},
-        {"skin_repeats", "four nested REPEATs of 9999 (120 bytes), refused",
+        {"skin_repeats", "four nested REPEATs of 9999 (127 bytes), refused",
          [] { return Repeated("<REPEAT count=\"9999\">", 4) + "<TEXT/>" + Repeated("</REPEAT>", 4); }},
     };
     return skins;

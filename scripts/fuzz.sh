@@ -66,13 +66,6 @@ seeds() {
 }
 targets=(XmlDataObjectFuzzer PluginStateFuzzer GlobalPrefFuzzer FactoryPresetsFuzzer ChunkDataFuzzer FormulaFuzzer ApplyChunkFuzzer SkinParserFuzzer ModelFactoryFuzzer SkinWindowFuzzer SkinWindowStateFuzzer EditorStateFuzzer PresetFileFuzzer)
 
-if [ $# -gt 0 ]; then
-  target=$1
-  shift
-  read -r -a dirs <<<"$(seeds "$target")"
-  mkdir -p "$build/corpus/$target" "$build/findings/$target"
-  exec "$build/fuzz/$target" -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "${dirs[@]}" "$@"
-fi
 
 # The short check, all targets at once: every seed must hold, then a fixed number of new inputs,
 # in a scratch corpus so that the repository's seeds are never changed. A formula compile costs
@@ -116,6 +109,21 @@ hostile_seeds() {
   printf '<SKIN><TEMPLATE id="T"><T/><T/></TEMPLATE><T/></SKIN>' >"$dir/template.xml"
   printf '<SKIN><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><TEXT/></REPEAT></REPEAT></REPEAT></REPEAT></SKIN>' >"$dir/repeats.xml"
 }
+if [ $# -gt 0 ]; then
+  target=$1
+  shift
+  read -r -a dirs <<<"$(seeds "$target")"
+  mkdir -p "$build/corpus/$target" "$build/findings/$target"
+  limits=()
+  if skin_target "$target"; then
+    # The skins and models of any size the skin engine bounds, and its hostile kinds as seeds;
+    # options given after the target still override these.
+    hostile_seeds "$build/corpus/$target-hostile"
+    dirs+=("$build/corpus/$target-hostile")
+    limits=(-max_len=1048576 -timeout=20)
+  fi
+  exec "$build/fuzz/$target" "${limits[@]}" -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "${dirs[@]}" "$@"
+fi
 pids=()
 for target in "${targets[@]}"; do
   read -r -a dirs <<<"$(seeds "$target")"

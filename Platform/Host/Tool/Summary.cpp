@@ -38,7 +38,12 @@ std::string RawValue(const SControlInfo& control)
         return Format("%.6g", control.value);
     }
     const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-6 * std::max(1.0, std::fabs(control.value));
-    double raw = std::fabs(shown - control.value) <= tolerance ? shown : control.value;
+    if (std::fabs(shown - control.value) > tolerance)
+    {
+        // The text shows the value in other units ("50 %" of 0.5): its decimals say nothing of it.
+        return Format("%.6g", control.value);
+    }
+    double raw = shown;
     std::string text;
     // Rounding must not take the value out of the range that --set checks.
     for (;; ++decimals)
