@@ -603,8 +603,9 @@ struct CSampleBySample
 
 // The meter's block loops (one channel, and the stereo pair) against the step sample by sample,
 // bit for bit after every block: every kind of signal, blocks of every size from 1 to 4096, the
-// equalizer's settings and settings whose levels fall through the smallest normal float or whose
-// held value never falls, with the processor flushing subnormals (as while rendering) and not.
+// equalizer's settings and settings whose levels fall through the smallest normal float (the held
+// value too, long after the peak has come to 0) or whose held value never falls, with the processor
+// flushing subnormals (as while rendering) and not.
 TEST(PeakMeterBlockTest, MatchesTheStepSampleBySampleOnEverySignalAndBlockSize)
 {
     const char* const kinds[] = {"noise", "quiet noise", "music", "sine", "silence", "tail", "broken"};
@@ -612,13 +613,20 @@ TEST(PeakMeterBlockTest, MatchesTheStepSampleBySampleOnEverySignalAndBlockSize)
     {
         const char* name;
         CMeterParams params;
+        double rate;
     } settings[] = {
-        {"defaults", CMeterParams()},
+        {"defaults", CMeterParams(), 48000.0},
         {"short", CMeterParams()
                       .With(CPeakMeter::eRelease, 1.0f)
                       .With(CPeakMeter::eMeterHold, 5.0f)
-                      .With(CPeakMeter::eHoldResetSpeed, 60.0f)},
-        {"no fall", CMeterParams().With(CPeakMeter::eMeterHold, 2.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f)},
+                      .With(CPeakMeter::eHoldResetSpeed, 60.0f),
+         48000.0},
+        {"no fall", CMeterParams().With(CPeakMeter::eMeterHold, 2.0f).With(CPeakMeter::eHoldResetSpeed, 0.0f), 48000.0},
+        // At a low rate the held value falls through the smallest normal float within the signal,
+        // long after the peak has.
+        {"held falls alone",
+         CMeterParams().With(CPeakMeter::eRelease, 1.0f).With(CPeakMeter::eMeterHold, 0.0f).With(CPeakMeter::eHoldResetSpeed, 60.0f),
+         1000.0},
     };
     const std::vector<int> sizes = EveryBlockSize();
     int total = 0;
@@ -643,7 +651,7 @@ TEST(PeakMeterBlockTest, MatchesTheStepSampleBySampleOnEverySignalAndBlockSize)
                 CPeakMeter mono, pair[2];
                 for (CPeakMeter* meter : {&mono, &pair[0], &pair[1]})
                 {
-                    meter->Initialize(48000.0, true);
+                    meter->Initialize(setting.rate, true);
                     meter->SetInputParamValues(setting.params.Get());
                 }
                 CSampleBySample expected[2] = {CSampleBySample(mono), CSampleBySample(mono)};
