@@ -80,6 +80,8 @@ id KeyWindow(id, SEL)
 NSInteger RunModalForWindow(id, SEL, id window)
 {
     CApplication& app = App();
+    // The session holds the window: work posted while the run waits may close and release it.
+    objc_retain(window);
     {
         std::lock_guard<std::recursive_mutex> guard(app.lock);
         app.modalWindows.push_back(window);
@@ -90,12 +92,15 @@ NSInteger RunModalForWindow(id, SEL, id window)
     request.kind = AppKitDriver::CModalRequest::eWindow;
     request.object = window;
     NSInteger answer = ApplicationAnswerModal(request, NSRunAbortedResponse);
-    std::lock_guard<std::recursive_mutex> guard(app.lock);
-    if (app.stopRequested)
-        answer = app.stopCode;
-    app.stopRequested = false;
-    if (!app.modalWindows.empty())
-        app.modalWindows.pop_back();
+    {
+        std::lock_guard<std::recursive_mutex> guard(app.lock);
+        if (app.stopRequested)
+            answer = app.stopCode;
+        app.stopRequested = false;
+        if (!app.modalWindows.empty())
+            app.modalWindows.pop_back();
+    }
+    objc_release(window);
     return answer;
 }
 

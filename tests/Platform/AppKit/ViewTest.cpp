@@ -308,6 +308,18 @@ TEST_F(AppKitFixture, ModalRunsTurnTheRunLoopWhileTheyWaitForTheAnswer)
     objc_release(menu);
     objc_release(alert);
     objc_release(window);
+
+    // Work posted meanwhile that closes and lets go of the window leaves it to the run, which
+    // holds it until the answer: the responder still reaches it.
+    id closing = MakeWindow(NSMakeRect(0, 0, 100, 100));
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest& request) -> NSInteger {
+        return ObjCSend<BOOL>(request.object, "isVisible") ? 3 : 4;
+    });
+    Platform::PerformOnRunLoop(CFRunLoopGetCurrent(), [closing] {
+        ObjCSend(closing, "orderOut:", static_cast<id>(nullptr));
+        objc_release(closing);
+    });
+    EXPECT_EQ(ObjCSend<NSInteger>(NSApp_shared(), "runModalForWindow:", closing), 4);
 }
 
 // A press in a window that is not key makes it key before the press reaches its views, as the
