@@ -1,7 +1,8 @@
 #include "Quarn/DataModel/ParamViewerConfig.h"
 
-#include <climits>
 #include <cmath>
+
+#include "Quarn/Core/Truncate.h"
 
 namespace Quarn {
 namespace DataModel {
@@ -10,19 +11,6 @@ namespace Controls {
 using Objects::IConstParamInfo;
 
 namespace {
-
-// The integer part (toward zero) of x as an int; values beyond the int range stop at its
-// ends and NaN gives 0, where a plain conversion would be undefined.
-int IntegerPart(double x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(x);
-}
 
 float Apply(const Math::IFunction* function, float x)
 {
@@ -163,7 +151,7 @@ int CParamViewerConfig::GetPositionsCount() const
     // A continuous parameter stays continuous whatever the zoom.
     if (zoomPositions || positionsCount < 0)
         return positionsCount;
-    return IntegerPart(static_cast<float>(positionsCount - 1) * zoom + 1.0f);
+    return Core::TruncateToInt(static_cast<float>(positionsCount - 1) * zoom + 1.0f);
 }
 
 float CParamViewerConfig::GetVisiblePositionsCount() const
@@ -359,7 +347,7 @@ int CParamViewerConfig::GetInfoPositionsCount() const
     switch (paramInfo->GetType())
     {
     case Objects::eParamTypeFloat: return -1;
-    case Objects::eParamTypeInteger: return IntegerPart(paramInfo->GetMax() + 1.0f - paramInfo->GetMin());
+    case Objects::eParamTypeInteger: return Core::TruncateToInt(paramInfo->GetMax() + 1.0f - paramInfo->GetMin());
     case Objects::eParamTypeBoolean:
     case Objects::eParamTypeTrigger: return 2;
     default: return -1;

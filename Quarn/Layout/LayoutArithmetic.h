@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "Quarn/Core/Truncate.h"
 #include "Quarn/Layout/LayoutCell.h"
 
 namespace Quarn {
@@ -33,13 +34,7 @@ inline int Half(int a)
 // Toward zero, held inside the int range; NaN gives 0.
 inline int Trunc(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
+    return Core::TruncateToInt(value);
 }
 
 // Takes part in its parent's layout (its own display flag, not its ancestors').

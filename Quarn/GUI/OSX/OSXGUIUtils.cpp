@@ -1,10 +1,10 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 
+#include "Quarn/Core/Truncate.h"
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 
@@ -193,13 +193,7 @@ id AsNSView(id object)
 
 int ToPixels(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
+    return Core::TruncateToInt(value);
 }
 
 int RoundToPixels(double value)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
 #include "Quarn/Core/DynamicVector.h"
+#include "Quarn/Core/Truncate.h"
 
 namespace Quarn {
 namespace Audio {
@@ -26,18 +26,7 @@ inline float TenthCoefficient(double samples)
     return samples > 0.0 ? static_cast<float>(std::exp(MinusLn10() / samples)) : 0.0f;
 }
 
-// A sample count truncated to an int; NaN gives 0 and the int range is never left (a plain cast
-// of an out-of-range float is undefined).
-inline int TruncateToInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
-}
+using Core::TruncateToInt;
 
 // A multi-channel peak envelope with attack, hold and release. While the input magnitude is above
 // the envelope, the distance shrinks by the attack coefficient per sample (0 jumps at once);
