@@ -186,6 +186,9 @@ TEST(DrawSurface, TextExtentOfRotatedTextSwapsAtNinetyDegrees)
     std::unique_ptr<IDrawSurface> surface(bitmap.GetDrawSurface(0));
     EXPECT_EQ(straight, GetTextExtent("Frequency", format, 0, plain.get(), surface.get()));
     EXPECT_EQ(straight, surface->GetTextExtent("Frequency"));
+    // Without a font and without a surface a text measures as on a new surface, whatever font an
+    // earlier measure on this thread used.
+    EXPECT_EQ(C2DSize(0, 0), GetTextExtent("Frequency", format, 0, nullptr, nullptr));
 }
 
 TEST(DrawSurface, AlignedTextStaysInItsCorner)
