@@ -3,7 +3,9 @@
 // side, on the kinds of signal a meter meets. The blocks walk through ten seconds of each signal,
 // so that the meter goes through its holds and releases as it does on a real one. Beside them, the
 // exact steps that any setting takes (here a peak hold of 1 ms), as the meter ran before its quick
-// steps.
+// steps, and the floor under any exact step of one channel: the release's three operations alone.
+
+#include <emmintrin.h>
 
 #include <memory>
 #include <string>
@@ -103,6 +105,32 @@ void Meter(benchmark::State& state, const std::string& kind, int channels, bool 
     SetCounters(state, channels, AllocationCount() - before);
 }
 
+// Each sample's release rounds from the last sample's envelope, so one channel's steps can go no
+// faster than its subtraction, multiplication and addition one after the other: here alone, on the
+// noise, with nothing else to do.
+void ReleaseChain(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<float>& signal = Signal("noise", 0);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 rate = _mm_set_ss(0.99988f);
+    __m128 level = _mm_setzero_ps();
+    int start = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 b = _mm_and_ps(_mm_load_ss(signal.data() + start + i), absMask);
+            level = _mm_add_ss(_mm_mul_ss(_mm_sub_ss(level, b), rate), b);
+        }
+        benchmark::DoNotOptimize(level);
+        start += n;
+        if (start + n > kSignalLength)
+            start = 0;
+    }
+    SetCounters(state, 1, 0);
+}
+
 const char* const kKinds[] = {"noise", "music", "sine", "silence", "tail"};
 
 struct CRegistration
@@ -127,6 +155,8 @@ struct CRegistration
                                        : "peak meter, per channel-sample, stereo pair: noise, exact steps",
                          [channels](benchmark::State& s) { Meter(s, "noise", channels, true); });
         }
+        RegisterCase(rank, "release_chain", "peak meter, per channel-sample, mono: the release alone (the floor)",
+                     ReleaseChain);
     }
 } registration;
 

@@ -383,7 +383,8 @@ bool IsSilent(const float* samples, int count)
     return true;
 }
 
-// The running values of one or two channels (lanes 0 and 1) in the quick steps.
+// The running values of one or two channels (lanes 0 and 1) in the quick steps. What the other
+// lanes hold is never read: every test of a lane's values looks at the channels' lanes only.
 struct CQuickLanes
 {
     __m128 envelope, release, held, heldRelease;
@@ -393,66 +394,252 @@ struct CQuickLanes
     __m128 loudest, largest, quietest;
 };
 
-// CChannelRun::Step in the lanes where the peak's attack coefficient is 0 and it does not hold,
-// both release coefficients lie in [0, 1] and the hold follower's attack is 0. Then a higher input
-// gives (e - b) * 0 + b = b, and a release towards a lower input never ends below it, so the new
-// peak is the larger of the input and the release: no comparison waits for the envelope, and
-// only the release's three operations and a maximum carry from one sample to the next. The held
-// value is likewise the larger of the peak and what it keeps or releases to. The flush of
-// subnormal levels and the test for levels beyond the float range are not steps here: the caller
-// checks afterwards that no envelope came below the smallest normal float and that both ended
-// finite (a level that leaves the range never comes back within one block here), and runs the
-// exact steps otherwise.
-// kHolding: the held value is known to hold throughout the block (its counter stays below the
-// hold length), so it only takes a higher peak.
-template <bool kHolding, bool kPair>
-void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int count)
+// What the steps make of a level and a target: the release's three operations, rounded as the
+// exact step rounds them.
+inline __m128 Release(__m128 level, __m128 target, __m128 rate)
 {
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 top = _mm_set1_ps(std::numeric_limits<float>::max());
-    const __m128i one = _mm_set1_epi32(1);
+    return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(level, target), rate), target);
+}
+
+template <bool kPair>
+inline __m128 LoadSample(const float* firstSamples, const float* secondSamples, int i)
+{
+    return kPair ? _mm_unpacklo_ps(_mm_load_ss(firstSamples + i), _mm_load_ss(secondSamples + i))
+                 : _mm_load_ss(firstSamples + i);
+}
+
+// The input level of one sample, noting its magnitude for the clip flag: anything above 1.0 clips,
+// an infinite sample too (a NaN leaves the maximum as it was); a broken sample counts as silence.
+inline __m128 InputLevel(__m128 x, __m128& loudest)
+{
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    loudest = _mm_max_ps(magnitude, loudest);
+    return _mm_and_ps(magnitude, _mm_cmple_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::max())));
+}
+
+// The largest of the four lanes, in every lane.
+inline __m128 LargestLane(__m128 values)
+{
+    const __m128 pairs = _mm_max_ps(values, _mm_shuffle_ps(values, values, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The held value's exact step after the peak has become e, for any state of its counter. Rising:
+// the counter restarts; holding: it counts (minus minus one); else it stays.
+inline void HeldStep(CQuickLanes& lanes, __m128 e)
+{
+    const __m128i rising = _mm_castps_si128(_mm_cmpgt_ps(e, lanes.held));
+    const __m128i holding = _mm_cmplt_epi32(lanes.heldCounter, lanes.heldLength);
+    lanes.heldCounter = _mm_andnot_si128(rising, _mm_sub_epi32(lanes.heldCounter, holding));
+    const __m128 released = Release(lanes.held, e, lanes.heldRelease);
+    lanes.held = _mm_max_ps(e, Algorithm::CPeakEnvelopeLanes::Select(_mm_castsi128_ps(holding), lanes.held, released));
+}
+
+// One sample by the quick steps, for any state of the held value.
+template <bool kPair>
+inline void QuickStep(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int i)
+{
+    const __m128 b = InputLevel(LoadSample<kPair>(firstSamples, secondSamples, i), lanes.loudest);
+    const __m128 e = _mm_max_ps(b, Release(lanes.envelope, b, lanes.release));
+    lanes.envelope = e;
+    lanes.largest = _mm_max_ps(e, lanes.largest);
+    lanes.quietest = _mm_min_ps(e, lanes.quietest);
+    HeldStep(lanes, e);
+}
+
+// What the held values of the lanes do throughout a run of groups: all hold, none holds (each
+// releases until it rises), or some of each.
+enum EHeldMode
+{
+    eAllHolding,
+    eAllReleasing,
+    eSomeHolding
+};
+
+// CChannelRun::Step in the lanes where the peak's attack coefficient is 0 and it does not hold,
+// both release coefficients lie in [0, 1] and the hold follower's attack is 0, four samples at a
+// time from i while a whole group fits before end. Returns where it stopped: at the last whole
+// group before end, or just after a group in which a releasing held value rose (whose lane then
+// holds, so the caller decides the modes again).
+//
+// Then a higher input gives (e - b) * 0 + b = b, and a release towards a lower input never ends
+// below it, so each new peak is the larger of the input and the release of the last. Rounding is
+// monotonic, so the release of a maximum is the maximum of the releases, and the peak after k
+// samples is the larger of the peak those k samples make from nothing (m) and the release of the
+// last peak through them without any maximum (p). Only p carries from one group to the next, so
+// the chain every sample waits on is the release's three operations and not a fourth; m and the
+// group's other peaks are worked out beside it. The values are the exact step's to the bit.
+//
+// The held value is likewise the larger of the peak and what it keeps or releases to. A lane
+// that holds keeps the larger of the two; a lane that releases releases towards the peak, which
+// lies below it until the peak rises above it: a group in which that happens has its held steps
+// run again exactly. The mode decides nothing in a lane whose counter would change it within the
+// groups: the caller runs no further than the first holding lane's counter allows.
+//
+// The flush of subnormal levels and the test for levels beyond the float range are not steps
+// here: the caller checks afterwards that no envelope came below the smallest normal float and
+// that both ended finite (a level that leaves the range never comes back within one block), and
+// runs the exact steps otherwise.
+template <bool kPair, EHeldMode kMode>
+int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int i, int end,
+                   __m128 holdingLanes, int activeLanes)
+{
     const __m128 release = lanes.release;
     const __m128 heldRelease = lanes.heldRelease;
-    const __m128i heldLength = lanes.heldLength;
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i holdingOne = _mm_and_si128(_mm_castps_si128(holdingLanes), one);
+    const __m128i holdingFour = _mm_slli_epi32(holdingOne, 2);
     __m128 e = lanes.envelope;
-    __m128 held = lanes.held;
+    // The held values as the holding lanes make them and as the releasing lanes make them: each
+    // lane takes its own at the end, so that no choice between the two waits in either chain.
+    __m128 kept = lanes.held;
+    __m128 falling = lanes.held;
     __m128i heldCounter = lanes.heldCounter;
-    __m128 loudest = lanes.loudest;
+    // The largest magnitude of each channel's samples, over the four lanes of its samples.
+    __m128 firstLoudest = _mm_setzero_ps();
+    __m128 secondLoudest = _mm_setzero_ps();
     __m128 largest = lanes.largest;
     __m128 quietest = lanes.quietest;
-    for (int i = 0; i < count; ++i)
+    for (; i + 4 <= end; i += 4)
     {
-        const __m128 x = kPair ? _mm_unpacklo_ps(_mm_load_ss(firstSamples + i), _mm_load_ss(secondSamples + i))
-                               : _mm_load_ss(firstSamples + i);
-        const __m128 magnitude = _mm_and_ps(x, absMask);
-        // Anything above 1.0 clips, an infinite sample too (a NaN leaves the maximum as it was).
-        loudest = _mm_max_ps(magnitude, loudest);
-        // A broken sample counts as silence.
-        const __m128 b = _mm_and_ps(magnitude, _mm_cmple_ps(magnitude, top));
-        e = _mm_max_ps(b, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(e, b), release), b));
-        largest = _mm_max_ps(e, largest);
-        quietest = _mm_min_ps(e, quietest);
-        const __m128i rising = _mm_castps_si128(_mm_cmpgt_ps(e, held));
-        if (kHolding)
+        // The four samples' levels of a channel in one register, then each sample's levels in the
+        // lanes of the steps: the first channel's in lane 0, the second's in lane 1.
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 firstLevels = InputLevel(_mm_loadu_ps(firstSamples + i), firstLoudest);
+        __m128 b0, b1, b2, b3;
+        if (kPair)
         {
-            heldCounter = _mm_andnot_si128(rising, _mm_add_epi32(heldCounter, one));
-            held = _mm_max_ps(e, held);
+            const __m128 secondLevels = InputLevel(_mm_loadu_ps(secondSamples + i), secondLoudest);
+            const __m128 low = _mm_unpacklo_ps(firstLevels, secondLevels);
+            const __m128 high = _mm_unpackhi_ps(firstLevels, secondLevels);
+            b0 = _mm_movelh_ps(low, zero);
+            b1 = _mm_movehl_ps(zero, low);
+            b2 = _mm_movelh_ps(high, zero);
+            b3 = _mm_movehl_ps(zero, high);
         }
         else
         {
-            // Rising: the counter restarts; holding: it counts (minus minus one); else it stays.
-            const __m128i holding = _mm_cmplt_epi32(heldCounter, heldLength);
-            heldCounter = _mm_andnot_si128(rising, _mm_sub_epi32(heldCounter, holding));
-            const __m128 released = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(held, e), heldRelease), e);
-            held = _mm_max_ps(e, Algorithm::CPeakEnvelopeLanes::Select(_mm_castsi128_ps(holding), held, released));
+            // Lane 1 repeats lane 0.
+            b0 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 0, 0));
+            b1 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 1, 1));
+            b2 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 2, 2));
+            b3 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 3, 3));
+        }
+        const __m128 m1 = _mm_max_ps(b1, Release(b0, b1, release));
+        const __m128 m2 = _mm_max_ps(b2, Release(m1, b2, release));
+        const __m128 m3 = _mm_max_ps(b3, Release(m2, b3, release));
+        const __m128 p0 = Release(e, b0, release);
+        const __m128 p1 = Release(p0, b1, release);
+        const __m128 p2 = Release(p1, b2, release);
+        const __m128 p3 = Release(p2, b3, release);
+        const __m128 e0 = _mm_max_ps(b0, p0);
+        const __m128 e1 = _mm_max_ps(m1, p1);
+        const __m128 e2 = _mm_max_ps(m2, p2);
+        e = _mm_max_ps(m3, p3);
+        const __m128 groupPeak = _mm_max_ps(_mm_max_ps(e0, e1), _mm_max_ps(e2, e));
+        largest = _mm_max_ps(groupPeak, largest);
+        quietest = _mm_min_ps(_mm_min_ps(_mm_min_ps(e0, e1), _mm_min_ps(e2, e)), quietest);
+
+        const __m128 peaks[4] = {e0, e1, e2, e};
+        const __m128 keptBefore = kept;
+        const __m128 fallingBefore = falling;
+        const __m128i counterBefore = heldCounter;
+        if (kMode != eAllReleasing)
+        {
+            // Holding lanes: a peak above the kept value restarts the counter and is kept, which
+            // a real signal does now and then; otherwise the counter only counts.
+            if ((_mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(groupPeak, kept), holdingLanes)) & activeLanes) != 0)
+            {
+                for (const __m128 peak : peaks)
+                {
+                    const __m128i rising =
+                        _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(peak, kept)), _mm_castps_si128(holdingLanes));
+                    heldCounter = _mm_andnot_si128(rising, _mm_add_epi32(heldCounter, holdingOne));
+                    kept = _mm_max_ps(peak, kept);
+                }
+            }
+            else
+            {
+                heldCounter = _mm_add_epi32(heldCounter, holdingFour);
+            }
+        }
+        if (kMode != eAllHolding)
+        {
+            // Releasing lanes: the release towards the peak, which stays below until it rises.
+            __m128 rising = _mm_setzero_ps();
+            for (const __m128 peak : peaks)
+            {
+                rising = _mm_or_ps(rising, _mm_cmpgt_ps(peak, falling));
+                falling = Release(falling, peak, heldRelease);
+            }
+            if ((_mm_movemask_ps(_mm_andnot_ps(holdingLanes, rising)) & activeLanes) != 0)
+            {
+                CQuickLanes redo = lanes;
+                redo.held = Algorithm::CPeakEnvelopeLanes::Select(holdingLanes, keptBefore, fallingBefore);
+                redo.heldCounter = counterBefore;
+                for (const __m128 peak : peaks)
+                    HeldStep(redo, peak);
+                kept = redo.held;
+                falling = redo.held;
+                heldCounter = redo.heldCounter;
+                i += 4;
+                break;
+            }
         }
     }
+    const __m128 held = Algorithm::CPeakEnvelopeLanes::Select(holdingLanes, kept, falling);
     lanes.envelope = e;
     lanes.held = held;
     lanes.heldCounter = heldCounter;
-    lanes.loudest = loudest;
+    lanes.loudest = _mm_max_ps(_mm_unpacklo_ps(LargestLane(firstLoudest), LargestLane(secondLoudest)), lanes.loudest);
     lanes.largest = largest;
     lanes.quietest = quietest;
+    return i;
+}
+
+// The quick steps over a whole block: runs of groups in the modes the held values allow, single
+// steps where fewer than four samples are left before a mode may change.
+template <bool kPair>
+void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int count)
+{
+    const int activeLanes = kPair ? 3 : 1;
+    int i = 0;
+    while (i < count)
+    {
+        alignas(16) std::int32_t counter[4], length[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(counter), lanes.heldCounter);
+        _mm_store_si128(reinterpret_cast<__m128i*>(length), lanes.heldLength);
+        // A holding lane holds at least until its counter reaches the length (a rise only
+        // restarts it); a releasing lane changes only where the groups notice it.
+        std::int64_t span = count - i;
+        int holding = 0;
+        for (int k = 0; k < (kPair ? 2 : 1); ++k)
+        {
+            if (counter[k] < length[k])
+            {
+                holding |= 1 << k;
+                const std::int64_t left = std::int64_t(length[k]) - counter[k];
+                if (left < span)
+                    span = left;
+            }
+        }
+        const int end = i + int(span);
+        if (span < 4)
+        {
+            for (; i < end; ++i)
+                QuickStep<kPair>(lanes, firstSamples, secondSamples, i);
+            continue;
+        }
+        const __m128 holdingLanes = _mm_castsi128_ps(_mm_cmplt_epi32(lanes.heldCounter, lanes.heldLength));
+        if (holding == activeLanes)
+            i = RunQuickGroups<kPair, eAllHolding>(lanes, firstSamples, secondSamples, i, end, holdingLanes, activeLanes);
+        else if (holding == 0)
+            i = RunQuickGroups<kPair, eAllReleasing>(lanes, firstSamples, secondSamples, i, end, holdingLanes,
+                                                     activeLanes);
+        else
+            i = RunQuickGroups<kPair, eSomeHolding>(lanes, firstSamples, secondSamples, i, end, holdingLanes,
+                                                    activeLanes);
+    }
 }
 
 }  // namespace
@@ -464,7 +651,6 @@ bool CPeakMeter::RunQuickLanes(CChannelRun& first, CChannelRun* second, const fl
     const int laneCount = second != nullptr ? 2 : 1;
     alignas(16) float envelope[4] = {}, release[4] = {}, held[4] = {}, heldRelease[4] = {};
     alignas(16) int32_t heldCounter[4] = {}, heldLength[4] = {};
-    bool holding = true;
     bool settled = true;
     for (int k = 0; k < laneCount; ++k)
     {
@@ -482,7 +668,6 @@ bool CPeakMeter::RunQuickLanes(CChannelRun& first, CChannelRun* second, const fl
         heldRelease[k] = hold.releaseCoeff;
         heldCounter[k] = run.held.holdCounter;
         heldLength[k] = hold.holdLength;
-        holding = holding && std::int64_t(run.held.holdCounter) + count <= std::int64_t(hold.holdLength);
         settled = settled && run.peak.envelope == 0.0f && run.held.envelope == 0.0f;
     }
 
@@ -513,19 +698,9 @@ bool CPeakMeter::RunQuickLanes(CChannelRun& first, CChannelRun* second, const fl
     lanes.largest = _mm_setzero_ps();
     lanes.quietest = _mm_set1_ps(std::numeric_limits<float>::max());
     if (second != nullptr)
-    {
-        if (holding)
-            RunQuick<true, true>(lanes, firstSamples, secondSamples, count);
-        else
-            RunQuick<false, true>(lanes, firstSamples, secondSamples, count);
-    }
+        RunQuick<true>(lanes, firstSamples, secondSamples, count);
     else
-    {
-        if (holding)
-            RunQuick<true, false>(lanes, firstSamples, nullptr, count);
-        else
-            RunQuick<false, false>(lanes, firstSamples, nullptr, count);
-    }
+        RunQuick<false>(lanes, firstSamples, nullptr, count);
 
     alignas(16) float loudest[4], largest[4], quietest[4];
     _mm_store_ps(envelope, lanes.envelope);
