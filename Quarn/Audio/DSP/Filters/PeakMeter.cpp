@@ -525,17 +525,30 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
             b2 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 2, 2));
             b3 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 3, 3));
         }
-        const __m128 m1 = _mm_max_ps(b1, Release(b0, b1, release));
-        const __m128 m2 = _mm_max_ps(b2, Release(m1, b2, release));
-        const __m128 m3 = _mm_max_ps(b3, Release(m2, b3, release));
-        const __m128 p0 = Release(e, b0, release);
-        const __m128 p1 = Release(p0, b1, release);
-        const __m128 p2 = Release(p1, b2, release);
-        const __m128 p3 = Release(p2, b3, release);
-        const __m128 e0 = _mm_max_ps(b0, p0);
-        const __m128 e1 = _mm_max_ps(m1, p1);
-        const __m128 e2 = _mm_max_ps(m2, p2);
-        e = _mm_max_ps(m3, p3);
+        __m128 e0, e1, e2;
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(_mm_or_ps(b0, b1), _mm_or_ps(b2, b3)), zero)) == 0)
+        {
+            // Silence: each release is the multiplication alone (subtracting and adding 0 change
+            // nothing the caller keeps: a level that is not above 0 fails its test anyway).
+            e0 = _mm_mul_ps(e, release);
+            e1 = _mm_mul_ps(e0, release);
+            e2 = _mm_mul_ps(e1, release);
+            e = _mm_mul_ps(e2, release);
+        }
+        else
+        {
+            const __m128 m1 = _mm_max_ps(b1, Release(b0, b1, release));
+            const __m128 m2 = _mm_max_ps(b2, Release(m1, b2, release));
+            const __m128 m3 = _mm_max_ps(b3, Release(m2, b3, release));
+            const __m128 p0 = Release(e, b0, release);
+            const __m128 p1 = Release(p0, b1, release);
+            const __m128 p2 = Release(p1, b2, release);
+            const __m128 p3 = Release(p2, b3, release);
+            e0 = _mm_max_ps(b0, p0);
+            e1 = _mm_max_ps(m1, p1);
+            e2 = _mm_max_ps(m2, p2);
+            e = _mm_max_ps(m3, p3);
+        }
         const __m128 groupPeak = _mm_max_ps(_mm_max_ps(e0, e1), _mm_max_ps(e2, e));
         largest = _mm_max_ps(groupPeak, largest);
         quietest = _mm_min_ps(_mm_min_ps(_mm_min_ps(e0, e1), _mm_min_ps(e2, e)), quietest);
