@@ -447,6 +447,9 @@ inline void QuickStep(CQuickLanes& lanes, const float* firstSamples, const float
     HeldStep(lanes, e);
 }
 
+// Samples per group of the quick steps: a multiple of four.
+const int kGroup = 8;
+
 // What the held values of the lanes do throughout a run of groups: all hold, none holds (each
 // releases until it rises), or some of each.
 enum EHeldMode
@@ -457,8 +460,8 @@ enum EHeldMode
 };
 
 // CChannelRun::Step in the lanes where the peak's attack coefficient is 0 and it does not hold,
-// both release coefficients lie in [0, 1] and the hold follower's attack is 0, four samples at a
-// time from i while a whole group fits before end. Returns where it stopped: at the last whole
+// both release coefficients lie in [0, 1] and the hold follower's attack is 0, a group of kGroup
+// samples at a time from i while a whole group fits before end. Returns where it stopped: at the last whole
 // group before end, or just after a group in which a releasing held value rose (whose lane then
 // holds, so the caller decides the modes again).
 //
@@ -466,9 +469,10 @@ enum EHeldMode
 // below it, so each new peak is the larger of the input and the release of the last. Rounding is
 // monotonic, so the release of a maximum is the maximum of the releases, and the peak after k
 // samples is the larger of the peak those k samples make from nothing (m) and the release of the
-// last peak through them without any maximum (p). Only p carries from one group to the next, so
-// the chain every sample waits on is the release's three operations and not a fourth; m and the
-// group's other peaks are worked out beside it. The values are the exact step's to the bit.
+// last peak through them without any maximum (p). Only p carries through the group, so the chain
+// every sample waits on is the release's three operations and not a fourth (one maximum per
+// group); m and the group's peaks are worked out beside it. The values are the exact step's to the
+// bit.
 //
 // The held value is likewise the larger of the peak and what it keeps or releases to. A lane
 // that holds keeps the larger of the two; a lane that releases releases towards the peak, which
@@ -488,7 +492,7 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
     const __m128 heldRelease = lanes.heldRelease;
     const __m128i one = _mm_set1_epi32(1);
     const __m128i holdingOne = _mm_and_si128(_mm_castps_si128(holdingLanes), one);
-    const __m128i holdingFour = _mm_slli_epi32(holdingOne, 2);
+    const __m128i holdingGroup = _mm_and_si128(_mm_castps_si128(holdingLanes), _mm_set1_epi32(kGroup));
     __m128 e = lanes.envelope;
     // The held values as the holding lanes make them and as the releasing lanes make them: each
     // lane takes its own at the end, so that no choice between the two waits in either chain.
@@ -500,60 +504,73 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
     __m128 secondLoudest = _mm_setzero_ps();
     __m128 largest = lanes.largest;
     __m128 quietest = lanes.quietest;
-    for (; i + 4 <= end; i += 4)
+    for (; i + kGroup <= end; i += kGroup)
     {
-        // The four samples' levels of a channel in one register, then each sample's levels in the
-        // lanes of the steps: the first channel's in lane 0, the second's in lane 1.
+        // Each four samples' levels of a channel in one register, then each sample's levels in
+        // the lanes of the steps: the first channel's in lane 0, the second's in lane 1.
         const __m128 zero = _mm_setzero_ps();
-        const __m128 firstLevels = InputLevel(_mm_loadu_ps(firstSamples + i), firstLoudest);
-        __m128 b0, b1, b2, b3;
-        if (kPair)
+        __m128 b[kGroup];
+        for (int q = 0; q < kGroup; q += 4)
         {
-            const __m128 secondLevels = InputLevel(_mm_loadu_ps(secondSamples + i), secondLoudest);
-            const __m128 low = _mm_unpacklo_ps(firstLevels, secondLevels);
-            const __m128 high = _mm_unpackhi_ps(firstLevels, secondLevels);
-            b0 = _mm_movelh_ps(low, zero);
-            b1 = _mm_movehl_ps(zero, low);
-            b2 = _mm_movelh_ps(high, zero);
-            b3 = _mm_movehl_ps(zero, high);
+            const __m128 firstLevels = InputLevel(_mm_loadu_ps(firstSamples + i + q), firstLoudest);
+            if (kPair)
+            {
+                const __m128 secondLevels = InputLevel(_mm_loadu_ps(secondSamples + i + q), secondLoudest);
+                const __m128 low = _mm_unpacklo_ps(firstLevels, secondLevels);
+                const __m128 high = _mm_unpackhi_ps(firstLevels, secondLevels);
+                b[q] = _mm_movelh_ps(low, zero);
+                b[q + 1] = _mm_movehl_ps(zero, low);
+                b[q + 2] = _mm_movelh_ps(high, zero);
+                b[q + 3] = _mm_movehl_ps(zero, high);
+            }
+            else
+            {
+                // Lane 1 repeats lane 0.
+                b[q] = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 0, 0));
+                b[q + 1] = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 1, 1));
+                b[q + 2] = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 2, 2));
+                b[q + 3] = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 3, 3));
+            }
         }
-        else
-        {
-            // Lane 1 repeats lane 0.
-            b0 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 0, 0));
-            b1 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 1, 1));
-            b2 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 2, 2));
-            b3 = _mm_shuffle_ps(firstLevels, zero, _MM_SHUFFLE(0, 0, 3, 3));
-        }
-        __m128 e0, e1, e2;
-        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(_mm_or_ps(b0, b1), _mm_or_ps(b2, b3)), zero)) == 0)
+        __m128 any = b[0];
+#pragma GCC unroll 8
+        for (int q = 1; q < kGroup; ++q)
+            any = _mm_or_ps(any, b[q]);
+        __m128 peaks[kGroup];
+        if (_mm_movemask_ps(_mm_cmpneq_ps(any, zero)) == 0)
         {
             // Silence: each release is the multiplication alone (subtracting and adding 0 change
             // nothing the caller keeps: a level that is not above 0 fails its test anyway).
-            e0 = _mm_mul_ps(e, release);
-            e1 = _mm_mul_ps(e0, release);
-            e2 = _mm_mul_ps(e1, release);
-            e = _mm_mul_ps(e2, release);
+            __m128 level = e;
+#pragma GCC unroll 8
+            for (int q = 0; q < kGroup; ++q)
+                peaks[q] = level = _mm_mul_ps(level, release);
         }
         else
         {
-            const __m128 m1 = _mm_max_ps(b1, Release(b0, b1, release));
-            const __m128 m2 = _mm_max_ps(b2, Release(m1, b2, release));
-            const __m128 m3 = _mm_max_ps(b3, Release(m2, b3, release));
-            const __m128 p0 = Release(e, b0, release);
-            const __m128 p1 = Release(p0, b1, release);
-            const __m128 p2 = Release(p1, b2, release);
-            const __m128 p3 = Release(p2, b3, release);
-            e0 = _mm_max_ps(b0, p0);
-            e1 = _mm_max_ps(m1, p1);
-            e2 = _mm_max_ps(m2, p2);
-            e = _mm_max_ps(m3, p3);
+            __m128 m = b[0];
+            __m128 p = Release(e, b[0], release);
+            peaks[0] = _mm_max_ps(b[0], p);
+#pragma GCC unroll 8
+            for (int q = 1; q < kGroup; ++q)
+            {
+                m = _mm_max_ps(b[q], Release(m, b[q], release));
+                p = Release(p, b[q], release);
+                peaks[q] = _mm_max_ps(m, p);
+            }
         }
-        const __m128 groupPeak = _mm_max_ps(_mm_max_ps(e0, e1), _mm_max_ps(e2, e));
+        e = peaks[kGroup - 1];
+        __m128 groupPeak = peaks[0];
+        __m128 groupLeast = peaks[0];
+#pragma GCC unroll 8
+        for (int q = 1; q < kGroup; ++q)
+        {
+            groupPeak = _mm_max_ps(peaks[q], groupPeak);
+            groupLeast = _mm_min_ps(peaks[q], groupLeast);
+        }
         largest = _mm_max_ps(groupPeak, largest);
-        quietest = _mm_min_ps(_mm_min_ps(_mm_min_ps(e0, e1), _mm_min_ps(e2, e)), quietest);
+        quietest = _mm_min_ps(groupLeast, quietest);
 
-        const __m128 peaks[4] = {e0, e1, e2, e};
         const __m128 keptBefore = kept;
         const __m128 fallingBefore = falling;
         const __m128i counterBefore = heldCounter;
@@ -573,7 +590,7 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
             }
             else
             {
-                heldCounter = _mm_add_epi32(heldCounter, holdingFour);
+                heldCounter = _mm_add_epi32(heldCounter, holdingGroup);
             }
         }
         if (kMode != eAllHolding)
@@ -595,7 +612,7 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
                 kept = redo.held;
                 falling = redo.held;
                 heldCounter = redo.heldCounter;
-                i += 4;
+                i += kGroup;
                 break;
             }
         }
@@ -611,7 +628,7 @@ int RunQuickGroups(CQuickLanes& lanes, const float* firstSamples, const float* s
 }
 
 // The quick steps over a whole block: runs of groups in the modes the held values allow, single
-// steps where fewer than four samples are left before a mode may change.
+// steps where less than a group is left before a mode may change.
 template <bool kPair>
 void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* secondSamples, int count)
 {
@@ -637,7 +654,7 @@ void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* second
             }
         }
         const int end = i + int(span);
-        if (span < 4)
+        if (span < kGroup)
         {
             for (; i < end; ++i)
                 QuickStep<kPair>(lanes, firstSamples, secondSamples, i);
