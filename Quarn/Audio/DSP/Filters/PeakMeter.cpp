@@ -461,9 +461,9 @@ enum EHeldMode
 
 // CChannelRun::Step in the lanes where the peak's attack coefficient is 0 and it does not hold,
 // both release coefficients lie in [0, 1] and the hold follower's attack is 0, a group of kGroup
-// samples at a time from i while a whole group fits before end. Returns where it stopped: at the last whole
-// group before end, or just after a group in which a releasing held value rose (whose lane then
-// holds, so the caller decides the modes again).
+// samples at a time from i while a whole group fits before end. Returns where it stopped: at the
+// last whole group before end, or just after a group in which a releasing held value rose (whose
+// lane then holds, so the caller decides the modes again).
 //
 // Then a higher input gives (e - b) * 0 + b = b, and a release towards a lower input never ends
 // below it, so each new peak is the larger of the input and the release of the last. Rounding is
@@ -662,7 +662,8 @@ void RunQuick(CQuickLanes& lanes, const float* firstSamples, const float* second
         }
         const __m128 holdingLanes = _mm_castsi128_ps(_mm_cmplt_epi32(lanes.heldCounter, lanes.heldLength));
         if (holding == activeLanes)
-            i = RunQuickGroups<kPair, eAllHolding>(lanes, firstSamples, secondSamples, i, end, holdingLanes, activeLanes);
+            i = RunQuickGroups<kPair, eAllHolding>(lanes, firstSamples, secondSamples, i, end, holdingLanes,
+                                                   activeLanes);
         else if (holding == 0)
             i = RunQuickGroups<kPair, eAllReleasing>(lanes, firstSamples, secondSamples, i, end, holdingLanes,
                                                      activeLanes);
