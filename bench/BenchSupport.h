@@ -37,6 +37,22 @@ void SetRatio(benchmark::State& state, double numeratorSeconds, double denominat
 // allocations is the count of heap allocations made inside the loop (steady state: must be 0).
 void SetCounters(benchmark::State& state, int channels, std::size_t allocations);
 
+// A case's timed loop: block runs warmUp times untimed (filters settle, buffers reach their size),
+// then once per iteration, and the counters follow with the allocations made inside the loop.
+template <class TBlock>
+void TimeBlocks(benchmark::State& state, int channels, int warmUp, TBlock block)
+{
+    for (int i = 0; i < warmUp; ++i)
+        block();
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        block();
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, channels, AllocationCount() - before);
+}
+
 // Registers a measurement of one operation (not per sample): the summary lists its time in
 // microseconds (fastest repetition) and its allocations.
 void RegisterOperation(int rank, const char* key, const char* label, std::function<void(benchmark::State&)> body);

@@ -27,15 +27,7 @@ void Reference(benchmark::State& state)
     std::vector<CRefSection> sections = RefSections();
     std::vector<float> out(n);
     CDenormalsGuard denormals;
-    for (int i = 0; i < 4; ++i)
-        Run(sections, Noise(0), out.data(), n);
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        Run(sections, Noise(0), out.data(), n);
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, 1, AllocationCount() - before);
+    TimeBlocks(state, 1, 4, [&] { Run(sections, Noise(0), out.data(), n); });
 }
 
 // One mono block as the host hands it: input and output buffers of the block.
@@ -86,15 +78,7 @@ void PeakBlock(benchmark::State& state, bool ramped)
         const CProcessContext context{&block.inputs, &block.outputs, n, &ramps, 0};
         peak.Process(context);
     };
-    for (int i = 0; i < 4; ++i)
-        run();
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        run();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, 1, AllocationCount() - before);
+    TimeBlocks(state, 1, 4, run);
 }
 
 // The seven framework sections of the equalizer's settings, each block through one filter after
@@ -131,15 +115,7 @@ void SevenBlocks(benchmark::State& state)
         for (IFilter* f : filters)
             f->Process(context);
     };
-    for (int i = 0; i < 4; ++i)
-        run();
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        run();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, 1, AllocationCount() - before);
+    TimeBlocks(state, 1, 4, run);
 }
 
 struct CRegistration

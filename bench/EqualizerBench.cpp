@@ -171,15 +171,7 @@ void Equalizer(benchmark::State& state, ECase which, int channels, bool fastChai
     // the switching case to go through a whole cycle (on and off) before the count starts, and
     // for every buffer to reach its size.
     const int warmUp = which == eSwitching ? 200 : 8 + int(0.1 * kSampleRate) / n;
-    for (int i = 0; i < warmUp; ++i)
-        run();
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        run();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, channels, AllocationCount() - before);
+    TimeBlocks(state, channels, warmUp, run);
 }
 
 // Blocks of one kind run in a row in a paired measurement: enough for each kind to run with its
@@ -304,15 +296,7 @@ void HalfBandPair(benchmark::State& state)
         filters.GetUpsampling().Upsample(Noise(0), 1, high.data(), n);
         filters.GetDownsampling().Downsample(high.data(), out.data(), 1, n);
     };
-    for (int i = 0; i < 8; ++i)
-        run();
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        run();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, 1, AllocationCount() - before);
+    TimeBlocks(state, 1, 8, run);
 }
 
 }  // namespace

@@ -79,13 +79,8 @@ void HostedStereo(benchmark::State& state)
         state.SkipWithError("the stereo bundle did not render through the test host");
         return;
     }
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        equalizer();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, 2, AllocationCount() - before);
+    // Warmed up as it was made.
+    TimeBlocks(state, 2, 0, [&] { equalizer(); });
 }
 
 // Blocks of one kind run in a row in a paired measurement, each kind timed on its own: enough for

@@ -94,15 +94,7 @@ void Meter(benchmark::State& state, const std::string& kind, int channels, bool 
             start = 0;
     };
     CDenormalsGuard denormals;
-    for (int i = 0; i < 8; ++i)
-        run();
-    const std::size_t before = AllocationCount();
-    for (auto _ : state)
-    {
-        run();
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, channels, AllocationCount() - before);
+    TimeBlocks(state, channels, 8, run);
 }
 
 // Each sample's release rounds from the last sample's envelope, so one channel's steps can go no

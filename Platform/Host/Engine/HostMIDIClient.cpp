@@ -28,6 +28,11 @@ CHostMIDIClient::CHostMIDIClient(int32_t version, const SFicPlugInSpec& plugInRe
 {
 }
 
+SHostMIDIInputNode* CHostMIDIClient::RegisteredInputNode(int32_t index)
+{
+    return IsNodeIndex(index) && inputs[index + 1].registered ? &inputs[index + 1] : nullptr;
+}
+
 int16_t CHostMIDIClient::Answer(const char* operation, std::vector<HostWord> arguments)
 {
     return static_cast<int16_t>(CHostEngine::Get().Call((std::string("MIDI::") + operation).c_str(), arguments));
@@ -82,11 +87,12 @@ int16_t CHostMIDIClient::UnregisterInputNode(int32_t index)
     {
         return result;
     }
-    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    SHostMIDIInputNode* node = RegisteredInputNode(index);
+    if (node == nullptr)
     {
         return kUnknownNode;
     }
-    inputs[index + 1] = SHostMIDIInputNode();
+    *node = SHostMIDIInputNode();
     return 0;
 }
 
@@ -130,11 +136,12 @@ int16_t CHostMIDIClient::SetInputNodeName(int32_t index, const char* name)
     {
         return result;
     }
-    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    SHostMIDIInputNode* node = RegisteredInputNode(index);
+    if (node == nullptr)
     {
         return kUnknownNode;
     }
-    inputs[index + 1].name = name ? name : "";
+    node->name = name ? name : "";
     return 0;
 }
 
@@ -145,12 +152,13 @@ int16_t CHostMIDIClient::SetInputNodeBufferSize(int32_t index, int32_t value)
     {
         return result;
     }
-    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    SHostMIDIInputNode* node = RegisteredInputNode(index);
+    if (node == nullptr)
     {
         return kUnknownNode;
     }
-    inputs[index + 1].bufferSize = value;
-    inputs[index + 1].record.fBufferSize = value;
+    node->bufferSize = value;
+    node->record.fBufferSize = value;
     return 0;
 }
 
@@ -161,12 +169,13 @@ int16_t CHostMIDIClient::SetInputNodeChannelMask(int32_t index, int32_t channelM
     {
         return result;
     }
-    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    SHostMIDIInputNode* node = RegisteredInputNode(index);
+    if (node == nullptr)
     {
         return kUnknownNode;
     }
-    inputs[index + 1].channelMask = channelMask;
-    inputs[index + 1].record.fChannelMask = channelMask;
+    node->channelMask = channelMask;
+    node->record.fChannelMask = channelMask;
     return 0;
 }
 
@@ -177,11 +186,12 @@ int16_t CHostMIDIClient::EnableInputNode(int32_t index, int32_t flag)
     {
         return result;
     }
-    if (!IsNodeIndex(index) || !inputs[index + 1].registered)
+    SHostMIDIInputNode* node = RegisteredInputNode(index);
+    if (node == nullptr)
     {
         return kUnknownNode;
     }
-    inputs[index + 1].enabled = flag != 0;
+    node->enabled = flag != 0;
     return 0;
 }
 

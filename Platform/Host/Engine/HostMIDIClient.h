@@ -78,6 +78,8 @@ public:
 
 private:
     int16_t Answer(const char* operation, std::vector<HostWord> arguments);
+    // The registered input node of a node index, else null.
+    SHostMIDIInputNode* RegisteredInputNode(int32_t index);
 
     int32_t version;
     SFicPlugInSpec plugInRecord;

@@ -109,6 +109,18 @@ protected:
         ADD_FAILURE() << name;
         return 1;
     }
+    // Controller 20 on every channel drives parameter k over -40 to 40, enabled.
+    auto& MapController20(int k)
+    {
+        auto& setting = process->GetInternals().GetMIDIController().GetInputCCList().GetElement(k);
+        setting.SetChannel(0);
+        setting.SetNumber(20);
+        setting.SetMin(-40.0f);
+        setting.SetMax(40.0f);
+        setting.SetCurve(6);
+        setting.SetEnabled(true);
+        return setting;
+    }
 
     std::vector<uint8_t> Chunk()
     {
@@ -279,13 +291,7 @@ TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)
 {
     ASSERT_NE(nullptr, MIDIClient());
     const int gain = Find("Low Gain");
-    auto& setting = process->GetInternals().GetMIDIController().GetInputCCList().GetElement(gain);
-    setting.SetChannel(0);
-    setting.SetNumber(20);
-    setting.SetMin(-40.0f);
-    setting.SetMax(40.0f);
-    setting.SetCurve(6);
-    setting.SetEnabled(true);
+    auto& setting = MapController20(gain);
     auto& last = process->GetInternals().GetMIDIController().GetLastMessage();
 
     const std::vector<float> silence(64, 0.0f);
@@ -328,13 +334,7 @@ TEST_F(RTASEffectProcessTest, TheHostsChannelsAndBufferSizeReachTheInputBeforeTh
     Platform::CHostMIDIClient* client = MIDIClient();
     ASSERT_NE(nullptr, client);
     const int gain = Find("Low Gain");
-    auto& setting = process->GetInternals().GetMIDIController().GetInputCCList().GetElement(gain);
-    setting.SetChannel(0);
-    setting.SetNumber(20);
-    setting.SetMin(-40.0f);
-    setting.SetMax(40.0f);
-    setting.SetCurve(6);
-    setting.SetEnabled(true);
+    MapController20(gain);
     const std::vector<float> silence(64, 0.0f);
 
     // The user routes only channel 1 to the instance between two blocks: the next block already

@@ -35,15 +35,20 @@ struct CCurve
 // Window coordinates of the unit projection on a 32 x 32 screen: -0.5..1.5 onto 0..32.
 float Window(float position) { return (position + 0.5f) * 16.0f; }
 
-TEST(C3DXYZCurvesTest, TheFirstCurvesValueOnXTheSecondsOnYTheirPositionOnZ)
+void UseUnitProjection()
 {
-    COffScreen screen(32, 32);
-    ASSERT_TRUE(screen.IsCurrent());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-0.5, 1.5, -0.5, 1.5, -20, 20);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+TEST(C3DXYZCurvesTest, TheFirstCurvesValueOnXTheSecondsOnYTheirPositionOnZ)
+{
+    COffScreen screen(32, 32);
+    ASSERT_TRUE(screen.IsCurrent());
+    UseUnitProjection();
     CCurve rising([](float x) { return x / 100.0f; });
     CCurve flat([](float) { return 0.5f; });
     C3DXYZCurves curves(rising.curve, flat.curve);
@@ -83,11 +88,7 @@ TEST(C3DXYZCurvesTest, PointsThatAreNotFiniteDrawNothing)
 {
     COffScreen screen(32, 32);
     ASSERT_TRUE(screen.IsCurrent());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, 1.5, -0.5, 1.5, -20, 20);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    UseUnitProjection();
     CCurve gap([](float x) { return x > 40.0f && x < 60.0f ? std::nanf("") : x / 100.0f; });
     CCurve end([](float x) { return x > 90.0f ? std::numeric_limits<float>::infinity() : 0.5f; });
     C3DXYZCurves curves(gap.curve, end.curve);
