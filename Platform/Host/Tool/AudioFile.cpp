@@ -2,14 +2,62 @@
 
 #include <sndfile.h>
 
-#include <cstdio>
-
-#include "Platform/Host/Tool/ToolFiles.h"
+#include <algorithm>
+#include <cstring>
 
 namespace Platform {
 namespace HostTool {
+namespace {
 
-CAudioFileReader::CAudioFileReader() : file(nullptr), channels(0), sampleRate(0), frames(0)
+// The bytes of one sample of the subtype; 0 for a compressed one, whose length says nothing plain
+// about its frames.
+int SampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The frames that the header's sample data chunk announces. libsndfile counts only the frames the
+// file holds, so a file cut short would read as a shorter whole one. Writers that stream without
+// knowing the length leave the size 0 or all ones: those announce nothing.
+int64_t AnnouncedFrames(SNDFILE* file, const SF_INFO& info)
+{
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool aiff = major == SF_FORMAT_AIFF;
+    const int64_t frameBytes = static_cast<int64_t>(SampleBytes(info.format)) * info.channels;
+    SF_CHUNK_INFO chunk = {};
+    std::strcpy(chunk.id, aiff ? "SSND" : "data");
+    chunk.id_size = 4;
+    // The sound chunk of an AIFF file starts with its offset and block size.
+    const uint32_t skip = aiff ? 8 : 0;
+    SF_CHUNK_ITERATOR* iterator = frameBytes > 0 && major != SF_FORMAT_FLAC ? sf_get_chunk_iterator(file, &chunk) : nullptr;
+    if (!iterator || sf_get_chunk_size(iterator, &chunk) != SF_ERR_NO_ERROR || chunk.datalen <= skip || chunk.datalen == 0xFFFFFFFFu)
+    {
+        return info.frames;
+    }
+    return std::max<int64_t>(info.frames, (chunk.datalen - skip) / frameBytes);
+}
+
+}  // namespace
+
+CAudioFileReader::CAudioFileReader() : file(nullptr), channels(0), sampleRate(0), frames(0), announcedFrames(0)
 {
 }
 
@@ -45,6 +93,7 @@ bool CAudioFileReader::Open(const std::string& path, std::string& error)
     channels = info.channels;
     sampleRate = info.samplerate;
     frames = info.frames;
+    announcedFrames = AnnouncedFrames(opened, info);
     return true;
 }
 
@@ -92,22 +141,25 @@ CAudioFileWriter::~CAudioFileWriter()
 bool CAudioFileWriter::Open(const std::string& target, int sampleRate, int channelCount, std::string& error)
 {
     Abandon();
+    if (!output.Open(target, error))
+    {
+        return false;
+    }
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = channelCount;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    std::string temporary = PartialPath(target);
-    SNDFILE* opened = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    SNDFILE* opened = sf_open(output.GetWorkPath().c_str(), SFM_WRITE, &info);
     if (!opened)
     {
-        error = "cannot write " + temporary + ": " + sf_strerror(nullptr);
+        error = "cannot write " + target + ": " + sf_strerror(nullptr);
+        output.Abandon();
         return false;
     }
     // Samples are written as they are, without clipping floats into [-1, 1].
     sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_FALSE);
     file = opened;
     channels = channelCount;
-    path = target;
     return true;
 }
 
@@ -128,7 +180,7 @@ bool CAudioFileWriter::Write(const float* const* channelBuffers, int count, std:
     }
     if (sf_writef_float(file, interleaved.data(), count) != count)
     {
-        error = "writing " + path + " failed: " + sf_strerror(file);
+        error = "writing " + output.GetPath() + " failed: " + sf_strerror(file);
         return false;
     }
     return true;
@@ -143,14 +195,13 @@ bool CAudioFileWriter::Finish(std::string& error)
     }
     int closed = sf_close(file);
     file = nullptr;
-    std::string temporary = PartialPath(path);
-    if (closed != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (closed != 0)
     {
-        error = "cannot write " + path;
-        std::remove(temporary.c_str());
+        error = "cannot write " + output.GetPath() + ": " + sf_error_number(closed);
+        output.Abandon();
         return false;
     }
-    return true;
+    return output.Commit(error);
 }
 
 void CAudioFileWriter::Abandon()
@@ -159,8 +210,8 @@ void CAudioFileWriter::Abandon()
     {
         sf_close(file);
         file = nullptr;
-        std::remove(PartialPath(path).c_str());
     }
+    output.Abandon();
 }
 
 }  // namespace HostTool

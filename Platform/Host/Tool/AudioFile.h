@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/Tool/ToolFiles.h"
+
 typedef struct sf_private_tag SNDFILE;
 
 namespace Platform {
@@ -28,6 +30,8 @@ public:
     int GetChannels() const { return channels; }
     int GetSampleRate() const { return sampleRate; }
     int64_t GetFrames() const { return frames; }
+    // The frames that the file's header announces: more than it holds when the file was cut short.
+    int64_t GetAnnouncedFrames() const { return announcedFrames; }
 
     // Reads up to `count` frames into the channel buffers (each at least `count` long); the frames
     // read, 0 at the end, -1 on a read error (with the message).
@@ -38,6 +42,7 @@ private:
     int channels;
     int sampleRate;
     int64_t frames;
+    int64_t announcedFrames;
     std::vector<float> interleaved;
 };
 
@@ -49,8 +54,8 @@ public:
     CAudioFileWriter(const CAudioFileWriter&) = delete;
     CAudioFileWriter& operator=(const CAudioFileWriter&) = delete;
 
-    // Writes to a temporary file beside the path; Finish renames it into place, so that a failed
-    // run never leaves a half-written file at the path nor replaces what was there.
+    // Writes to the output's file (see COutputFile): Finish puts it in place, so that a failed run
+    // never leaves a half-written file at the path nor replaces what was there.
     bool Open(const std::string& path, int sampleRate, int channels, std::string& error);
     bool Write(const float* const* channelBuffers, int count, std::string& error);
     bool Finish(std::string& error);
@@ -59,7 +64,7 @@ public:
 private:
     SNDFILE* file;
     int channels;
-    std::string path;
+    COutputFile output;
     std::vector<float> interleaved;
 };
 

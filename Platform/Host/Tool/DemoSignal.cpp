@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Host/Tool/AudioFile.h"
+#include "Platform/Host/Tool/ToolArguments.h"
 
 namespace Platform {
 namespace HostTool {
@@ -44,9 +45,9 @@ std::vector<std::vector<float>> GenerateDemoSignal(int sampleRate)
 
 bool WriteDemoFile(const std::string& path, int sampleRate, std::string& error)
 {
-    if (sampleRate < 8000 || sampleRate > 384000)
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
     {
-        error = "the demo's sample rate must be from 8000 to 384000 Hz";
+        error = "the demo's sample rate must be from " + SampleRateRange();
         return false;
     }
     std::vector<std::vector<float>> signal = GenerateDemoSignal(sampleRate);

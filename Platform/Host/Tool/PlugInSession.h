@@ -61,6 +61,11 @@ public:
     // Opens the instance's editor as a host does, lets it catch up with the instance's state,
     // draws it and closes it again. False with a message when the instance shows no editor.
     virtual bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) = 0;
+
+    // What the instance has shown its user since the last call (its editor's message boxes, a
+    // skin's parse report, a file chooser), one text each in order: a run without a screen has
+    // no one else to see them.
+    virtual std::vector<std::string> TakeMessages() = 0;
 };
 
 }  // namespace HostTool

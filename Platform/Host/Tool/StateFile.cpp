@@ -76,15 +76,16 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, std::st
     return true;
 }
 
-bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& chunk, std::string& error)
+bool WriteStateFile(COutputFile& output, const std::vector<uint8_t>& chunk, std::string& error)
 {
     if (!CheckStateChunk(chunk, error))
     {
         error = "the instance gave no usable state: " + error;
+        output.Abandon();
         return false;
     }
-    return WriteThroughPartial(
-        path,
+    return WriteOutput(
+        output,
         [&chunk](const std::string& temporary) {
             FILE* file = std::fopen(temporary.c_str(), "wb");
             if (!file)

@@ -23,10 +23,12 @@ bool CheckStateChunk(const std::vector<uint8_t>& chunk, std::string& error);
 // The chunk record of a state text: the header with the total size and the id, the text, its NUL.
 std::vector<uint8_t> MakeStateChunk(const std::string& text);
 
+class COutputFile;
+
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& chunk, std::string& error);
-// Checks the chunk, then writes it through a temporary file renamed into place, so that a failure
-// never leaves a damaged file at the path.
-bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& chunk, std::string& error);
+// Checks the chunk, then writes it to the output (abandoned when the chunk is unusable), so that
+// a failure never leaves a damaged file at the path.
+bool WriteStateFile(COutputFile& output, const std::vector<uint8_t>& chunk, std::string& error);
 
 }  // namespace HostTool
 }  // namespace Platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/AppKit/Driver.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHostEditor.h"
 #include "Platform/Host/Tool/StateFile.h"
@@ -73,7 +74,8 @@ double LongToFraction(int32_t value)
 }  // namespace
 
 CTestHostSession::CTestHostSession()
-    : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0), midiClient(nullptr), midiEntry(0)
+    : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0), midiClient(nullptr), midiEntry(0),
+      modalRequestsSeen(AppKitDriver::ModalRequests().size())
 {
 }
 
@@ -556,6 +558,33 @@ bool CTestHostSession::GetEditorPicture(OpenGLDriver::CImage& picture, std::stri
     CTestHostEditor::RunFor(kEditorSettleSeconds);
     editor.Fit();
     return editor.Capture(picture);
+}
+
+std::vector<std::string> CTestHostSession::TakeMessages()
+{
+    // Without a responder the headless AppKit answers a box with its first button and cancels a
+    // panel, as a user who cannot see them would; it records each.
+    const std::vector<AppKitDriver::CModalRequest> requests = AppKitDriver::ModalRequests();
+    if (requests.size() < modalRequestsSeen)
+    {
+        modalRequestsSeen = 0;  // the record was reset meanwhile
+    }
+    std::vector<std::string> messages;
+    for (size_t index = modalRequestsSeen; index < requests.size(); ++index)
+    {
+        const AppKitDriver::CModalRequest& request = requests[index];
+        if (request.kind == AppKitDriver::CModalRequest::eAlert)
+        {
+            messages.push_back(request.messageText.empty() ? request.informativeText
+                                                           : request.messageText + ": " + request.informativeText);
+        }
+        else if (request.kind == AppKitDriver::CModalRequest::eOpenPanel || request.kind == AppKitDriver::CModalRequest::eSavePanel)
+        {
+            messages.push_back("a file chooser, \"" + request.messageText + "\", which was cancelled");
+        }
+    }
+    modalRequestsSeen = requests.size();
+    return messages;
 }
 
 }  // namespace HostTool

@@ -30,6 +30,8 @@ public:
     bool SetStateChunk(const std::vector<uint8_t>& chunk, std::string& error) override;
     std::vector<SControlInfo> GetOutputs() override;
     bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) override;
+    // The message boxes and panels that the headless AppKit recorded since the last call.
+    std::vector<std::string> TakeMessages() override;
 
 private:
     // Creates a process of the bundle's first type whose instance has as many inputs and outputs as
@@ -70,6 +72,7 @@ private:
     CHostMIDIClient* midiClient;  // the instance's, while it lives
     int32_t midiEntry;            // the client's entry of the instance's input node, or 0
     std::vector<SMidiMessage> pendingMidi;  // sent for the coming Render, by offset
+    size_t modalRequestsSeen;               // of the AppKit's record, reported already
 };
 
 }  // namespace HostTool

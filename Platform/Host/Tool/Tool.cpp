@@ -66,6 +66,7 @@ public:
 
     int Fail(int code, const std::string& message)
     {
+        ReportMessages();
         err << "quarnhost: " << message << "\n";
         return code;
     }
@@ -73,12 +74,33 @@ public:
     int Run(const SToolOptions& options, IPlugInSession& session, const std::string& defaultBundleDir);
 
 private:
+    // Prints what the instance has shown its user since the last report, once each: a run without
+    // a screen would otherwise pass over a refused skin in silence.
+    void ReportMessages();
     // The control's index for a setting, checked against its range; -1 with the exit code's message.
     int ResolveControl(const std::vector<SControlInfo>& controls, const SControlSetting& setting, std::string& error);
 
     std::ostream& out;
     std::ostream& err;
+    IPlugInSession* opened = nullptr;  // the session, once open
 };
+
+void CRun::ReportMessages()
+{
+    if (!opened)
+    {
+        return;
+    }
+    for (const std::string& message : opened->TakeMessages())
+    {
+        std::string text = message;
+        for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line + 3))
+        {
+            text.replace(line, 1, "\n  ");
+        }
+        err << "quarnhost: warning: the instance showed: " << text << "\n";
+    }
+}
 
 int CRun::ResolveControl(const std::vector<SControlInfo>& controls, const SControlSetting& setting, std::string& error)
 {
@@ -153,6 +175,11 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
             return Fail(eExitFile, options.input + " has " + std::to_string(channels) +
                                        " channels; only mono (1) and stereo (2) files are processed");
         }
+        if (rate < kMinSampleRate || rate > kMaxSampleRate)
+        {
+            return Fail(eExitFile, options.input + " is at " + std::to_string(rate) + " Hz; only files at " + SampleRateRange() +
+                                       " are processed");
+        }
     }
     std::vector<SMidiCCEvent> midi;
     if (!options.midi.empty() && !LoadMidiTextFile(options.midi, midi, error))
@@ -161,6 +188,16 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
     }
     std::vector<uint8_t> state;
     if (!options.loadState.empty() && !ReadStateFile(options.loadState, state, error))
+    {
+        return Fail(eExitFile, error);
+    }
+
+    // Every output is found writable before the plug-in is loaded and the run takes its time.
+    CAudioFileWriter writer;
+    COutputFile stateOutput, pictureOutput;
+    if ((!options.output.empty() && !writer.Open(options.output, rate, channels, error)) ||
+        (!options.saveState.empty() && !stateOutput.Open(options.saveState, error)) ||
+        (!options.editorPng.empty() && !pictureOutput.Open(options.editorPng, error)))
     {
         return Fail(eExitFile, error);
     }
@@ -175,10 +212,12 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
     {
         return Fail(eExitPlugIn, "cannot run " + bundle + ": " + error);
     }
+    opened = &session;
     if (!state.empty() && !session.SetStateChunk(state, error))
     {
         return Fail(eExitPlugIn, "restoring " + options.loadState + ": " + error);
     }
+    ReportMessages();
     if (!options.preset.empty())
     {
         std::vector<std::string> presets = session.GetPresetNames();
@@ -191,6 +230,7 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
         {
             return Fail(eExitPlugIn, "loading preset \"" + options.preset + "\": " + error);
         }
+        ReportMessages();
     }
     std::vector<SControlInfo> controls = session.GetControls();
     std::vector<SControlSetting> settings = options.settings;
@@ -224,11 +264,6 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
 
     if (!options.output.empty())
     {
-        CAudioFileWriter writer;
-        if (!writer.Open(options.output, rate, channels, error))
-        {
-            return Fail(eExitFile, error);
-        }
         bool fileFailed = false;
         SRenderJob job;
         job.channels = channels;
@@ -265,6 +300,11 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
         {
             return Fail(eExitFile, error);
         }
+        if (result.input.GetFrames() < reader.GetAnnouncedFrames())
+        {
+            err << "quarnhost: warning: " << options.input << " ends after " << result.input.GetFrames() << " of the "
+                << reader.GetAnnouncedFrames() << " frames its header announces; the frames it holds were processed\n";
+        }
         PrintSummary(out, result.input, result.output, rate, result.blocks);
         if (result.unusedControls > 0 || result.unusedMidi > 0)
         {
@@ -283,7 +323,7 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
         {
             return Fail(eExitPlugIn, "getting the state: " + error);
         }
-        if (!WriteStateFile(options.saveState, chunk, error))
+        if (!WriteStateFile(stateOutput, chunk, error))
         {
             return Fail(eExitFile, error);
         }
@@ -297,13 +337,15 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
         {
             return Fail(eExitPlugIn, "opening the editor: " + error);
         }
-        if (!WriteEditorPicture(options.editorPng, picture, error))
+        ReportMessages();
+        if (!WriteEditorPicture(pictureOutput, picture, error))
         {
             return Fail(eExitFile, error);
         }
         out << "wrote the editor's picture (" << picture.width << " x " << picture.height << ") to " << options.editorPng
             << "\n";
     }
+    ReportMessages();
     return eExitDone;
 }
 

@@ -20,10 +20,15 @@ const char kToolUsage[] =
     "  --midi FILE                send MIDI CC events: lines of SECONDS CHANNEL CONTROLLER VALUE\n"
     "  --list                     print the controls (text, value as --set takes it, range) and the presets\n"
     "  --no-progress              no progress bar\n"
-    "  --rate HZ                  sample rate for --write-demo and --list without INPUT (default 48000)\n"
+    "  --rate HZ                  sample rate, 8000 to 384000, for --write-demo and --list without INPUT (default 48000)\n"
     "  --channels N               channels for --list without INPUT (default 2)\n"
+    "input files at other sample rates are refused; outputs are files, character devices or FIFOs\n"
     "exit codes: 0 done, 1 bad arguments, 2 bad input or output file, 3 plug-in failure or refusal\n";
 
+std::string SampleRateRange()
+{
+    return std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz";
+}
 
 bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions& options, std::string& error)
 {
@@ -83,13 +88,13 @@ bool ParseToolArguments(const std::vector<std::string>& arguments, SToolOptions&
                 return false;
             }
             bool good = argument == "--block"  ? ParseWholeNumber(text, 1, kMaxBlockSize, parsed.blockSize)
-                        : argument == "--rate" ? ParseWholeNumber(text, 8000, 384000, parsed.sampleRate)
+                        : argument == "--rate" ? ParseWholeNumber(text, kMinSampleRate, kMaxSampleRate, parsed.sampleRate)
                                                : ParseWholeNumber(text, 1, 2, parsed.channels);
             if (!good)
             {
                 error = argument + " " + text + ": " +
                         (argument == "--block" ? "a whole number from 1 to 65536"
-                         : argument == "--rate" ? "a whole number of hertz from 8000 to 384000"
+                         : argument == "--rate" ? "a whole number of hertz from " + SampleRateRange()
                                                 : "1 (mono) or 2 (stereo)") +
                         " expected";
                 return false;

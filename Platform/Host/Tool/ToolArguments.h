@@ -32,6 +32,11 @@ struct SToolOptions
 };
 
 const int kMaxBlockSize = 65536;
+// The sample rates the tool runs at, for --rate and for input files alike.
+const int kMinSampleRate = 8000;
+const int kMaxSampleRate = 384000;
+// "8000 to 384000 Hz", for messages.
+std::string SampleRateRange();
 
 // False with a message on an unknown option, a missing or bad option value, or missing or extra
 // file names.

@@ -56,17 +56,21 @@ TEST(StateFile, WritesAndReadsBackAndNeverReplacesAFileWithABadChunk)
     std::string path = folder / "s.state";
     std::vector<uint8_t> chunk = ToolTest::MakeStateChunk("<Preset gain=\"3\"/>"), read;
     std::string error;
-    ASSERT_TRUE(WriteStateFile(path, chunk, error)) << error;
+    COutputFile output;
+    ASSERT_TRUE(output.Open(path, error)) << error;
+    ASSERT_TRUE(WriteStateFile(output, chunk, error)) << error;
     ASSERT_TRUE(ReadStateFile(path, read, error)) << error;
     EXPECT_EQ(read, chunk);
 
     std::vector<uint8_t> bad = chunk;
     bad.back() = 'x';
-    EXPECT_FALSE(WriteStateFile(path, bad, error));
+    ASSERT_TRUE(output.Open(path, error)) << error;
+    EXPECT_FALSE(WriteStateFile(output, bad, error));
     ASSERT_TRUE(ReadStateFile(path, read, error));
     EXPECT_EQ(read, chunk) << "the earlier state file is kept";
     EXPECT_FALSE(std::filesystem::exists(PartialPath(path)));
-    EXPECT_FALSE(WriteStateFile(folder / "missing/s.state", chunk, error));
+    EXPECT_FALSE(output.Open(folder / "missing/s.state", error));
+    EXPECT_NE(error.find("cannot write " + folder / "missing/s.state"), std::string::npos) << error;
 
     std::ofstream(folder / "damaged.state", std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), static_cast<long>(bad.size()));
     EXPECT_FALSE(ReadStateFile(folder / "damaged.state", read, error));

@@ -190,7 +190,14 @@ public:
         picture.height = 4;
         picture.rgba.assign(8 * 4 * 4, 128);
         picture.rgba[0] = static_cast<uint8_t>(gain);
+        pendingMessages.insert(pendingMessages.end(), editorMessages.begin(), editorMessages.end());
         return true;
+    }
+    std::vector<std::string> TakeMessages() override
+    {
+        std::vector<std::string> taken;
+        taken.swap(pendingMessages);
+        return taken;
     }
 
     struct SSet
@@ -207,6 +214,8 @@ public:
 
     bool failOpen = false;
     bool noEditor = false;
+    std::vector<std::string> editorMessages;  // what its editor shows each time it opens
+    std::vector<std::string> pendingMessages;
     int64_t failRenderAt = -1;
     std::string bundlePath;
     double sampleRate = 0.0;
