@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include "Platform/Host/Tool/TestHostSession.h"
@@ -5,6 +6,8 @@
 
 int main(int argc, char** argv)
 {
+    // A FIFO whose reader goes away is a failed write with a message, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     Platform::HostTool::CTestHostSession session;
     return Platform::HostTool::RunTool(arguments, std::cout, std::cerr, session, QUARN_TOOL_BUNDLE_DIR);

@@ -22,7 +22,9 @@ const char kToolUsage[] =
     "  --no-progress              no progress bar\n"
     "  --rate HZ                  sample rate, 8000 to 384000, for --write-demo and --list without INPUT (default 48000)\n"
     "  --channels N               channels for --list without INPUT (default 2)\n"
-    "input files at other sample rates are refused; outputs are files, character devices or FIFOs\n"
+    "files: inputs are taken at 8000 to 384000 Hz; an output replaces a file whole (through a link, its\n"
+    "  target), or is written into a character device or a FIFO that is read; anything else is refused\n"
+    "messages the plug-in's editor shows are printed as warnings\n"
     "exit codes: 0 done, 1 bad arguments, 2 bad input or output file, 3 plug-in failure or refusal\n";
 
 std::string SampleRateRange()
