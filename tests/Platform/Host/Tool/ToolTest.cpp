@@ -306,9 +306,16 @@ TEST_F(ToolFixture, OutputsReplaceOnlyFilesAndWriteDevicesAndFIFOsInPlace)
     // The private folder where a device's or FIFO's file is made, to see it cleared.
     const std::string temporary = folder / "tmp";
     std::filesystem::create_directory(temporary);
-    const char* savedTemporary = std::getenv("TMPDIR");
-    const std::string saved = savedTemporary ? savedTemporary : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
+    struct STemporaryFolder
+    {
+        explicit STemporaryFolder(const std::string& folder) : had(std::getenv("TMPDIR") != nullptr), saved(had ? std::getenv("TMPDIR") : "")
+        {
+            setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~STemporaryFolder() { had ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR"); }
+        bool had;
+        std::string saved;
+    } useTemporary(temporary);
     int caseNumber = 0;
     for (const Case& c : cases)
     {
@@ -431,14 +438,6 @@ TEST_F(ToolFixture, OutputsReplaceOnlyFilesAndWriteDevicesAndFIFOsInPlace)
                 close(socketDescriptor);
             }
         }
-    }
-    if (savedTemporary)
-    {
-        setenv("TMPDIR", saved.c_str(), 1);
-    }
-    else
-    {
-        unsetenv("TMPDIR");
     }
 }
 
