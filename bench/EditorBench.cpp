@@ -31,6 +31,7 @@
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
 #include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
@@ -449,6 +450,27 @@ std::string Repeated(const std::string& text, int count)
     return out;
 }
 
+// Model formula elements filling about 1 MB, each holding the formula made for its index.
+std::string FormulaElements(const char* element, const std::function<std::string(int)>& formula)
+{
+    std::string out = "<MODEL>";
+    for (int i = 0; out.size() < 1000000 - 2 * Quarn::SkinEngine::kMaxFormulaLength; ++i)
+        out += std::string("<") + element + " id=\"f" + std::to_string(i) + "\" persistent=\"true\" formula=\"" +
+               formula(i) + "\"/>";
+    return out + "</MODEL>";
+}
+
+// The longest valid formula of the most terms: sums of 64 x in parentheses, added up (so the
+// tree stays within the compiler's depth bound), over a constant that differs between formulas.
+std::string LongestSum(int index)
+{
+    const std::string group = "(x" + Repeated("+x", 63) + ")+";
+    std::string sum;
+    while (sum.size() + group.size() + 8 <= Quarn::SkinEngine::kMaxFormulaLength)
+        sum += group;
+    return sum + std::to_string(index);
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -470,6 +492,26 @@ const std::vector<CHostileSkin>& HostileSkins()
          [] { return std::string("<TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/>"); }},
         {"skin_repeats", "four nested REPEATs of 9999 (127 bytes), refused",
          [] { return Repeated("<REPEAT count=\"9999\">", 4) + "<TEXT/>" + Repeated("</REPEAT>", 4); }},
+        // The recogniser's work and memory grow with the formula's length, which is bounded.
+        {"skin_formula_stray", "a formula 1 and 500,000 stray characters (500 KB), refused",
+         [] { return "<MODEL><FORMULA_PARAM id=\"f\" formula=\"1" + Repeated("?", 500000) + "\"/></MODEL>"; }},
+        {"skin_formula_terms", "a curve formula of 250,000 terms x+x+... (500 KB), refused",
+         [] { return "<MODEL><FORMULA_CURVE id=\"f\" formula=\"x" + Repeated("+x", 250000) + "\"/></MODEL>"; }},
+        {"skin_formulas_most", "as many short formulas as the element budget allows",
+         [most] {
+             std::string out = "<MODEL>";
+             for (int i = 0; i < most - 1; ++i)
+                 out += "<FORMULA_PARAM id=\"f" + std::to_string(i) + "\" persistent=\"true\" formula=\"x*2+1\"/>";
+             return out + "</MODEL>";
+         }},
+        {"skin_formulas_stray", "1 MB of the longest formulas, each 1 and stray characters",
+         [] {
+             return FormulaElements("FORMULA_PARAM", [](int) {
+                 return "1" + Repeated("?", int(Quarn::SkinEngine::kMaxFormulaLength) - 1);
+             });
+         }},
+        {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x",
+         [] { return FormulaElements("FORMULA_CURVE", LongestSum); }},
     };
     return skins;
 }

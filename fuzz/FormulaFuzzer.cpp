@@ -6,12 +6,14 @@
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/ParametrizedFunction.h"
 #include "Quarn/SkinEngine/Formula/FormulaCompiler.h"
+#include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 
 using namespace Quarn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 4096)
+    // One past the longest accepted formula reaches the refusal too.
+    if (size > SkinEngine::kMaxFormulaLength + 1)
         return -1;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const char* formula = text.c_str();

@@ -2,9 +2,9 @@
 // so they come after everything else.
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -155,13 +155,19 @@ std::string DescribeToken(pANTLR3_COMMON_TOKEN token)
 
 // Reports name the formula they come from; a very long one is cut so that one bad skin value
 // cannot flood the output.
-std::string Position(const char* source, ANTLR3_UINT32 line, ANTLR3_INT32 offset)
+std::string Quoted(const char* source)
 {
     constexpr size_t kMaxShownSource = 120;
-    std::string shown = source != nullptr ? source : "";
-    if (shown.size() > kMaxShownSource)
-        shown = shown.substr(0, kMaxShownSource) + "...";
-    return "\"" + shown + "\"(" + std::to_string(line) + ":" + std::to_string(offset) + ")";
+    const size_t length = source != nullptr ? strnlen(source, kMaxShownSource + 1) : 0;
+    std::string shown(source != nullptr ? source : "", std::min(length, kMaxShownSource));
+    if (length > kMaxShownSource)
+        shown += "...";
+    return "\"" + shown + "\"";
+}
+
+std::string Position(const char* source, ANTLR3_UINT32 line, ANTLR3_INT32 offset)
+{
+    return Quoted(source) + "(" + std::to_string(line) + ":" + std::to_string(offset) + ")";
 }
 
 // Replaces the runtime's error display of the lexer: same facts (source, line, offset, offending
@@ -174,6 +180,13 @@ void DisplayLexerError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
         pANTLR3_EXCEPTION ex = recognizer->state->exception;
         if (owner == nullptr || ex == nullptr)
             return;
+        // A text full of stray characters raises one error per character: past the kept
+        // messages, making each one would cost more than the whole parse.
+        if (!owner->TakesMessages())
+        {
+            owner->CountLexicalError();
+            return;
+        }
         auto* lexer = static_cast<pANTLR3_LEXER>(recognizer->super);
         const char* source = lexer != nullptr && lexer->input != nullptr && lexer->input->fileName != nullptr
                                  ? reinterpret_cast<const char*>(lexer->input->fileName->chars)
@@ -279,9 +292,14 @@ CFormulaSyntaxTree::CFormulaSyntaxTree(const char* text)
 {
     if (text == nullptr)
         return;
-    const size_t length = std::strlen(text);
-    if (length > std::numeric_limits<ANTLR3_UINT32>::max() / 2)
+    // Read no further than one byte past the limit: the text may be a huge attribute value.
+    const size_t length = strnlen(text, kMaxFormulaLength + 1);
+    if (length > kMaxFormulaLength)
+    {
+        AddMessage(Quoted(text) + " : formula longer than " + std::to_string(kMaxFormulaLength) +
+                   " characters");
         return;
+    }
 
     auto* text8 = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
     // The source name is the formula itself, so that every report names the formula.
@@ -342,7 +360,7 @@ void CFormulaSyntaxTree::Free()
 
 void CFormulaSyntaxTree::AddLexicalError(std::string message)
 {
-    ++lexicalErrorCount;
+    CountLexicalError();
     AddMessage(std::move(message));
 }
 
@@ -355,7 +373,6 @@ bool CFormulaSyntaxTree::AddSyntaxError(std::string message)
 // there is to say. Returns false once the limit is reached.
 bool CFormulaSyntaxTree::AddMessage(std::string message)
 {
-    constexpr size_t kMaxMessages = 20;
     if (messages.size() > kMaxMessages)
         return false;
     if (messages.size() == kMaxMessages)

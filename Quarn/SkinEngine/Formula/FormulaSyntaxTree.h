@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace Quarn::SkinEngine {
+
+// The longest formula text accepted, in bytes. Skins write formulas of a few dozen characters;
+// the bound keeps the recogniser's work and memory per formula small (its tokens and tree nodes
+// cost about 2 KB per term), so that even a skin made of nothing but formulas loads quickly.
+constexpr std::size_t kMaxFormulaLength = 4096;
 
 // Token types of the formula language. The numbers are pinned by FormulaTokens.tokens beside the
 // grammar; 0 to 3 are the recogniser runtime's own.
@@ -72,10 +78,11 @@ private:
 // One parse of a formula text: builds the recogniser objects, runs the parse and keeps
 // everything alive until destruction, because the tree's nodes belong to the parser.
 //
+// A text longer than kMaxFormulaLength is a failed parse, refused before the lexer runs.
 // Lexical errors (a character that starts no token, an unfinished token) are reported and the
 // offending input skipped; they do not fail the parse. Syntax errors are counted; a parse with a
-// non-zero count must not be used. Every error message is written to standard error and kept in
-// GetMessages(), in order.
+// non-zero count must not be used. The first error messages are written to standard error and
+// kept in GetMessages(), in order; later errors are only counted.
 class CFormulaSyntaxTree
 {
 public:
@@ -93,12 +100,17 @@ public:
     // The tree; meaningful only when Succeeded().
     CFormulaSyntaxNode GetRoot() const { return root; }
 
-    // Called by the recogniser's error display. AddSyntaxError returns false when so many errors
+    // Called by the recogniser's error display. While TakesMessages() is false an error is only
+    // counted, so its message need not be made. AddSyntaxError returns false when so many errors
     // were reported that the rest of the input is not worth parsing.
+    bool TakesMessages() const { return messages.size() <= kMaxMessages; }
+    void CountLexicalError() { ++lexicalErrorCount; }
     void AddLexicalError(std::string message);
     bool AddSyntaxError(std::string message);
 
 private:
+    static constexpr std::size_t kMaxMessages = 20;
+
     void Free();
     bool AddMessage(std::string message);
 

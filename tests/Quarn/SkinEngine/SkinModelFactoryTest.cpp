@@ -13,6 +13,7 @@
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CurveFromParamOverTime.h"
+#include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/OpenUrlFunctionWrapperCommand.h"
 #include "Quarn/SkinEngine/SkinModelFactory.h"
 
@@ -204,6 +205,15 @@ TEST_F(SkinModelFactoryTest, ABadFormulaFailsThePrePass)
     EXPECT_FALSE(LoadReferenced("<FORMULA_CURVE id=\"f\" formula=\"x+\" persistent=\"true\"/>"));
     EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create curve, invalid formula."));
     EXPECT_EQ("Fatal error: model parsing failed", Messages(Core::IMessageLog::eError).back());
+}
+
+// A formula past the length limit is a bad formula like any other, refused before it is read.
+TEST_F(SkinModelFactoryTest, AnOverlongFormulaIsABadFormula)
+{
+    const std::string longest = "x" + std::string(kMaxFormulaLength - 1, ' ');
+    EXPECT_TRUE(LoadReferenced("<FORMULA_CURVE id=\"f\" formula=\"" + longest + "\" persistent=\"true\"/>"));
+    EXPECT_FALSE(LoadReferenced("<FORMULA_CURVE id=\"f\" formula=\"" + longest + " \" persistent=\"true\"/>"));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create curve, invalid formula."));
 }
 
 TEST_F(SkinModelFactoryTest, RefreshTimesComeFromTheModelElement)

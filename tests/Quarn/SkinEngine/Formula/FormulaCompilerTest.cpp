@@ -19,6 +19,7 @@
 #include "Quarn/Math/FunctionsComposition.h"
 #include "Quarn/Math/FunctionsLibrary.h"
 #include "Quarn/Math/LibraryFunctions.h"
+#include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -207,10 +208,40 @@ TEST(FormulaCompiler, TreeDepthIsBounded)
     std::unique_ptr<Math::IConstant> moderate(CompileFormulaConstant(chain(200).c_str()));
     ASSERT_NE(nullptr, moderate);
     EXPECT_FLOAT_EQ(200.0f, moderate->GetValue());
-    EXPECT_EQ(nullptr, CompileFormulaConstant(chain(20000).c_str()));
+    EXPECT_EQ(nullptr, CompileFormulaConstant(chain(2000).c_str()));
     std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> parametrized(
-        CompileFormulaParametrizedFunction((chain(20000) + "+a+f(x)").c_str(), "x"));
+        CompileFormulaParametrizedFunction((chain(2000) + "+a+f(x)").c_str(), "x"));
     EXPECT_EQ(nullptr, parametrized);
+}
+
+// The longest formula accepted compiles when its tree is within the depth bound (sums of 64
+// terms in parentheses, added up); one character more and it is refused, whatever it holds.
+TEST(FormulaCompiler, LongestFormulaCompilesAndLongerIsRefused)
+{
+    std::string group = "(1";
+    for (int i = 1; i < 64; ++i)
+        group += "+1";
+    group += ")";
+    std::string text = group;
+    int terms = 64;
+    while (text.size() + 1 + group.size() <= kMaxFormulaLength)
+    {
+        text += "+" + group;
+        terms += 64;
+    }
+    text.resize(kMaxFormulaLength, ' ');
+    std::unique_ptr<Math::IConstant> longest(CompileFormulaConstant(text.c_str()));
+    ASSERT_NE(nullptr, longest);
+    EXPECT_FLOAT_EQ(float(terms), longest->GetValue());
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> parametrized(
+        CompileFormulaParametrizedFunction(text.c_str(), "x"));
+    EXPECT_NE(nullptr, parametrized);
+
+    text += " ";
+    EXPECT_EQ(nullptr, CompileFormulaConstant(text.c_str()));
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> longer(
+        CompileFormulaParametrizedFunction(text.c_str(), "x"));
+    EXPECT_EQ(nullptr, longer);
 }
 
 TEST(FormulaCompiler, DeepNestingGivesNull)
@@ -218,10 +249,10 @@ TEST(FormulaCompiler, DeepNestingGivesNull)
     for (const char* open : {"(", "-(", "sin(", "f(", "not("})
     {
         std::string text;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 800; ++i)
             text += open;
         text += "1";
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 800; ++i)
             text += ")";
         EXPECT_EQ(nullptr, CompileFormulaConstant(text.c_str())) << open;
         std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> parametrized(

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace Quarn::SkinEngine {
 namespace {
@@ -199,10 +201,10 @@ TEST(FormulaSyntaxTree, TokenNamesFollowTheTokenNumbers)
 // and keep the report short.
 TEST(FormulaSyntaxTree, LongGarbageEndsWithAShortReport)
 {
-    for (const char* unit : {")", "1 ", "-(", ",", "\x01"})
+    for (const std::string unit : {")", "1 ", "-(", ",", "\x01"})
     {
         std::string text;
-        for (int i = 0; i < 50000; ++i)
+        while (text.size() + unit.size() <= kMaxFormulaLength)
             text += unit;
         CFormulaSyntaxTree tree(text.c_str());
         EXPECT_FALSE(tree.Succeeded()) << unit;
@@ -238,14 +240,73 @@ TEST(FormulaSyntaxTree, ModerateNestingParses)
     EXPECT_TRUE(tree.Succeeded());
 }
 
-TEST(FormulaSyntaxTree, LongOperatorChainsParse)
+// Formulas at and past the length limit, of the shapes that cost the recogniser most per
+// character: long operator chains parse, deep nesting fails without exhausting the stack, stray
+// characters are counted without a report each. Anything longer is refused before the lexer runs.
+struct LengthCase
 {
-    std::string text = "1";
-    for (int i = 0; i < 10000; ++i)
-        text += "+1";
-    CFormulaSyntaxTree tree(text.c_str());
-    EXPECT_TRUE(tree.Succeeded());
+    const char* name;
+    std::string text;
+    bool succeeds;
+    int lexicalErrors;
+    const char* firstMessage;  // a part of it; null for no message
+};
+
+std::string Times(const std::string& unit, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
 }
+
+std::vector<LengthCase> LengthCases()
+{
+    const size_t most = kMaxFormulaLength;
+    const size_t pairs = (most - 1) / 2;
+    const size_t triples = (most - 1) / 3;
+    return {
+        {"terms at the limit", "1" + Times("+1", pairs) + Times(" ", most - 1 - 2 * pairs), true, 0, nullptr},
+        {"terms one past", "1" + Times("+1", pairs) + Times(" ", most - 2 * pairs), false, 0,
+         "formula longer than 4096 characters"},
+        {"stray characters at the limit", "1" + Times("?", most - 1), true, int(most - 1),
+         "lexical error at offset 1, near '?'"},
+        {"stray characters one past", "1" + Times("?", most), false, 0, "formula longer than 4096 characters"},
+        {"parentheses at the limit", Times("(", pairs) + "1" + Times(")", pairs), false, 0, "nested too deeply"},
+        {"negated parentheses at the limit", Times("-(", triples) + "1" + Times(")", triples), false, 0,
+         "nested too deeply"},
+        {"calls at the limit", Times("f(", triples) + "1" + Times(")", triples), false, 0, "syntax error"},
+    };
+}
+
+class FormulaLength : public testing::TestWithParam<LengthCase>
+{};
+
+TEST_P(FormulaLength, IsBoundedWithAShortReport)
+{
+    const LengthCase& c = GetParam();
+    CFormulaSyntaxTree tree(c.text.c_str());
+    EXPECT_EQ(c.succeeds, tree.Succeeded());
+    EXPECT_EQ(c.lexicalErrors, tree.GetLexicalErrorCount());
+    EXPECT_LE(tree.GetMessages().size(), 21u);
+    if (c.firstMessage == nullptr)
+    {
+        EXPECT_TRUE(tree.GetMessages().empty());
+        return;
+    }
+    ASSERT_FALSE(tree.GetMessages().empty());
+    EXPECT_NE(std::string::npos, tree.GetMessages()[0].find(c.firstMessage)) << tree.GetMessages()[0];
+    // Reports show the start of the formula only.
+    EXPECT_LT(tree.GetMessages()[0].size(), 300u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, FormulaLength, testing::ValuesIn(LengthCases()),
+                         [](const testing::TestParamInfo<LengthCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace Quarn::SkinEngine
