@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,6 +442,47 @@ TEST_F(SkinWindow, ASkinNestedTooDeepOrWithTooManyElementsIsRefusedWithTheReason
         EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.reason)) << reports.back().informativeText;
         EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
     }
+}
+
+TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWindowGoesOn)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    // A builder that runs out of memory, as a huge skin might make one; a window takes the
+    // builders in place when it is made.
+    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+        if (a.GetValue("exhaust") != nullptr)
+            throw std::bad_alloc();
+        return BuildText(h, a, new CTextLightWidget(true));
+    });
+    skin.reset(new CGUISkinWindow());
+    std::string doubling = "<VARIABLE id=\"V0\" value=\"0123456789012345678901234567890123456789\"/>";
+    for (int i = 1; i <= 24; ++i)
+        doubling += "<VARIABLE id=\"V" + std::to_string(i) + "\" value=\"$V" + std::to_string(i - 1) + "$$V" +
+                    std::to_string(i - 1) + "$\"/>";
+    const struct
+    {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {doubling + "<TEXT text=\"$V24$\"/>", "VARIABLE: the skin makes more than 4194304 bytes of text"},
+        {"<COLUMN><IMAGE image=\"red.png\"/><TEXT exhaust=\"\"/><IMAGE image=\"blue.png\"/></COLUMN>",
+         "Out of memory"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t before = AppKitDriver::ModalRequests().size();
+        EXPECT_FALSE(Load(c.body));
+        EXPECT_FALSE(skin->IsLoaded());
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + 1, reports.size());
+        EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.reason)) << reports.back().informativeText;
+        EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    }
+    // The window loads the next skin as if nothing had happened.
+    skin->SetReportEnabled(false);
+    ASSERT_TRUE(Load(kLayoutSkin));
+    EXPECT_EQ(8u, skin->GetData().GetLightWidgets().size());
 }
 
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
