@@ -63,7 +63,7 @@ public:
     // the elements using them. Text can double at each substitution, and every byte may end in a
     // widget to lay out and draw; past it the rest of the skin is skipped and the parse fails.
     // The factory skin makes about 11 KB a pass.
-    static constexpr size_t kDefaultTextLimit = size_t(4) << 20;
+    static constexpr size_t kDefaultTextLimit = size_t(1) << 20;
 
     // The root directory and the current file, stored by collections that replay recorded
     // bodies later so that paths and messages refer to the right files.

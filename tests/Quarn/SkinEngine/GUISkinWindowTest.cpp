@@ -465,7 +465,7 @@ TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWind
         std::string body;
         const char* reason;
     } cases[] = {
-        {doubling + "<TEXT text=\"$V24$\"/>", "VARIABLE: the skin makes more than 4194304 bytes of text"},
+        {doubling + "<TEXT text=\"$V24$\"/>", "VARIABLE: the skin makes more than 1048576 bytes of text"},
         {"<COLUMN><IMAGE image=\"red.png\"/><TEXT exhaust=\"\"/><IMAGE image=\"blue.png\"/></COLUMN>",
          "Out of memory"},
     };

@@ -282,7 +282,7 @@ TEST_F(SkinParserFixture, TheTextBudgetRefusesSkinsThatMakeTooMuchText)
         events.clear();
         EXPECT_FALSE(ParseSkin(c.body)) << c.kind;
         EXPECT_EQ((Events{std::string(c.refused) +
-                          ": the skin makes more than 4194304 bytes of text through variables, templates and "
+                          ": the skin makes more than 1048576 bytes of text through variables, templates and "
                           "definitions; the rest is skipped"}),
                   Messages(0))
             << c.kind;
