@@ -432,8 +432,8 @@ void PairEditorOpenWithClosed(benchmark::State& state)
 }
 
 // Skins of 1 MB or less that ask for as much work as they can: what a skin may ask is bounded by
-// the parser's element budget and nesting limit, so the worst are those just inside them, and
-// those far beyond are refused.
+// the parser's element and text budgets and nesting limit, so the worst are those just inside
+// them, and those far beyond are refused.
 struct CHostileSkin
 {
     const char* key;
@@ -512,6 +512,34 @@ const std::vector<CHostileSkin>& HostileSkins()
          }},
         {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x",
          [] { return FormulaElements("FORMULA_CURVE", LongestSum); }},
+        {"skin_variables_doubling", "40 VARIABLEs each the last one twice, then in a TEXT (1.6 KB), refused",
+         [] {
+             std::string body = "<VARIABLE id=\"V0\" value=\"0123456789\"/>";
+             for (int i = 1; i <= 40; ++i)
+             {
+                 const std::string last = "$V" + std::to_string(i - 1) + "$";
+                 body += "<VARIABLE id=\"V" + std::to_string(i) + "\" value=\"" + last + last + "\"/>";
+             }
+             return body + "<TEXT value=\"$V40$\"/>";
+         }},
+        {"skin_template_large_variable",
+         "a 100 KB VARIABLE written 8 times by a TEMPLATE used 1000 times (114 KB), refused",
+         [] {
+             return "<VARIABLE id=\"BIG\" value=\"" + std::string(100 * 1024, 'x') + "\"/>" +
+                    "<TEMPLATE id=\"T\" v=\"\"><COLUMN>" + Repeated("<TEXT value=\"$v$\"/>", 8) +
+                    "</COLUMN></TEMPLATE>" + Repeated("<T v=\"$BIG$\"/>", 1000);
+         }},
+        {"skin_large_variable_texts", "an 800 KB VARIABLE in 1900 repeated TEXTs (800 KB), refused",
+         [] {
+             return "<VARIABLE id=\"BIG\" value=\"" + std::string(800 * 1024, 'x') + "\"/>" +
+                    "<COLUMN><REPEAT count=\"1900\"><TEXT value=\"$BIG$\"/></REPEAT></COLUMN>";
+         }},
+        {"skin_most_text", "as much text as the text budget allows: a 128 KB VARIABLE in 8 TEXTs (128 KB)",
+         [] {
+             const size_t eighth = Quarn::SkinEngine::CSkinParser::kDefaultTextLimit / 8;
+             return "<VARIABLE id=\"BIG\" value=\"" + std::string(eighth, 'x') + "\"/>" + "<COLUMN>" +
+                    Repeated("<TEXT value=\"$BIG$\" width=\"400\" height=\"14\"/>", 8) + "</COLUMN>";
+         }},
     };
     return skins;
 }

@@ -108,6 +108,24 @@ hostile_seeds() {
   } >"$dir/siblings.xml"
   printf '<SKIN><TEMPLATE id="T"><T/><T/></TEMPLATE><T/></SKIN>' >"$dir/template.xml"
   printf '<SKIN><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><REPEAT count="9999"><TEXT/></REPEAT></REPEAT></REPEAT></REPEAT></SKIN>' >"$dir/repeats.xml"
+  # Text that doubles at each variable, and large variables copied a thousand times over.
+  {
+    printf '<SKIN><VARIABLE id="V0" value="0123456789"/>'
+    for ((i = 1; i <= 40; i++)); do printf '<VARIABLE id="V%d" value="$V%d$$V%d$"/>' $i $((i - 1)) $((i - 1)); done
+    printf '<TEXT value="$V40$"/></SKIN>'
+  } >"$dir/variables-doubling.xml"
+  local big
+  big=$(printf '%*s' 102400 '' | tr ' ' x)
+  {
+    printf '<SKIN><VARIABLE id="BIG" value="%s"/><TEMPLATE id="T" v=""><COLUMN>' "$big"
+    for ((i = 0; i < 8; i++)); do printf '<TEXT value="$v$"/>'; done
+    printf '</COLUMN></TEMPLATE>'
+    for ((i = 0; i < 1000; i++)); do printf '<T v="$BIG$"/>'; done
+    printf '</SKIN>'
+  } >"$dir/template-large-variable.xml"
+  big=$(printf '%*s' 819200 '' | tr ' ' x)
+  printf '<SKIN><VARIABLE id="BIG" value="%s"/><COLUMN><REPEAT count="1900"><TEXT value="$BIG$"/></REPEAT></COLUMN></SKIN>' \
+    "$big" >"$dir/large-variable-texts.xml"
 }
 if [ $# -gt 0 ]; then
   target=$1

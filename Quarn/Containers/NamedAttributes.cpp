@@ -150,7 +150,7 @@ char* CNamedAttributes::GetPath(const IConstNamedAttributes& attributes, const c
 }
 
 bool CNamedAttributes::SubstituteVariables(const IConstNamedAttributes& variables, Core::CCharString& text,
-                                           char delimiter)
+                                           char delimiter, Core::CTextBudget* budget)
 {
     int open = text.Find(delimiter, 0);
     if (open < 0)
@@ -167,9 +167,12 @@ bool CNamedAttributes::SubstituteVariables(const IConstNamedAttributes& variable
         const char* value = variables.GetValue(name.GetCString());
         if (value != nullptr)
         {
-            if (open > copyPosition)
-                output.Append(text.GetCString() + copyPosition, open - copyPosition);
-            output.Append(value);
+            const int literal = open > copyPosition ? open - copyPosition : 0;
+            const size_t valueLength = std::strlen(value);
+            if (budget != nullptr && !budget->Take(size_t(literal) + valueLength))
+                return false;
+            output.Append(text.GetCString() + copyPosition, literal);
+            output.Append(value, int(valueLength));
             copyPosition = close + 1;
             changed = true;
         }
@@ -178,13 +181,16 @@ bool CNamedAttributes::SubstituteVariables(const IConstNamedAttributes& variable
     }
     if (!changed)
         return false;
-    output.Append(text.GetCString() + copyPosition);
+    const int rest = text.GetLength() - copyPosition;
+    if (budget != nullptr && !budget->Take(size_t(rest)))
+        return false;
+    output.Append(text.GetCString() + copyPosition, rest);
     text = output;
     return true;
 }
 
 bool CNamedAttributes::SubstituteVariablesIn(const IConstNamedAttributes& variables, INamedAttributes& target,
-                                             char delimiter)
+                                             char delimiter, Core::CTextBudget* budget)
 {
     // Changed values are stored after the walk: the iterators must not see the set change.
     std::vector<std::pair<Core::CCharString, Core::CCharString>> changes;
@@ -194,7 +200,7 @@ bool CNamedAttributes::SubstituteVariablesIn(const IConstNamedAttributes& variab
         for (names->First(), values->First(); !names->IsEnd() && !values->IsEnd(); names->Next(), values->Next())
         {
             Core::CCharString value(values->GetValue());
-            if (SubstituteVariables(variables, value, delimiter))
+            if (SubstituteVariables(variables, value, delimiter, budget))
                 changes.emplace_back(Core::CCharString(names->GetValue()), value);
         }
     }

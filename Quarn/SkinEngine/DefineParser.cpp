@@ -85,7 +85,8 @@ void CDefineParser::Record(const char* name, const IConstNamedAttributes& attrib
     }
 }
 
-const char* CDefineParser::Expand(const char* name, Containers::INamedAttributes& attributes) const
+const char* CDefineParser::Expand(const char* name, Containers::INamedAttributes& attributes,
+                                  Core::CTextBudget* budget) const
 {
     if (name == nullptr)
         return nullptr;
@@ -97,8 +98,11 @@ const char* CDefineParser::Expand(const char* name, Containers::INamedAttributes
     std::unique_ptr<Containers::IConstValueIterator<const char*>> values(defaults.NewValueIterator());
     for (names->First(), values->First(); !names->IsEnd() && !values->IsEnd(); names->Next(), values->Next())
     {
-        if (attributes.GetValue(names->GetValue()) == nullptr)
-            attributes.SetValue(names->GetValue(), values->GetValue());
+        if (attributes.GetValue(names->GetValue()) != nullptr)
+            continue;
+        if (budget != nullptr && !budget->Take(std::strlen(values->GetValue())))
+            break;
+        attributes.SetValue(names->GetValue(), values->GetValue());
     }
     return defaults.GetValue(kBaseType);
 }

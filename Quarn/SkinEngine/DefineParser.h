@@ -4,6 +4,7 @@
 
 #include "Quarn/Containers/NamedAttributes.h"
 #include "Quarn/Core/MessageLog.h"
+#include "Quarn/Core/TextBudget.h"
 #include "Quarn/CoreUtilities/CharEquals.h"
 #include "Quarn/Serialization/Serializable.h"
 
@@ -28,8 +29,10 @@ public:
 
     // Adds the definition's attributes that the element does not set itself and returns the base
     // type; null, with the attributes untouched, when name is not defined. The result points into
-    // the table and lives until the definition is removed.
-    const char* Expand(const char* name, Containers::INamedAttributes& attributes) const;
+    // the table and lives until the definition is removed. The attributes added are taken from
+    // the budget, when there is one; those past it are not added.
+    const char* Expand(const char* name, Containers::INamedAttributes& attributes,
+                       Core::CTextBudget* budget = nullptr) const;
     const char* GetBaseType(const char* name) const;
     void Undefine(const char* name);
     void Clear();

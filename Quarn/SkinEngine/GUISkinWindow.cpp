@@ -1,6 +1,9 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 
+#include <new>
 #include <string>
+
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/ResourcesManager.h"
@@ -13,6 +16,26 @@ namespace Quarn {
 namespace SkinEngine {
 
 namespace {
+
+// A skin that asks for more memory than there is fails to load like any bad skin, with the
+// reason; the host's process goes on. The parser reports what runs out while it reads; this
+// catches what runs out elsewhere in the load.
+template <class TLoad>
+bool LoadWithinMemory(Core::IMessageLog& log, TLoad load)
+{
+    try
+    {
+        return load();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+    }
+    log.AddMessage(Core::IMessageLog::eError, "Out of memory: the skin could not be loaded", 0);
+    return false;
+}
 
 // Runs the window's refresh on the GUI thread, unless the window went first.
 class CRefreshRelay : public Core::ICommand
@@ -88,7 +111,7 @@ bool CGUISkinWindow::Create(GUI::IWidget* parent, const char* skinFile, bool vis
 
 ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* skinFile)
 {
-    const bool ok = uiFactory.PreParse(skinFile);
+    const bool ok = LoadWithinMemory(log, [this, skinFile] { return uiFactory.PreParse(skinFile); });
     const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
     ShowReport();
     log.Clear();
@@ -132,7 +155,7 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         AddSkinInterface<Core::IRefreshTime>(*thread, &threadInvokerSerializer);
         skinData.GetModel().GetObjects().Add("model_thread", thread, true);
 
-        const bool ok = uiFactory.Parse(skinFilePath.GetCString());
+        const bool ok = LoadWithinMemory(log, [this] { return uiFactory.Parse(skinFilePath.GetCString()); });
         const Core::C2DSize size = GetSize();
         // What the skin laid out may outgrow any window (a long column of widgets, huge margins):
         // such a skin fails like any bad one rather than showing a part chosen by chance.

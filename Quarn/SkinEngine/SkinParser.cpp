@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -304,7 +305,8 @@ bool CSkinParser::BeginParse()
     success = true;
     templateNesting = 0;
     elementsCount = 0;
-    elementsLimitReported = false;
+    textBudget.Reset(textLimit);
+    budgetReported = false;
     depthLimitReported = false;
     skippedDepth = 0;
     reportedRefusals.clear();
@@ -399,7 +401,11 @@ bool CSkinParser::ParseFile(const char* path)
         }
         catch (const xercesc::OutOfMemoryException&)
         {
-            AddMessage(IMessageLog::eError, "Out of memory");
+            OutOfMemory(savedReader);
+        }
+        catch (const std::bad_alloc&)
+        {
+            OutOfMemory(savedReader);
         }
         catch (const xercesc::XMLException&)
         {
@@ -418,6 +424,15 @@ bool CSkinParser::ParseFile(const char* path)
     currentFile = savedFile;
     locator = savedLocator;
     return result;
+}
+
+void CSkinParser::OutOfMemory(const xercesc::SAX2XMLReader* outerReader)
+{
+    // The whole parse ends: the elements left open would reach their handlers unbalanced, and
+    // the rest would most likely fail the same way. The outermost file reports it.
+    if (outerReader != nullptr)
+        throw std::bad_alloc();
+    AddMessage(IMessageLog::eError, "Out of memory");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,13 +526,8 @@ bool CSkinParser::StartElement(const char* name, INamedAttributes& attributes)
     }
     if (elementsCount < INT_MAX)
         ++elementsCount;
-    if (elementsCount > elementsLimit)
-    {
-        ReportElementsLimit(name);
-        skippedDepth = 1;
-        success = false;
-        return false;
-    }
+    if (OverBudget())
+        return RefuseOverBudget(name);
     const bool result = DispatchStart(name, attributes);
     success = success && result;
     return result;
@@ -532,6 +542,9 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
     }
     if (inDefine)
     {
+        CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', &textBudget);
+        if (textBudget.IsExhausted())
+            return RefuseOverBudget(name);
         ++depth;
         if (beginHandlers.find(name) != beginHandlers.end())
         {
@@ -540,7 +553,6 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
                                          "your definition"));
             return false;
         }
-        CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$');
         defineParser.Record(name, attributes);
         return true;
     }
@@ -578,7 +590,7 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
             return false;
         }
     }
-    if (const char* expanded = defineParser.Expand(name, attributes))
+    if (const char* expanded = defineParser.Expand(name, attributes, &textBudget))
     {
         const CCharString baseType(expanded);
         bool loops = baseType == name;
@@ -598,7 +610,9 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
         definitionChain.pop_back();
         return true;
     }
-    CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$');
+    CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', &textBudget);
+    if (textBudget.IsExhausted())
+        return RefuseOverBudget(name);
     if (IParsedTemplate* found = templateParser.GetTemplatesMap().Find(name))
         return InstantiateTemplate(name, *found, attributes);
     if (contentRecorder != nullptr)
@@ -620,15 +634,28 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
     return true;
 }
 
-void CSkinParser::ReportElementsLimit(const char* what)
+void CSkinParser::ReportOverBudget(const char* what)
 {
-    if (elementsLimitReported)
+    if (budgetReported)
         return;
-    elementsLimitReported = true;
+    budgetReported = true;
     CCharString message;
-    message.Format("%s: the skin has more than %d elements, replays included; the rest is skipped", what,
-                   elementsLimit);
+    if (elementsCount > elementsLimit)
+        message.Format("%s: the skin has more than %d elements, replays included; the rest is skipped", what,
+                       elementsLimit);
+    else
+        message.Format("%s: the skin makes more than %zu bytes of text through variables, templates and "
+                       "definitions; the rest is skipped",
+                       what, textBudget.GetLimit());
     AddMessage(IMessageLog::eError, message);
+}
+
+bool CSkinParser::RefuseOverBudget(const char* name)
+{
+    ReportOverBudget(name);
+    skippedDepth = 1;
+    success = false;
+    return false;
 }
 
 bool CSkinParser::SkipTooDeep(const char* name)
@@ -647,9 +674,9 @@ bool CSkinParser::SkipTooDeep(const char* name)
 
 bool CSkinParser::CanReplay(const char* what)
 {
-    if (elementsCount > elementsLimit)
+    if (OverBudget())
     {
-        ReportElementsLimit(what);
+        ReportOverBudget(what);
         return false;
     }
     if (depth >= kMaxElementDepth)

@@ -58,6 +58,12 @@ public:
     // and the parse fails. Every element may build a widget, so this bounds the time and memory
     // a skin can ask of the GUI thread; real skins have a few hundred (the factory skin 350).
     static const int kDefaultElementsLimit = 2000;
+    // Bytes of text one parse may make out of other text: variable substitutions, template and
+    // REPEAT replays (each replayed element's name and values), definitions' attributes added to
+    // the elements using them. Text can double at each substitution, and every byte may end in a
+    // widget to lay out and draw; past it the rest of the skin is skipped and the parse fails.
+    // The factory skin makes about 11 KB a pass.
+    static constexpr size_t kDefaultTextLimit = size_t(1) << 20;
 
     // The root directory and the current file, stored by collections that replay recorded
     // bodies later so that paths and messages refer to the right files.
@@ -88,6 +94,10 @@ public:
     // root skin's folder. Kept across parses.
     void SetDataFolder(const char* folder);
     void SetElementsLimit(int limit) { elementsLimit = limit; }
+    // Takes effect at the next parse.
+    void SetTextLimit(size_t bytes) { textLimit = bytes; }
+    // The text the last or current parse made so far.
+    size_t GetTextMade() const { return textBudget.GetUsed(); }
 
     bool Parse(const char* path);
     const char* GetCurrentFile() const { return currentFile.GetCString(); }
@@ -123,6 +133,7 @@ public:
     // The element pipeline, fed by the reader and by template replays.
     bool StartElement(const char* name, Containers::INamedAttributes& attributes) override;
     bool EndElement(const char* name) override;
+    Core::CTextBudget* GetTextBudget() override { return &textBudget; }
 
 private:
     typedef std::unordered_map<const char*, IBeginHandler*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
@@ -154,8 +165,12 @@ private:
     void PushInstance(IParsedTemplateInstance* instance);
     // Whether a template or REPEAT body may be replayed now; reports why not.
     bool CanReplay(const char* what);
-    // Reported once per parse.
-    void ReportElementsLimit(const char* what);
+    // The elements or the text budget is spent: nothing more is dispatched or replayed.
+    bool OverBudget() const { return elementsCount > elementsLimit || textBudget.IsExhausted(); }
+    // Reported once per parse, with the budget that ran out.
+    void ReportOverBudget(const char* what);
+    // The element and its content are skipped, and the parse fails.
+    bool RefuseOverBudget(const char* name);
     // The element and its content are skipped.
     bool SkipTooDeep(const char* name);
 
@@ -170,6 +185,8 @@ private:
     void AddMessage(int type, const char* text);
     void AddMessage(int type, const Core::CCharString& text) { AddMessage(type, text.GetCString()); }
     void ReportReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
+    // A file's reader ran out of memory; outerReader reads the file that included it, if any.
+    void OutOfMemory(const xercesc::SAX2XMLReader* outerReader);
 
     // Confinement.
     enum EFileState
@@ -247,7 +264,9 @@ private:
     int templateNesting = 0;
     int elementsLimit = kDefaultElementsLimit;
     int elementsCount = 0;
-    bool elementsLimitReported = false;
+    size_t textLimit = kDefaultTextLimit;
+    Core::CTextBudget textBudget{kDefaultTextLimit};
+    bool budgetReported = false;
     bool depthLimitReported = false;
     // Elements open inside an element that is skipped, itself included; 0 when none is.
     int skippedDepth = 0;

@@ -108,6 +108,13 @@ IParsedTemplateInstance* CTemplateRootNode::Instantiate(const IConstNamedAttribu
 {
     CNamedAttributes merged(GetAttributes());
     merged.CopyFrom(values);
+    // The values live as long as the instance, a paused one too: each instantiation's copy counts.
+    if (Core::CTextBudget* budget = handler->GetTextBudget())
+    {
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> texts(merged.NewValueIterator());
+        for (texts->First(); !texts->IsEnd(); texts->Next())
+            budget->Take(std::strlen(texts->GetValue()));
+    }
     std::unique_ptr<CParsedTemplateRootNodeInstance> instance(
         new CParsedTemplateRootNodeInstance(handler, this, merged));
     ++instancesCount;
@@ -137,14 +144,19 @@ bool CParsedTemplateNodeInstance::Run(const IConstNamedAttributes& values)
     if (!started)
     {
         started = true;
-        // First call: the element itself, its attribute values substituted; never its name.
+        // First call: the element itself, its attribute values substituted; never its name. Every
+        // replay makes the element anew, its name and values (substituted or copied) included.
+        Core::CTextBudget* budget = handler->GetTextBudget();
+        if (budget != nullptr)
+            budget->Take(std::strlen(node->GetName()));
         CNamedAttributes substituted;
         std::unique_ptr<Containers::IConstValueIterator<const char*>> names(node->GetAttributes().NewNameIterator());
         std::unique_ptr<Containers::IConstValueIterator<const char*>> texts(node->GetAttributes().NewValueIterator());
         for (names->First(), texts->First(); !names->IsEnd() && !texts->IsEnd(); names->Next(), texts->Next())
         {
             Core::CCharString value(texts->GetValue());
-            CNamedAttributes::SubstituteVariables(values, value, '$');
+            if (!CNamedAttributes::SubstituteVariables(values, value, '$', budget) && budget != nullptr)
+                budget->Take(size_t(value.GetLength()));
             substituted.SetValue(names->GetValue(), value.GetCString());
         }
         handler->StartElement(node->GetName(), substituted);

@@ -159,6 +159,41 @@ TEST(NamedAttributesSubstitution, EveryValueButNoName)
     EXPECT_FALSE(CNamedAttributes::SubstituteVariablesIn(variables, target, '$'));
 }
 
+TEST(NamedAttributesSubstitution, TheNewTextIsTakenFromTheBudgetBeforeItIsBuilt)
+{
+    CNamedAttributes variables;
+    variables.SetValue("N", "2");
+    variables.SetValue("LONG", "0123456789");
+    // "[2]" is three bytes; unchanged text takes nothing.
+    Quarn::Core::CTextBudget budget(3);
+    Quarn::Core::CCharString text("[$N$]");
+    EXPECT_TRUE(CNamedAttributes::SubstituteVariables(variables, text, '$', &budget));
+    EXPECT_STREQ("[2]", text.GetCString());
+    EXPECT_EQ(3u, budget.GetUsed());
+    text = "$UNKNOWN$";
+    EXPECT_FALSE(CNamedAttributes::SubstituteVariables(variables, text, '$', &budget));
+    EXPECT_FALSE(budget.IsExhausted());
+
+    // Past it the text stays as written, and the budget stays spent.
+    budget.Reset(12);
+    text = "$LONG$$LONG$";
+    EXPECT_FALSE(CNamedAttributes::SubstituteVariables(variables, text, '$', &budget));
+    EXPECT_STREQ("$LONG$$LONG$", text.GetCString());
+    EXPECT_TRUE(budget.IsExhausted());
+    text = "$N$";
+    EXPECT_FALSE(CNamedAttributes::SubstituteVariables(variables, text, '$', &budget));
+    EXPECT_STREQ("$N$", text.GetCString());
+
+    CNamedAttributes target;
+    target.SetValue("a", "$LONG$");
+    target.SetValue("b", "$LONG$");
+    budget.Reset(15);
+    EXPECT_TRUE(CNamedAttributes::SubstituteVariablesIn(variables, target, '$', &budget));
+    EXPECT_TRUE(budget.IsExhausted());
+    EXPECT_EQ(1, int(std::string(target.GetValue("a")) == "0123456789") +
+                     int(std::string(target.GetValue("b")) == "0123456789"));
+}
+
 TEST(NamedAttributesCopies, CopyFromOverwritesAndKeeps)
 {
     CNamedAttributes a;

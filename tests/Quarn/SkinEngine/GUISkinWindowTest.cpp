@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,17 @@ protected:
             Write("skin.xml", std::string("<SKIN ") + skinAttributes + placement + " background_color=\"#203040\">" + body +
                                   "</SKIN>");
         return skin->Create(host.get(), path.c_str(), true);
+    }
+    // Loads a skin that must be refused, with the reason in the one report shown.
+    void ExpectRefused(const std::string& body, const char* reason)
+    {
+        const size_t before = AppKitDriver::ModalRequests().size();
+        EXPECT_FALSE(Load(body));
+        EXPECT_FALSE(skin->IsLoaded());
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + 1, reports.size());
+        EXPECT_NE(std::string::npos, reports.back().informativeText.find(reason)) << reports.back().informativeText;
+        EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
     }
     ISkinModel& Model() { return skin->GetData().GetModel(); }
     DataModel::Objects::CCaptureParam* AddParam(const char* id, float value)
@@ -432,15 +444,32 @@ TEST_F(SkinWindow, ASkinNestedTooDeepOrWithTooManyElementsIsRefusedWithTheReason
         {many, "IMAGE: the skin has more than 2000 elements, replays included; the rest is skipped"},
     };
     for (const auto& c : cases)
-    {
-        const size_t before = AppKitDriver::ModalRequests().size();
-        EXPECT_FALSE(Load(c.body));
-        EXPECT_FALSE(skin->IsLoaded());
-        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
-        ASSERT_EQ(before + 1, reports.size());
-        EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.reason)) << reports.back().informativeText;
-        EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
-    }
+        ExpectRefused(c.body, c.reason);
+}
+
+TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWindowGoesOn)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    // A builder that runs out of memory, as a huge skin might make one; a window takes the
+    // builders in place when it is made.
+    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+        if (a.GetValue("exhaust") != nullptr)
+            throw std::bad_alloc();
+        return BuildText(h, a, new CTextLightWidget(true));
+    });
+    skin.reset(new CGUISkinWindow());
+    std::string doubling = "<VARIABLE id=\"V0\" value=\"0123456789012345678901234567890123456789\"/>";
+    for (int i = 1; i <= 24; ++i)
+        doubling += "<VARIABLE id=\"V" + std::to_string(i) + "\" value=\"$V" + std::to_string(i - 1) + "$$V" +
+                    std::to_string(i - 1) + "$\"/>";
+    ExpectRefused(doubling + "<TEXT text=\"$V24$\"/>", "VARIABLE: the skin makes more than 1048576 bytes of text");
+    ExpectRefused("<COLUMN><IMAGE image=\"red.png\"/><TEXT exhaust=\"\"/><IMAGE image=\"blue.png\"/></COLUMN>",
+                  "Out of memory");
+    // The window loads the next skin as if nothing had happened.
+    skin->SetReportEnabled(false);
+    ASSERT_TRUE(Load(kLayoutSkin));
+    EXPECT_EQ(8u, skin->GetData().GetLightWidgets().size());
 }
 
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,118 @@ TEST_F(SkinParserFixture, TheElementsBudgetCountsTheFilesElementsAndSkipsThoseBe
     EXPECT_FALSE(ParseSkin("<TEMPLATE id='T'><REPEAT count='30'><IMAGE/></REPEAT></TEMPLATE><T/><T/><T/><T/>"));
     EXPECT_EQ(1, log.GetMessagesCount(0));
     EXPECT_LE(Body().size(), size_t(2 * 100));
+}
+
+// The text each kind of skin makes doubles, or is copied a thousand times over, past any memory.
+TEST_F(SkinParserFixture, TheTextBudgetRefusesSkinsThatMakeTooMuchText)
+{
+    const std::string hundredKB(100 * 1024, 'x');
+    std::string doubling = "<VARIABLE id='V0' value='0123456789012345678901234567890123456789'/>";
+    for (int i = 1; i <= 24; ++i)
+        doubling += "<VARIABLE id='V" + std::to_string(i) + "' value='$V" + std::to_string(i - 1) + "$$V" +
+                    std::to_string(i - 1) + "$'/>";
+    doubling += "<TEXT value='$V24$'/>";
+    std::string eightTimes;
+    for (int i = 0; i < 8; ++i)
+        eightTimes += "<TEXT value='$v$'/>";
+    const std::string templateUses =
+        "<VARIABLE id='BIG' value='" + hundredKB + "'/><TEMPLATE id='T' v=''>" + eightTimes + "</TEMPLATE>" +
+        "<REPEAT count='1000'><T v='$BIG$'/></REPEAT>";
+    const struct
+    {
+        const char* kind;
+        std::string body;
+        const char* refused;
+    } cases[] = {
+        {"variables doubling", doubling, "VARIABLE"},
+        {"a large variable through a template", templateUses, "T"},
+        {"a large variable in repeated texts",
+         "<VARIABLE id='BIG' value='" + hundredKB + "'/><REPEAT count='1900'><TEXT value='$BIG$'/></REPEAT>", "TEXT"},
+        {"a large literal replayed", "<TEMPLATE id='T'><TEXT value='" + hundredKB + "'/></TEMPLATE>" +
+                                         "<REPEAT count='1000'><T/></REPEAT>",
+         "TEXT"},
+        {"a large definition default", "<DEFINE><BIG_TEXT base_type='TEXT' value='" + hundredKB + "'/></DEFINE>" +
+                                           "<REPEAT count='1000'><BIG_TEXT/></REPEAT>",
+         "TEXT"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        events.clear();
+        EXPECT_FALSE(ParseSkin(c.body)) << c.kind;
+        EXPECT_EQ((Events{std::string(c.refused) +
+                          ": the skin makes more than 1048576 bytes of text through variables, templates and "
+                          "definitions; the rest is skipped"}),
+                  Messages(0))
+            << c.kind;
+        EXPECT_LE(parser.GetTextMade(), CSkinParser::kDefaultTextLimit) << c.kind;
+        // What came before the budget ran out was dispatched as usual, in balanced pairs.
+        EXPECT_LT(Body().size(), size_t(100)) << c.kind;
+        EXPECT_EQ(0u, Body().size() % 2) << c.kind;
+        EXPECT_EQ("-SKIN", events.back()) << c.kind;
+    }
+}
+
+TEST_F(SkinParserFixture, ASkinMakingAllTheTextTheBudgetAllowsLoads)
+{
+    const std::string eighth(CSkinParser::kDefaultTextLimit / 8, 'x');
+    std::string body = "<VARIABLE id='V' value='" + eighth + "'/>";
+    for (int i = 0; i < 8; ++i)
+        body += "<TEXT value='$V$'/>";
+    EXPECT_TRUE(ParseSkin(body));
+    EXPECT_EQ(0, log.GetEntriesCount());
+    EXPECT_EQ(16u, Body().size());
+    EXPECT_EQ(CSkinParser::kDefaultTextLimit, parser.GetTextMade());
+
+    // A ninth text is refused; the budget is whole again for the next parse.
+    events.clear();
+    EXPECT_FALSE(ParseSkin(body + "<TEXT value='$V$'/><IMAGE/>"));
+    EXPECT_EQ(1, log.GetMessagesCount(0));
+    EXPECT_EQ(16u, Body().size());
+    events.clear();
+    log.Clear();
+    EXPECT_TRUE(ParseSkin(body));
+    EXPECT_EQ(16u, Body().size());
+}
+
+// A builder that runs out of memory, as a huge skin might make one.
+class CExhaustingBegin : public CSkinParser::IBeginHandler
+{
+public:
+    bool Execute(const Quarn::Containers::IConstNamedAttributes&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(SkinParserFixture, RunningOutOfMemoryEndsTheParseWithOneMessage)
+{
+    parser.AddBeginElementHandler("HUGE", new CExhaustingBegin());
+    Write("parts/huge.xml", "<ROW><IMAGE id='inside'/><HUGE/><IMAGE id='never'/></ROW>");
+    const struct
+    {
+        const char* where;
+        std::string body;
+        Events dispatched;
+    } cases[] = {
+        {"in the skin", "<ROW><IMAGE id='before'/><HUGE/><IMAGE id='never'/></ROW><IMAGE id='never'/>",
+         Events{"+SKIN", "+ROW", "+IMAGE id=before", "-IMAGE"}},
+        // The including file does not go on either.
+        {"in an included file", "<IMAGE id='before'/><INCLUDE file='parts/huge.xml'/><IMAGE id='never'/>",
+         Events{"+SKIN", "+IMAGE id=before", "-IMAGE", "+ROW", "+IMAGE id=inside", "-IMAGE"}},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        events.clear();
+        EXPECT_FALSE(ParseSkin(c.body)) << c.where;
+        EXPECT_EQ((Events{"Out of memory"}), Messages()) << c.where;
+        EXPECT_EQ(c.dispatched, events) << c.where;
+    }
+    // The parser is whole for the next parse.
+    log.Clear();
+    events.clear();
+    Write("parts/ok.xml", "<IMAGE id='ok'/>");
+    EXPECT_TRUE(ParseSkin("<INCLUDE file='parts/ok.xml'/>"));
+    EXPECT_EQ(0, log.GetEntriesCount());
+    EXPECT_EQ((Events{"+IMAGE id=ok", "-IMAGE"}), Body());
 }
 
 TEST_F(SkinParserFixture, ElementsNestedPastTheLimitAreSkippedWithTheirContent)
