@@ -243,6 +243,11 @@ void CSkinModelFactory::Clean()
 // ---------------------------------------------------------------------------------------------
 // Messages
 
+bool CSkinModelFactory::TakeFormula(const char* formula)
+{
+    return parser == nullptr || parser->TakeFormula(formula);
+}
+
 void CSkinModelFactory::AddError(const char* text)
 {
     if (log == nullptr)
@@ -547,6 +552,8 @@ bool CSkinModelFactory::PreFormulaParam(const IConstNamedAttributes& attributes)
     PreNamedObject(attributes);
     if (IsEmpty(attributes.GetValue("id")))
         return true;
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
         CompileFormulaParametrizedConstant(attributes.GetValue("formula")));
     if (formula == nullptr)
@@ -563,6 +570,8 @@ bool CSkinModelFactory::PreFormulaCurve(const IConstNamedAttributes& attributes)
     PreNamedObject(attributes);
     if (IsEmpty(attributes.GetValue("id")))
         return true;
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
         CompileFormulaParametrizedFunction(attributes.GetValue("formula"), "x"));
     if (formula == nullptr)
@@ -579,6 +588,8 @@ bool CSkinModelFactory::PreFormulaSurface(const IConstNamedAttributes& attribute
     PreNamedObject(attributes);
     if (IsEmpty(attributes.GetValue("id")))
         return true;
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(
         CompileFormulaParametrizedBinaryFunction(attributes.GetValue("formula"), "x", "y"));
     if (formula == nullptr)
@@ -979,6 +990,8 @@ bool CSkinModelFactory::HandleParamLink(const IConstNamedAttributes& attributes)
     bool formulaOk = true;
     if (const char* formula = attributes.GetValue("formula"))
     {
+        if (!TakeFormula(formula))
+            return false;
         const char* variable = attributes.GetValue("variable");
         Math::IFunction* response = CompileFormulaFunction(formula, variable != nullptr ? variable : "x");
         if (response != nullptr)
@@ -1275,6 +1288,8 @@ bool CSkinModelFactory::HandleFormulaParam(const IConstNamedAttributes& attribut
         AddError("Cannot create param, id field is empty.");
         return false;
     }
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     auto* formula = CompileFormulaParametrizedConstant(attributes.GetValue("formula"));
     if (formula == nullptr)
     {
@@ -1307,6 +1322,8 @@ bool CSkinModelFactory::HandleFormulaCurve(const IConstNamedAttributes& attribut
         return false;
     }
     const char* variable = attributes.GetValue("variable");
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     auto* formula =
         CompileFormulaParametrizedFunction(attributes.GetValue("formula"), variable != nullptr ? variable : "x");
     if (formula == nullptr)
@@ -1343,6 +1360,8 @@ bool CSkinModelFactory::HandleFormulaSurface(const IConstNamedAttributes& attrib
     }
     const char* xVariable = attributes.GetValue("x_variable");
     const char* yVariable = attributes.GetValue("y_variable");
+    if (!TakeFormula(attributes.GetValue("formula")))
+        return false;
     auto* formula = CompileFormulaParametrizedBinaryFunction(
         attributes.GetValue("formula"), xVariable != nullptr ? xVariable : "x", yVariable != nullptr ? yVariable : "y");
     if (formula == nullptr)

@@ -221,6 +221,8 @@ private:
     template <class Wrapper>
     bool PublishWrapper(const char* name, int flags, Wrapper* wrapper, DataModel::Objects::CParamInfo& info);
 
+    // Weighs a formula against the parse's formula budget before it is compiled.
+    bool TakeFormula(const char* formula);
     // A handler's error, with where the element stands.
     void AddError(const char* text);
     void AddWarning(const char* text);

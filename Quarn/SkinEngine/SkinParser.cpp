@@ -25,6 +25,7 @@
 #include "Quarn/CoreUtilities/StringUtilities.h"
 #include "Quarn/Serialization/DataStream.h"
 #include "Quarn/SkinEngine/Formula/FormulaCompiler.h"
+#include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/XMLNamedAttributes.h"
 #include "Quarn/SkinEngine/XercesPlatform.h"
 
@@ -306,6 +307,7 @@ bool CSkinParser::BeginParse()
     templateNesting = 0;
     elementsCount = 0;
     textBudget.Reset(textLimit);
+    formulaBudget.Reset(kDefaultFormulaLimit);
     budgetReported = false;
     depthLimitReported = false;
     skippedDepth = 0;
@@ -643,11 +645,27 @@ void CSkinParser::ReportOverBudget(const char* what)
     if (elementsCount > elementsLimit)
         message.Format("%s: the skin has more than %d elements, replays included; the rest is skipped", what,
                        elementsLimit);
-    else
+    else if (textBudget.IsExhausted())
         message.Format("%s: the skin makes more than %zu bytes of text through variables, templates and "
                        "definitions; the rest is skipped",
                        what, textBudget.GetLimit());
+    else
+        message.Format("%s: the skin's formulas weigh more than %zu bytes (each its length and %zu more); the "
+                       "rest is skipped",
+                       what, formulaBudget.GetLimit(), kFormulaWeight);
     AddMessage(IMessageLog::eError, message);
+}
+
+bool CSkinParser::TakeFormula(const char* formula)
+{
+    // A formula past the longest allowed is refused by the compiler before any work: it weighs
+    // no more than the longest.
+    const size_t length = formula != nullptr ? strnlen(formula, kMaxFormulaLength + 1) : 0;
+    if (formulaBudget.Take(length + kFormulaWeight))
+        return true;
+    ReportOverBudget("formula");
+    success = false;
+    return false;
 }
 
 bool CSkinParser::RefuseOverBudget(const char* name)
@@ -1110,6 +1128,8 @@ bool CSkinParser::BeginVariable(const IConstNamedAttributes& attributes)
         variables.SetValue(id, attributes.GetValue("value"));
         return true;
     }
+    if (!TakeFormula(formula))
+        return false;
     std::unique_ptr<Math::IConstant> constant(CompileFormulaConstant(formula));
     if (constant == nullptr)
     {
@@ -1153,6 +1173,8 @@ bool CSkinParser::ReadRepeatInteger(const IConstNamedAttributes& attributes, con
         value = parsed;
         return true;
     }
+    if (!TakeFormula(text.GetCString()))
+        return false;
     std::unique_ptr<Math::IConstant> constant(CompileFormulaConstant(text.GetCString()));
     if (constant != nullptr)
     {

@@ -64,6 +64,12 @@ public:
     // widget to lay out and draw; past it the rest of the skin is skipped and the parse fails.
     // The factory skin makes about 11 KB a pass.
     static constexpr size_t kDefaultTextLimit = size_t(1) << 20;
+    // The formulas one parse may compile, each weighing its length and kFormulaWeight more: the
+    // recogniser costs some hundred times more per byte than any other text of a skin, and a
+    // fixed amount per formula besides (its token pools). 256 KB holds 64 of the longest formulas
+    // or 500 short ones; the factory skin has none, real skins a few dozen bytes each.
+    static constexpr size_t kDefaultFormulaLimit = size_t(256) << 10;
+    static constexpr size_t kFormulaWeight = 512;
 
     // The root directory and the current file, stored by collections that replay recorded
     // bodies later so that paths and messages refer to the right files.
@@ -98,6 +104,9 @@ public:
     void SetTextLimit(size_t bytes) { textLimit = bytes; }
     // The text the last or current parse made so far.
     size_t GetTextMade() const { return textBudget.GetUsed(); }
+    // Takes a formula's weight from the parse's formula budget before it is compiled; false, the
+    // parse refused and the reason reported once, when it does not fit.
+    bool TakeFormula(const char* formula);
 
     bool Parse(const char* path);
     const char* GetCurrentFile() const { return currentFile.GetCString(); }
@@ -165,8 +174,11 @@ private:
     void PushInstance(IParsedTemplateInstance* instance);
     // Whether a template or REPEAT body may be replayed now; reports why not.
     bool CanReplay(const char* what);
-    // The elements or the text budget is spent: nothing more is dispatched or replayed.
-    bool OverBudget() const { return elementsCount > elementsLimit || textBudget.IsExhausted(); }
+    // The elements, the text or the formula budget is spent: nothing more is dispatched or replayed.
+    bool OverBudget() const
+    {
+        return elementsCount > elementsLimit || textBudget.IsExhausted() || formulaBudget.IsExhausted();
+    }
     // Reported once per parse, with the budget that ran out.
     void ReportOverBudget(const char* what);
     // The element and its content are skipped, and the parse fails.
@@ -266,6 +278,7 @@ private:
     int elementsCount = 0;
     size_t textLimit = kDefaultTextLimit;
     Core::CTextBudget textBudget{kDefaultTextLimit};
+    Core::CTextBudget formulaBudget{kDefaultFormulaLimit};
     bool budgetReported = false;
     bool depthLimitReported = false;
     // Elements open inside an element that is skipped, itself included; 0 when none is.

@@ -216,6 +216,39 @@ TEST_F(SkinModelFactoryTest, AnOverlongFormulaIsABadFormula)
     EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "Cannot create curve, invalid formula."));
 }
 
+// Each formula weighs its length and a fixed part against one budget per parse: as many as fit
+// load, one more refuses the model with one message, and the next parse has the whole budget.
+TEST_F(SkinModelFactoryTest, TheFormulasOfAParseHaveOneBudget)
+{
+    const size_t weight = CSkinParser::kFormulaWeight;
+    const std::string longest = "1" + std::string(kMaxFormulaLength - 1, ' ');
+    const struct
+    {
+        const char* element;
+        std::string formula;
+    } cases[] = {{"FORMULA_PARAM", longest}, {"VARIABLE", longest}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " of " + std::to_string(c.formula.size()) + " bytes");
+        const size_t fit = CSkinParser::kDefaultFormulaLimit / (c.formula.size() + weight);
+        std::string body;
+        for (size_t i = 0; i < fit; ++i)
+            body += std::string("<") + c.element + " id=\"f" + std::to_string(i) + "\" formula=\"" + c.formula + "\"/>";
+        const std::string oneMore = std::string("<") + c.element + " id=\"g\" formula=\"" + c.formula + "\"/>";
+        log.Clear();
+        EXPECT_TRUE(Load(body));
+        EXPECT_FALSE(HasMessage(Core::IMessageLog::eError, "formula: the skin's formulas weigh more than"));
+        model.Clear();
+        EXPECT_FALSE(Load(body + oneMore));
+        EXPECT_EQ(1u, Messages(Core::IMessageLog::eError).size() - 1) << "the budget's message and the failed parse";
+        EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "formula: the skin's formulas weigh more than 262144 bytes"));
+        model.Clear();
+        log.Clear();
+        EXPECT_TRUE(Load(body));
+        model.Clear();
+    }
+}
+
 TEST_F(SkinModelFactoryTest, RefreshTimesComeFromTheModelElement)
 {
     using DataModel::Objects::CCurveFromParamOverTime;
