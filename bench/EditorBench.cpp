@@ -450,11 +450,13 @@ std::string Repeated(const std::string& text, int count)
     return out;
 }
 
-// Model formula elements filling about 1 MB, each holding the formula made for its index.
-std::string FormulaElements(const char* element, const std::function<std::string(int)>& formula)
+// Model formula elements filling about 1 MB (or as many as count), each holding the formula made
+// for its index.
+std::string FormulaElements(const char* element, const std::function<std::string(size_t)>& formula,
+                            size_t count = size_t(-1))
 {
     std::string out = "<MODEL>";
-    for (int i = 0; out.size() < 1000000 - 2 * Quarn::SkinEngine::kMaxFormulaLength; ++i)
+    for (size_t i = 0; i < count && out.size() < 1000000 - 2 * Quarn::SkinEngine::kMaxFormulaLength; ++i)
         out += std::string("<") + element + " id=\"f" + std::to_string(i) + "\" persistent=\"true\" formula=\"" +
                formula(i) + "\"/>";
     return out + "</MODEL>";
@@ -462,7 +464,7 @@ std::string FormulaElements(const char* element, const std::function<std::string
 
 // The longest valid formula of the most terms: sums of 64 x in parentheses, added up (so the
 // tree stays within the compiler's depth bound), over a constant that differs between formulas.
-std::string LongestSum(int index)
+std::string LongestSum(size_t index)
 {
     const std::string group = "(x" + Repeated("+x", 63) + ")+";
     std::string sum;
@@ -497,21 +499,28 @@ const std::vector<CHostileSkin>& HostileSkins()
          [] { return "<MODEL><FORMULA_PARAM id=\"f\" formula=\"1" + Repeated("?", 500000) + "\"/></MODEL>"; }},
         {"skin_formula_terms", "a curve formula of 250,000 terms x+x+... (500 KB), refused",
          [] { return "<MODEL><FORMULA_CURVE id=\"f\" formula=\"x" + Repeated("+x", 250000) + "\"/></MODEL>"; }},
-        {"skin_formulas_most", "as many short formulas as the element budget allows",
+        {"skin_formulas_most", "as many short formulas as the element budget allows, refused by the formula budget",
          [most] {
              std::string out = "<MODEL>";
              for (int i = 0; i < most - 1; ++i)
                  out += "<FORMULA_PARAM id=\"f" + std::to_string(i) + "\" persistent=\"true\" formula=\"x*2+1\"/>";
              return out + "</MODEL>";
          }},
-        {"skin_formulas_stray", "1 MB of the longest formulas, each 1 and stray characters",
+        {"skin_formulas_stray", "1 MB of the longest formulas, each 1 and stray characters, refused",
          [] {
-             return FormulaElements("FORMULA_PARAM", [](int) {
+             return FormulaElements("FORMULA_PARAM", [](size_t) {
                  return "1" + Repeated("?", int(Quarn::SkinEngine::kMaxFormulaLength) - 1);
              });
          }},
-        {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x",
+        {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x, refused",
          [] { return FormulaElements("FORMULA_CURVE", LongestSum); }},
+        {"skin_formulas_budget", "as many of the longest curve formulas as the formula budget allows (56)",
+         [] {
+             using Quarn::SkinEngine::CSkinParser;
+             return FormulaElements("FORMULA_CURVE", LongestSum,
+                                    CSkinParser::kDefaultFormulaLimit /
+                                        (Quarn::SkinEngine::kMaxFormulaLength + CSkinParser::kFormulaWeight));
+         }},
         {"skin_variables_doubling", "40 VARIABLEs each the last one twice, then in a TEXT (1.6 KB), refused",
          [] {
              std::string body = "<VARIABLE id=\"V0\" value=\"0123456789\"/>";
