@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "HostPluginLibrary/Effects/EffectType.h"
@@ -439,6 +440,8 @@ struct CHostileSkin
     const char* key;
     const char* label;
     std::function<std::string()> body;  // inside SKIN
+    // Makes what the skin names beside it, in its folder (kept small); none when null.
+    std::function<bool(const std::string& folder)> prepare = nullptr;
 };
 
 std::string Repeated(const std::string& text, int count)
@@ -549,6 +552,27 @@ const std::vector<CHostileSkin>& HostileSkins()
              return "<VARIABLE id=\"BIG\" value=\"" + std::string(eighth, 'x') + "\"/>" + "<COLUMN>" +
                     Repeated("<TEXT value=\"$BIG$\" width=\"400\" height=\"14\"/>", 8) + "</COLUMN>";
          }},
+        {"skin_fifos", "INCLUDE, IMAGE and LOAD_FONT naming FIFOs beside the skin, refused",
+         [] {
+             return std::string("<INCLUDE file=\"part.xml\"/><IMAGE image=\"knob.png\"/>") +
+                    "<LOAD_FONT file=\"face.ttf\"/>";
+         },
+         [](const std::string& folder) {
+             for (const char* name : {"part.xml", "knob.png", "face.ttf"})
+                 if (mkfifo((folder + "/" + name).c_str(), 0600) != 0)
+                     return false;
+             return true;
+         }},
+        {"skin_long_name", "an IMAGE named by 450,000 a/ components (900 kB), refused",
+         [] { return "<IMAGE image=\"" + Repeated("a/", 450000) + "x.png\"/>"; }},
+        {"skin_deep_names", "250 IMAGEs named by the deepest names the system takes (1 MB)",
+         [] {
+             // Each 4000 bytes of "a/": the most a name that is looked up can cost, once per name.
+             std::string body;
+             for (int i = 0; i < 250; ++i)
+                 body += "<IMAGE image=\"" + Repeated("a/", 1997) + std::to_string(i) + ".png\"/>";
+             return body;
+         }},
     };
     return skins;
 }
@@ -571,6 +595,8 @@ int HostileSkinChild(const CHostileSkin& skin)
 {
     const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-skin");
     const std::string path = folder + "/hostile.xml";
+    if (skin.prepare && !skin.prepare(folder))
+        return 1;
     {
         FILE* file = std::fopen(path.c_str(), "w");
         if (file == nullptr)

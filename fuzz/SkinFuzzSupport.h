@@ -15,6 +15,7 @@
 #include "Platform/AppKit/Driver.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
+#include "fuzz/NonRegularFiles.h"
 #include "tests/Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "tests/ScratchFolder.h"
 
@@ -24,7 +25,10 @@ inline const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
         const std::string made = TestSupport::MakeScratchFolderRemovedAtExit("quarn-skin-fuzz");
-        return made.empty() ? std::string("/tmp") : made;
+        if (made.empty())
+            return std::string("/tmp");
+        MakeNonRegularFiles(made);
+        return made;
     }();
     return folder;
 }

@@ -11,6 +11,7 @@
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinParsingReport.h"
+#include "fuzz/NonRegularFiles.h"
 #include "tests/ScratchFolder.h"
 
 using namespace Quarn;
@@ -67,7 +68,10 @@ const std::string& Folder()
 {
     static const std::string folder = [] {
         const std::string made = TestSupport::MakeScratchFolderRemovedAtExit("quarn-skin-fuzz");
-        return made.empty() ? std::string("/tmp") : made;
+        if (made.empty())
+            return std::string("/tmp");
+        QuarnFuzz::MakeNonRegularFiles(made);
+        return made;
     }();
     return folder;
 }

@@ -1,12 +1,18 @@
 #include "Platform/CoreGraphics/CoreText.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <cairo-ft.h>
+#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
 
 #include "Platform/CoreGraphics/Objects.h"
+#include "Platform/Files/RegularFile.h"
 
 struct CTFont : CGObject
 {
@@ -84,6 +90,87 @@ cairo_font_options_t* MakeOptions(bool antialias)
     return options;
 }
 
+// Font files registered by the process. Each is read once, through a checked descriptor, and its
+// faces are made from the bytes kept here for the rest of the process; the patterns that offer
+// them to matching carry the face itself, so neither fontconfig nor Cairo ever opens the file by
+// name again (whatever is put behind that name later, a FIFO included). Equal contents are kept
+// once, however often and under whatever names they are registered.
+struct CRegisteredFonts
+{
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    FcFontSet* patterns = nullptr;
+    std::unordered_map<std::string, std::vector<FT_Face>> faces;  // by the file's bytes
+};
+
+CRegisteredFonts& RegisteredFonts()
+{
+    // Never destroyed: Cairo's font caches may hold the faces until the very end.
+    static CRegisteredFonts* fonts = new CRegisteredFonts;
+    return *fonts;
+}
+
+bool RegisterFontFile(const char* path)
+{
+    std::string bytes;
+    if (!Platform::ReadRegularFile(path, bytes))
+        return false;
+    CRegisteredFonts& fonts = RegisteredFonts();
+    std::lock_guard<std::mutex> guard(fonts.mutex);
+    if (fonts.faces.count(bytes) != 0)
+        return true;
+    if (fonts.library == nullptr && FT_Init_FreeType(&fonts.library) != 0)
+        return false;
+    if (fonts.patterns == nullptr && (fonts.patterns = FcFontSetCreate()) == nullptr)
+        return false;
+    // The bytes are the map's key: their place in memory stays put while the faces use them.
+    auto entry = fonts.faces.emplace(std::move(bytes), std::vector<FT_Face>()).first;
+    const FT_Byte* data = reinterpret_cast<const FT_Byte*>(entry->first.data());
+    const FT_Long size = FT_Long(entry->first.size());
+    FT_Long count = 1;
+    for (FT_Long index = 0; index < count; ++index)
+    {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(fonts.library, data, size, index, &face) != 0)
+            continue;
+        count = face->num_faces;
+        FcPattern* pattern = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(path), unsigned(index), nullptr);
+        if (pattern == nullptr || !FcPatternAddFTFace(pattern, FC_FT_FACE, face) || !FcFontSetAdd(fonts.patterns, pattern))
+        {
+            if (pattern != nullptr)
+                FcPatternDestroy(pattern);
+            FT_Done_Face(face);
+            continue;
+        }
+        entry->second.push_back(face);
+    }
+    if (entry->second.empty())
+    {
+        fonts.faces.erase(entry);
+        return false;
+    }
+    return true;
+}
+
+// The best face for pattern among the machine's fonts and the registered ones.
+FcPattern* MatchFont(FcPattern* pattern, FcResult* result)
+{
+    CRegisteredFonts& fonts = RegisteredFonts();
+    std::lock_guard<std::mutex> guard(fonts.mutex);
+    if (fonts.patterns == nullptr || fonts.patterns->nfont == 0)
+        return FcFontMatch(nullptr, pattern, result);
+    FcConfig* config = FcConfigGetCurrent();
+    FcFontSet* sets[3];
+    int count = 0;
+    for (FcSetName name : {FcSetSystem, FcSetApplication})
+    {
+        if (FcFontSet* set = FcConfigGetFonts(config, name))
+            sets[count++] = set;
+    }
+    sets[count++] = fonts.patterns;
+    return FcFontSetMatch(config, sets, count, pattern, result);
+}
+
 // strict: null unless the machine has a face of the family with the traits asked for.
 // The largest size a font is made at. FreeType's sizes end near 65535 pixels; beyond them
 // Cairo fails to make the scaled font (and leaks on that path), so every text measured 0.
@@ -102,7 +189,7 @@ CTFont* MakeFont(const std::string& family, CGFloat size, uint32_t traits, bool 
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = MatchFont(pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
         return nullptr;
@@ -136,12 +223,7 @@ bool CTFontManagerRegisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTy
     uint8_t path[4096];
     if (fontURL == nullptr || !CFURLGetFileSystemRepresentation(fontURL, true, path, sizeof(path)) || !FcInit())
         return false;
-    int faces = 0;
-    FcPattern* face = FcFreeTypeQuery(path, 0, nullptr, &faces);
-    if (face == nullptr)
-        return false;
-    FcPatternDestroy(face);
-    return FcConfigAppFontAddFile(nullptr, path) == FcTrue;
+    return RegisterFontFile(reinterpret_cast<const char*>(path));
 }
 
 bool CTFontManagerUnregisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTypeRef* error)

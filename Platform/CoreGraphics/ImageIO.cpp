@@ -5,24 +5,28 @@
 #include <string>
 
 #include "Platform/CoreGraphics/Objects.h"
+#include "Platform/Files/RegularFile.h"
 
+// Holds the file open from the start: what is decoded is the regular file that was checked,
+// whatever its name points at later.
 struct CGImageSource : CGObject
 {
-    std::string path;
+    ~CGImageSource() override
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    FILE* file = nullptr;
 };
 
 namespace {
 
 // Checks the signature and the declared size before anything is decoded, so that a file
 // claiming a huge image is refused rather than allocated.
-bool IsReadablePNG(const std::string& path)
+bool IsReadablePNG(FILE* file)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
     unsigned char head[24];
     const bool complete = std::fread(head, 1, sizeof(head), file) == sizeof(head);
-    std::fclose(file);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!complete || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
@@ -31,28 +35,35 @@ bool IsReadablePNG(const std::string& path)
     return width > 0 && height > 0 && width * height * 4 <= kCGMaximumPixelBufferBytes;
 }
 
+cairo_status_t ReadFromFile(void* file, unsigned char* data, unsigned int length)
+{
+    return std::fread(data, 1, length, static_cast<FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                          : CAIRO_STATUS_READ_ERROR;
+}
+
 void ReleasePixels(void*, const void* data, size_t) { delete[] static_cast<const unsigned char*>(data); }
 
 }  // namespace
 
 CGImageSourceRef CGImageSourceCreateWithPath(const char* path)
 {
-    if (path == nullptr)
-        return nullptr;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = Platform::OpenRegularFileStream(path);
     if (file == nullptr)
         return nullptr;
-    std::fclose(file);
     CGImageSource* source = new CGImageSource;
-    source->path = path;
+    source->file = file;
     return source;
 }
 
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index)
 {
-    if (source == nullptr || index != 0 || !IsReadablePNG(source->path))
+    if (source == nullptr || index != 0)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(source->path.c_str());
+    std::rewind(source->file);
+    if (!IsReadablePNG(source->file))
+        return nullptr;
+    std::rewind(source->file);
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadFromFile, source->file);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);

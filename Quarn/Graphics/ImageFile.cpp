@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "Platform/CoreGraphics/ImageIO.h"
+#include "Platform/Files/RegularFile.h"
 #include "Quarn/Core/FilePath.h"
 #include "Quarn/Graphics/NativeGraphics.h"
 
@@ -111,7 +112,8 @@ CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
         *hasAlpha = false;
     if (path == nullptr)
         return nullptr;
-    std::unique_ptr<FILE, CFileCloser> file(std::fopen(path, "rb"));
+    // Only a regular file, opened without waiting: a skin may name a FIFO or a device.
+    std::unique_ptr<FILE, CFileCloser> file(Platform::OpenRegularFileStream(path));
     if (!file)
         return nullptr;
     CPNGReadState state;

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -20,6 +19,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "Platform/Files/RegularFile.h"
 #include "Quarn/Core/CharStringTokenizer.h"
 #include "Quarn/Core/FilePath.h"
 #include "Quarn/CoreUtilities/StringUtilities.h"
@@ -59,21 +59,34 @@ std::string ResolvePath(const char* path)
 {
     std::string absolute = (path != nullptr && path[0] == '/') ? std::string(path)
                                                                 : CurrentFolder() + "/" + (path != nullptr ? path : "");
-    std::vector<std::string> rest;
-    std::string existing = absolute;
+    // Where each leading part ends. A part the system resolves lies inside every longer part it
+    // resolves, so the longest one is found by halving: a few look-ups however deep the name.
+    std::vector<size_t> ends;
+    for (size_t slash = absolute.find('/', 1); slash != std::string::npos; slash = absolute.find('/', slash + 1))
+        ends.push_back(slash);
+    ends.push_back(absolute.size());
     char buffer[PATH_MAX];
-    for (;;)
+    std::strcpy(buffer, "/");
+    size_t low = 0, high = ends.size();  // parts [0, low) resolve, parts [high, size) do not
+    while (low < high)
     {
-        if (realpath(existing.c_str(), buffer) != nullptr)
-            break;
-        const size_t slash = existing.find_last_of('/');
-        if (slash == std::string::npos || existing.size() <= 1)
+        const size_t middle = low + (high - low) / 2;
+        char found[PATH_MAX];
+        if (realpath(absolute.substr(0, ends[middle]).c_str(), found) != nullptr)
         {
-            std::strcpy(buffer, "/");
-            break;
+            std::strcpy(buffer, found);
+            low = middle + 1;
         }
-        rest.push_back(existing.substr(slash + 1));
-        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+        else
+        {
+            high = middle;
+        }
+    }
+    std::vector<std::string> rest;
+    for (size_t part = ends.size(); part > low; --part)
+    {
+        const size_t start = part >= 2 ? ends[part - 2] + 1 : 1;
+        rest.push_back(absolute.substr(start, ends[part - 1] - start));
     }
     std::string resolved(buffer);
     for (auto component = rest.rbegin(); component != rest.rend(); ++component)
@@ -101,10 +114,21 @@ bool IsBelow(const std::string& path, const std::string& folder)
                               path[folder.size()] == '/');
 }
 
-// "file does not exist" and its kin: the path, a colon, the reason.
+// "file does not exist" and its kin: the path, a colon, the reason. A name too long for the
+// system is shown by its start only: it can be as long as the skin.
 CCharString PathMessage(const char* path, const char* reason)
 {
-    CCharString message(path);
+    const size_t shown = 200;
+    CCharString message;
+    if (Platform::CheckFileName(path) == Platform::kFileNameTooLong)
+    {
+        message.Append(path, int(shown));
+        message.Append("...");
+    }
+    else
+    {
+        message = path;
+    }
     message.Append(reason);
     return message;
 }
@@ -358,18 +382,28 @@ bool CSkinParser::ParseFile(const char* path)
     bool result = false;
     // The root file is the user's choice; it defines the folder the rest must stay in.
     const EFileState state = LookUpFile(path, !filesBeingRead.empty());
-    const std::string resolved = ResolvePath(path);
+    const std::string resolved = state == eExists ? ResolvePath(path) : std::string();
     bool alreadyOpen = false;
     for (const std::string& open : filesBeingRead)
         alreadyOpen = alreadyOpen || open == resolved;
+    // The reader gets the descriptor checked here, never the name: a FIFO or a device the
+    // name points at, or is swapped for, cannot keep it waiting.
+    int descriptor = -1;
+    const char* unreadable = nullptr;
     if (state == eRefused)
         ReportRefused(path);
+    else if (state == eBadName)
+        ReportRefused(path, Platform::CheckFileName(path));
     else if (state == eMissing)
         AddMessage(IMessageLog::eError, PathMessage(path, ": file does not exist"));
     else if (alreadyOpen)
         AddMessage(IMessageLog::eError, PathMessage(path, ": recursive inclusion, the file is already being read"));
     else if (int(filesBeingRead.size()) >= kMaxIncludeDepth)
         AddMessage(IMessageLog::eError, PathMessage(path, ": includes nested more than 64 files deep"));
+    else if ((descriptor = Platform::OpenRegularFile(path, &unreadable)) < 0)
+        AddMessage(IMessageLog::eError, unreadable == Platform::kFileMissing
+                                            ? PathMessage(path, ": file does not exist")
+                                            : PathMessage(path, (std::string(": refused, ") + unreadable).c_str()));
     else
     {
         filesBeingRead.push_back(resolved);
@@ -397,7 +431,8 @@ bool CSkinParser::ParseFile(const char* path)
             reader->setEntityResolver(this);
             const xercesc::TranscodeFromStr systemId(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                                      "UTF-8");
-            xercesc::LocalFileInputSource source(systemId.str());
+            CDescriptorInputSource source(descriptor, systemId.str());
+            descriptor = -1;
             reader->parse(source);
             result = success;
         }
@@ -417,6 +452,9 @@ bool CSkinParser::ParseFile(const char* path)
         {
             AddMessage(IMessageLog::eError, "Internal error");
         }
+        // Still ours when the reader could not be set up.
+        if (descriptor >= 0)
+            close(descriptor);
         newReader.reset();
         reader = savedReader;
         filesBeingRead.pop_back();
@@ -901,12 +939,14 @@ bool CSkinParser::IsInsideAllowedFolders(const char* path)
     return inside;
 }
 
-void CSkinParser::ReportRefused(const char* path)
+void CSkinParser::ReportRefused(const char* path, const char* reason)
 {
     if (!reportedRefusals.insert(path).second)
         return;
-    AddMessage(IMessageLog::eError,
-               PathMessage(path, ": refused, the file is outside the skin's folder and the plug-in's data folder"));
+    const std::string text =
+        std::string(": refused, ") +
+        (reason != nullptr ? reason : "the file is outside the skin's folder and the plug-in's data folder");
+    AddMessage(IMessageLog::eError, PathMessage(path, text.c_str()));
     success = false;
 }
 
@@ -914,6 +954,8 @@ CSkinParser::EFileState CSkinParser::LookUpFile(const char* path, bool confine)
 {
     if (path == nullptr || *path == '\0')
         return eMissing;
+    if (Platform::CheckFileName(path) != nullptr)
+        return eBadName;
     if (confine && !IsInsideAllowedFolders(path))
         return eRefused;
     const auto cached = fileCache.find(path);
@@ -929,6 +971,8 @@ bool CSkinParser::FileExists(const char* path)
     const EFileState state = LookUpFile(path, true);
     if (state == eRefused)
         ReportRefused(path);
+    else if (state == eBadName)
+        ReportRefused(path, Platform::CheckFileName(path));
     return state == eExists;
 }
 
@@ -942,9 +986,12 @@ void CSkinParser::ClearFileCache()
 
 char* CSkinParser::Confined(char* path)
 {
-    if (path == nullptr || IsInsideAllowedFolders(path))
+    if (path == nullptr)
         return path;
-    ReportRefused(path);
+    const char* badName = Platform::CheckFileName(path);
+    if (badName == nullptr && IsInsideAllowedFolders(path))
+        return path;
+    ReportRefused(path, badName);
     delete[] path;
     return nullptr;
 }

@@ -205,12 +205,15 @@ private:
     {
         eMissing,
         eExists,
-        eRefused
+        eRefused,
+        eBadName  // longer than any name the system opens: refused before any look-up
     };
     EFileState LookUpFile(const char* path, bool confine);
     bool IsInsideAllowedFolders(const char* path);
-    void ReportRefused(const char* path);
-    // A looked-up path the caller may open, or null (deleted) when it leaves the allowed folders.
+    // Once per path and parse; without a reason, the path leaves the allowed folders.
+    void ReportRefused(const char* path, const char* reason = nullptr);
+    // A looked-up path the caller may open, or null (deleted) when it leaves the allowed folders
+    // or is no name the system could open.
     char* Confined(char* path);
 
     // The pre-processor's elements.

@@ -740,10 +740,14 @@ GUI::ICursor* CSkinUIElementsHandler::ReadCursor(const Attributes& attributes)
         Report(Core::IMessageLog::eWarning, "'" + word + "': unknown system cursor. Using default cursor instead.");
         return nullptr;
     }
-    GUI::ICursor* cursor = path ? resourcesManager->CreateCursor(path.get()) : nullptr;
+    // A name the parser refused was reported there; its text (which may be as long as the
+    // skin) is not reported again.
+    if (!path)
+        return nullptr;
+    GUI::ICursor* cursor = resourcesManager->CreateCursor(path.get());
     if (cursor == nullptr)
-        Report(Core::IMessageLog::eWarning, "'" + std::string(path ? path.get() : text) +
-                                                "': could not load cursor. Using default cursor instead.");
+        Report(Core::IMessageLog::eWarning,
+               "'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.");
     return cursor;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "Quarn/Core/CharString.h"
@@ -39,6 +40,22 @@ public:
 
 private:
     bool acquired;
+};
+
+// The reader's input from a descriptor the caller opened (and checked), which the source then
+// owns and closes: the reader never opens a file by name itself. The system id names the file
+// in the reader's messages.
+class CDescriptorInputSource : public xercesc::InputSource
+{
+public:
+    CDescriptorInputSource(int descriptor, const XMLCh* systemId);
+    ~CDescriptorInputSource() override;
+    CDescriptorInputSource(const CDescriptorInputSource&) = delete;
+    CDescriptorInputSource& operator=(const CDescriptorInputSource&) = delete;
+    xercesc::BinInputStream* makeStream() const override;
+
+private:
+    int descriptor;
 };
 
 }  // namespace SkinEngine

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "GraphicsTestUtilities.h"
+#include "HangGuard.h"
 #include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Graphics/FontManager.h"
 
@@ -95,6 +102,44 @@ TEST(Font, NativeFontIsRebuiltLazilyAndCanBeDetached)
     UnloadFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_FALSE(LoadFontFile("/etc/hostname"));
     EXPECT_FALSE(LoadFontFile(""));
+}
+
+// A registered font file is read once, through a checked descriptor: its faces are drawn from
+// what was read then, never from whatever its name points at later (here a FIFO, which would
+// keep the text drawing waiting for ever).
+TEST(Font, RegisteredFilesAreNotOpenedByNameAgain)
+{
+    std::ifstream original("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!original)
+        GTEST_SKIP() << "no font file on this machine";
+    std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    // A family of its own, so that the face can only come from the registered file: the family
+    // name is renamed in place, in its single-byte and its UTF-16 forms.
+    const std::string from = "DejaVu Sans", to = "Quarnx Sans";
+    std::string wideFrom, wideTo;
+    for (size_t i = 0; i < from.size(); ++i)
+        wideFrom += std::string(1, '\0') + from[i], wideTo += std::string(1, '\0') + to[i];
+    for (const auto& names : {std::make_pair(from, to), std::make_pair(wideFrom, wideTo)})
+        for (size_t at = bytes.find(names.first); at != std::string::npos; at = bytes.find(names.first, at))
+            bytes.replace(at, names.first.size(), names.second);
+    const GraphicsTest::CTempFolder folder;
+    const std::string path = folder.Path("face.ttf");
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_TRUE(LoadFontFile(path.c_str()));
+    EXPECT_TRUE(LoadFontFile(path.c_str()));  // the same content again is kept once
+
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    const TestSupport::CHangGuard guard("drawing with a registered font whose file became a FIFO");
+    CTFontRef font = CTFontCreateWithName("Quarnx Sans", 20, nullptr);
+    ASSERT_NE(nullptr, font);
+    EXPECT_STREQ("Quarnx Sans", CTFontGetFamilyName(font));
+    const CGFloat black[4] = {0, 0, 0, 1};
+    CTLineRef line = CTLineCreate("Wide", font, black, false);
+    EXPECT_GT(CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr), 0.0);
+    CTLineRelease(line);
+    CTFontRelease(font);
+    EXPECT_FALSE(LoadFontFile(path.c_str()));
 }
 
 TEST(Font, SizesBeyondWhatCanBeRenderedAreHeldAndStillMeasure)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "HangGuard.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/DataModel/CaptureParam.h"
@@ -18,7 +22,10 @@
 #include "Quarn/GUI/TextLightWidget.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
+#include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/SkinModelLoading.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "Quarn/SkinEngine/WidgetElements.h"
 #include "Quarn/DataModel/CaptureTestHelpers.h"
@@ -651,6 +658,127 @@ TEST_F(SkinWindow, LoadFontGoesOnWhenTheFontCannotBeLoaded)
     ASSERT_EQ(2u, reports.size());
     EXPECT_NE(std::string::npos, reports[0].informativeText.find("Could not load font " + folder.Path("face.ttf")));
     EXPECT_NE(std::string::npos, reports[1].informativeText.find("Cannot load font. \"file\" attribute missing."));
+}
+
+// Nothing a skin names can keep the editor waiting: a FIFO, a link to one or a folder in place
+// of any file the skin reads is refused at once, with the message the skin gets for that file
+// (none for an image: the widget shows without it, as with any image that cannot be loaded).
+TEST_F(SkinWindow, FilesThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    enum EKind
+    {
+        eFifo,
+        eLinkToFifo,
+        eFolder
+    };
+    const std::string notRegular = ": refused, not a regular file";
+    const struct
+    {
+        const char* file;  // made in the skin's folder, named by the element
+        EKind kind;
+        std::string skinAttributes;
+        std::string body;
+        // The report names the file's path between these; none is made when both are empty.
+        std::string before, after;
+    } cases[] = {
+        {"fifo.xml", eFifo, "", "<INCLUDE file=\"fifo.xml\"/>", "", notRegular},
+        {"once.xml", eFifo, "", "<INCLUDE_ONCE file=\"once.xml\"/>", "", notRegular},
+        {"link.xml", eLinkToFifo, "", "<INCLUDE file=\"link.xml\"/>", "", notRegular},
+        {"folder.xml", eFolder, "", "<INCLUDE file=\"folder.xml\"/>", "", notRegular},
+        {"fifo.png", eFifo, "", "<IMAGE image=\"fifo.png\"/>", "", ""},
+        {"fifo.jpg", eFifo, "", "<IMAGE image=\"fifo.jpg\"/>", "", ""},
+        {"link.png", eLinkToFifo, "", "<IMAGE image=\"link.png\"/>", "", ""},
+        {"folder.png", eFolder, "", "<IMAGE image=\"folder.png\"/>", "", ""},
+        {"mask.png", eFifo, "", "<IMAGE image=\"red.png\" image_mask=\"mask.png\"/>", "", ""},
+        {"mouse.png", eFifo, "", "<IMAGE image=\"red.png\" image_mouse_mask=\"mouse.png\"/>", "", ""},
+        {"back.png", eFifo, " background_image=\"back.png\"", "", "", ""},
+        {"fifo.ttf", eFifo, "", "<LOAD_FONT file=\"fifo.ttf\"/>", "Could not load font ", ""},
+        {"link.ttf", eLinkToFifo, "", "<LOAD_FONT file=\"link.ttf\"/>", "Could not load font ", ""},
+        {"fifo.cur", eFifo, "", "<IMAGE image=\"red.png\" cursor=\"fifo.cur\"/>", "'", "': could not load cursor"},
+    };
+    ASSERT_EQ(0, mkfifo(folder.Path("target").c_str(), 0600));
+    skin->SetReportEnabled(true);
+    for (const auto& entry : cases)
+    {
+        const std::string path = folder.Path(entry.file);
+        const int made = entry.kind == eFifo         ? mkfifo(path.c_str(), 0600)
+                         : entry.kind == eLinkToFifo ? symlink("target", path.c_str())
+                                                     : mkdir(path.c_str(), 0700);
+        ASSERT_EQ(0, made) << entry.file;
+        const size_t reported = AppKitDriver::ModalRequests().size();
+        bool loaded = false;
+        {
+            const TestSupport::CHangGuard guard(std::string("a skin naming ") + entry.file);
+            loaded = Load(entry.body, ("width=\"240\" height=\"160\"" + entry.skinAttributes).c_str());
+        }
+        // Only an include that cannot be read fails the skin; the rest shows without the file.
+        EXPECT_EQ(entry.after != notRegular, loaded) << entry.file;
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        const bool report = !entry.before.empty() || !entry.after.empty();
+        ASSERT_EQ(reported + (report ? 1 : 0), reports.size()) << entry.file;
+        if (report)
+        {
+            EXPECT_NE(std::string::npos, reports.back().informativeText.find(entry.before + path + entry.after))
+                << entry.file << ": " << reports.back().informativeText;
+        }
+        skin->UnloadSkin();
+        skin->Destroy();
+    }
+
+    // The skin itself, and a model file.
+    ASSERT_EQ(0, mkfifo(folder.Path("skin-fifo.xml").c_str(), 0600));
+    const TestSupport::CHangGuard guard("a FIFO as the skin or a model file");
+    EXPECT_FALSE(skin->Create(host.get(), folder.Path("skin-fifo.xml").c_str(), true));
+    ASSERT_FALSE(AppKitDriver::ModalRequests().empty());
+    EXPECT_NE(std::string::npos, AppKitDriver::ModalRequests().back().informativeText.find(
+                                     folder.Path("skin-fifo.xml") + ": refused, not a regular file"));
+    CoreUtilities::CMemMessageLog log;
+    CSkinModel model(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(ParseSkinModel(folder.Path("fifo.xml").c_str(), &model, &log));
+    ASSERT_LE(2, log.GetEntriesCount());
+    EXPECT_EQ(folder.Path("fifo.xml") + ": refused, not a regular file", log.GetMessageText(1));
+}
+
+// A name longer than the system takes is refused before anything looks it up, whatever
+// element gives it; the deepest name the system could take is looked up as usual.
+TEST_F(SkinWindow, NamesLongerThanTheSystemTakesAreRefusedAtOnce)
+{
+    std::string deepest, deep;
+    while (folder.Path(deepest.c_str()).size() + 2 < 4095)
+        deepest += "a/";
+    for (int i = 0; i < 450000; ++i)
+        deep += "a/";
+    const std::string refused = ": refused, the file name is longer than the system allows";
+    const struct
+    {
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"<INCLUDE file=\"" + deep + "x.xml\"/>", refused},
+        {"<INCLUDE_ONCE file=\"" + deep + "x.xml\"/>", refused},
+        {"<IMAGE image=\"" + deep + "x.png\"/>", refused},
+        {"<IMAGE image=\"red.png\" image_mask=\"" + deep + "x.png\"/>", refused},
+        {"<LOAD_FONT file=\"" + deep + "x.ttf\"/>", refused},
+        {"<IMAGE image=\"red.png\" cursor=\"" + deep + "x.cur\"/>", refused},
+        {"<INCLUDE file=\"" + deepest + "x\"/>", ": file does not exist"},
+    };
+    skin->SetReportEnabled(true);
+    for (const auto& entry : cases)
+    {
+        const size_t before = AppKitDriver::ModalRequests().size();
+        {
+            const TestSupport::CHangGuard guard("a skin naming a long file: " + entry.body.substr(0, 40));
+            Load(entry.body);
+        }
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + 1, reports.size()) << entry.body.substr(0, 40);
+        const std::string& text = reports.back().informativeText;
+        EXPECT_NE(std::string::npos, text.find(entry.message)) << text.substr(0, 400);
+        // The report shows the start of a name too long to open, not all of it.
+        EXPECT_LT(text.size(), 10000u) << entry.body.substr(0, 40);
+        skin->UnloadSkin();
+        skin->Destroy();
+    }
 }
 
 // Counts the snapshots stored.

@@ -1,0 +1,44 @@
+#pragma once
+
+// Files that a document names (a skin's includes, images and fonts, a plug-in's model files) are
+// read through these calls only. A name can point at anything: a FIFO or a device would keep
+// the reader waiting in open() or read() for ever, a folder reads as nothing useful, and a name
+// longer than the system takes costs time in every look-up before it fails. So the name is
+// checked first, the file is opened without waiting and without becoming anyone's terminal, and
+// it is taken only when the descriptor it is then read from is a regular file: what was checked
+// is what is read, whatever is swapped in behind the name meanwhile.
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace Platform {
+
+// The longest file name taken, in bytes (the system's path limit less the terminating zero): a
+// name the system could not open as it stands is refused before anything looks it up. It bounds
+// the depth too: every component but the last takes at least two bytes ("a/"), so a name that
+// fits has at most 2048 components, no more than a real folder tree the system can reach by name.
+const size_t kMaxFileNameLength = PATH_MAX - 1;
+
+// Why a file was not taken; the calls below answer with these very texts.
+extern const char kFileMissing[];        // "file does not exist"
+extern const char kFileNameTooLong[];    // "the file name is longer than the system allows"
+extern const char kFileNotRegular[];     // "not a regular file"
+extern const char kFileUnreadable[];     // "the file cannot be read"
+
+// Null when path may name a file; otherwise why not (kFileMissing for no name,
+// kFileNameTooLong). Reads no more of path than the limit needs.
+const char* CheckFileName(const char* path);
+
+// The descriptor (close-on-exec) of the regular file path names, open for reading, or -1 with
+// *reason (when reason is not null) set to one of the texts above.
+int OpenRegularFile(const char* path, const char** reason = nullptr);
+
+// The same as a stream for reading in binary, or null; the caller closes it with fclose.
+FILE* OpenRegularFileStream(const char* path, const char** reason = nullptr);
+
+// The whole content of the regular file path names: at most the size the file had when it
+// was opened, so a file that grows meanwhile still ends.
+bool ReadRegularFile(const char* path, std::string& bytes, const char** reason = nullptr);
+
+}  // namespace Platform
