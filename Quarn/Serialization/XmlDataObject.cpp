@@ -29,9 +29,15 @@ const char typeInteger[] = "INTEGER";
 const char typeBool[] = "BOOL";
 const char nameAttribute[] = "name";
 
-// TinyXML parses nested elements recursively; a document nested deeper than any this system
-// writes is refused before parsing, so that hostile input fails instead of exhausting the stack.
-const int maxNestingDepth = 256;
+// Texts are held to these before TinyXML sees them, so that hostile input fails instead of
+// exhausting the stack (TinyXML parses nested elements recursively), the memory (a few hundred
+// bytes per node, however short its text) or the time (each attribute is checked against all
+// earlier ones of its element). Every document this system writes stays far inside: the
+// plug-in's state holds about 130 nodes, 740 with all its own settings lists, the global
+// settings about 1,300, the factory presets file about 450, and no element of this system's
+// documents has an attribute (only layout 2 writes them, one per value). 100,000 nodes take
+// TinyXML about 35 MB at most.
+const SXmlLimits loadLimits = {256, 256, 100000};
 
 // Names that are not XML names (such as the bare indices "0", "1" of attribute sets) would make
 // the printed text unreadable. They are stored as this prefix followed by the hexadecimal bytes
@@ -522,8 +528,8 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     // anything after its text. TinyXML's own stream input would stop there too, but it
     // aborts or never returns on some malformed texts, so the end is found here and the
     // text up to it is parsed as a whole. A NUL ends the text.
-    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), maxNestingDepth, true);
-    if (outline.tooDeep)
+    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), loadLimits, true);
+    if (outline.PassesALimit())
         return AdoptParsedDocument(false);
     ParseText(std::string(data, outline.firstElementEnd));
     return AdoptParsedDocument(true);
@@ -556,10 +562,16 @@ bool CXmlDataObject::LoadFromFile(const char* path)
         else
             text += raw[i];
     }
-    if (OutlineXml(text.data(), text.size(), maxNestingDepth, false).tooDeep)
+    const SXmlOutline outline = OutlineXml(text.data(), text.size(), loadLimits, false);
+    if (outline.PassesALimit())
         return AdoptParsedDocument(false);
     ParseText(std::move(text));
     return AdoptParsedDocument(true);
+}
+
+const char* CXmlDataObject::GetRootName() const
+{
+    return element != nullptr ? element->Value() : nullptr;
 }
 
 void CXmlDataObject::ParseText(std::string text)

@@ -94,9 +94,14 @@ public:
     ~CXmlDataObject() override;
 
     // Replaces the document by the one parsed from length characters. On failure the data
-    // object is left without a document element.
+    // object is left without a document element. Texts nested deeper, with more nodes or with
+    // more attributes in one element than any document of this system (see the source) fail
+    // like malformed ones, before they are parsed.
     bool LoadFromBuffer(const char* data, int length);
     bool LoadFromFile(const char* path);
+    // The name of the document element, which tells what kind of document was loaded; null
+    // after a failed load.
+    const char* GetRootName() const;
     // Compact form; text is a new[] NUL-terminated string for the caller to delete[].
     // Both saves fail, touching nothing, while a failed load has left no document.
     bool SaveToString(char*& text);

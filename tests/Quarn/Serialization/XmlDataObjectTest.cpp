@@ -681,6 +681,52 @@ TEST(XmlDataObjectTest, ReasonableNestingLoads)
     EXPECT_TRUE(Load(data, text));
 }
 
+// Texts that would cost TinyXML far more time or memory than their size are refused before it
+// sees them, from a buffer and from a file alike; texts up to the limits load.
+TEST(XmlDataObjectTest, TextsBeyondTheNodeAndAttributeLimitsFailLikeMalformedOnes)
+{
+    const auto attributes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return text;
+    };
+    const auto elements = [](const std::string& piece, int count) {
+        std::string text = "<R>";
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text + "</R>";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"256 attributes", "<R" + attributes(256) + " />", true},
+        {"257 attributes", "<R" + attributes(257) + " />", false},
+        {"200,000 attributes", "<R" + attributes(200000) + " />", false},
+        {"100,000 nodes", "<R>x" + elements("<a>1</a>", 49999).substr(3), true},
+        {"100,001 nodes", "<R>x" + elements("<a>1</a>", 50000).substr(3), false},
+        {"a million elements", elements("<a/>", 1000000), false},
+        {"a million comments", elements("<!---->", 1000000), false},
+    };
+    TemporaryFolder folder;
+    const std::string path = folder.File("large.xml");
+    for (const Case& c : cases)
+    {
+        CXmlDataObject data("Root", Quarn::Serialization::XmlLayoutAttributes);
+        EXPECT_EQ(Load(data, c.text), c.loads) << c.name;
+        if (c.loads)
+        {
+            EXPECT_TRUE(data.HasValue("a255") || data.HasValue("a")) << c.name;
+        }
+        WriteFile(path, c.text);
+        EXPECT_EQ(data.LoadFromFile(path.c_str()), c.loads) << c.name;
+    }
+}
+
 TEST(XmlDataObjectTest, MangledTextsLoadOrFailButNeverCrash)
 {
     const std::string original =
