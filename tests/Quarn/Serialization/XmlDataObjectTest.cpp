@@ -489,6 +489,45 @@ TEST(XmlDataObjectTest, RewritingANameMovesItToTheEnd)
     EXPECT_EQ(Print(attributes), std::string(declaration) + "<R b=\"2\" a=\"3\" />");
 }
 
+// Long lists are read by name through an index of the children: the first of two elements of
+// one name is still the one found, and every change of the children is seen by the next read.
+TEST(XmlDataObjectTest, LongListsReadByNameLikeShortOnes)
+{
+    const auto readInt = [](const CXmlDataObject& data, const std::string& name) {
+        int value = -2;
+        return data.ReadInt(name.c_str(), value) ? value : -3;
+    };
+    std::string text = "<R>";
+    for (int i = 0; i < 1000; ++i)
+        text += "<v" + std::to_string(i) + ">" + std::to_string(i) + "</v" + std::to_string(i) + ">";
+    text += "<v500>-1</v500></R>";
+    CXmlDataObject data("Root", 0);
+    ASSERT_TRUE(Load(data, text));
+    for (int i = 999; i >= 0; --i)
+        ASSERT_EQ(readInt(data, "v" + std::to_string(i)), i);
+    EXPECT_FALSE(data.HasValue("v1000"));
+    ASSERT_TRUE(data.RemoveValue("v500"));
+    EXPECT_EQ(readInt(data, "v500"), -1);
+    ASSERT_TRUE(data.WriteInt("v1000", 7));
+    EXPECT_EQ(readInt(data, "v1000"), 7);
+    ASSERT_TRUE(data.WriteInt("v3", 30));
+    EXPECT_EQ(readInt(data, "v3"), 30);
+    data.Clear();
+    EXPECT_FALSE(data.HasValue("v999"));
+    ASSERT_TRUE(Load(data, "<R><v999>9</v999></R>"));
+    EXPECT_EQ(readInt(data, "v999"), 9);
+
+    // Layout 1 names its values in an attribute.
+    CXmlDataObject typed("Root", 1);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(typed.WriteInt(("v" + std::to_string(i)).c_str(), i));
+    for (int i = 999; i >= 0; --i)
+        ASSERT_EQ(readInt(typed, "v" + std::to_string(i)), i);
+    ASSERT_TRUE(typed.RemoveValue("v10"));
+    EXPECT_FALSE(typed.HasValue("v10"));
+    EXPECT_EQ(readInt(typed, "v11"), 11);
+}
+
 TEST(XmlDataObjectTest, RemoveValueRemovesOnlyTheFirstOfTwo)
 {
     CXmlDataObject data("Root", 0);

@@ -96,8 +96,7 @@ TEST_F(StateRestore, WhatIsNoStateOfThePlugInIsRefusedLikeMalformedText)
         {"an empty state", std::string(declaration) + "<Preset/>"},
         {"only a program name", std::string(declaration) + "<Preset><progName>Warm</progName></Preset>"},
         // 2.3 MB: an element TinyXML would spend minutes on.
-        {"an element of 200,000 attributes",
-         saved.substr(0, gui) + "<GUI" + attributes + ">" + saved.substr(gui + 5)},
+        {"an element of 200,000 attributes", saved.substr(0, gui) + "<GUI" + attributes + ">" + saved.substr(gui + 5)},
         // 4 MB of small elements in a state that is sound otherwise.
         {"a million small elements", saved.substr(0, gui) + Repeated("<a/>", 1000000) + saved.substr(gui)},
     };

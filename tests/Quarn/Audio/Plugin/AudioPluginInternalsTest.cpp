@@ -200,26 +200,9 @@ TEST_F(AudioPluginInternalsTest, StateRoundTripsThroughTheDocument)
     EXPECT_FALSE(t.GetMIDIController().GetAutomationSettings().Get(1).IsEnabled());
 }
 
-TEST_F(AudioPluginInternalsTest, AVersionOnlyDocumentRestoresTheDefaults)
-{
-    CTestEditor* editor = new CTestEditor;
-    CInstance instance(Config(), new CTrilune, editor);
-    for (int i = 0; i < 36; ++i)
-        instance.inputs->Set(i, OtherValue(instance.inputs->Get(i).GetInfo(), i));
-    instance.internals->GetMIDIOutputDefault().SetValue(false);
-    editor->useDefault = false;
-    Read(*instance.internals, std::string(declaration) + "<Preset><version>2</version></Preset>");
-    EXPECT_STREQ(instance.internals->GetProgramName(), "Default");
-    for (int i = 0; i < 36; ++i)
-        EXPECT_EQ(instance.inputs->Value(i), instance.inputs->Get(i).GetInfo().GetDefault()) << i;
-    EXPECT_TRUE(instance.internals->GetMIDIOutputDefault().GetValue());
-    EXPECT_TRUE(editor->useDefault);
-    EXPECT_EQ(editor->reads, 1);
-}
-
 // XML that holds nothing of a state but perhaps a program name is refused and changes nothing,
-// in whatever data stream it comes.
-TEST_F(AudioPluginInternalsTest, DocumentsWithNothingOfAStateAreRefused)
+// in whatever data stream it comes; the version alone is a state, of defaults.
+TEST_F(AudioPluginInternalsTest, DocumentsWithNothingOfAStateAreRefusedAndAVersionOnlyOneRestoresTheDefaults)
 {
     CTestEditor* editor = new CTestEditor;
     CInstance instance(Config(), new CTrilune, editor);
@@ -227,6 +210,7 @@ TEST_F(AudioPluginInternalsTest, DocumentsWithNothingOfAStateAreRefused)
         instance.inputs->Set(i, OtherValue(instance.inputs->Get(i).GetInfo(), i));
     instance.internals->GetMIDIOutputDefault().SetValue(false);
     instance.internals->SetProgramName("Mine");
+    editor->useDefault = false;
     const std::string before = Write(*instance.internals);
     const char* const texts[] = {
         "<Preset />",
@@ -246,11 +230,18 @@ TEST_F(AudioPluginInternalsTest, DocumentsWithNothingOfAStateAreRefused)
     EXPECT_FALSE(instance.internals->DeSerialize(empty));
     EXPECT_EQ(Write(*instance.internals), before);
 
-    // One entry of a state is enough: the rest takes its defaults.
+    Read(*instance.internals, std::string(declaration) + "<Preset><version>2</version></Preset>");
+    EXPECT_STREQ(instance.internals->GetProgramName(), "Default");
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(instance.inputs->Value(i), instance.inputs->Get(i).GetInfo().GetDefault()) << i;
+    EXPECT_TRUE(instance.internals->GetMIDIOutputDefault().GetValue());
+    EXPECT_TRUE(editor->useDefault);
+    EXPECT_EQ(editor->reads, 1);
+
+    // Any other entry of a state is enough too.
     Read(*instance.internals, std::string(declaration) + "<Preset><progName>Other</progName><GUI /></Preset>");
     EXPECT_STREQ(instance.internals->GetProgramName(), "Other");
-    EXPECT_TRUE(instance.internals->GetMIDIOutputDefault().GetValue());
-    EXPECT_EQ(editor->reads, 1);
+    EXPECT_EQ(editor->reads, 2);
 }
 
 TEST_F(AudioPluginInternalsTest, DamagedDocumentsAreReadAsFarAsTheyAreSound)
