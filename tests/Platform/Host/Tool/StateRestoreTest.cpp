@@ -110,10 +110,12 @@ TEST_F(StateRestore, WhatIsNoStateOfThePlugInIsRefusedLikeMalformedText)
 }
 
 // States as the plug-in saved them: today's; with its own MIDI and automation lists; from before the
-// model's entry held the model's state; of version 1, whose automation entries are not read.
+// model's entry held the model's state; of version 1 (no automation entries, the editor's first
+// form of its state) and without a version, as the reading code knows them.
 TEST_F(StateRestore, EveryStateThePlugInSavedLoads)
 {
-    for (const char* name : {"saved-v2.xml", "saved-v2-own-settings.xml", "saved-v2-empty-model.xml", "saved-v1.xml"})
+    for (const char* name :
+         {"saved-v2.xml", "saved-v2-own-settings.xml", "saved-v2-empty-model.xml", "saved-v1.xml", "saved-v0.xml"})
     {
         SCOPED_TRACE(name);
         ASSERT_EQ(RunOnState(Saved(name)), eExitDone) << err.str();
