@@ -4,6 +4,7 @@
 // instance's state through the host's chunk calls, over every chunk the instance announces.
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -154,6 +155,98 @@ void StateChunks(benchmark::State& state, bool restore)
     state.SetLabel(label);
 }
 
+// States a stranger may hand over, each made from the instance's own saved state by a change
+// inside its text (the GUI entry, where the editor's state is read): they are refused before
+// TinyXML sees them, or read whole, within a second at most.
+enum EHostileState
+{
+    eWideElement,   // 2.3 MB: the GUI element with 200,000 attributes (refused)
+    eManyElements,  // 4 MB: a million small elements before the GUI entry (refused)
+    eMostNodes,     // 100,000 nodes, the most a state may hold: small elements (restored)
+    eLongList       // the same in the editor's state: a list of 19,950 values, each read by name (restored)
+};
+
+std::string HostileStateText(const std::string& saved, EHostileState kind)
+{
+    const size_t gui = saved.find("<GUI>");
+    if (gui == std::string::npos)
+        return std::string();
+    const auto repeated = [](const std::string& piece, size_t count) {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    // The saved state's own nodes stay far below 150; the rest make up the 100,000.
+    const size_t savedNodes = 150;
+    switch (kind)
+    {
+    case eWideElement:
+    {
+        std::string attributes;
+        for (int i = 0; i < 200000; ++i)
+            attributes += " a" + std::to_string(i) + "=\"0\"";
+        return saved.substr(0, gui) + "<GUI" + attributes + ">" + saved.substr(gui + 5);
+    }
+    case eManyElements:
+        return saved.substr(0, gui) + repeated("<a/>", 1000000) + saved.substr(gui);
+    case eMostNodes:
+        return saved.substr(0, gui) + repeated("<a/>", 100000 - savedNodes) + saved.substr(gui);
+    case eLongList:
+    {
+        const size_t count = (100000 - savedNodes) / 5;
+        std::string list = "<GUI><useDefault>1</useDefault><version>2</version><state><version>2</version><paramStates>"
+                           "<paramCount>" + std::to_string(count) + "</paramCount>";
+        for (size_t i = 0; i < count; ++i)
+        {
+            const std::string key = "param" + std::to_string(i);
+            list += "<" + key + "><name>p" + std::to_string(i) + "</name><value>0.5</value></" + key + ">";
+        }
+        list += "</paramStates></state></GUI>";
+        const size_t end = saved.find("</GUI>", gui);
+        return end == std::string::npos ? std::string() : saved.substr(0, gui) + list + saved.substr(end + 6);
+    }
+    }
+    return std::string();
+}
+
+// The restore of one hostile state through the host's chunk call; the label tells the text's
+// size and the host's answer.
+void HostileStateRestore(benchmark::State& state, EHostileState kind)
+{
+    CHostedEqualizer equalizer(512);
+    if (!equalizer.IsReady())
+    {
+        state.SkipWithError("the stereo bundle did not render through the test host");
+        return;
+    }
+    const Platform::CTestHostInstance& instance = equalizer.GetInstance();
+    const uint32_t id = 0x6476726E;  // "dvrn", the plug-in's state
+    const std::vector<uint8_t> saved = instance.SaveChunk(id);
+    if (saved.size() <= size_t(kChunkHeaderSize))
+    {
+        state.SkipWithError("the instance saved no state");
+        return;
+    }
+    const std::string text = HostileStateText(std::string(saved.begin() + kChunkHeaderSize, saved.end() - 1), kind);
+    // The saved record's header (the host's part), the text and its NUL, the size at byte 0.
+    std::vector<uint8_t> chunk(size_t(kChunkHeaderSize) + text.size() + 1, 0);
+    std::memcpy(chunk.data(), saved.data(), size_t(kChunkHeaderSize));
+    std::memcpy(chunk.data() + kChunkHeaderSize, text.data(), text.size());
+    const int32_t size = int32_t(chunk.size());
+    std::memcpy(chunk.data(), &size, sizeof size);
+    int32_t result = 0;
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        result = instance.RestoreChunk(id, chunk);
+        benchmark::DoNotOptimize(result);
+    }
+    SetOperationCounters(state, AllocationCount() - before);
+    state.SetLabel(std::to_string(text.size()) + " bytes, " + (result == 0 ? "restored" : "refused"));
+}
+
 }  // namespace
 
 std::vector<int32_t> StaticSettingsAsControls()
@@ -181,6 +274,15 @@ struct CRegistration
                           [](benchmark::State& s) { StateChunks(s, false); });
         RegisterOperation(41, "state_restore", "state restore: every announced chunk",
                           [](benchmark::State& s) { StateChunks(s, true); });
+        RegisterOperation(42, "state_restore_wide", "state restore: 2.3 MB, an element of 200,000 attributes (refused)",
+                          [](benchmark::State& s) { HostileStateRestore(s, eWideElement); });
+        RegisterOperation(43, "state_restore_elements", "state restore: 4 MB, a million small elements (refused)",
+                          [](benchmark::State& s) { HostileStateRestore(s, eManyElements); });
+        RegisterOperation(44, "state_restore_most_nodes", "state restore: 100,000 nodes, the most a state may hold",
+                          [](benchmark::State& s) { HostileStateRestore(s, eMostNodes); });
+        RegisterOperation(45, "state_restore_long_list",
+                          "state restore: 100,000 nodes, the editor's state a list of 19,950 values",
+                          [](benchmark::State& s) { HostileStateRestore(s, eLongList); });
     }
 } registration;
 

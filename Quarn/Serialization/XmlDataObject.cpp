@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include <tinyxml.h>
 #include <unistd.h>
@@ -29,9 +30,20 @@ const char typeInteger[] = "INTEGER";
 const char typeBool[] = "BOOL";
 const char nameAttribute[] = "name";
 
-// TinyXML parses nested elements recursively; a document nested deeper than any this system
-// writes is refused before parsing, so that hostile input fails instead of exhausting the stack.
-const int maxNestingDepth = 256;
+// Children a lookup walks before it indexes them all: the objects of this system's documents (at
+// most 37 values, the equalizer's parameters and settings lists) never pay for an index, lists of
+// thousands from elsewhere are read in linear time.
+const int kLinearLookups = 64;
+
+// Texts are held to these before TinyXML sees them, so that hostile input fails instead of
+// exhausting the stack (TinyXML parses nested elements recursively), the memory (a few hundred
+// bytes per node, however short its text) or the time (each attribute is checked against all
+// earlier ones of its element). Every document this system writes stays far inside: the
+// plug-in's state holds about 130 nodes, 740 with all its own settings lists, the global
+// settings about 1,300, the factory presets file about 450, and no element of this system's
+// documents has an attribute (only layout 2 writes them, one per value). 100,000 nodes take
+// TinyXML about 35 MB at most.
+const SXmlLimits loadLimits = {256, 256, 100000};
 
 // Names that are not XML names (such as the bare indices "0", "1" of attribute sets) would make
 // the printed text unreadable. They are stored as this prefix followed by the hexadecimal bytes
@@ -261,33 +273,58 @@ bool ParseValue(const char* text, T& value)
 // ---------------------------------------------------------------------------------------------
 // CXmlBaseDataObject
 
+struct CXmlBaseDataObject::SNameIndex
+{
+    std::unordered_map<std::string, TiXmlElement*> first;
+};
+
 CXmlBaseDataObject::CXmlBaseDataObject(TiXmlElement* element, int layout) : element(element), layout(layout) {}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+void CXmlBaseDataObject::SetElement(TiXmlElement* newElement)
+{
+    element = newElement;
+    index.reset();
+}
+
+std::string CXmlBaseDataObject::ValueKey(const char* name) const
+{
+    return layout == XmlLayoutTypedElements ? StoredText(name) : XmlName(name);
+}
+
+const char* CXmlBaseDataObject::ChildKey(const TiXmlElement* child) const
+{
+    // In layout 1 a value is named by its element's name attribute, whatever the type element.
+    return layout == XmlLayoutTypedElements ? child->Attribute(nameAttribute) : child->Value();
+}
 
 TiXmlElement* CXmlBaseDataObject::FindValueElement(const char* name) const
 {
     if (element == nullptr || name == nullptr)
         return nullptr;
-    if (layout == XmlLayoutTypedElements)
+    const std::string key = ValueKey(name);
+    if (!index)
     {
-        // The type element's name is not checked: a value can be read as any kind.
-        const std::string storedName = StoredText(name);
-        for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        int walked = 0;
+        TiXmlElement* child = element->FirstChildElement();
+        for (; child != nullptr && walked < kLinearLookups; child = child->NextSiblingElement(), ++walked)
         {
-            const char* valueName = child->Attribute(nameAttribute);
-            if (valueName != nullptr && storedName == valueName)
+            const char* childKey = ChildKey(child);
+            if (childKey != nullptr && key == childKey)
                 return child;
         }
-        return nullptr;
+        if (child == nullptr)
+            return nullptr;
+        index.reset(new SNameIndex);
+        for (child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        {
+            if (const char* childKey = ChildKey(child))
+                index->first.emplace(childKey, child);
+        }
     }
-    const std::string xmlName = XmlName(name);
-    for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
-    {
-        if (child->ValueStr() == xmlName)
-            return child;
-    }
-    return nullptr;
+    const auto found = index->first.find(key);
+    return found != index->first.end() ? found->second : nullptr;
 }
 
 const char* CXmlBaseDataObject::GetValueText(const char* name) const
@@ -393,6 +430,9 @@ TiXmlElement* CXmlBaseDataObject::NewValueElement(const char* name, const char* 
         child = new TiXmlElement(XmlName(name).c_str());
     }
     element->LinkEndChild(child);
+    // The last child is the first of its name only where no other has it.
+    if (index)
+        index->first.emplace(ValueKey(name), child);
     return child;
 }
 
@@ -455,8 +495,24 @@ bool CXmlBaseDataObject::RemoveValue(const char* name)
     if (layout == XmlLayoutAttributes)
         element->RemoveAttribute(XmlName(name).c_str());
     TiXmlElement* child = FindValueElement(name);
-    if (child != nullptr)
-        element->RemoveChild(child);
+    if (child == nullptr)
+        return true;
+    if (index)
+    {
+        // The next element of the name, if any, becomes the first.
+        const std::string key = ValueKey(name);
+        index->first.erase(key);
+        for (TiXmlElement* next = child->NextSiblingElement(); next != nullptr; next = next->NextSiblingElement())
+        {
+            const char* nextKey = ChildKey(next);
+            if (nextKey != nullptr && key == nextKey)
+            {
+                index->first.emplace(key, next);
+                break;
+            }
+        }
+    }
+    element->RemoveChild(child);
     return true;
 }
 
@@ -464,6 +520,7 @@ void CXmlBaseDataObject::Clear()
 {
     if (element == nullptr)
         return;
+    index.reset();
     element->Clear();
     if (layout == XmlLayoutAttributes)
     {
@@ -493,14 +550,14 @@ CXmlDocHolder::~CXmlDocHolder() = default;
 CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
     : CXmlDocHolder(rootName), CXmlBaseDataObject(nullptr, layout)
 {
-    element = document->RootElement();
+    SetElement(document->RootElement());
 }
 
 CXmlDataObject::~CXmlDataObject() = default;
 
 bool CXmlDataObject::AdoptParsedDocument(bool parsed)
 {
-    element = parsed && !document->Error() ? document->FirstChildElement() : nullptr;
+    SetElement(parsed && !document->Error() ? document->FirstChildElement() : nullptr);
     if (element == nullptr)
     {
         // Nothing of a document that did not parse stays reachable or printable.
@@ -513,7 +570,7 @@ bool CXmlDataObject::AdoptParsedDocument(bool parsed)
 
 bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
 {
-    element = nullptr;
+    SetElement(nullptr);
     document.reset(new TiXmlDocument());
     if (data == nullptr || length < 0)
         return AdoptParsedDocument(false);
@@ -522,8 +579,8 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     // anything after its text. TinyXML's own stream input would stop there too, but it
     // aborts or never returns on some malformed texts, so the end is found here and the
     // text up to it is parsed as a whole. A NUL ends the text.
-    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), maxNestingDepth, true);
-    if (outline.tooDeep)
+    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), loadLimits, true);
+    if (outline.PassesALimit())
         return AdoptParsedDocument(false);
     ParseText(std::string(data, outline.firstElementEnd));
     return AdoptParsedDocument(true);
@@ -531,7 +588,7 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
 
 bool CXmlDataObject::LoadFromFile(const char* path)
 {
-    element = nullptr;
+    SetElement(nullptr);
     document.reset(new TiXmlDocument());
     if (path == nullptr)
         return AdoptParsedDocument(false);
@@ -556,10 +613,16 @@ bool CXmlDataObject::LoadFromFile(const char* path)
         else
             text += raw[i];
     }
-    if (OutlineXml(text.data(), text.size(), maxNestingDepth, false).tooDeep)
+    const SXmlOutline outline = OutlineXml(text.data(), text.size(), loadLimits, false);
+    if (outline.PassesALimit())
         return AdoptParsedDocument(false);
     ParseText(std::move(text));
     return AdoptParsedDocument(true);
+}
+
+const char* CXmlDataObject::GetRootName() const
+{
+    return element != nullptr ? element->Value() : nullptr;
 }
 
 void CXmlDataObject::ParseText(std::string text)

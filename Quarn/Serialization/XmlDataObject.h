@@ -57,20 +57,34 @@ public:
     int GetLayout() const { return layout; }
 
 protected:
+    // Points the stream at another element (or none).
+    void SetElement(TiXmlElement* newElement);
+
     TiXmlElement* element;
     int layout;
 
 private:
+    struct SNameIndex;
+
     CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
     CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 
     TiXmlElement* FindValueElement(const char* name) const;
+    // The stored name of a value, and the stored name a child element gives its value (null
+    // when it gives none).
+    std::string ValueKey(const char* name) const;
+    const char* ChildKey(const TiXmlElement* child) const;
     // The value text of a name, or null when the value is missing or has no text.
     const char* GetValueText(const char* name) const;
     // Places a plain value's text in the shape of the layout; typeName is the layout-1 element.
     bool WritePlain(const char* name, const char* typeName, const char* text);
     // Appends the element of a value; typeName is the layout-1 element.
     TiXmlElement* NewValueElement(const char* name, const char* typeName);
+
+    // The first child element of each stored name, made by a lookup that walks many children,
+    // so that reading a long list value by value stays linear in its length; dropped whenever
+    // the children change.
+    mutable std::unique_ptr<SNameIndex> index;
 };
 
 // Owns the document of a data object; a base of it so that the document exists before the
@@ -94,9 +108,14 @@ public:
     ~CXmlDataObject() override;
 
     // Replaces the document by the one parsed from length characters. On failure the data
-    // object is left without a document element.
+    // object is left without a document element. Texts nested deeper, with more nodes or with
+    // more attributes in one element than any document of this system (see the source) fail
+    // like malformed ones, before they are parsed.
     bool LoadFromBuffer(const char* data, int length);
     bool LoadFromFile(const char* path);
+    // The name of the document element, which tells what kind of document was loaded; null
+    // after a failed load.
+    const char* GetRootName() const;
     // Compact form; text is a new[] NUL-terminated string for the caller to delete[].
     // Both saves fail, touching nothing, while a failed load has left no document.
     bool SaveToString(char*& text);

@@ -1,5 +1,6 @@
 #include "Quarn/Serialization/XmlOutline.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@ const size_t none = static_cast<size_t>(-1);
 class COutliner
 {
 public:
-    COutliner(const char* text, size_t length, int maxDepth) : text(text), length(length), maxDepth(maxDepth) {}
+    COutliner(const char* text, size_t length, const SXmlLimits& limits) : text(text), length(length), limits(limits) {}
 
     SXmlOutline Run(bool stopAfterFirstElement);
 
@@ -76,14 +77,16 @@ private:
     size_t ParseComment(size_t p) const;
     size_t ParseCData(size_t p) const;
     size_t ParseUnknown(size_t p) const;
-    size_t ParseText(size_t p) const;
-    EStartTag ParseStartTag(size_t& p, std::string& name) const;
+    size_t ParseText(size_t p, std::string* value) const;
+    EStartTag ParseStartTag(size_t& p, std::string& name, SXmlOutline& outline) const;
+    // Counts one more node; false, marking the outline, past the limit.
+    bool CountNode(SXmlOutline& outline) const;
     // An element from its start tag to its end, its descendants walked with an explicit stack.
     size_t ParseElement(size_t p, SXmlOutline& outline);
 
     const char* text;
     size_t length;
-    int maxDepth;
+    SXmlLimits limits;
     TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
 };
 
@@ -331,14 +334,25 @@ size_t COutliner::ParseUnknown(size_t p) const
     return At(p) == '>' ? p + 1 : p;
 }
 
-size_t COutliner::ParseText(size_t p) const
+size_t COutliner::ParseText(size_t p, std::string* value) const
 {
-    p = ReadText(p, "<", nullptr);
+    p = ReadText(p, "<", value);
     return p != none ? p - 1 : none;
 }
 
-COutliner::EStartTag COutliner::ParseStartTag(size_t& p, std::string& name) const
+bool COutliner::CountNode(SXmlOutline& outline) const
 {
+    if (++outline.nodes <= limits.nodes)
+        return true;
+    outline.tooLarge = true;
+    return false;
+}
+
+COutliner::EStartTag COutliner::ParseStartTag(size_t& p, std::string& name, SXmlOutline& outline) const
+{
+    // The element is made before its tag is read, and kept however the tag ends.
+    if (!CountNode(outline))
+        return StartTagFailed;
     p = SkipWhiteSpace(p);
     if (p == none || At(p) != '<')
         return StartTagFailed;
@@ -371,6 +385,16 @@ COutliner::EStartTag COutliner::ParseStartTag(size_t& p, std::string& name) cons
         // A repeated attribute fails the element.
         if (p == none || At(p) == 0 || !attributes.insert(attribute).second)
             return StartTagFailed;
+        const int count = static_cast<int>(attributes.size());
+        if (count > outline.attributes)
+            outline.attributes = count;
+        if (count > limits.attributes)
+        {
+            outline.tooWide = true;
+            return StartTagFailed;
+        }
+        if (!CountNode(outline))
+            return StartTagFailed;
     }
     return StartTagFailed;
 }
@@ -380,7 +404,7 @@ size_t COutliner::ParseElement(size_t p, SXmlOutline& outline)
     // The end tags of the open elements, innermost last.
     std::vector<std::string> open;
     std::string name;
-    EStartTag start = ParseStartTag(p, name);
+    EStartTag start = ParseStartTag(p, name, outline);
     for (;;)
     {
         // Every element TinyXML begins to read stays in its document, even one that fails.
@@ -392,7 +416,7 @@ size_t COutliner::ParseElement(size_t p, SXmlOutline& outline)
         if (start == StartTagOpen)
         {
             open.push_back("</" + name);
-            if (static_cast<int>(open.size()) > maxDepth)
+            if (static_cast<int>(open.size()) > limits.depth)
             {
                 outline.tooDeep = true;
                 return none;
@@ -404,20 +428,33 @@ size_t COutliner::ParseElement(size_t p, SXmlOutline& outline)
         // The content of the innermost open element, up to its end tag or a child element.
         start = StartTagFailed;
         bool child = false;
+        // Texts keep the white space before them, byte-order marks included.
+        size_t withWhiteSpace = p;
         p = SkipWhiteSpace(p);
         while (p != none && At(p) != 0)
         {
-            if (At(p) != '<')
-                p = ParseText(p);
-            else if (StringEqual(p, "</", false))
+            if (StringEqual(p, "</", false))
                 break;
+            if (At(p) != '<')
+            {
+                // TinyXML drops a text that reads as white space only (such as "&#32;").
+                std::string value;
+                p = ParseText(withWhiteSpace, &value);
+                const bool blank = std::all_of(value.begin(), value.end(),
+                                               [](char c) { return IsWhiteSpace(static_cast<unsigned char>(c)); });
+                if (!blank && !CountNode(outline))
+                    return none;
+            }
             else
             {
+                const ENode node = Identify(p);
+                if (node != NodeElement && !CountNode(outline))
+                    return none;
                 std::string ignored;
-                switch (Identify(p))
+                switch (node)
                 {
                 case NodeElement:
-                    start = ParseStartTag(p, name);
+                    start = ParseStartTag(p, name, outline);
                     child = true;
                     break;
                 case NodeDeclaration:
@@ -436,6 +473,7 @@ size_t COutliner::ParseElement(size_t p, SXmlOutline& outline)
                 if (child)
                     break;
             }
+            withWhiteSpace = p;
             p = SkipWhiteSpace(p);
         }
         if (child)
@@ -465,7 +503,7 @@ SXmlOutline COutliner::Run(bool stopAfterFirstElement)
     while (p != none && At(p) != 0)
     {
         const ENode node = Identify(p);
-        if (node == NodeNone)
+        if (node == NodeNone || (node != NodeElement && !CountNode(outline)))
             break;
         std::string encodingName;
         switch (node)
@@ -489,7 +527,7 @@ SXmlOutline COutliner::Run(bool stopAfterFirstElement)
             p = ParseUnknown(p);
             break;
         }
-        if (outline.tooDeep || (firstElementSeen && stopAfterFirstElement))
+        if (outline.PassesALimit() || (firstElementSeen && stopAfterFirstElement))
             break;
         // The first declaration of the document chooses how the rest is read.
         if (node == NodeDeclaration && encoding == TIXML_ENCODING_UNKNOWN)
@@ -509,14 +547,14 @@ SXmlOutline COutliner::Run(bool stopAfterFirstElement)
 
 }  // namespace
 
-SXmlOutline OutlineXml(const char* text, size_t length, int maxDepth, bool stopAfterFirstElement)
+SXmlOutline OutlineXml(const char* text, size_t length, const SXmlLimits& limits, bool stopAfterFirstElement)
 {
     const void* nul = text != nullptr ? memchr(text, '\0', length) : nullptr;
     if (text == nullptr)
         length = 0;
     else if (nul != nullptr)
         length = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    return COutliner(text, length, maxDepth).Run(stopAfterFirstElement);
+    return COutliner(text, length, limits).Run(stopAfterFirstElement);
 }
 
 }  // namespace Serialization

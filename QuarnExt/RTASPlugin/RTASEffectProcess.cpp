@@ -21,6 +21,7 @@ namespace QuarnExt {
 namespace RTASPlugin {
 
 using Quarn::Audio::DSP::CAudioStream;
+using Quarn::Audio::Plugin::CAudioPluginInternalsBase;
 
 namespace {
 
@@ -545,7 +546,8 @@ void CRTASEffectProcess::UpdateOutputControls()
 
 bool CRTASEffectProcess::BuildStateText(Quarn::Core::CCharString& text) const
 {
-    Quarn::Serialization::CXmlDataObject document("Preset", Quarn::Serialization::XmlLayoutElements);
+    Quarn::Serialization::CXmlDataObject document(CAudioPluginInternalsBase::kStateRootName,
+                                                  Quarn::Serialization::XmlLayoutElements);
     char* saved = nullptr;
     if (!internals.Serialize(document) || !document.SaveToString(saved) || saved == nullptr)
         return false;
@@ -597,10 +599,12 @@ int32_t CRTASEffectProcess::ApplyStateChunk(const void* bytes, size_t length)
     const void* end = std::memchr(text, 0, size_t(size - kChunkHeaderSize));
     if (end == nullptr)
         return kStateChunkRefused;
-    Quarn::Serialization::CXmlDataObject document("Preset", Quarn::Serialization::XmlLayoutElements);
-    if (!document.LoadFromBuffer(text, int(static_cast<const char*>(end) - text)))
+    Quarn::Serialization::CXmlDataObject document(CAudioPluginInternalsBase::kStateRootName,
+                                                  Quarn::Serialization::XmlLayoutElements);
+    // Well-formed XML that is no state of this plug-in is refused like malformed text.
+    if (!document.LoadFromBuffer(text, int(static_cast<const char*>(end) - text)) ||
+        !CAudioPluginInternalsBase::HasStateRoot(document) || !internals.DeSerialize(document))
         return kStateChunkRefused;
-    internals.DeSerialize(document);
     return 0;
 }
 

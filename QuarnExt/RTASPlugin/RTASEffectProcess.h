@@ -63,7 +63,8 @@ public:
     // Without an announcement nothing is written and the answer is kStateChunkRefused.
     int32_t FillChunk(uint32_t id, SFicPlugInChunk* chunk);
     // A damaged state chunk (size below 57 or beyond the record, no NUL inside, text that is not
-    // XML) changes nothing and answers kStateChunkRefused; the library's part runs for every id.
+    // XML or beyond the XML data object's limits, XML that is no state of this plug-in) changes
+    // nothing and answers kStateChunkRefused; the library's part runs for every id.
     int32_t ApplyChunk(uint32_t id, SFicPlugInChunk* chunk);
     // The state chunk in a buffer of length bytes, whatever its size field claims.
     int32_t ApplyStateChunk(const void* bytes, size_t length);

@@ -9,6 +9,7 @@
 #include "Quarn/Core/Dirty.h"
 #include "Quarn/DataModel/EnumToText.h"
 #include "Quarn/Serialization/MemDataObject.h"
+#include "Quarn/Serialization/SerializationUtils.h"
 #include "Quarn/Serialization/VectorSerializer.h"
 
 namespace Quarn {
@@ -22,6 +23,45 @@ namespace {
 
 const char* const kSetting = "setting";
 const char* const kInitialProgramName = "User";
+
+// The entries of the state document.
+const char kVersionKey[] = "version";
+const char kProgramNameKey[] = "progName";
+const char kBypassKey[] = "bypass";
+const char kInputParamsKey[] = "inputParams";
+const char kMIDIInputDefaultKey[] = "MIDIInputDefault";
+const char kMIDIInputSettingsKey[] = "MIDIInputSettings";
+const char kMIDIOutputDefaultKey[] = "MIDIOutputDefault";
+const char kMIDIOutputSettingsKey[] = "MIDIOutputSettings";
+const char kGUIKey[] = "GUI";
+const char kModelKey[] = "model";
+const char kAutomationOutputDefaultKey[] = "AutomationOutputDefault";
+const char kAutomationOutputSettingsKey[] = "AutomationOutputSettings";
+
+// Every state this plug-in has saved holds its version and its settings flags, the editor's and
+// the model's entries, and mostly its parameters; a program name alone is no more a state than
+// any other XML that happens to have such an element (another program's text, an empty element).
+// The version alone counts: it is the document's own mark, and such a document restores the
+// defaults.
+bool HoldsPluginState(const Serialization::IReadDataStream& stream)
+{
+    int version = 0;
+    if (stream.ReadInt(kVersionKey, version) || Serialization::HasFloatValue(stream, kBypassKey))
+        return true;
+    for (const char* flag : {kMIDIInputDefaultKey, kMIDIOutputDefaultKey, kAutomationOutputDefaultKey})
+    {
+        bool value = true;
+        if (stream.ReadBool(flag, value))
+            return true;
+    }
+    for (const char* object : {kInputParamsKey, kMIDIInputSettingsKey, kMIDIOutputSettingsKey, kGUIKey, kModelKey,
+                               kAutomationOutputSettingsKey})
+    {
+        if (Serialization::HasObjectValue(stream, object))
+            return true;
+    }
+    return false;
+}
 
 const CParamInfo& GetBypassInfo()
 {
@@ -308,34 +348,40 @@ void CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged()
     GetOutputDataSync()->SetRefreshRate(GetDefaultSettings()->GetOutputRefreshRate());
 }
 
+bool CAudioPluginInternalsBase::HasStateRoot(const Serialization::CXmlDataObject& document)
+{
+    const char* root = document.GetRootName();
+    return root != nullptr && std::strcmp(root, kStateRootName) == 0;
+}
+
 bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool result = stream.WriteInt("version", kStateVersion);
-    result = stream.WriteString("progName", programName.GetCString()) && result;
+    bool result = stream.WriteInt(kVersionKey, kStateVersion);
+    result = stream.WriteString(kProgramNameKey, programName.GetCString()) && result;
     IPluginParams* params = connections.inputParams;
     if (params != nullptr && params->GetCount() > 0)
     {
-        result = stream.WriteFloat("bypass", params->Get(0).GetValue()) && result;
-        result = stream.WriteObject("inputParams", CInputParamsSerializer(params)) && result;
+        result = stream.WriteFloat(kBypassKey, params->Get(0).GetValue()) && result;
+        result = stream.WriteObject(kInputParamsKey, CInputParamsSerializer(params)) && result;
     }
     const bool inputDefault = midiInputDefault.GetValue();
-    result = stream.WriteBool("MIDIInputDefault", inputDefault) && result;
+    result = stream.WriteBool(kMIDIInputDefaultKey, inputDefault) && result;
     if (!inputDefault)
-        result = WriteSettings(stream, "MIDIInputSettings", midiController.GetInputCCList()) && result;
+        result = WriteSettings(stream, kMIDIInputSettingsKey, midiController.GetInputCCList()) && result;
     const bool outputDefault = midiOutputDefault.GetValue();
-    result = stream.WriteBool("MIDIOutputDefault", outputDefault) && result;
+    result = stream.WriteBool(kMIDIOutputDefaultKey, outputDefault) && result;
     if (!outputDefault)
-        result = WriteSettings(stream, "MIDIOutputSettings", midiController.GetOutputCCList()) && result;
+        result = WriteSettings(stream, kMIDIOutputSettingsKey, midiController.GetOutputCCList()) && result;
     const CEmptyObject empty;
     if (editor != nullptr)
-        result = stream.WriteObject("GUI", *editor) && result;
+        result = stream.WriteObject(kGUIKey, *editor) && result;
     else
-        result = stream.WriteObject("GUI", empty) && result;
-    result = stream.WriteObject("model", pluginModel) && result;
+        result = stream.WriteObject(kGUIKey, empty) && result;
+    result = stream.WriteObject(kModelKey, pluginModel) && result;
     const bool automationDefault = automationOutputDefault.GetValue();
-    result = stream.WriteBool("AutomationOutputDefault", automationDefault) && result;
+    result = stream.WriteBool(kAutomationOutputDefaultKey, automationDefault) && result;
     if (!automationDefault)
-        result = WriteSettings(stream, "AutomationOutputSettings", midiController.GetAutomationList()) && result;
+        result = WriteSettings(stream, kAutomationOutputSettingsKey, midiController.GetAutomationList()) && result;
     return result;
 }
 
@@ -349,11 +395,13 @@ void CAudioPluginInternalsBase::ReadDefaultFlag(const Serialization::IReadDataSt
 
 bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream& stream)
 {
+    if (!HoldsPluginState(stream))
+        return false;
     int version = 0;
-    stream.ReadInt("version", version);
+    stream.ReadInt(kVersionKey, version);
 
     char* name = nullptr;
-    if (stream.ReadString("progName", name) && name != nullptr)
+    if (stream.ReadString(kProgramNameKey, name) && name != nullptr)
         programName.Attach(name);
     else
     {
@@ -365,10 +413,10 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
     if (params != nullptr && params->GetCount() > 0)
     {
         float bypass = 0.0f;
-        stream.ReadFloat("bypass", bypass);
+        stream.ReadFloat(kBypassKey, bypass);
         SetParam(params->Get(0), bypass);
         CInputParamsSerializer reader(params);
-        if (!stream.ReadObject("inputParams", reader))
+        if (!stream.ReadObject(kInputParamsKey, reader))
         {
             const Serialization::CMemDataObject empty;
             reader.DeSerialize(empty);
@@ -378,32 +426,32 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
     CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
     if (defaults != nullptr)
         defaults->GetInputCCSettings(midiController.GetInputCCSettings());
-    ReadDefaultFlag(stream, "MIDIInputDefault", midiInputDefault);
+    ReadDefaultFlag(stream, kMIDIInputDefaultKey, midiInputDefault);
     if (!midiInputDefault.GetValue())
-        ReadSettings(stream, "MIDIInputSettings", midiController.GetInputCCList());
+        ReadSettings(stream, kMIDIInputSettingsKey, midiController.GetInputCCList());
 
     if (defaults != nullptr)
         defaults->GetOutputCCSettings(midiController.GetOutputCCSettings());
-    ReadDefaultFlag(stream, "MIDIOutputDefault", midiOutputDefault);
+    ReadDefaultFlag(stream, kMIDIOutputDefaultKey, midiOutputDefault);
     if (!midiOutputDefault.GetValue())
-        ReadSettings(stream, "MIDIOutputSettings", midiController.GetOutputCCList());
+        ReadSettings(stream, kMIDIOutputSettingsKey, midiController.GetOutputCCList());
 
-    if (editor != nullptr && !stream.ReadObject("GUI", *editor))
+    if (editor != nullptr && !stream.ReadObject(kGUIKey, *editor))
     {
         const Serialization::CMemDataObject empty;
         editor->DeSerialize(empty);
     }
     // A document without the entry, or an instance without a model, leaves the model as it is.
-    stream.ReadObject("model", pluginModel);
+    stream.ReadObject(kModelKey, pluginModel);
 
     if (defaults != nullptr)
         defaults->GetAutomationSettings(midiController.GetAutomationSettings());
     automationOutputDefault.SetValue(true);
     if (version > 1)
     {
-        ReadDefaultFlag(stream, "AutomationOutputDefault", automationOutputDefault);
+        ReadDefaultFlag(stream, kAutomationOutputDefaultKey, automationOutputDefault);
         if (!automationOutputDefault.GetValue())
-            ReadSettings(stream, "AutomationOutputSettings", midiController.GetAutomationList());
+            ReadSettings(stream, kAutomationOutputSettingsKey, midiController.GetAutomationList());
     }
     return true;
 }

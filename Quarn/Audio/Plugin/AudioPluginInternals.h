@@ -54,6 +54,11 @@ public:
 
     static const char* const kDefaultProgramName;  // "Default": a document without "progName"
     static constexpr int kStateVersion = 2;
+    // The root element of the state document in XML (the host's chunk, preset files).
+    static constexpr char kStateRootName[] = "Preset";
+    // Whether a loaded document is rooted as a state document; a document of another kind
+    // (another program's XML, the global settings) is refused before its content is read.
+    static bool HasStateRoot(const Serialization::CXmlDataObject& document);
     static constexpr int kUndoSteps = 128;
 
     // Owns filter (required) and editor (may be null); copies productInfo when given. Without
@@ -88,7 +93,8 @@ public:
     // The plug-in state document.
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Reads as far as the document is sound; values are clamped to their descriptions and
-    // whatever is missing or damaged takes its default. Always true.
+    // whatever is missing or damaged takes its default. A document that holds nothing of a state
+    // but perhaps a program name is no state of this plug-in: false, and nothing changes.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
     DSP::IFilter* GetFilter() const { return filter; }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
+#include "Quarn/Audio/Plugin/AudioPluginInternals.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/ModelToGUIExposure.h"
@@ -609,8 +610,9 @@ void CAudioPluginSkinGUI::LoadPresetFile()
     if (!dialog.Show(&skinWindow, &chosen))
         return;
     const std::string path = TakeText(chosen);
-    Serialization::CXmlDataObject document("Preset", 0);
-    if (!document.LoadFromFile(path.c_str()) || !connections.state->DeSerialize(document))
+    Serialization::CXmlDataObject document(CAudioPluginInternalsBase::kStateRootName, 0);
+    if (!document.LoadFromFile(path.c_str()) || !CAudioPluginInternalsBase::HasStateRoot(document) ||
+        !connections.state->DeSerialize(document))
         GUI::OSXGUIUtils::ShowMessageBox(skinWindow.GetNativeHandle(), "Could not load preset file. Invalid preset file.",
                                          "Load Preset Error", GUI::OSXGUIUtils::eMessageCritical);
     StoreUndoStep();

@@ -489,6 +489,45 @@ TEST(XmlDataObjectTest, RewritingANameMovesItToTheEnd)
     EXPECT_EQ(Print(attributes), std::string(declaration) + "<R b=\"2\" a=\"3\" />");
 }
 
+// Long lists are read by name through an index of the children: the first of two elements of
+// one name is still the one found, and every change of the children is seen by the next read.
+TEST(XmlDataObjectTest, LongListsReadByNameLikeShortOnes)
+{
+    const auto readInt = [](const CXmlDataObject& data, const std::string& name) {
+        int value = -2;
+        return data.ReadInt(name.c_str(), value) ? value : -3;
+    };
+    std::string text = "<R>";
+    for (int i = 0; i < 1000; ++i)
+        text += "<v" + std::to_string(i) + ">" + std::to_string(i) + "</v" + std::to_string(i) + ">";
+    text += "<v500>-1</v500></R>";
+    CXmlDataObject data("Root", 0);
+    ASSERT_TRUE(Load(data, text));
+    for (int i = 999; i >= 0; --i)
+        ASSERT_EQ(readInt(data, "v" + std::to_string(i)), i);
+    EXPECT_FALSE(data.HasValue("v1000"));
+    ASSERT_TRUE(data.RemoveValue("v500"));
+    EXPECT_EQ(readInt(data, "v500"), -1);
+    ASSERT_TRUE(data.WriteInt("v1000", 7));
+    EXPECT_EQ(readInt(data, "v1000"), 7);
+    ASSERT_TRUE(data.WriteInt("v3", 30));
+    EXPECT_EQ(readInt(data, "v3"), 30);
+    data.Clear();
+    EXPECT_FALSE(data.HasValue("v999"));
+    ASSERT_TRUE(Load(data, "<R><v999>9</v999></R>"));
+    EXPECT_EQ(readInt(data, "v999"), 9);
+
+    // Layout 1 names its values in an attribute.
+    CXmlDataObject typed("Root", 1);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(typed.WriteInt(("v" + std::to_string(i)).c_str(), i));
+    for (int i = 999; i >= 0; --i)
+        ASSERT_EQ(readInt(typed, "v" + std::to_string(i)), i);
+    ASSERT_TRUE(typed.RemoveValue("v10"));
+    EXPECT_FALSE(typed.HasValue("v10"));
+    EXPECT_EQ(readInt(typed, "v11"), 11);
+}
+
 TEST(XmlDataObjectTest, RemoveValueRemovesOnlyTheFirstOfTwo)
 {
     CXmlDataObject data("Root", 0);
@@ -679,6 +718,52 @@ TEST(XmlDataObjectTest, ReasonableNestingLoads)
         text += "</a>";
     CXmlDataObject data("Root", 0);
     EXPECT_TRUE(Load(data, text));
+}
+
+// Texts that would cost TinyXML far more time or memory than their size are refused before it
+// sees them, from a buffer and from a file alike; texts up to the limits load.
+TEST(XmlDataObjectTest, TextsBeyondTheNodeAndAttributeLimitsFailLikeMalformedOnes)
+{
+    const auto attributes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return text;
+    };
+    const auto elements = [](const std::string& piece, int count) {
+        std::string text = "<R>";
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text + "</R>";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"256 attributes", "<R" + attributes(256) + " />", true},
+        {"257 attributes", "<R" + attributes(257) + " />", false},
+        {"200,000 attributes", "<R" + attributes(200000) + " />", false},
+        {"100,000 nodes", "<R>x" + elements("<a>1</a>", 49999).substr(3), true},
+        {"100,001 nodes", "<R>x" + elements("<a>1</a>", 50000).substr(3), false},
+        {"a million elements", elements("<a/>", 1000000), false},
+        {"a million comments", elements("<!---->", 1000000), false},
+    };
+    TemporaryFolder folder;
+    const std::string path = folder.File("large.xml");
+    for (const Case& c : cases)
+    {
+        CXmlDataObject data("Root", Quarn::Serialization::XmlLayoutAttributes);
+        EXPECT_EQ(Load(data, c.text), c.loads) << c.name;
+        if (c.loads)
+        {
+            EXPECT_TRUE(data.HasValue("a255") || data.HasValue("a")) << c.name;
+        }
+        WriteFile(path, c.text);
+        EXPECT_EQ(data.LoadFromFile(path.c_str()), c.loads) << c.name;
+    }
 }
 
 TEST(XmlDataObjectTest, MangledTextsLoadOrFailButNeverCrash)

@@ -10,7 +10,10 @@ namespace {
 
 using Quarn::Serialization::kXmlParsePadding;
 using Quarn::Serialization::OutlineXml;
+using Quarn::Serialization::SXmlLimits;
 using Quarn::Serialization::SXmlOutline;
+
+const SXmlLimits roomy = {1000, 1000, 100000};
 
 // TinyXML keeps every element it began to read, even one that failed, so the depth of its
 // document is the depth its parser reached.
@@ -23,6 +26,24 @@ int ElementDepth(const TiXmlNode* node)
             depth = std::max(depth, 1 + ElementDepth(child));
     }
     return depth;
+}
+
+// The nodes below node and their attributes, and the most attributes of one element.
+void CountNodes(const TiXmlNode* node, size_t& nodes, int& widest)
+{
+    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
+    {
+        ++nodes;
+        if (const TiXmlElement* element = child->ToElement())
+        {
+            int attributes = 0;
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+                ++attributes;
+            nodes += static_cast<size_t>(attributes);
+            widest = std::max(widest, attributes);
+        }
+        CountNodes(child, nodes, widest);
+    }
 }
 
 TiXmlDocument Parse(std::string text)
@@ -69,14 +90,26 @@ TEST(XmlOutlineTest, SeesTheNestingTinyXmlReaches)
             text += pieces[next() % count];
 
         const TiXmlDocument whole = Parse(text);
-        const SXmlOutline outline = OutlineXml(text.data(), text.size(), 1000, false);
+        const SXmlOutline outline = OutlineXml(text.data(), text.size(), roomy, false);
         ASSERT_EQ(outline.depth, ElementDepth(&whole)) << text;
+        size_t nodes = 0;
+        int widest = 0;
+        CountNodes(&whole, nodes, widest);
+        // What the limits hold is what TinyXML builds, also on its way to an error; a text that
+        // fails may count a node more where TinyXML gives up before making it.
+        ASSERT_GE(outline.nodes, nodes) << text;
+        ASSERT_GE(outline.attributes, widest) << text;
+        if (!whole.Error())
+        {
+            ASSERT_EQ(outline.nodes, nodes) << text;
+            ASSERT_EQ(outline.attributes, widest) << text;
+        }
 
         // The first element read alone is the first element of the whole text.
         const TiXmlElement* first = whole.FirstChildElement();
         if (first != nullptr && !whole.Error())
         {
-            const SXmlOutline head = OutlineXml(text.data(), text.size(), 1000, true);
+            const SXmlOutline head = OutlineXml(text.data(), text.size(), roomy, true);
             const TiXmlDocument cut = Parse(text.substr(0, head.firstElementEnd));
             ASSERT_FALSE(cut.Error()) << text;
             ASSERT_NE(cut.FirstChildElement(), nullptr) << text;
@@ -122,7 +155,7 @@ TEST(XmlOutlineTest, RefusesNestingBeyondTheLimitWhereverTinyXmlWouldReachIt)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(OutlineXml(c.text.data(), c.text.size(), 256, false).tooDeep, c.tooDeep) << c.name;
+        EXPECT_EQ(OutlineXml(c.text.data(), c.text.size(), {256, 1000, 100000}, false).tooDeep, c.tooDeep) << c.name;
         const TiXmlDocument document = Parse(c.text);
         if (!c.tooDeep)
         {
@@ -132,3 +165,47 @@ TEST(XmlOutlineTest, RefusesNestingBeyondTheLimitWhereverTinyXmlWouldReachIt)
 }
 
 }  // namespace
+
+TEST(XmlOutlineTest, StopsAtTheFirstElementWiderOrTextLargerThanTheLimits)
+{
+    const SXmlLimits limits = {256, 8, 20};
+    const auto attributes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=''";
+        return text;
+    };
+    const auto repeated = [](const std::string& piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool tooWide;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"as many attributes as allowed", "<R" + attributes(8) + "/>", false, false},
+        {"one attribute more", "<R" + attributes(9) + "/>", true, false},
+        {"one attribute more in a child", "<R><a" + attributes(9) + "></a></R>", true, false},
+        {"attributes inside a comment", "<R><!--<a" + attributes(9) + ">--></R>", false, false},
+        {"as many nodes as allowed", "<R>" + repeated("<a>1</a>", 9) + "x</R>", false, false},
+        {"one element more", "<R>" + repeated("<a>1</a>", 9) + "x<a/></R>", false, true},
+        {"comments count", "<R>" + repeated("<!---->", 20) + "</R>", false, true},
+        {"attributes count", "<R>" + repeated("<a" + attributes(3) + "/>", 5) + "</R>", false, true},
+        {"nodes before the element", repeated("<!---->", 20) + "<R/>", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        const SXmlOutline outline = OutlineXml(c.text.data(), c.text.size(), limits, false);
+        EXPECT_EQ(outline.tooWide, c.tooWide) << c.name;
+        EXPECT_EQ(outline.tooLarge, c.tooLarge) << c.name;
+        EXPECT_EQ(outline.PassesALimit(), c.tooWide || c.tooLarge) << c.name;
+        EXPECT_LE(outline.nodes, limits.nodes + 1) << c.name;
+        EXPECT_LE(outline.attributes, limits.attributes + 1) << c.name;
+    }
+}

@@ -237,6 +237,10 @@ TEST_F(RTASEffectProcessTest, DamagedStateChunksChangeNothing)
     const std::vector<uint8_t> good = Chunk();
     Input(gain).SetPluginValue(-2.0f);
     const std::string before = StateText();
+    std::string wide = "<Preset><version>2</version><GUI";
+    for (int i = 0; i < 2000; ++i)
+        wide += " a" + std::to_string(i) + "='1'";
+    wide += "/></Preset>";
 
     struct SCase
     {
@@ -256,6 +260,11 @@ TEST_F(RTASEffectProcessTest, DamagedStateChunksChangeNothing)
         {"no NUL", 0, 0, "<Preset><progName>x</progName></Preset>", false},
         {"not XML", 0, 0, "this is not XML", true},
         {"unclosed XML", 0, 0, "<Preset><progName>x</progName>", true},
+        {"empty state element", 0, 0, "<Preset/>", true},
+        {"only a program name", 0, 0, "<Preset><progName>x</progName></Preset>", true},
+        {"another program's XML", 0, 0, "<html><body><version>2</version></body></html>", true},
+        {"global settings", 0, 0, "<GlobalSettings><version>3</version><skinFile>a.xml</skinFile></GlobalSettings>", true},
+        {"an element too wide", 0, 0, wide.c_str(), true},
     };
     for (const SCase& c : cases)
     {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "InternalsTestSupport.h"
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/DataModel/ProductInfo.h"
+#include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 
 namespace {
@@ -198,14 +200,36 @@ TEST_F(AudioPluginInternalsTest, StateRoundTripsThroughTheDocument)
     EXPECT_FALSE(t.GetMIDIController().GetAutomationSettings().Get(1).IsEnabled());
 }
 
-TEST_F(AudioPluginInternalsTest, AVersionOnlyDocumentRestoresTheDefaults)
+// XML that holds nothing of a state but perhaps a program name is refused and changes nothing,
+// in whatever data stream it comes; the version alone is a state, of defaults.
+TEST_F(AudioPluginInternalsTest, DocumentsWithNothingOfAStateAreRefusedAndAVersionOnlyOneRestoresTheDefaults)
 {
     CTestEditor* editor = new CTestEditor;
     CInstance instance(Config(), new CTrilune, editor);
     for (int i = 0; i < 36; ++i)
         instance.inputs->Set(i, OtherValue(instance.inputs->Get(i).GetInfo(), i));
     instance.internals->GetMIDIOutputDefault().SetValue(false);
+    instance.internals->SetProgramName("Mine");
     editor->useDefault = false;
+    const std::string before = Write(*instance.internals);
+    const char* const texts[] = {
+        "<Preset />",
+        "<Preset><progName>Other</progName></Preset>",
+        "<html><head><title>x</title></head><body><p>state</p></body></html>",
+        "<Preset><Version>2</Version><gui /><progName>Other</progName></Preset>",
+    };
+    for (const char* text : texts)
+    {
+        CXmlDataObject document("Preset", Quarn::Serialization::XmlLayoutElements);
+        ASSERT_TRUE(document.LoadFromBuffer(text, int(std::strlen(text)))) << text;
+        EXPECT_FALSE(instance.internals->DeSerialize(document)) << text;
+        EXPECT_EQ(Write(*instance.internals), before) << text;
+        EXPECT_EQ(editor->reads, 0) << text;
+    }
+    const Quarn::Serialization::CMemDataObject empty;
+    EXPECT_FALSE(instance.internals->DeSerialize(empty));
+    EXPECT_EQ(Write(*instance.internals), before);
+
     Read(*instance.internals, std::string(declaration) + "<Preset><version>2</version></Preset>");
     EXPECT_STREQ(instance.internals->GetProgramName(), "Default");
     for (int i = 0; i < 36; ++i)
@@ -213,6 +237,11 @@ TEST_F(AudioPluginInternalsTest, AVersionOnlyDocumentRestoresTheDefaults)
     EXPECT_TRUE(instance.internals->GetMIDIOutputDefault().GetValue());
     EXPECT_TRUE(editor->useDefault);
     EXPECT_EQ(editor->reads, 1);
+
+    // Any other entry of a state is enough too.
+    Read(*instance.internals, std::string(declaration) + "<Preset><progName>Other</progName><GUI /></Preset>");
+    EXPECT_STREQ(instance.internals->GetProgramName(), "Other");
+    EXPECT_EQ(editor->reads, 2);
 }
 
 TEST_F(AudioPluginInternalsTest, DamagedDocumentsAreReadAsFarAsTheyAreSound)
