@@ -1,6 +1,8 @@
 #include "Quarn/SkinEngine/SkinCollection.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -39,6 +41,35 @@ void RemoveModelObjects(CSkinModel& target, CSkinModel& source)
             target.RemoveObject(id.c_str());
     }
 }
+
+namespace {
+
+// Items beyond any bound a model has, held there so that products of nested counts stay in range.
+const long long kItemsBeyondAnyBound = 1LL << 40;
+
+// The collection items one replay of node's children makes.
+long long NestedItems(const CTemplateNode& node)
+{
+    long long items = 0;
+    for (int i = 0; i < node.GetChildrenCount() && items < kItemsBeyondAnyBound; ++i)
+    {
+        const CTemplateNode& child = *node.GetChild(i);
+        if (std::strcmp(child.GetName(), "COLLECTION") == 0)
+        {
+            const int count = std::min(std::max(CSkinCollection::AskedCount(child.GetAttributes()), 0),
+                                       int(CSkinCollection::kMaxCount));
+            items += count * (1 + NestedItems(child));
+        }
+        else if (std::strcmp(child.GetName(), "FOREACH") != 0)
+        {
+            items += NestedItems(child);
+        }
+        items = std::min(items, kItemsBeyondAnyBound);
+    }
+    return items;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Collections
@@ -121,6 +152,13 @@ void CSkinCollectionBase::UpdateItems()
 }
 
 CSkinCollection::CSkinCollection(const char* id) : CSkinCollectionBase(id), log(nullptr) {}
+
+int CSkinCollection::AskedCount(const Containers::IConstNamedAttributes& attributes)
+{
+    const int minCount = CNamedAttributes::GetInt(attributes, "min_count", 0);
+    const int maxCount = CNamedAttributes::GetInt(attributes, "max_count", INT_MAX);
+    return std::min(std::max(CNamedAttributes::GetInt(attributes, "count", 0), minCount), maxCount);
+}
 
 CSkinCollection::~CSkinCollection()
 {
@@ -244,9 +282,11 @@ void CSkinModelCollectionItem::Disconnect()
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& receivingModel, IParsedTemplate* body,
                                                                  CSkinParser& parser)
-    : receivingModel(receivingModel), body(body)
+    : receivingModel(receivingModel), body(body), itemsPerItem(1), admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
+    if (const auto* root = dynamic_cast<const CTemplateNode*>(body))
+        itemsPerItem = 1 + NestedItems(*root);
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
@@ -258,8 +298,11 @@ CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
 
 void CSkinModelCollectionItemFactory::Grow(int delta)
 {
-    if (delta > 0)
-        items.resize(items.size() + size_t(delta));
+    if (delta <= 0)
+        return;
+    // Nested counts multiply: the whole growth is weighed before its first item is built.
+    admitted = receivingModel.AdmitsCollectionItems(delta, itemsPerItem);
+    items.resize(items.size() + size_t(delta));
 }
 
 void CSkinModelCollectionItemFactory::Shrink(int delta)
@@ -273,7 +316,7 @@ void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& va
     if (index < 0 || index >= int(items.size()))
         return;
     // Past the bound the slot stays empty: the collection still counts it.
-    if (!receivingModel.ReserveCollectionItem())
+    if (!admitted || !receivingModel.ReserveCollectionItem())
         return;
     std::unique_ptr<CSkinModelCollectionItem> item(new CSkinModelCollectionItem(receivingModel));
     // Messages of model items are not reported: the log only lives for the build.

@@ -85,6 +85,10 @@ public:
     explicit CSkinCollection(const char* id);
     ~CSkinCollection() override;
 
+    // The count a COLLECTION element asks for: "count" held to ["min_count", "max_count"],
+    // not yet to [0, kMaxCount].
+    static int AskedCount(const Containers::IConstNamedAttributes& attributes);
+
     // Negative counts count as 0; counts above kMaxCount are reported and capped.
     void SetCount(int count) override;
     // Receives the report of a capped count; may be null.
@@ -163,11 +167,19 @@ public:
     ISkinCollectionItem* GetItem(int index) override;
     void Shrink(int delta) override;
 
+    // The items one item makes, itself and those of the COLLECTIONs its body holds, however
+    // nested, at the counts they ask for (a FOREACH follows other counts: its items are admitted
+    // when it grows).
+    long long GetItemsPerItem() const { return itemsPerItem; }
+
 private:
     std::vector<std::unique_ptr<ISkinCollectionItem>> items;
     CSkinModel& receivingModel;
     std::unique_ptr<IParsedTemplate> body;
     Serialization::CMemDataObject parserState;
+    long long itemsPerItem;
+    // False while the slots of a growth the model refused are left empty.
+    bool admitted;
 };
 
 // Replays a recorded body through the parser with the given variables ($name$ in the body).
