@@ -71,6 +71,12 @@ long long NestedItems(const CTemplateNode& node)
 
 }  // namespace
 
+long long CollectionItemsPerItem(const IParsedTemplate* body)
+{
+    const auto* root = dynamic_cast<const CTemplateNode*>(body);
+    return 1 + (root != nullptr ? NestedItems(*root) : 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Collections
 
@@ -282,11 +288,9 @@ void CSkinModelCollectionItem::Disconnect()
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& receivingModel, IParsedTemplate* body,
                                                                  CSkinParser& parser)
-    : receivingModel(receivingModel), body(body), itemsPerItem(1), admitted(true)
+    : receivingModel(receivingModel), body(body), itemsPerItem(CollectionItemsPerItem(body)), admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
-    if (const auto* root = dynamic_cast<const CTemplateNode*>(body))
-        itemsPerItem = 1 + NestedItems(*root);
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
@@ -300,7 +304,6 @@ void CSkinModelCollectionItemFactory::Grow(int delta)
 {
     if (delta <= 0)
         return;
-    // Nested counts multiply: the whole growth is weighed before its first item is built.
     admitted = receivingModel.AdmitsCollectionItems(delta, itemsPerItem);
     items.resize(items.size() + size_t(delta));
 }

@@ -167,11 +167,6 @@ public:
     ISkinCollectionItem* GetItem(int index) override;
     void Shrink(int delta) override;
 
-    // The items one item makes, itself and those of the COLLECTIONs its body holds, however
-    // nested, at the counts they ask for (a FOREACH follows other counts: its items are admitted
-    // when it grows).
-    long long GetItemsPerItem() const { return itemsPerItem; }
-
 private:
     std::vector<std::unique_ptr<ISkinCollectionItem>> items;
     CSkinModel& receivingModel;
@@ -181,6 +176,13 @@ private:
     // False while the slots of a growth the model refused are left empty.
     bool admitted;
 };
+
+// The collection items that one item built from the recorded body makes: itself and the items
+// of the COLLECTIONs its body holds, however nested, at the counts their elements ask for (a
+// FOREACH follows counts known only when it is built: its items are weighed when it grows). An
+// item factory weighs each growth with it before building any item, so that nested counts that
+// multiply past the model's bound build nothing.
+long long CollectionItemsPerItem(const IParsedTemplate* body);
 
 // Replays a recorded body through the parser with the given variables ($name$ in the body).
 void ReplayRecordedBody(CSkinParser& parser, IParsedTemplate& body, const Containers::IConstNamedAttributes& variables);

@@ -991,6 +991,62 @@ TEST_F(SkinWindowWithModel, NestedUICollectionsBuildAndRemoveTheirItems)
     EXPECT_TRUE(CCountedText::live.empty());
 }
 
+// A skin's collections, among its widgets or in its MODEL part, are weighed as a model file's
+// are: nested counts past the skin's bound build nothing and fail the load with the reason.
+TEST_F(SkinWindowWithModel, NestedUICollectionsPastTheBoundBuildNothing)
+{
+    const auto nested = [](const std::vector<int>& counts, const std::string& item) {
+        std::string open, close, id = "c";
+        for (size_t i = 0; i < counts.size(); ++i)
+        {
+            open += "<COLLECTION id=\"" + id + "\" item_name=\"i" + std::to_string(i) + "\" count=\"" +
+                    std::to_string(counts[i]) + "\">";
+            close = "</COLLECTION>" + close;
+            id = "$i" + std::to_string(i) + "$.c";
+        }
+        return open + item + close;
+    };
+    const std::string text = "<TEXT text=\"x\" width=\"4\" height=\"4\"/>";
+    const std::string param = "<PARAM id=\"$item_id$.p\"/>";
+    struct SCase
+    {
+        int bound;
+        std::string body;
+        int items;  // built; 0 with the message when refused
+        size_t texts;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {CSkinModel::kMaxCollectionItems, nested({64, 64, 64}, text), 0, 0,
+         "A collection of 64 items making 4161 items each asks for 266304 items"},
+        {CSkinModel::kMaxCollectionItems, "<MODEL>" + nested({64, 64, 64}, param) + "</MODEL>", 0, 0,
+         "asks for 266304 items"},
+        {100, nested({4, 24}, text), 100, 96, nullptr},
+        {100, nested({4, 25}, text), 0, 0, "A collection of 4 items making 26 items each asks for 104 items"},
+        {100, "<MODEL>" + nested({2, 3, 15}, param) + "</MODEL>", 98, 0, nullptr},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        skin->GetData().GetModel().SetMaxCollectionItems(c.bound);
+        const size_t before = AppKitDriver::ModalRequests().size();
+        EXPECT_EQ(c.message == nullptr, Load("<COLUMN>" + c.body + "</COLUMN>", "width=\"400\" height=\"400\""));
+        EXPECT_EQ(c.items, skin->GetData().GetModel().GetCollectionItemsCount());
+        EXPECT_EQ(c.texts, CCountedText::live.size());
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + (c.message != nullptr ? 1 : 0), reports.size());
+        if (c.message != nullptr)
+        {
+            EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.message)) << reports.back().informativeText;
+        }
+        skin->UnloadSkin();
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
+}
+
 TEST_F(SkinWindowWithModel, AWidgetBoundToARemovedItemsObjectGoesBackToThePlaceholder)
 {
     ASSERT_TRUE(Load("<MODEL>"
