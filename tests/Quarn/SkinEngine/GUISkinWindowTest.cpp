@@ -488,9 +488,10 @@ TEST_F(SkinWindow, TableRowsTakeTheirHeightsAndNeedATable)
 }
 
 // Sizes, positions and margins a skin gives, however large, reach no undefined conversion: a
-// window no host could show fails the load with one message in the report, anything inside a
-// window of a possible size loads.
-TEST_F(SkinWindow, SkinSizesBeyondAnyWindowFailTheLoadWithOneMessage)
+// window no host could show, or with more pixels than an editor may hold, and a text taller than
+// any editor needs, fail the load with one message in the report; anything inside those bounds
+// loads.
+TEST_F(SkinWindow, SkinSizesBeyondTheirBoundsFailTheLoadWithOneMessage)
 {
     struct SCase
     {
@@ -520,6 +521,33 @@ TEST_F(SkinWindow, SkinSizesBeyondAnyWindowFailTheLoadWithOneMessage)
          "<TABLE h_margin=\"-2147483648\" v_spacing=\"2147483647\"><TABLE_ROW height=\"2147483647\">"
          "<IMAGE image=\"blue.png\"/></TABLE_ROW></TABLE></COLUMN></SKIN>",
          true, nullptr},
+        // The area: at most 4096 x 2048 pixels, in any shape.
+        {"<SKIN width=\"4096\" height=\"2048\"/>", true, nullptr},
+        {"<SKIN width=\"32767\" height=\"256\"/>", true, nullptr},
+        {"<SKIN width=\"4096\" height=\"2049\"/>", false,
+         "The skin's window of 4096 x 2049 pixels has more than the 8388608 pixels a skin's window may have."},
+        {"<SKIN width=\"32767\" height=\"32767\"/>", false, "The skin's window of 32767 x 32767 pixels"},
+        {"<SKIN><IMAGE image=\"red.png\" width=\"32767\" height=\"257\"/></SKIN>", false,
+         "The skin's window of 32767 x 257 pixels has more than"},
+        {"<SKIN width=\"4096\"><IMAGE image=\"red.png\" width=\"10\" height=\"5000\"/></SKIN>", false,
+         "The skin's window of 4096 x 5000 pixels"},
+        // Texts: at most 256 pixels high, however the height is reached.
+        {"<SKIN width=\"100\" height=\"100\"><TEXT text=\"t\" font_size=\"256\"/></SKIN>", true, nullptr},
+        {"<SKIN width=\"100\" height=\"100\"><TEXT text=\"t\" font_size=\"32000\"/></SKIN>", false,
+         "A text of 32000 pixels is higher than the 256 a skin's text may be."},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"200\"><TEXT text=\"t\" font_size=\"+56\"/></SKIN>", true,
+         nullptr},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"200\"><TEXT text=\"t\" font_size=\"+57\"/></SKIN>", false,
+         "A text of 257 pixels"},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"20\"><TEXT text=\"t\" font_height=\"1280%\"/></SKIN>", true,
+         nullptr},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"20\"><TEXT text=\"t\" font_height=\"1285%\"/></SKIN>", false,
+         "A text of 257 pixels"},
+        {"<SKIN width=\"100\" height=\"100\"><COLUMN font_height=\"+2147483647\"><TEXT text=\"a\"/>"
+         "<TEXT text=\"b\" font_size=\"+1\"/></COLUMN></SKIN>",
+         false, "A text of 2147483647 pixels"},
+        {"<SKIN width=\"100\" height=\"100\"><TOOLTIP text=\"t\" font_size=\"2048\"/></SKIN>", false,
+         "A text of 2048 pixels"},
     };
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
