@@ -34,6 +34,7 @@
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/SkinParser.h"
+#include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
 #include "tests/ScratchFolder.h"
@@ -572,6 +573,36 @@ const std::vector<CHostileSkin>& HostileSkins()
              for (int i = 0; i < 250; ++i)
                  body += "<IMAGE image=\"" + Repeated("a/", 1997) + std::to_string(i) + ".png\"/>";
              return body;
+         }},
+        {"skin_font_size", "a TEXT 32000 pixels high (105 bytes), refused",
+         [] { return std::string("<TEXT value=\"t\" font_size=\"32000\"/>"); }},
+        {"skin_tallest_texts", "as many of the tallest TEXTs as the budget allows, each of its own size and letter",
+         [most] {
+             // Every glyph is drawn (and kept by the font's cache) at its own height, however little
+             // of it the widget shows.
+             const int tallest = Quarn::SkinEngine::CSkinUIElementsHandler::kMaxFontHeight;
+             std::string texts;
+             for (int i = 0; i < most - 1; ++i)
+                 texts += "<TEXT value=\"" + std::string(1, char('A' + i % 26)) + "\" font_size=\"" +
+                          std::to_string(tallest - i % 64) + "\" width=\"4\" height=\"4\"/>";
+             return "<COLUMN>" + texts + "</COLUMN>";
+         }},
+        {"skin_largest_area", "a window of the most pixels a skin may have (4096 x 2048), opens",
+         [] { return std::string("<TEXT value=\"t\" width=\"4096\" height=\"2048\"/>"); }},
+        {"skin_nested_collections", "three nested model COLLECTIONs of 64 (262,144 items), refused",
+         [] {
+             return std::string("<MODEL><COLLECTION id=\"a\" count=\"64\" item_name=\"i\">"
+                                "<COLLECTION id=\"$i$.b\" count=\"64\" item_name=\"j\">"
+                                "<COLLECTION id=\"$j$.c\" count=\"64\"><PARAM id=\"$item_id$.p\"/></COLLECTION>"
+                                "</COLLECTION></COLLECTION></MODEL>");
+         }},
+        {"skin_most_collection_items", "four model COLLECTIONs of 4096: the most items a skin may have, opens",
+         [] {
+             std::string model = "<MODEL>";
+             for (int i = 0; i < 4; ++i)
+                 model += "<COLLECTION id=\"c" + std::to_string(i) + "\" count=\"4096\">"
+                          "<PARAM id=\"$item_id$.p\"/></COLLECTION>";
+             return model + "</MODEL>";
          }},
     };
     return skins;

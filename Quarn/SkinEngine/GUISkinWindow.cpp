@@ -167,6 +167,12 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
                                      std::to_string(kMaxSkinWindowExtent) + " a window can show.";
             log.AddMessage(Core::IMessageLog::eError, text.c_str(), 0);
         }
+        else
+        {
+            const std::string areaError = SkinWindowAreaError(size.width, size.height);
+            if (!areaError.empty())
+                log.AddMessage(Core::IMessageLog::eError, areaError.c_str(), 0);
+        }
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
         ShowReport();
         if (size.width == 0 || size.height == 0)

@@ -1,6 +1,8 @@
 #include "Quarn/SkinEngine/SkinCollection.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -38,6 +40,41 @@ void RemoveModelObjects(CSkinModel& target, CSkinModel& source)
         if (object != nullptr && targetObjects.Find(id.c_str()) == object)
             target.RemoveObject(id.c_str());
     }
+}
+
+namespace {
+
+// Items beyond any bound a model has, held there so that products of nested counts stay in range.
+const long long kItemsBeyondAnyBound = 1LL << 40;
+
+// The collection items one replay of node's children makes.
+long long NestedItems(const CTemplateNode& node)
+{
+    long long items = 0;
+    for (int i = 0; i < node.GetChildrenCount() && items < kItemsBeyondAnyBound; ++i)
+    {
+        const CTemplateNode& child = *node.GetChild(i);
+        if (std::strcmp(child.GetName(), "COLLECTION") == 0)
+        {
+            const int count = std::min(std::max(CSkinCollection::AskedCount(child.GetAttributes()), 0),
+                                       int(CSkinCollection::kMaxCount));
+            items += count * (1 + NestedItems(child));
+        }
+        else if (std::strcmp(child.GetName(), "FOREACH") != 0)
+        {
+            items += NestedItems(child);
+        }
+        items = std::min(items, kItemsBeyondAnyBound);
+    }
+    return items;
+}
+
+}  // namespace
+
+long long CollectionItemsPerItem(const IParsedTemplate* body)
+{
+    const auto* root = dynamic_cast<const CTemplateNode*>(body);
+    return 1 + (root != nullptr ? NestedItems(*root) : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,6 +158,13 @@ void CSkinCollectionBase::UpdateItems()
 }
 
 CSkinCollection::CSkinCollection(const char* id) : CSkinCollectionBase(id), log(nullptr) {}
+
+int CSkinCollection::AskedCount(const Containers::IConstNamedAttributes& attributes)
+{
+    const int minCount = CNamedAttributes::GetInt(attributes, "min_count", 0);
+    const int maxCount = CNamedAttributes::GetInt(attributes, "max_count", INT_MAX);
+    return std::min(std::max(CNamedAttributes::GetInt(attributes, "count", 0), minCount), maxCount);
+}
 
 CSkinCollection::~CSkinCollection()
 {
@@ -244,7 +288,7 @@ void CSkinModelCollectionItem::Disconnect()
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& receivingModel, IParsedTemplate* body,
                                                                  CSkinParser& parser)
-    : receivingModel(receivingModel), body(body)
+    : receivingModel(receivingModel), body(body), itemsPerItem(CollectionItemsPerItem(body)), admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
 }
@@ -258,8 +302,10 @@ CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
 
 void CSkinModelCollectionItemFactory::Grow(int delta)
 {
-    if (delta > 0)
-        items.resize(items.size() + size_t(delta));
+    if (delta <= 0)
+        return;
+    admitted = receivingModel.AdmitsCollectionItems(delta, itemsPerItem);
+    items.resize(items.size() + size_t(delta));
 }
 
 void CSkinModelCollectionItemFactory::Shrink(int delta)
@@ -273,7 +319,7 @@ void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& va
     if (index < 0 || index >= int(items.size()))
         return;
     // Past the bound the slot stays empty: the collection still counts it.
-    if (!receivingModel.ReserveCollectionItem())
+    if (!admitted || !receivingModel.ReserveCollectionItem())
         return;
     std::unique_ptr<CSkinModelCollectionItem> item(new CSkinModelCollectionItem(receivingModel));
     // Messages of model items are not reported: the log only lives for the build.

@@ -85,6 +85,10 @@ public:
     explicit CSkinCollection(const char* id);
     ~CSkinCollection() override;
 
+    // The count a COLLECTION element asks for: "count" held to ["min_count", "max_count"],
+    // not yet to [0, kMaxCount].
+    static int AskedCount(const Containers::IConstNamedAttributes& attributes);
+
     // Negative counts count as 0; counts above kMaxCount are reported and capped.
     void SetCount(int count) override;
     // Receives the report of a capped count; may be null.
@@ -168,7 +172,17 @@ private:
     CSkinModel& receivingModel;
     std::unique_ptr<IParsedTemplate> body;
     Serialization::CMemDataObject parserState;
+    long long itemsPerItem;
+    // False while the slots of a growth the model refused are left empty.
+    bool admitted;
 };
+
+// The collection items that one item built from the recorded body makes: itself and the items
+// of the COLLECTIONs its body holds, however nested, at the counts their elements ask for (a
+// FOREACH follows counts known only when it is built: its items are weighed when it grows). An
+// item factory weighs each growth with it before building any item, so that nested counts that
+// multiply past the model's bound build nothing.
+long long CollectionItemsPerItem(const IParsedTemplate* body);
 
 // Replays a recorded body through the parser with the given variables ($name$ in the body).
 void ReplayRecordedBody(CSkinParser& parser, IParsedTemplate& body, const Containers::IConstNamedAttributes& variables);

@@ -1,6 +1,7 @@
 #include "Quarn/SkinEngine/SkinModel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <string>
@@ -705,17 +706,35 @@ bool CSkinModel::ReserveCollectionItem()
         ++collectionItems;
         return true;
     }
-    if (!collectionItemsRefused)
-    {
-        collectionItemsRefused = true;
-        if (Core::IMessageLog* log = objects.GetLog())
-        {
-            const std::string message = "Collections make more than the " + std::to_string(maxCollectionItems) +
-                                        " items a skin can hold; the items past it are left empty.";
-            log->AddMessage(Core::IMessageLog::eError, message.c_str(), 0);
-        }
-    }
+    RefuseCollectionItems("Collections make more than the " + std::to_string(maxCollectionItems) +
+                          " items a skin can hold; the items past it are left empty.");
     return false;
+}
+
+bool CSkinModel::AdmitsCollectionItems(int count, long long itemsPerItem)
+{
+    const long long left = std::max(maxCollectionItems - collectionItems, 0);
+    if (count <= 0 || itemsPerItem <= left / count)
+        return true;
+    // In floating point: a count of any size times a body's items is only printed.
+    const double wanted = double(count) * double(itemsPerItem);
+    char asked[32];
+    std::snprintf(asked, sizeof asked, "%.0f", wanted);
+    RefuseCollectionItems("A collection of " + std::to_string(count) + " items making " +
+                          std::to_string(itemsPerItem) + " items each asks for " + asked + " items, more than the " +
+                          std::to_string(left) + " left of the " + std::to_string(maxCollectionItems) +
+                          " a skin can hold; none of them is made.");
+    return false;
+}
+
+void CSkinModel::RefuseCollectionItems(const std::string& message)
+{
+    // Once until items are released again: a refused count that comes back does not fill the log.
+    if (collectionItemsRefused)
+        return;
+    collectionItemsRefused = true;
+    if (Core::IMessageLog* log = objects.GetLog())
+        log->AddMessage(Core::IMessageLog::eError, message.c_str(), 0);
 }
 
 void CSkinModel::ReleaseCollectionItem()
@@ -800,6 +819,8 @@ void CSkinModel::Clear()
         ownedObjects.pop_front();
         doomed.reset();
     }
+    // A refusal that built nothing released nothing: the next skin in this model is told of its own.
+    collectionItemsRefused = false;
 }
 
 // ---------------------------------------------------------------------------------------------

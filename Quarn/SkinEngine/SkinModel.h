@@ -285,6 +285,10 @@ public:
     // Counts one more item whose objects join this model; false past the bound, which the log
     // hears of once until items are released again.
     bool ReserveCollectionItem();
+    // Whether count more items that make itemsPerItem items each (themselves included, collections
+    // in their bodies multiplied out) still fit, asked before the first of them is built; false
+    // past the bound, which the log hears of as ReserveCollectionItem tells it.
+    bool AdmitsCollectionItems(int count, long long itemsPerItem);
     void ReleaseCollectionItem();
     int GetCollectionItemsCount() const { return collectionItems; }
     // kMaxCollectionItems unless set lower (a host with little memory, or a test).
@@ -352,6 +356,7 @@ private:
 
     void Subscribe(Runtime::IDynamicObject& object, bool tracked);
     void Unsubscribe(Runtime::IDynamicObject& object);
+    void RefuseCollectionItems(const std::string& message);
     void OnPersistentChange();
     void OnTrackedChange();
     void OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry);

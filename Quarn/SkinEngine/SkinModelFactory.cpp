@@ -1654,8 +1654,7 @@ bool CSkinModelFactory::BeginCollection(const IConstNamedAttributes& attributes)
 
     const int minCount = CNamedAttributes::GetInt(attributes, "min_count", 0);
     const int maxCount = CNamedAttributes::GetInt(attributes, "max_count", INT_MAX);
-    int count = CNamedAttributes::GetInt(attributes, "count", 0);
-    count = std::min(std::max(count, minCount), maxCount);
+    int count = CSkinCollection::AskedCount(attributes);
     if (count > CSkinCollection::kMaxCount)
     {
         const std::string message = std::string(id) + ": collection count " + std::to_string(count) +

@@ -42,7 +42,9 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI* parent, IPar
       resourcesManager(resourcesManager),
       savedAutoUpdate(false),
       openList(nullptr),
-      handlerStates(1, state)
+      handlerStates(1, state),
+      itemsPerItem(CollectionItemsPerItem(body)),
+      admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
 }
@@ -68,6 +70,7 @@ void CSkinUICollectionItemFactory::Grow(int delta)
     }
     if (delta > 0)
     {
+        admitted = parent == nullptr || parent->GetModel().AdmitsCollectionItems(delta, itemsPerItem);
         handlerStates.resize(handlerStates.size() + size_t(delta));
         items.resize(items.size() + size_t(delta));
     }
@@ -93,7 +96,7 @@ void CSkinUICollectionItemFactory::CreateItem(int index, Containers::CNamedAttri
         return;
     CSkinModel& parentModel = parent->GetModel();
     // Past the bound the slot stays empty: the collection still counts it.
-    if (!parentModel.ReserveCollectionItem())
+    if (!admitted || !parentModel.ReserveCollectionItem())
         return;
     std::unique_ptr<CSkinUICollectionItem> item(new CSkinUICollectionItem(*parent));
     CoreUtilities::CMemMessageLog log;

@@ -80,6 +80,9 @@ private:
     // One more than the items: state i is where item i begins, the last where the next would.
     std::vector<CHandlerState> handlerStates;
     std::vector<std::unique_ptr<CSkinUICollectionItem>> items;
+    long long itemsPerItem;
+    // False while the slots of a growth the model refused are left empty.
+    bool admitted;
 };
 
 }  // namespace SkinEngine

@@ -827,6 +827,13 @@ void CSkinUIElementsHandler::ApplyFontAttributes(Graphics::IFontDescription& fon
             n = Offset(font.GetWidth(), n);
         font.SetWidth(n);
     }
+    if (font.GetHeight() > kMaxFontHeight)
+    {
+        Report(Core::IMessageLog::eError, "A text of " + std::to_string(font.GetHeight()) +
+                                              " pixels is higher than the " + std::to_string(kMaxFontHeight) +
+                                              " a skin's text may be.");
+        font.SetHeight(kMaxFontHeight);
+    }
     if (Is(attributes, "font_weight", "bold"))
         font.SetWeight(700);
     else if (Is(attributes, "font_weight", "normal"))

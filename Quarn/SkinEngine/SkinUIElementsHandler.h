@@ -52,6 +52,15 @@ extern const char* const kEngineLanguageVersion;
 // The largest width and height of a skin's window: a host places the editor in a rectangle of
 // 16-bit coordinates, and a larger window could not be shown whole anywhere.
 const int kMaxSkinWindowExtent = 32767;
+// The most pixels a skin's window may have (4096 x 2048, or any shape of that area: a 4K display
+// whole). The editor keeps about 8 bytes for every pixel of its window, the window's drawing
+// cached off screen and its backing store, first touched when it opens, so the area, not the
+// sides alone, bounds what a skin can make it hold: a window at the bound opens in about half a
+// second and 65 MB.
+const long long kMaxSkinWindowArea = 8388608;
+// The report's error for a window of that size when it has more pixels than kMaxSkinWindowArea,
+// else an empty text.
+std::string SkinWindowAreaError(int width, int height);
 
 // Registers a begin (end) handler of the UI elements with the parser; the parser owns the
 // command whatever the result.
@@ -230,7 +239,14 @@ public:
     // The five looks of a pushable drawer ("image" and its state suffixes), then its size.
     bool LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer, const Attributes& attributes);
     GUI::ICursor* ReadCursor(const Attributes& attributes);
-    static void ApplyFontAttributes(Graphics::IFontDescription& font, const Attributes& attributes);
+    // The tallest text a skin may ask for, in pixels: past any editor's use. A glyph is drawn,
+    // and kept by the font's cache, whole at its font's height however little of it its widget
+    // shows, so the cost of a text grows with the square of its height: the elements a skin may
+    // have, each at this height in a size and letter of its own, take about 0.3 s and 30 MB (at
+    // 1024 pixels they took 3 s and 390 MB).
+    static constexpr int kMaxFontHeight = 256;
+    // A height past kMaxFontHeight fails the skin with an error and is held at that bound.
+    void ApplyFontAttributes(Graphics::IFontDescription& font, const Attributes& attributes);
     bool ApplyTextStyle(Graphics::CTextDrawer& drawer, const Attributes& attributes);
     static int ReadPenStyle(const Attributes& attributes, const char* name);
     // The inherited font and text colour.

@@ -41,6 +41,14 @@ void CSkinUIFactory::Report(int type, const char* text)
         log->AddMessage(type, text, 0);
 }
 
+std::string SkinWindowAreaError(int width, int height)
+{
+    if (static_cast<long long>(width) * height <= kMaxSkinWindowArea)
+        return std::string();
+    return "The skin's window of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has more than the " +
+           std::to_string(kMaxSkinWindowArea) + " pixels a skin's window may have.";
+}
+
 bool CSkinUIFactory::CheckWindowExtent(const char* name, int value)
 {
     if (value == -1 || (value >= 0 && value <= kMaxSkinWindowExtent))
@@ -157,6 +165,13 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         width = -1;
     if (!heightFits)
         height = -1;
+    const std::string areaError = SkinWindowAreaError(width, height);
+    if (!areaError.empty())
+    {
+        Report(Core::IMessageLog::eError, areaError.c_str());
+        width = -1;
+        height = -1;
+    }
     if (width != -1 || height != -1)
     {
         const Core::C2DSize current = window->GetSize();
@@ -225,7 +240,7 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         MakeExposedInfo(DataModel::Objects::eParamTypeBoolean, "Window Loaded", 0, 1, 0, "Not loaded;Loaded"), [w] {
             return new LoadedWrapper(w, [](ISkinWindow& t) { return t.IsLoaded(); }, &w->GetLoadedEvent());
         });
-    return ok && widthFits && heightFits && placed && rootCell != nullptr && opacityExposed && loadedExposed;
+    return ok && widthFits && heightFits && areaError.empty() && placed && rootCell != nullptr && opacityExposed && loadedExposed;
 }
 
 bool CSkinUIFactory::EndSkin()

@@ -475,7 +475,6 @@ bool SetUpEditBox(Handler& handler, GUI::Widgets::CTextEditBoxBase& box, const A
 
 void ApplyTooltipStyle(Handler& handler, GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes)
 {
-    (void)handler;
     tooltip.SetBackgroundColor(ReadColor(attributes, "background_color", tooltip.GetBackgroundColor()));
     tooltip.SetTextColor(ReadColor(attributes, "text_color", tooltip.GetTextColor()));
     tooltip.SetDelay(CNamedAttributes::GetInt(attributes, "delay_ms", -1));
@@ -484,7 +483,7 @@ void ApplyTooltipStyle(Handler& handler, GUI::Widgets::CTooltipBase& tooltip, co
     // The element's own font attributes on the default font: tooltips do not inherit the text
     // style around them.
     Graphics::CSharedFont font(Graphics::CFontManager::Instance(), *Graphics::CFont::GetDefaultFontDescription());
-    Handler::ApplyFontAttributes(font, attributes);
+    handler.ApplyFontAttributes(font, attributes);
     tooltip.SetFont(font);
 }
 

@@ -342,6 +342,11 @@ bool CAudioPluginSkinGUI::LoadSkin()
 {
     if (skinWindow.IsCreated())
         skinWindow.Destroy();
+    // The skin window's view is made at the size the window last had, and a view's place is
+    // kept from its height (views count from the bottom). A refused skin may have left that size
+    // past what view coordinates hold exactly (a window that grew past any host's), which would
+    // put the next skin a pixel or more too low: each skin's view starts empty.
+    skinWindow.SetSize(Core::C2DSize(0, 0));
     if (!IsLoadableSkinFile())
         return false;
     // The parser starts every pass from the model factory's variables: the plug-in's name and

@@ -524,9 +524,10 @@ TEST_F(SkinWindow, TableRowsTakeTheirHeightsAndNeedATable)
 }
 
 // Sizes, positions and margins a skin gives, however large, reach no undefined conversion: a
-// window no host could show fails the load with one message in the report, anything inside a
-// window of a possible size loads.
-TEST_F(SkinWindow, SkinSizesBeyondAnyWindowFailTheLoadWithOneMessage)
+// window no host could show, or with more pixels than an editor may hold, and a text taller than
+// any editor needs, fail the load with one message in the report; anything inside those bounds
+// loads.
+TEST_F(SkinWindow, SkinSizesBeyondTheirBoundsFailTheLoadWithOneMessage)
 {
     struct SCase
     {
@@ -556,6 +557,33 @@ TEST_F(SkinWindow, SkinSizesBeyondAnyWindowFailTheLoadWithOneMessage)
          "<TABLE h_margin=\"-2147483648\" v_spacing=\"2147483647\"><TABLE_ROW height=\"2147483647\">"
          "<IMAGE image=\"blue.png\"/></TABLE_ROW></TABLE></COLUMN></SKIN>",
          true, nullptr},
+        // The area: at most 4096 x 2048 pixels, in any shape.
+        {"<SKIN width=\"4096\" height=\"2048\"/>", true, nullptr},
+        {"<SKIN width=\"32767\" height=\"256\"/>", true, nullptr},
+        {"<SKIN width=\"4096\" height=\"2049\"/>", false,
+         "The skin's window of 4096 x 2049 pixels has more than the 8388608 pixels a skin's window may have."},
+        {"<SKIN width=\"32767\" height=\"32767\"/>", false, "The skin's window of 32767 x 32767 pixels"},
+        {"<SKIN><IMAGE image=\"red.png\" width=\"32767\" height=\"257\"/></SKIN>", false,
+         "The skin's window of 32767 x 257 pixels has more than"},
+        {"<SKIN width=\"4096\"><IMAGE image=\"red.png\" width=\"10\" height=\"5000\"/></SKIN>", false,
+         "The skin's window of 4096 x 5000 pixels"},
+        // Texts: at most 256 pixels high, however the height is reached.
+        {"<SKIN width=\"100\" height=\"100\"><TEXT text=\"t\" font_size=\"256\"/></SKIN>", true, nullptr},
+        {"<SKIN width=\"100\" height=\"100\"><TEXT text=\"t\" font_size=\"32000\"/></SKIN>", false,
+         "A text of 32000 pixels is higher than the 256 a skin's text may be."},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"200\"><TEXT text=\"t\" font_size=\"+56\"/></SKIN>", true,
+         nullptr},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"200\"><TEXT text=\"t\" font_size=\"+57\"/></SKIN>", false,
+         "A text of 257 pixels"},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"20\"><TEXT text=\"t\" font_height=\"1280%\"/></SKIN>", true,
+         nullptr},
+        {"<SKIN width=\"100\" height=\"100\" font_size=\"20\"><TEXT text=\"t\" font_height=\"1285%\"/></SKIN>", false,
+         "A text of 257 pixels"},
+        {"<SKIN width=\"100\" height=\"100\"><COLUMN font_height=\"+2147483647\"><TEXT text=\"a\"/>"
+         "<TEXT text=\"b\" font_size=\"+1\"/></COLUMN></SKIN>",
+         false, "A text of 2147483647 pixels"},
+        {"<SKIN width=\"100\" height=\"100\"><TOOLTIP text=\"t\" font_size=\"2048\"/></SKIN>", false,
+         "A text of 2048 pixels"},
     };
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
@@ -1146,6 +1174,62 @@ TEST_F(SkinWindowWithModel, NestedUICollectionsBuildAndRemoveTheirItems)
     EXPECT_EQ(nullptr, FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "rows[1].cells", false));
     skin->UnloadSkin();
     EXPECT_TRUE(CCountedText::live.empty());
+}
+
+// A skin's collections, among its widgets or in its MODEL part, are weighed as a model file's
+// are: nested counts past the skin's bound build nothing and fail the load with the reason.
+TEST_F(SkinWindowWithModel, NestedUICollectionsPastTheBoundBuildNothing)
+{
+    const auto nested = [](const std::vector<int>& counts, const std::string& item) {
+        std::string open, close, id = "c";
+        for (size_t i = 0; i < counts.size(); ++i)
+        {
+            open += "<COLLECTION id=\"" + id + "\" item_name=\"i" + std::to_string(i) + "\" count=\"" +
+                    std::to_string(counts[i]) + "\">";
+            close = "</COLLECTION>" + close;
+            id = "$i" + std::to_string(i) + "$.c";
+        }
+        return open + item + close;
+    };
+    const std::string text = "<TEXT text=\"x\" width=\"4\" height=\"4\"/>";
+    const std::string param = "<PARAM id=\"$item_id$.p\"/>";
+    struct SCase
+    {
+        int bound;
+        std::string body;
+        int items;  // built; 0 with the message when refused
+        size_t texts;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {CSkinModel::kMaxCollectionItems, nested({64, 64, 64}, text), 0, 0,
+         "A collection of 64 items making 4161 items each asks for 266304 items"},
+        {CSkinModel::kMaxCollectionItems, "<MODEL>" + nested({64, 64, 64}, param) + "</MODEL>", 0, 0,
+         "asks for 266304 items"},
+        {100, nested({4, 24}, text), 100, 96, nullptr},
+        {100, nested({4, 25}, text), 0, 0, "A collection of 4 items making 26 items each asks for 104 items"},
+        {100, "<MODEL>" + nested({2, 3, 15}, param) + "</MODEL>", 98, 0, nullptr},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        skin->GetData().GetModel().SetMaxCollectionItems(c.bound);
+        const size_t before = AppKitDriver::ModalRequests().size();
+        EXPECT_EQ(c.message == nullptr, Load("<COLUMN>" + c.body + "</COLUMN>", "width=\"400\" height=\"400\""));
+        EXPECT_EQ(c.items, skin->GetData().GetModel().GetCollectionItemsCount());
+        EXPECT_EQ(c.texts, CCountedText::live.size());
+        const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        ASSERT_EQ(before + (c.message != nullptr ? 1 : 0), reports.size());
+        if (c.message != nullptr)
+        {
+            EXPECT_NE(std::string::npos, reports.back().informativeText.find(c.message)) << reports.back().informativeText;
+        }
+        skin->UnloadSkin();
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
 }
 
 TEST_F(SkinWindowWithModel, AWidgetBoundToARemovedItemsObjectGoesBackToThePlaceholder)

@@ -798,32 +798,93 @@ TEST_F(SkinModelFactoryTest, LinksToAnItemsObjectsLetGoOfThemBeforeTheItemGoes)
     EXPECT_FLOAT_EQ(0.0f, Param("probe")->GetValue());
 }
 
+// Nested counts multiply: a collection's items, with the items of the collections in their
+// bodies, are weighed against what the model has left before the first of them is built.
+TEST_F(SkinModelFactoryTest, NestedCollectionCountsAreWeighedBeforeAnyItemIsBuilt)
+{
+    const auto nested = [](const std::vector<std::string>& counts) {
+        std::string open, close;
+        std::string item = "c";
+        for (size_t i = 0; i < counts.size(); ++i)
+        {
+            open += "<COLLECTION id=\"" + item + "\" item_name=\"i" + std::to_string(i) + "\" " + counts[i] + ">";
+            close = "</COLLECTION>" + close;
+            item = "$i" + std::to_string(i) + "$.c";
+        }
+        return open + "<STRING id=\"" + item + "\"/>" + close;
+    };
+    struct SCase
+    {
+        int bound;
+        std::vector<std::string> counts;
+        int items;  // built; -1 when refused (none built)
+        const char* message;
+    };
+    const SCase cases[] = {
+        // 64 + 4096 + 262144 items.
+        {CSkinModel::kMaxCollectionItems, {"count=\"64\"", "count=\"64\"", "count=\"64\""}, -1,
+         "A collection of 64 items making 4161 items each asks for 266304 items, more than the 16384 left of the "
+         "16384 a skin can hold; none of them is made."},
+        {CSkinModel::kMaxCollectionItems, {"count=\"4096\"", "count=\"4096\""}, -1, "asks for 16781312 items"},
+        {100, {"count=\"4\"", "count=\"24\""}, 100, nullptr},
+        {100, {"count=\"4\"", "count=\"25\""}, -1, "A collection of 4 items making 26 items each asks for 104"},
+        {100, {"count=\"2\"", "count=\"3\"", "count=\"15\""}, 98, nullptr},
+        {100, {"count=\"2\"", "count=\"3\"", "count=\"16\""}, -1, "asks for 104 items"},
+        // The inner count as its element reads it: held to its bounds, at most 4096.
+        {100, {"count=\"4\"", "count=\"1\" min_count=\"25\""}, -1, "asks for 104 items"},
+        {100, {"count=\"4\"", "count=\"90\" max_count=\"24\""}, 100, nullptr},
+        {100, {"count=\"1\"", "count=\"-3\"", "count=\"4096\""}, 1, nullptr},
+        {100, {"count=\"1\"", "count=\"99999\""}, -1, "A collection of 1 items making 4097 items each"},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string skin = nested(c.counts);
+        SCOPED_TRACE(skin);
+        factory.reset();
+        model.Clear();
+        log.Clear();
+        model.SetMaxCollectionItems(c.bound);
+        Load(skin);
+        const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+        if (c.items < 0)
+        {
+            EXPECT_EQ(0, model.GetCollectionItemsCount());
+            EXPECT_EQ(nullptr, Find<DataModel::ICollection>("c[0].c"));
+            ASSERT_FALSE(errors.empty());
+            EXPECT_NE(std::string::npos, errors.back().find(c.message)) << errors.back();
+        }
+        else
+        {
+            EXPECT_EQ(c.items, model.GetCollectionItemsCount());
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+    }
+}
+
+// Whatever a body's counts let through (a FOREACH follows counts known only when it is built),
+// no model holds more items than its bound.
 TEST_F(SkinModelFactoryTest, NestedCollectionsMakeNoMoreItemsThanTheModelsBound)
 {
     EXPECT_EQ(16384, model.GetMaxCollectionItems());
-    // 4096 items of 4096 items each would be sixteen million models; a lower bound keeps the test
-    // quick and shows the same.
-    model.SetMaxCollectionItems(10);
-    ASSERT_TRUE(Load("<COLLECTION id=\"outer\" item_name=\"o\" count=\"4096\">"
-                     "<COLLECTION id=\"$o$.inner\" count=\"4096\"><STRING id=\"$item_id$.s\"/></COLLECTION>"
+    model.SetMaxCollectionItems(8);
+    ASSERT_TRUE(Load("<COLLECTION id=\"src\" count=\"2\"/>"
+                     "<COLLECTION id=\"outer\" item_name=\"o\" count=\"3\">"
+                     "<FOREACH id=\"$o$.each\" collection_id=\"src\"><STRING id=\"$item_id$.s\"/></FOREACH>"
                      "</COLLECTION>"));
-    EXPECT_EQ(10, model.GetCollectionItemsCount());
+    EXPECT_EQ(8, model.GetCollectionItemsCount());
     const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
     ASSERT_EQ(1u, errors.size());
-    EXPECT_EQ("Collections make more than the 10 items a skin can hold; the items past it are left empty.",
-              errors[0]);
-    // The outer item and nine inner ones were built; the counts stay as asked.
-    EXPECT_EQ(4096, Find<DataModel::ICollection>("outer")->GetCount());
-    EXPECT_EQ(4096, Find<DataModel::ICollection>("outer[0].inner")->GetCount());
-    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].inner[8].s"));
-    EXPECT_EQ(nullptr, Find<IConstSkinString>("outer[0].inner[9].s"));
-    EXPECT_EQ(nullptr, Find<DataModel::ICollection>("outer[1].inner"));
+    EXPECT_EQ("Collections make more than the 8 items a skin can hold; the items past it are left empty.", errors[0]);
+    // src's two items, then outer[0] and outer[1] with two each; outer[2] is left empty.
+    EXPECT_EQ(3, Find<DataModel::ICollection>("outer")->GetCount());
+    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[1].each[1].s"));
+    EXPECT_EQ(nullptr, Find<DataModel::IConstCollection>("outer[2].each"));
     // Items that go make room again.
     Find<DataModel::ICollection>("outer")->SetCount(0);
-    EXPECT_EQ(0, model.GetCollectionItemsCount());
+    EXPECT_EQ(2, model.GetCollectionItemsCount());
     Find<DataModel::ICollection>("outer")->SetCount(1);
-    EXPECT_EQ(10, model.GetCollectionItemsCount());
-    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].inner[8].s"));
+    EXPECT_EQ(5, model.GetCollectionItemsCount());
+    EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].each[1].s"));
 }
 
 TEST_F(SkinModelFactoryTest, CollectionErrors)

@@ -31,6 +31,7 @@
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
+#include "Quarn/Serialization/MemDataObject.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "tests/ScratchFolder.h"
 
@@ -385,6 +386,78 @@ TEST_P(BundleEditor, LooksAsRecorded)
     SkinDriving::Mouse(window, kHeight, NSMouseMoved, Centre(lastKnob));
     snapshot("shaped");
     EXPECT_TRUE(transcript.empty()) << transcript.front();
+}
+
+// A skin that fails however it fails (a window that grows past what a host can show either way,
+// more pixels than an editor may hold, a text past any use, nested collections past the bound)
+// leaves nothing behind: the editor falls back to the default skin, pixel for pixel the editor
+// that opened on the default skin.
+TEST_P(BundleEditor, FallsBackToTheDefaultSkinPixelForPixelAfterAnyRefusedSkin)
+{
+    const CBuild& build = GetParam();
+    // The fallback is the editor's, the same in both builds.
+    if (std::string(build.bundle) != "TriluneStereo")
+        GTEST_SKIP() << "shown with the stereo build";
+    const std::string nested = "<MODEL><COLLECTION id=\"a\" count=\"64\" item_name=\"i\">"
+                               "<COLLECTION id=\"$i$.b\" count=\"64\" item_name=\"j\">"
+                               "<COLLECTION id=\"$j$.c\" count=\"64\"><PARAM id=\"$item_id$.p\"/></COLLECTION>"
+                               "</COLLECTION></COLLECTION></MODEL>";
+    const std::string refused[] = {
+        "<COLUMN v_margin=\"2147483647\"><TEXT value=\"x\"/></COLUMN>",
+        "<TEXT value=\"x\" height=\"2147483647\"/>",
+        "<TEXT value=\"x\" height=\"16777219\"/>",
+        "<COLUMN h_margin=\"2147483647\"><TEXT value=\"x\"/></COLUMN>",
+        "<TEXT value=\"x\" width=\"2147483647\"/>",
+        "<TEXT value=\"x\" width=\"5000\" height=\"5000\"/>",
+        "<TEXT value=\"t\" font_size=\"32000\"/>",
+        nested,
+    };
+    // What the user sees of the editor once the run loop has turned.
+    const auto picture = [&] {
+        Render(0.0f);
+        Pump();
+        const Core::C2DSize size = editor->GetSize();
+        std::vector<uint32_t> pixels;
+        auto shown = WidgetTest::Snapshot(window);
+        if (shown != nullptr)
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    pixels.push_back(GraphicsTest::Pixel32(*shown, x, y));
+        return pixels;
+    };
+    GraphicsTest::CTempFolder folder;
+    std::vector<std::vector<uint32_t>> fallbacks;
+    for (const std::string& body : refused)
+    {
+        SCOPED_TRACE(body);
+        const std::string path = folder.Path("refused.xml");
+        std::ofstream(path) << "<SKIN>" << body << "</SKIN>";
+        // The state names the skin before the editor opens, as a host's project does.
+        Serialization::CMemDataObject state;
+        state.WriteBool("useDefault", false);
+        state.WriteString("skinFile", path.c_str());
+        editor->DeSerialize(state);
+        transcript.clear();
+        ASSERT_TRUE(Attach());
+        ASSERT_EQ(4u, transcript.size());
+        EXPECT_EQ(0u, transcript[0].find("Skin Parsing Error: ")) << transcript[0];
+        EXPECT_EQ("Information: Loading global skin.", transcript.back());
+        EXPECT_EQ(SkinFolder(build) + "/default.xml", editor->GetSkinPath());
+        fallbacks.push_back(picture());
+        editor->Detach();
+    }
+    ASSERT_TRUE(Attach());
+    const std::vector<uint32_t> expected = picture();
+    EXPECT_TRUE(MatchesSnapshot(window, editor->GetSize(), std::string("editor-") + build.bundle + "-flat"));
+    const int width = editor->GetSize().width;
+    for (size_t i = 0; i < fallbacks.size(); ++i)
+    {
+        ASSERT_EQ(expected.size(), fallbacks[i].size()) << refused[i];
+        const auto first = std::mismatch(expected.begin(), expected.end(), fallbacks[i].begin()).first;
+        const long at = long(first - expected.begin());
+        EXPECT_TRUE(first == expected.end())
+            << refused[i] << ": the first pixel that differs is (" << at % width << ", " << at / width << ")";
+    }
 }
 
 // A skin of the user's own that plots two of the plug-in's response curves against each other,
