@@ -5,8 +5,8 @@
 #include <strings.h>
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
-#include "Quarn/Audio/Plugin/AudioPluginInternals.h"
 #include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Quarn/Audio/Plugin/AudioPluginInternals.h"
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Audio/Plugin/ModelToGUIExposure.h"
 #include "Quarn/Audio/Plugin/PluginObjectsExposure.h"
