@@ -150,7 +150,7 @@ char* CNamedAttributes::GetPath(const IConstNamedAttributes& attributes, const c
 }
 
 bool CNamedAttributes::SubstituteVariables(const IConstNamedAttributes& variables, Core::CCharString& text,
-                                           char delimiter, Core::CTextBudget* budget)
+                                           char delimiter, Core::CBudget* budget)
 {
     int open = text.Find(delimiter, 0);
     if (open < 0)
@@ -190,7 +190,7 @@ bool CNamedAttributes::SubstituteVariables(const IConstNamedAttributes& variable
 }
 
 bool CNamedAttributes::SubstituteVariablesIn(const IConstNamedAttributes& variables, INamedAttributes& target,
-                                             char delimiter, Core::CTextBudget* budget)
+                                             char delimiter, Core::CBudget* budget)
 {
     // Changed values are stored after the walk: the iterators must not see the set change.
     std::vector<std::pair<Core::CCharString, Core::CCharString>> changes;

@@ -4,7 +4,7 @@
 
 #include "Quarn/Containers/ValueIterator.h"
 #include "Quarn/Core/CharString.h"
-#include "Quarn/Core/TextBudget.h"
+#include "Quarn/Core/Budget.h"
 #include "Quarn/CoreUtilities/CharEquals.h"
 
 namespace Quarn {
@@ -91,10 +91,10 @@ public:
     // values are not scanned again. True when text changed. With a budget, the new text is taken
     // from it as it is built; when it does not fit, text is left as it was and false returned.
     static bool SubstituteVariables(const IConstNamedAttributes& variables, Core::CCharString& text, char delimiter,
-                                    Core::CTextBudget* budget = nullptr);
+                                    Core::CBudget* budget = nullptr);
     // The same on every value of target; names are never substituted. True when a value changed.
     static bool SubstituteVariablesIn(const IConstNamedAttributes& variables, INamedAttributes& target,
-                                      char delimiter, Core::CTextBudget* budget = nullptr);
+                                      char delimiter, Core::CBudget* budget = nullptr);
 
 private:
     // Keys are new[] copies of the names, owned by the set.

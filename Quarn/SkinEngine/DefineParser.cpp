@@ -86,7 +86,7 @@ void CDefineParser::Record(const char* name, const IConstNamedAttributes& attrib
 }
 
 const char* CDefineParser::Expand(const char* name, Containers::INamedAttributes& attributes,
-                                  Core::CTextBudget* budget) const
+                                  Core::CBudget* budget) const
 {
     if (name == nullptr)
         return nullptr;

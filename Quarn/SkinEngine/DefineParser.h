@@ -4,7 +4,7 @@
 
 #include "Quarn/Containers/NamedAttributes.h"
 #include "Quarn/Core/MessageLog.h"
-#include "Quarn/Core/TextBudget.h"
+#include "Quarn/Core/Budget.h"
 #include "Quarn/CoreUtilities/CharEquals.h"
 #include "Quarn/Serialization/Serializable.h"
 
@@ -32,7 +32,7 @@ public:
     // the table and lives until the definition is removed. The attributes added are taken from
     // the budget, when there is one; those past it are not added.
     const char* Expand(const char* name, Containers::INamedAttributes& attributes,
-                       Core::CTextBudget* budget = nullptr) const;
+                       Core::CBudget* budget = nullptr) const;
     const char* GetBaseType(const char* name) const;
     void Undefine(const char* name);
     void Clear();

@@ -291,6 +291,7 @@ CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& rec
     : receivingModel(receivingModel), body(body), itemsPerItem(CollectionItemsPerItem(body)), admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
+    account = parser.GetAccount();
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
@@ -326,6 +327,7 @@ void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& va
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
     parser.GetPublicState().DeSerialize(parserState);
+    parser.UseAccount(account);
     if (body != nullptr)
     {
         CSkinModelFactory factory(&log, &parser, &item->GetModel(), &receivingModel, nullptr);

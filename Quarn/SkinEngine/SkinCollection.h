@@ -8,6 +8,7 @@
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Core/MessageLog.h"
 #include "Quarn/DataModel/Collection.h"
 #include "Quarn/Serialization/MemDataObject.h"
@@ -172,6 +173,8 @@ private:
     CSkinModel& receivingModel;
     std::unique_ptr<IParsedTemplate> body;
     Serialization::CMemDataObject parserState;
+    // The account of the load that made the collection: items made later take from it too.
+    Core::CLoadAccountPtr account;
     long long itemsPerItem;
     // False while the slots of a growth the model refused are left empty.
     bool admitted;

@@ -164,9 +164,17 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
       defineParser(log),
       templateParser("TEMPLATE", "TEMPLATE_INNER_CONTENT", log),
       repeatParser("REPEAT", nullptr, log),
-      publicState(this)
+      publicState(this), account(std::make_shared<Core::CLoadAccount>())
 {
+    for (int kind = 0; kind < Core::CLoadAccount::eKindCount; ++kind)
+        limits[kind] = Core::CLoadAccount::kDefaultLimits[kind];
     Reset();
+}
+
+void CSkinParser::UseAccount(const Core::CLoadAccountPtr& loadAccount)
+{
+    if (loadAccount != nullptr)
+        account = loadAccount;
 }
 
 CSkinParser::~CSkinParser()
@@ -329,9 +337,9 @@ bool CSkinParser::BeginParse()
     depth = 0;
     success = true;
     templateNesting = 0;
-    elementsCount = 0;
-    textBudget.Reset(textLimit);
-    formulaBudget.Reset(kDefaultFormulaLimit);
+    account = std::make_shared<Core::CLoadAccount>();
+    for (int kind = 0; kind < Core::CLoadAccount::eKindCount; ++kind)
+        account->SetLimit(Core::CLoadAccount::EKind(kind), limits[kind]);
     budgetReported = false;
     depthLimitReported = false;
     skippedDepth = 0;
@@ -564,9 +572,7 @@ bool CSkinParser::StartElement(const char* name, INamedAttributes& attributes)
         ++skippedDepth;
         return true;
     }
-    if (elementsCount < INT_MAX)
-        ++elementsCount;
-    if (OverBudget())
+    if (!account->Take(Core::CLoadAccount::eElements, 1) || OverBudget())
         return RefuseOverBudget(name);
     const bool result = DispatchStart(name, attributes);
     success = success && result;
@@ -582,8 +588,8 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
     }
     if (inDefine)
     {
-        CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', &textBudget);
-        if (textBudget.IsExhausted())
+        CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', GetTextBudget());
+        if (OverBudget())
             return RefuseOverBudget(name);
         ++depth;
         if (beginHandlers.find(name) != beginHandlers.end())
@@ -630,7 +636,7 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
             return false;
         }
     }
-    if (const char* expanded = defineParser.Expand(name, attributes, &textBudget))
+    if (const char* expanded = defineParser.Expand(name, attributes, GetTextBudget()))
     {
         const CCharString baseType(expanded);
         bool loops = baseType == name;
@@ -650,8 +656,8 @@ bool CSkinParser::DispatchStart(const char* name, INamedAttributes& attributes)
         definitionChain.pop_back();
         return true;
     }
-    CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', &textBudget);
-    if (textBudget.IsExhausted())
+    CNamedAttributes::SubstituteVariablesIn(variables, attributes, '$', GetTextBudget());
+    if (OverBudget())
         return RefuseOverBudget(name);
     if (IParsedTemplate* found = templateParser.GetTemplatesMap().Find(name))
         return InstantiateTemplate(name, *found, attributes);
@@ -680,17 +686,23 @@ void CSkinParser::ReportOverBudget(const char* what)
         return;
     budgetReported = true;
     CCharString message;
-    if (elementsCount > elementsLimit)
-        message.Format("%s: the skin has more than %d elements, replays included; the rest is skipped", what,
-                       elementsLimit);
-    else if (textBudget.IsExhausted())
+    const Core::CLoadAccount::EKind kind = account->GetSpentKind();
+    if (kind == Core::CLoadAccount::eKindCount)
+        message.Format("%s: the skin makes more than its load may; the rest is skipped", what);
+    else if (kind == Core::CLoadAccount::eElements)
+        message.Format("%s: the skin has more than %zu elements, replays included; the rest is skipped", what,
+                       account->GetLimit(kind));
+    else if (kind == Core::CLoadAccount::eText)
         message.Format("%s: the skin makes more than %zu bytes of text through variables, templates and "
                        "definitions; the rest is skipped",
-                       what, textBudget.GetLimit());
-    else
+                       what, account->GetLimit(kind));
+    else if (kind == Core::CLoadAccount::eFormulas)
         message.Format("%s: the skin's formulas weigh more than %zu bytes (each its length and %zu more); the "
                        "rest is skipped",
-                       what, formulaBudget.GetLimit(), kFormulaWeight);
+                       what, account->GetLimit(kind), kFormulaWeight);
+    else
+        message.Format("%s: the skin makes more than %zu %s; the rest is skipped", what, account->GetLimit(kind),
+                       Core::CLoadAccount::GetKindName(kind));
     AddMessage(IMessageLog::eError, message);
 }
 
@@ -699,7 +711,7 @@ bool CSkinParser::TakeFormula(const char* formula)
     // A formula past the longest allowed is refused by the compiler before any work: it weighs
     // no more than the longest.
     const size_t length = formula != nullptr ? strnlen(formula, kMaxFormulaLength + 1) : 0;
-    if (formulaBudget.Take(length + kFormulaWeight))
+    if (account->Take(Core::CLoadAccount::eFormulas, length + kFormulaWeight))
         return true;
     ReportOverBudget("formula");
     success = false;

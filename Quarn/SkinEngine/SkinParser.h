@@ -13,6 +13,7 @@
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/DynamicVector.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Core/MessageLog.h"
 #include "Quarn/CoreUtilities/CharEquals.h"
 #include "Quarn/Serialization/Serializable.h"
@@ -57,18 +58,18 @@ public:
     // replays alike (nested REPEATs and templates multiply); the elements past it are skipped
     // and the parse fails. Every element may build a widget, so this bounds the time and memory
     // a skin can ask of the GUI thread; real skins have a few hundred (the factory skin 350).
-    static const int kDefaultElementsLimit = 2000;
+    static constexpr int kDefaultElementsLimit = int(Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eElements]);
     // Bytes of text one parse may make out of other text: variable substitutions, template and
     // REPEAT replays (each replayed element's name and values), definitions' attributes added to
     // the elements using them. Text can double at each substitution, and every byte may end in a
     // widget to lay out and draw; past it the rest of the skin is skipped and the parse fails.
     // The factory skin makes about 11 KB a pass.
-    static constexpr size_t kDefaultTextLimit = size_t(1) << 20;
+    static constexpr size_t kDefaultTextLimit = Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eText];
     // The formulas one parse may compile, each weighing its length and kFormulaWeight more: the
     // recogniser costs some hundred times more per byte than any other text of a skin, and a
     // fixed amount per formula besides (its token pools). 256 KB holds 64 of the longest formulas
     // or 500 short ones; the factory skin has none, real skins a few dozen bytes each.
-    static constexpr size_t kDefaultFormulaLimit = size_t(256) << 10;
+    static constexpr size_t kDefaultFormulaLimit = Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eFormulas];
     static constexpr size_t kFormulaWeight = 512;
 
     // The root directory and the current file, stored by collections that replay recorded
@@ -99,11 +100,19 @@ public:
     // The plug-in's data folder: files there may be named by any skin, besides those in the
     // root skin's folder. Kept across parses.
     void SetDataFolder(const char* folder);
-    void SetElementsLimit(int limit) { elementsLimit = limit; }
-    // Takes effect at the next parse.
-    void SetTextLimit(size_t bytes) { textLimit = bytes; }
+    // The limits of the account the next parse opens.
+    void SetLimit(Core::CLoadAccount::EKind kind, size_t amount) { limits[kind] = amount; }
+    void SetElementsLimit(int limit) { SetLimit(Core::CLoadAccount::eElements, size_t(limit < 0 ? 0 : limit)); }
+    void SetTextLimit(size_t bytes) { SetLimit(Core::CLoadAccount::eText, bytes); }
     // The text the last or current parse made so far.
-    size_t GetTextMade() const { return textBudget.GetUsed(); }
+    size_t GetTextMade() const { return account->GetUsed(Core::CLoadAccount::eText); }
+    // The account of the current or last parse: everything the parse makes is taken from it,
+    // and whatever is made later for what it built (collection items) too. Each parse opens a
+    // new account.
+    const Core::CLoadAccountPtr& GetAccount() const { return account; }
+    // Replays outside a parse (a collection item's body) take from the account of the load that
+    // made the collection, not from a new one.
+    void UseAccount(const Core::CLoadAccountPtr& loadAccount);
     // Takes a formula's weight from the parse's formula budget before it is compiled; false, the
     // parse refused and the reason reported once, when it does not fit.
     bool TakeFormula(const char* formula);
@@ -142,7 +151,7 @@ public:
     // The element pipeline, fed by the reader and by template replays.
     bool StartElement(const char* name, Containers::INamedAttributes& attributes) override;
     bool EndElement(const char* name) override;
-    Core::CTextBudget* GetTextBudget() override { return &textBudget; }
+    Core::CBudget* GetTextBudget() override { return &account->GetBudget(Core::CLoadAccount::eText); }
 
 private:
     typedef std::unordered_map<const char*, IBeginHandler*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
@@ -174,12 +183,9 @@ private:
     void PushInstance(IParsedTemplateInstance* instance);
     // Whether a template or REPEAT body may be replayed now; reports why not.
     bool CanReplay(const char* what);
-    // The elements, the text or the formula budget is spent: nothing more is dispatched or replayed.
-    bool OverBudget() const
-    {
-        return elementsCount > elementsLimit || textBudget.IsExhausted() || formulaBudget.IsExhausted();
-    }
-    // Reported once per parse, with the budget that ran out.
+    // The account is spent: nothing more is dispatched or replayed.
+    bool OverBudget() const { return account->IsSpent(); }
+    // Reported once per parse, with the kind that ran out.
     void ReportOverBudget(const char* what);
     // The element and its content are skipped, and the parse fails.
     bool RefuseOverBudget(const char* name);
@@ -277,11 +283,8 @@ private:
     std::vector<std::string> filesBeingRead;  // resolved paths, outermost first
     std::vector<Core::CCharString> definitionChain;
     int templateNesting = 0;
-    int elementsLimit = kDefaultElementsLimit;
-    int elementsCount = 0;
-    size_t textLimit = kDefaultTextLimit;
-    Core::CTextBudget textBudget{kDefaultTextLimit};
-    Core::CTextBudget formulaBudget{kDefaultFormulaLimit};
+    size_t limits[Core::CLoadAccount::eKindCount];
+    Core::CLoadAccountPtr account;
     bool budgetReported = false;
     bool depthLimitReported = false;
     // Elements open inside an element that is skipped, itself included; 0 when none is.

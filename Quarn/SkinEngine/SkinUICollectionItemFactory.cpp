@@ -47,6 +47,7 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI* parent, IPar
       admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
+    account = parser.GetAccount();
 }
 
 CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory()
@@ -102,6 +103,7 @@ void CSkinUICollectionItemFactory::CreateItem(int index, Containers::CNamedAttri
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
     parser.GetPublicState().DeSerialize(parserState);
+    parser.UseAccount(account);
     {
         CSkinUIElementsHandler handler(&log, &parser, &item->GetSkinData(), resourcesManager, parent);
         handler.SetOpenWidgetList(openList);

@@ -75,6 +75,8 @@ private:
     std::unique_ptr<IParsedTemplate> body;
     GUI::CResourcesManager* resourcesManager;
     Serialization::CMemDataObject parserState;
+    // The account of the load that made the collection: items made later take from it too.
+    Core::CLoadAccountPtr account;
     bool savedAutoUpdate;
     ISkinWidgetOpenList* openList;
     // One more than the items: state i is where item i begins, the last where the next would.

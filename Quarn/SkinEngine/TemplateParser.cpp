@@ -109,7 +109,7 @@ IParsedTemplateInstance* CTemplateRootNode::Instantiate(const IConstNamedAttribu
     CNamedAttributes merged(GetAttributes());
     merged.CopyFrom(values);
     // The values live as long as the instance, a paused one too: each instantiation's copy counts.
-    if (Core::CTextBudget* budget = handler->GetTextBudget())
+    if (Core::CBudget* budget = handler->GetTextBudget())
     {
         std::unique_ptr<Containers::IConstValueIterator<const char*>> texts(merged.NewValueIterator());
         for (texts->First(); !texts->IsEnd(); texts->Next())
@@ -146,7 +146,7 @@ bool CParsedTemplateNodeInstance::Run(const IConstNamedAttributes& values)
         started = true;
         // First call: the element itself, its attribute values substituted; never its name. Every
         // replay makes the element anew, its name and values (substituted or copied) included.
-        Core::CTextBudget* budget = handler->GetTextBudget();
+        Core::CBudget* budget = handler->GetTextBudget();
         if (budget != nullptr)
             budget->Take(std::strlen(node->GetName()));
         CNamedAttributes substituted;

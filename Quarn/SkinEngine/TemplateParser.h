@@ -7,7 +7,7 @@
 #include "Quarn/Containers/NamedAttributes.h"
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/MessageLog.h"
-#include "Quarn/Core/TextBudget.h"
+#include "Quarn/Core/Budget.h"
 #include "Quarn/CoreUtilities/CharEquals.h"
 #include "Quarn/Serialization/Serializable.h"
 
@@ -22,7 +22,7 @@ public:
     virtual bool StartElement(const char* name, Containers::INamedAttributes& attributes) = 0;
     virtual bool EndElement(const char* name) = 0;
     // What the text replays make for this handler is taken from; null: unbounded.
-    virtual Core::CTextBudget* GetTextBudget() { return nullptr; }
+    virtual Core::CBudget* GetTextBudget() { return nullptr; }
     virtual ~IParserElementHandler() {}
 };
 

@@ -165,7 +165,7 @@ TEST(NamedAttributesSubstitution, TheNewTextIsTakenFromTheBudgetBeforeItIsBuilt)
     variables.SetValue("N", "2");
     variables.SetValue("LONG", "0123456789");
     // "[2]" is three bytes; unchanged text takes nothing.
-    Quarn::Core::CTextBudget budget(3);
+    Quarn::Core::CBudget budget(3);
     Quarn::Core::CCharString text("[$N$]");
     EXPECT_TRUE(CNamedAttributes::SubstituteVariables(variables, text, '$', &budget));
     EXPECT_STREQ("[2]", text.GetCString());

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "Quarn/Core/Budget.h"
+
+namespace Quarn {
+namespace Core {
+
+// Everything one load makes (a skin, a model file), whatever makes it, taken from one account:
+// the elements of its files and of their replays, the text made out of other text, its formulas,
+// decoded image bytes, font bytes and faces, 3D views' pixels and points, the samples its widgets
+// evaluate. A limit that each collection item, image or font got afresh would multiply; every
+// file the load includes, every collection item it makes (then or later) and every definition it
+// expands takes from the same account instead. Once any kind is spent, the account is spent: the
+// load is refused with one message naming that kind.
+//
+// An account is shared (std::shared_ptr) by the load and the collections that may grow after it;
+// like the model it feeds, it is used by one thread at a time.
+class CLoadAccount
+{
+public:
+    enum EKind
+    {
+        eElements,     // elements dispatched, those of files and of replays alike
+        eText,         // bytes of text made out of other text
+        eFormulas,     // formula bytes, each formula weighing its length and a fixed amount more
+        eImageBytes,   // decoded image bytes
+        eFontBytes,    // bytes of font files read
+        eFontFaces,    // font faces made
+        eViewPixels,   // pixels of 3D views' buffers
+        eViewPoints,   // points 3D views hold (vertices of their curves and surfaces)
+        eDrawSamples,  // samples the widgets evaluate to draw once, weighed by formula length
+        eKindCount
+    };
+
+    // The limits a new account starts with, each far above what the factory skin makes and
+    // together well inside the memory an editor may take beyond it; the skin engine's README
+    // lists them with the factory skin's own figures.
+    static constexpr size_t kDefaultLimits[eKindCount] = {
+        2000,                 // elements: the factory skin has about 350
+        size_t(1) << 20,      // text: the factory skin makes about 11 KB a pass
+        size_t(256) << 10,    // formulas: 64 of the longest or 500 short ones
+        size_t(48) << 20,     // decoded image bytes
+        size_t(16) << 20,     // font bytes
+        64,                   // font faces
+        size_t(8) << 20,      // 3D views' pixels
+        size_t(1) << 20,      // 3D views' points
+        size_t(16) << 20,     // samples drawn
+    };
+    // What a kind counts, for the message that refuses a load ("bytes of decoded images").
+    static const char* GetKindName(EKind kind);
+
+    CLoadAccount();
+
+    void SetLimit(EKind kind, size_t amount) { budgets[kind].Reset(amount); }
+    size_t GetLimit(EKind kind) const { return budgets[kind].GetLimit(); }
+    size_t GetUsed(EKind kind) const { return budgets[kind].GetUsed(); }
+
+    // False when amount does not fit in what is left of kind; the account is then spent.
+    bool Take(EKind kind, size_t amount)
+    {
+        if (budgets[kind].Take(amount))
+            return true;
+        if (spentKind == eKindCount)
+            spentKind = kind;
+        return false;
+    }
+    // Whether amount of kind fits now, without taking it: for work weighed whole before it starts.
+    bool Fits(EKind kind, size_t amount) const { return !IsSpent() && budgets[kind].Fits(amount); }
+    void Give(EKind kind, size_t amount) { budgets[kind].Give(amount); }
+    bool IsSpent() const { return GetSpentKind() != eKindCount; }
+    // The kind that ran out first (or any that ran out through its bare budget); eKindCount
+    // while none has.
+    EKind GetSpentKind() const;
+    // For code that takes a bare budget (text substitution); running it out spends the account.
+    CBudget& GetBudget(EKind kind) { return budgets[kind]; }
+
+    // An amount of each kind: what a collection item cost, given back when the item goes, so that
+    // a collection shrunk and grown again is not charged twice.
+    struct CAmounts
+    {
+        size_t amounts[eKindCount] = {};
+    };
+    void Give(const CAmounts& cost);
+
+    // Measures what one collection item takes while it is built, the items of its nested
+    // collections excluded (each of those measures and gives back its own).
+    class CItemCost
+    {
+    public:
+        explicit CItemCost(CLoadAccount* account);
+        // Ends the measure if End was not called (the build was left by an exception).
+        ~CItemCost();
+        CItemCost(const CItemCost&) = delete;
+        CItemCost& operator=(const CItemCost&) = delete;
+
+        // What the item took since the measure began.
+        CAmounts End();
+
+    private:
+        CLoadAccount* account;
+        bool open;
+    };
+
+private:
+    struct CFrame
+    {
+        CAmounts start;     // used amounts when the item began
+        CAmounts excluded;  // what its nested items took
+    };
+    CAmounts GetUsedAmounts() const;
+    void BeginItem();
+    CAmounts EndItem();
+
+    CBudget budgets[eKindCount];
+    std::vector<CFrame> items;
+    EKind spentKind = eKindCount;
+};
+
+typedef std::shared_ptr<CLoadAccount> CLoadAccountPtr;
+
+}  // namespace Core
+}  // namespace Quarn
