@@ -10,6 +10,7 @@
 // named by the editor's saved state as a user's would be: the time until the editor is open
 // (with the skin, or refused and back on the default skin) and the memory that took.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -477,6 +478,86 @@ std::string LongestSum(size_t index)
     return sum + std::to_string(index);
 }
 
+// A PNG of one bit a pixel, all black, its data in stored deflate blocks: the bench writes it
+// without a compressor of its own (8192 x 8192 takes 8 MB on disk, and declares 256 MB decoded).
+std::string BlackPNG(uint32_t width, uint32_t height)
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char byte : body)
+            crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+        return be32(uint32_t(data.size())) + body + be32(crc ^ 0xFFFFFFFFu);
+    };
+    // Each row is its filter byte and the bits, all zero; Adler-32 of zeros is 1 plus 0 times n.
+    const size_t raw = size_t(height) * (1 + (width + 7) / 8);
+    std::string zlib = "\x78\x01";
+    for (size_t done = 0; done < raw;)
+    {
+        const size_t block = std::min<size_t>(65535, raw - done);
+        done += block;
+        zlib += char(done == raw ? 1 : 0);
+        zlib += char(block & 0xFF), zlib += char(block >> 8), zlib += char(~block & 0xFF), zlib += char((~block >> 8) & 0xFF);
+        zlib.append(block, '\0');
+    }
+    const uint32_t b = uint32_t(raw % 65521);
+    zlib += be32(b << 16 | 1);
+    const std::string header = be32(width) + be32(height) + std::string("\x01\x00\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes, off_t size = 0)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written && (size == 0 || truncate(path.c_str(), size) == 0);
+}
+
+// The one face of a font file listed count times by a TrueType collection; its tables' offsets
+// count from the collection's start.
+std::string FontCollection(int count)
+{
+    std::string face;
+    if (FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
+    {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            face.append(buffer, n);
+        std::fclose(file);
+    }
+    if (face.size() < 12)
+        return std::string();
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const uint32_t shift = 12 + 4 * uint32_t(count);
+    std::string out = "ttcf" + be32(0x00010000) + be32(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+        out += be32(shift);
+    const unsigned tables = unsigned(uint8_t(face[4])) << 8 | uint8_t(face[5]);
+    for (unsigned i = 0; i < tables && 12 + 16 * i + 16 <= face.size(); ++i)
+    {
+        const size_t at = 12 + 16 * i + 8;
+        uint32_t offset = 0;
+        for (int k = 0; k < 4; ++k)
+            offset = offset << 8 | uint8_t(face[at + size_t(k)]);
+        face.replace(at, 4, be32(offset + shift));
+    }
+    return out + face;
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -595,6 +676,53 @@ const std::vector<CHostileSkin>& HostileSkins()
                                 "<COLLECTION id=\"$i$.b\" count=\"64\" item_name=\"j\">"
                                 "<COLLECTION id=\"$j$.c\" count=\"64\"><PARAM id=\"$item_id$.p\"/></COLLECTION>"
                                 "</COLLECTION></COLLECTION></MODEL>");
+         }},
+        {"skin_huge_image", "one 8192 x 8192 PNG shown 10 x 10, refused",
+         [] { return std::string("<IMAGE image=\"huge.png\" width=\"10\" height=\"10\"/>"); },
+         [](const std::string& folder) { return WriteBytes(folder + "/huge.png", BlackPNG(8192, 8192)); }},
+        {"skin_huge_knobs", "twelve 8192 x 8192 PNGs as knobs, half named for the other reader, refused",
+         [] {
+             std::string knobs;
+             for (int i = 0; i < 12; ++i)
+                 knobs += "<IMAGE_PARAM_KNOB image=\"huge" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".img") +
+                          "\" images_count=\"64\"/>";
+             return "<ROW>" + knobs + "</ROW>";
+         },
+         [](const std::string& folder) {
+             const std::string png = BlackPNG(8192, 8192 - 1);
+             for (int i = 0; i < 12; ++i)
+             {
+                 const std::string name = folder + "/huge" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".img");
+                 // Each a file of its own, so that none is known from another.
+                 if (!WriteBytes(name, png + std::string(size_t(i), ' ')))
+                     return false;
+             }
+             return true;
+         }},
+        {"skin_one_image_many_names", "one 2048 x 2048 PNG under twelve names (relative, through a folder, links), opens",
+         [] {
+             std::string images;
+             for (const char* name : {"a.png", "./a.png", "d/../a.png", "link.png"})
+                 for (int i = 0; i < 3; ++i)
+                     images += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+             return "<ROW>" + images + "</ROW>";
+         },
+         [](const std::string& folder) {
+             return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)) && mkdir((folder + "/d").c_str(), 0700) == 0 &&
+                    symlink((folder + "/a.png").c_str(), (folder + "/link.png").c_str()) == 0;
+         }},
+        {"skin_font_faces", "a font collection listing one face 20,000 times (840 KB), refused",
+         [] { return std::string("<LOAD_FONT file=\"many.ttc\"/>"); },
+         [](const std::string& folder) {
+             const std::string collection = FontCollection(20000);
+             return !collection.empty() && WriteBytes(folder + "/many.ttc", collection);
+         }},
+        {"skin_huge_fonts", "a 2 GB sparse font file and a font followed by 300 MB, refused",
+         [] { return std::string("<LOAD_FONT file=\"sparse.ttf\"/><LOAD_FONT file=\"appended.ttf\"/>"); },
+         [](const std::string& folder) {
+             const std::string font = FontCollection(1);
+             return !font.empty() && WriteBytes(folder + "/sparse.ttf", "", off_t(2) << 30) &&
+                    WriteBytes(folder + "/appended.ttf", font, off_t(300) << 20);
          }},
         {"skin_most_collection_items", "four model COLLECTIONs of 4096: the most items a skin may have, opens",
          [] {
