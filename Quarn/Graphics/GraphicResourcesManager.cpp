@@ -42,18 +42,15 @@ size_t CGraphicResourcesManager::GetDecodeCount() const
     return decodeCount;
 }
 
-void CGraphicResourcesManager::Refuse(CImageLoad* load, CImageLoad::ERefusal why, const char* path,
-                                      const Core::C2DSize& size)
+void CGraphicResourcesManager::Refuse(CImageLoad* load, CImageLoad::ERefusal why, const char* path)
 {
     if (load == nullptr || load->refusal != CImageLoad::eNotRefused)
         return;
     load->refusal = why;
     load->refusedPath = path;
-    load->refusedSize = size;
 }
 
-bool CGraphicResourcesManager::Charge(CCharged& charged, size_t bytes, const char* path, const Core::C2DSize& size,
-                                      CImageLoad* load)
+bool CGraphicResourcesManager::Charge(CCharged& charged, size_t bytes, const char* path, CImageLoad* load)
 {
     if (load == nullptr || !load->account)
         return true;
@@ -67,7 +64,7 @@ bool CGraphicResourcesManager::Charge(CCharged& charged, size_t bytes, const cha
     }
     if (!load->account->Take(Core::CLoadAccount::eImageBytes, bytes))
     {
-        Refuse(load, CImageLoad::eOverAccount, path, size);
+        Refuse(load, CImageLoad::eOverAccount, path);
         return false;
     }
     charged.push_back(load->account);
@@ -99,7 +96,7 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
         // Weighed before the work: a file that then fails to decode (cut short, damaged) costs
         // what a whole one would, and is not decoded again. One that does not fit is left for a
         // load that has room.
-        if (!Charge(entry.charged, entry.bytes, path, entry.size, load))
+        if (!Charge(entry.charged, entry.bytes, path, load))
             return nullptr;
         ++decodeCount;
         bool alpha = false;
@@ -121,10 +118,10 @@ ISharedImage* CGraphicResourcesManager::Hand(CImageEntry& entry, const char* pat
     SetFlag(hasAlpha, false);
     if (entry.tooLarge)
     {
-        Refuse(load, CImageLoad::eTooLarge, path, entry.size);
+        Refuse(load, CImageLoad::eTooLarge, path);
         return nullptr;
     }
-    if (entry.image == nullptr || !Charge(entry.charged, entry.bytes, path, entry.size, load))
+    if (entry.image == nullptr || !Charge(entry.charged, entry.bytes, path, load))
         return nullptr;
     SetFlag(hasAlpha, entry.hasAlpha);
     return entry.image->CreateReference();
@@ -181,7 +178,7 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* m
         {
             const Core::C2DSize size = result->GetSize();
             CImageEntry combined{nullptr, true, false, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
-            if (!Charge(combined.charged, combined.bytes, path, size, load))
+            if (!Charge(combined.charged, combined.bytes, path, load))
                 return nullptr;
             combined.image = CombineImageAndMask(*result, *mask, 0);
             found = images.emplace(key, combined).first;
@@ -215,7 +212,7 @@ ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKey
         {
             // One byte a pixel, charged before it is drawn.
             CBitmapEntry made{nullptr, size_t(size.width) * size_t(size.height), CCharged()};
-            if (!Charge(made.charged, made.bytes, path, size, load))
+            if (!Charge(made.charged, made.bytes, path, load))
                 return nullptr;
             if (kind == eAlphaMask)
             {
@@ -231,7 +228,7 @@ ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKey
                 return nullptr;
             found = bitmaps.emplace(key, made).first;
         }
-        if (!Charge(found->second.charged, found->second.bytes, path, size, load))
+        if (!Charge(found->second.charged, found->second.bytes, path, load))
             return nullptr;
         return found->second.bitmap->CreateReference();
     }

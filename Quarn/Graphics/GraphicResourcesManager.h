@@ -30,10 +30,9 @@ struct CImageLoad
     explicit CImageLoad(Core::CLoadAccountPtr account = nullptr) : account(std::move(account)) {}
 
     Core::CLoadAccountPtr account;  // null: nothing is charged
-    // The first refusal, with the file's name and declared size.
+    // The first refusal, with the file's name.
     ERefusal refusal = eNotRefused;
     std::string refusedPath;
-    Core::C2DSize refusedSize;
 };
 
 // Loads each image file of the skins once and hands out references to it, with grey bitmaps of
@@ -120,8 +119,8 @@ private:
     CImageEntry* FindOrDecode(const char* path, CImageLoad* load, CFileIdentity* identity);
     ISharedImage* Hand(CImageEntry& entry, const char* path, bool* hasAlpha, CImageLoad* load);
     // Takes bytes from the load's account unless it was charged for this entry already.
-    static bool Charge(CCharged& charged, size_t bytes, const char* path, const Core::C2DSize& size, CImageLoad* load);
-    static void Refuse(CImageLoad* load, CImageLoad::ERefusal why, const char* path, const Core::C2DSize& size);
+    static bool Charge(CCharged& charged, size_t bytes, const char* path, CImageLoad* load);
+    static void Refuse(CImageLoad* load, CImageLoad::ERefusal why, const char* path);
     ISharedBitmap* GetDerivedBitmap(const char* path, EKeyKind kind, CImageLoad* load);
 
     std::unordered_map<CKey, CBitmapEntry, CKeyHash> bitmaps;
