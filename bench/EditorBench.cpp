@@ -711,6 +711,21 @@ const std::vector<CHostileSkin>& HostileSkins()
              return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)) && mkdir((folder + "/d").c_str(), 0700) == 0 &&
                     symlink((folder + "/a.png").c_str(), (folder + "/link.png").c_str()) == 0;
          }},
+        {"skin_most_images", "four 2048 x 2048 PNGs, two for each reader: three fill the load's 48 MB, refused",
+         [] {
+             std::string images;
+             for (const char* name : {"a.png", "b.img", "c.png", "d.img"})
+                 images += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+             return "<ROW>" + images + "</ROW>";
+         },
+         [](const std::string& folder) {
+             const std::string png = BlackPNG(2048, 2048);
+             int i = 0;
+             for (const char* name : {"a.png", "b.img", "c.png", "d.img"})
+                 if (!WriteBytes(folder + "/" + name, png + std::string(size_t(++i), ' ')))
+                     return false;
+             return true;
+         }},
         {"skin_font_faces", "a font collection listing one face 20,000 times (840 KB), refused",
          [] { return std::string("<LOAD_FONT file=\"many.ttc\"/>"); },
          [](const std::string& folder) {
