@@ -18,6 +18,7 @@
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
@@ -529,13 +530,17 @@ TEST_F(SkinWindow, ImagesAndFontsPastTheirBoundsOrTheLoadsAccountRefuseTheSkinOn
     // Twelve names of one large image, through folders and links: decoded and charged once.
     skin->SetReportEnabled(false);
     std::filesystem::create_directory(folder.Path("d"));
-    std::filesystem::create_symlink(folder.Path("large0.png"), folder.Path("link.png"));
+    ASSERT_TRUE(GraphicsTest::WriteLargePNG(folder.Path("named.png"), 2048, 2048));
+    std::filesystem::create_symlink(folder.Path("named.png"), folder.Path("link.png"));
     std::string names;
-    for (const char* name : {"large0.png", "./large0.png", "d/../large0.png", "link.png"})
+    for (const char* name : {"named.png", "./named.png", "d/../named.png", "link.png"})
         for (int i = 0; i < 3; ++i)
             names += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+    const Graphics::CGraphicResourcesManager& images = GUI::CResourcesManager::Instance().GetGraphicResourcesManager();
+    const size_t decoded = images.GetDecodeCount();
     ASSERT_TRUE(Load("<ROW>" + names + "</ROW>"));
     EXPECT_EQ(12u, skin->GetData().GetLightWidgets().size());
+    EXPECT_EQ(decoded + 1, images.GetDecodeCount());
 }
 
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
