@@ -225,6 +225,9 @@ CSkinModelFactory::~CSkinModelFactory()
 
 void CSkinModelFactory::SetModel(CSkinModel* newModel)
 {
+    // A collection begun for the last model is that model's, and goes with it.
+    pendingCollection = nullptr;
+    pendingForEach = nullptr;
     model = newModel;
     SetTargetModel(targetModel);
 }
