@@ -11,6 +11,7 @@
 
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Host/TestHost.h"
+#include "tests/HostileModels.h"
 #include "tests/ScratchFolder.h"
 
 namespace Validation {
@@ -43,42 +44,16 @@ protected:
     std::string folder, bundle, dataCopy;
 };
 
-std::string PersistentCollections(int count, int items, int params)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i)
-    {
-        out += "<COLLECTION id=\"c" + std::to_string(i) + "\" count=\"" + std::to_string(items) + "\">";
-        for (int p = 0; p < params; ++p)
-            out += "<PARAM id=\"$item_id$.p" + std::to_string(p) + "\" persistent=\"true\"/>";
-        out += "</COLLECTION>";
-    }
-    return out;
-}
-
 TEST_F(HostileModelFiles, AreRefusedAndThePlugInProcessesAudioAndItsEditorSaysWhy)
 {
-    // A valid formula of 4 KB: sums of 64 ones in parentheses, added up.
-    std::string group = "(1";
-    for (int i = 1; i < 64; ++i)
-        group += "+1";
-    group += ")+";
-    std::string formula;
-    while (formula.size() + group.size() + 1 < 4096)
-        formula += group;
-    formula += "0";
     const struct
     {
         const char* what;
         std::string body;
     } models[] = {
-        {"a collection of 256 items each repeating 1990 persistent params",
-         "<COLLECTION id=\"c\" count=\"256\"><REPEAT count=\"1990\"><PARAM id=\"$item_id$.p$index$\" "
-         "persistent=\"true\"/></REPEAT></COLLECTION>"},
-        {"four collections of 4096 of 3 persistent params", PersistentCollections(4, 4096, 3)},
-        {"a collection of 4096 items of 50 formulas of 4 KB",
-         "<COLLECTION id=\"c\" count=\"4096\"><REPEAT count=\"50\"><FORMULA_PARAM id=\"$item_id$.f$index$\" "
-         "persistent=\"true\" formula=\"" + formula + "\"/></REPEAT></COLLECTION>"},
+        {"a collection of 256 items each repeating 1990 persistent params", TestSupport::CollectionOfRepeatedParams()},
+        {"four collections of 4096 of 3 persistent params", TestSupport::CollectionsOfPersistentParams(4, 4096, 3)},
+        {"a collection of 4096 items of 50 formulas of 4 KB", TestSupport::CollectionOfLongFormulas()},
     };
     for (const auto& model : models)
     {
