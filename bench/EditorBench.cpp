@@ -8,7 +8,8 @@
 // editor open beside an instance whose editor is closed. Then skins that ask for as much work as
 // their size allows (deep nesting, thousands of siblings, templates and REPEATs that multiply),
 // named by the editor's saved state as a user's would be: the time until the editor is open
-// (with the skin, or refused and back on the default skin) and the memory that took.
+// (with the skin, or refused and back on the default skin) and the memory that took. Last, model
+// files as the plug-in reads them without an editor: the time of the read and its memory.
 
 #include <algorithm>
 #include <atomic>
@@ -32,12 +33,16 @@
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
+#include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/SkinModelLoading.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
+#include "tests/HostileModels.h"
 #include "tests/ScratchFolder.h"
 
 namespace QuarnBench {
@@ -557,6 +562,13 @@ std::string FontCollection(int count)
     }
     return out + face;
 }
+using TestSupport::CollectionOfLongFormulas;
+using TestSupport::CollectionOfRepeatedParams;
+using TestSupport::CollectionsOfPersistentParams;
+
+// The items of one PARAM the element account holds beside SKIN (or a model file's root), MODEL,
+// the COLLECTION and its recorded PARAM: each item takes itself and its PARAM.
+const int kLargestCollection = (Quarn::SkinEngine::CSkinParser::kDefaultElementsLimit - 4) / 2;
 
 const std::vector<CHostileSkin>& HostileSkins()
 {
@@ -740,6 +752,9 @@ const std::vector<CHostileSkin>& HostileSkins()
                     WriteBytes(folder + "/appended.ttf", font, off_t(300) << 20);
          }},
         {"skin_most_collection_items", "four model COLLECTIONs of 4096: the most items a skin may have, opens",
+        // Every collection item takes from the load's one account: an item of N elements costs
+        // about N elements made flat, and the element account bounds the items of a load.
+        {"skin_most_collection_items", "four model COLLECTIONs of 4096 (16,384 items), refused by the element account",
          [] {
              std::string model = "<MODEL>";
              for (int i = 0; i < 4; ++i)
@@ -747,6 +762,14 @@ const std::vector<CHostileSkin>& HostileSkins()
                           "<PARAM id=\"$item_id$.p\"/></COLLECTION>";
              return model + "</MODEL>";
          }},
+        {"skin_collection_persistent", "four model COLLECTIONs of 4096 of 3 persistent PARAMs, refused",
+         [] { return "<MODEL>" + CollectionsOfPersistentParams(4, 4096, 3) + "</MODEL>"; }},
+        {"skin_collection_repeats", "a model COLLECTION of 256 items each REPEATing 1990 persistent PARAMs, refused",
+         [] { return "<MODEL>" + CollectionOfRepeatedParams() + "</MODEL>"; }},
+        {"skin_collection_formulas", "a model COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused",
+         [] { return "<MODEL>" + CollectionOfLongFormulas() + "</MODEL>"; }},
+        {"skin_largest_collection", "the largest model COLLECTION the element account allows (998 items), opens",
+         [] { return "<MODEL>" + CollectionsOfPersistentParams(1, kLargestCollection, 1) + "</MODEL>"; }},
     };
     return skins;
 }
@@ -765,21 +788,52 @@ long ResidentKilobytes()
 
 // In a fresh process: the editor's state names the skin, then the editor opens as the host opens
 // it. Prints the milliseconds and the peak memory above the process's before the opening, in MB.
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// What a child prints: the milliseconds since start and the peak memory above before, in MB.
+void PrintFigures(CClock::time_point start, long before)
+{
+    const double ms = 1e3 * Seconds(start, CClock::now());
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
+}
+
+// Runs the child key in a fresh process each iteration; field 0 of its output is the time,
+// field 1 the memory.
+void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const std::string printed = RunChild(key);
+        double figures[2] = {0.0, 0.0};
+        if (std::sscanf(printed.c_str(), "%lf %lf", &figures[0], &figures[1]) != 2)
+        {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(figures[0] * 1e-3);
+        total += figures[field];
+    }
+    SetFigure(state, total / double(state.iterations()));
+}
+
 int HostileSkinChild(const CHostileSkin& skin)
 {
     const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-skin");
     const std::string path = folder + "/hostile.xml";
     if (skin.prepare && !skin.prepare(folder))
         return 1;
-    {
-        FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr)
-            return 1;
-        const std::string text = "<SKIN>" + skin.body() + "</SKIN>";
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0 || !written)
-            return 1;
-    }
+    if (!WriteText(path, "<SKIN>" + skin.body() + "</SKIN>"))
+        return 1;
     CInstance instance;
     CEditorWindow window;
     if (!instance.IsValid())
@@ -794,30 +848,61 @@ int HostileSkinChild(const CHostileSkin& skin)
     // A refused skin puts a message up and the editor opens on the default skin instead.
     window.Open(*instance.GetEditor());
     window.Draw();
-    const double ms = 1e3 * Seconds(start, CClock::now());
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
+    PrintFigures(start, before);
     return 0;
 }
 
-// Field 0 of the child's output is the time, field 1 the memory.
 void HostileSkin(benchmark::State& state, const CHostileSkin& skin, int field)
 {
-    double total = 0.0;
-    for (auto _ : state)
+    ChildFigure(state, skin.key, field, "the editor did not open in a fresh process");
+}
+
+// Model files as the plug-in reads Model/model.model and Model/shared.model, without an editor:
+// the file's own load, with an account of its own.
+struct CHostileModel
+{
+    const char* key;
+    const char* label;
+    std::function<std::string()> body;  // inside MODEL
+};
+
+const std::vector<CHostileModel>& HostileModels()
+{
+    static const std::vector<CHostileModel> models = {
+        {"model_collection_repeats", "a COLLECTION of 256 items each REPEATing 1990 persistent PARAMs (150 bytes), refused",
+         [] { return CollectionOfRepeatedParams(); }},
+        {"model_collection_persistent", "four COLLECTIONs of 4096 of 3 persistent PARAMs, refused",
+         [] { return CollectionsOfPersistentParams(4, 4096, 3); }},
+        {"model_collection_formulas", "a COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused",
+         [] { return CollectionOfLongFormulas(); }},
+        {"model_largest_collection", "the largest COLLECTION the element account allows (998 items), opens",
+         [] { return CollectionsOfPersistentParams(1, kLargestCollection, 1); }},
+    };
+    return models;
+}
+
+// In a fresh process: reads the model file as the plug-in does. Prints the milliseconds and the
+// peak memory above the process's before the load, in MB.
+int HostileModelChild(const CHostileModel& hostile)
+{
+    const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-model");
+    const std::string path = folder + "/model.model";
+    if (!WriteText(path, "<MODEL>" + hostile.body() + "</MODEL>"))
+        return 1;
+    const long before = ResidentKilobytes();
+    const CClock::time_point start = CClock::now();
     {
-        const std::string printed = RunChild(skin.key);
-        double figures[2] = {0.0, 0.0};
-        if (std::sscanf(printed.c_str(), "%lf %lf", &figures[0], &figures[1]) != 2)
-        {
-            state.SkipWithError("the editor did not open in a fresh process");
-            return;
-        }
-        state.SetIterationTime(figures[0] * 1e-3);
-        total += figures[field];
+        Quarn::CoreUtilities::CMemMessageLog log;
+        Quarn::SkinEngine::CSkinModel model(nullptr, nullptr, &log);
+        Quarn::SkinEngine::ParseSkinModel(path.c_str(), &model, &log);
     }
-    SetFigure(state, total / double(state.iterations()));
+    PrintFigures(start, before);
+    return 0;
+}
+
+void HostileModel(benchmark::State& state, const CHostileModel& hostile, int field)
+{
+    ChildFigure(state, hostile.key, field, "the model file was not read in a fresh process");
 }
 
 struct CRegistration
@@ -827,6 +912,8 @@ struct CRegistration
         RegisterChild("editor_cold_load", ColdLoadChild);
         for (const CHostileSkin& skin : HostileSkins())
             RegisterChild(skin.key, [&skin] { return HostileSkinChild(skin); });
+        for (const CHostileModel& model : HostileModels())
+            RegisterChild(model.key, [&model] { return HostileModelChild(model); });
         RegisterLast(Register);
     }
     static void Register()
@@ -852,6 +939,18 @@ struct CRegistration
             const std::string memoryLabel = std::string(skin.label) + ": peak memory";
             RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
                            [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+        }
+        // Without an editor, a model file adds at most a second and 150 MB to a plain run.
+        for (const CHostileModel& model : HostileModels())
+        {
+            const std::string time = std::string("plugin_") + model.key + "_time";
+            const std::string timeLabel = std::string(model.label) + ": model file read";
+            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&model](benchmark::State& s) { HostileModel(s, model, 0); });
+            const std::string memory = std::string("plugin_") + model.key + "_memory";
+            const std::string memoryLabel = std::string(model.label) + ": peak memory";
+            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                           [&model](benchmark::State& s) { HostileModel(s, model, 1); });
         }
     }
 } registration;
