@@ -4,10 +4,10 @@
 // one). Meant for ThreadSanitizer as much as for the address checker.
 //
 // The host's threads keep a host's pace: a block each block's real duration, one automation
-// change per instance and block, an instance made every few tens of milliseconds. Run flat out,
-// they took the cores the GUI thread needed, and the tests' time followed the machine's load (two
-// minutes and more under the address checker on a busy machine); paced, they still render and
-// automate all through every attach, skin load and detach.
+// change per instance and block, an instance made and then a rest as long as it took. Run flat
+// out, they took the cores the GUI thread needed, and the tests' time followed the machine's load
+// (two minutes and more under the address checker on a busy machine); paced, they still render
+// and automate all through every attach, skin load and detach.
 
 #include <gtest/gtest.h>
 
@@ -258,6 +258,7 @@ TEST_F(EditorThreads, SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
     std::thread loader([&] {
         while (loading)
         {
+            const auto start = std::chrono::steady_clock::now();
             int32_t id = 0;
             CRTASEffectProcess* process = group->Create(id);
             if (process == nullptr)
@@ -271,7 +272,9 @@ TEST_F(EditorThreads, SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
             }
             group->Delete(id);
             ++made;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Making an instance costs as much as a skin load under the sanitizers: resting as
+            // long as it took leaves the GUI thread half the time it had.
+            std::this_thread::sleep_for(std::chrono::steady_clock::now() - start + std::chrono::milliseconds(20));
         }
     });
 
