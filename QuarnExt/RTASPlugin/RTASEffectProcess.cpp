@@ -12,7 +12,7 @@
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
-#include "Quarn/DataModel/ParamValueCurve.h"
+#include "Quarn/Audio/Plugin/MIDICCSetting.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "QuarnExt/RTASPlugin/RTASPluginControl.h"
 #include "QuarnExt/RTASPlugin/RTASPluginView.h"
@@ -31,16 +31,6 @@ const char* const kStateChunkName = "Druvan Audio Plugin State";
 const int32_t kAllChannels = 0xFFFF;
 const size_t kMIDIEventSize = 16;
 const int32_t kOutputNodeCapacity = 8192;
-
-// The setting's response curve, as the settings dialog draws it.
-float ApplyCurve(int curve, float x)
-{
-    Quarn::Math::IFunction* forward = nullptr;
-    Quarn::Math::IFunction* inverse = nullptr;
-    Quarn::DataModel::Objects::GetParamValueCurveFunctions(
-        static_cast<Quarn::DataModel::Objects::EParamValueCurve>(curve), forward, inverse);
-    return forward != nullptr ? forward->GetValue(x) : x;
-}
 
 // Above this magnitude a sample is not silence: the largest float not above 1e-10.
 float SilenceLimit()
@@ -353,8 +343,11 @@ void CRTASEffectProcess::ProcessMIDIInput(int32_t n)
             if (!setting.IsEnabled() || (setting.GetChannel() != 0 && setting.GetChannel() != channel) ||
                 setting.GetNumber() != number)
                 continue;
-            const float y = ApplyCurve(setting.GetCurve(), float(value) * 0.007874016f);
-            inputAdapters.GetElement(k).SetPluginValue(setting.GetMin() + (setting.GetMax() - setting.GetMin()) * y);
+            // Held to the control's range here as well: a mapping may reach the instance by
+            // roads other than a file (the skin, the settings), and a value out of range would
+            // be saved with the state as it is.
+            CRTASParamAdapter& adapter = inputAdapters.GetElement(k);
+            adapter.SetPluginValue(Quarn::Audio::Plugin::MIDICCValueToParamValue(setting, value, adapter.GetInfo()));
         }
     }
     if (received)
@@ -369,12 +362,7 @@ void CRTASEffectProcess::SendMIDIOutput(int j, float v)
     const auto& setting = settings.GetElement(j);
     if (!setting.IsEnabled())
         return;
-    const float min = setting.GetMin();
-    const float max = setting.GetMax();
-    float x = min < max || min > max ? (v - min) / (max - min) : v - min;
-    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;  // a NaN sends 0
-    const float y = ApplyCurve(setting.GetCurve(), x) * 127.0f + 0.5f;
-    const int value = y > 0.0f ? int(y < 127.0f ? y : 127.0f) : 0;
+    const int value = Quarn::Audio::Plugin::ParamValueToMIDICCValue(setting, v);
     // Channel 0 means any channel for input; output goes out on channel 1 then.
     const int channel = setting.GetChannel() >= 1 && setting.GetChannel() <= 16 ? setting.GetChannel() : 1;
     SHostMIDIEvent event = {};

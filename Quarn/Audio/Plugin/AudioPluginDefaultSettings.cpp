@@ -74,6 +74,18 @@ bool ReadList(const Serialization::IReadDataStream& stream, const char* name, C&
     return stream.ReadObject(name, reader);
 }
 
+// A mapping list read as the list above, its bounds then held to its controls' ranges: the file
+// is the user's to edit, and MIDI moves a control only within its own range.
+template <class C, class P>
+bool ReadCCList(const Serialization::IReadDataStream& stream, const char* name, C& list, const P& params,
+                Core::ILock& lock)
+{
+    const bool result = ReadList(stream, name, list, lock);
+    Core::CAutoLock guard(lock);
+    HoldMIDICCSettingsToParams(list, params);
+    return result;
+}
+
 // A rate the output synchronisation can count with.
 bool IsUsableRefreshRate(double hz)
 {
@@ -216,8 +228,8 @@ bool CAudioPluginDefaultSettings::DeSerialize(const Serialization::IReadDataStre
         result = false;
     }
 
-    result = ReadList(stream, "inputCCSettings", inputCCSettings, inputLock) && result;
-    result = ReadList(stream, "outputCCSettings", outputCCSettings, outputLock) && result;
+    result = ReadCCList(stream, "inputCCSettings", inputCCSettings, inputParamInfos, inputLock) && result;
+    result = ReadCCList(stream, "outputCCSettings", outputCCSettings, outputParamInfos, outputLock) && result;
     if (version <= 1)
         ResetAutomationSettings(automationSettings);
     else

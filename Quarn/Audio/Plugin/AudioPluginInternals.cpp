@@ -428,13 +428,20 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
         defaults->GetInputCCSettings(midiController.GetInputCCSettings());
     ReadDefaultFlag(stream, kMIDIInputDefaultKey, midiInputDefault);
     if (!midiInputDefault.GetValue())
+    {
         ReadSettings(stream, kMIDIInputSettingsKey, midiController.GetInputCCList());
+        // A state or preset is anyone's text: its mappings drive each control within its range.
+        HoldMIDICCSettingsToParams(midiController.GetInputCCSettings(), inputParamInfos);
+    }
 
     if (defaults != nullptr)
         defaults->GetOutputCCSettings(midiController.GetOutputCCSettings());
     ReadDefaultFlag(stream, kMIDIOutputDefaultKey, midiOutputDefault);
     if (!midiOutputDefault.GetValue())
+    {
         ReadSettings(stream, kMIDIOutputSettingsKey, midiController.GetOutputCCList());
+        HoldMIDICCSettingsToParams(midiController.GetOutputCCSettings(), GetOutputParamInfos());
+    }
 
     if (editor != nullptr && !stream.ReadObject(kGUIKey, *editor))
     {

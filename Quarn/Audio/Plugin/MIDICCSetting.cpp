@@ -28,6 +28,29 @@ bool IsValidNumber(int number)
     return number >= 0 && number <= kMaxNumber;
 }
 
+// x brought into the range between a and b, given in either order; a NaN x stays NaN, and a NaN
+// end leaves only the other one.
+float HoldToRange(float x, float a, float b)
+{
+    const float low = std::fmin(a, b);
+    const float high = std::fmax(a, b);
+    if (x < low)
+        return low;
+    if (x > high)
+        return high;
+    return x;
+}
+
+// The curve's forward function of ccValue / 127: 0 to 1 from controller value 0 to 127.
+float ShapedCCValue(const IMIDICCSetting& setting, int ccValue)
+{
+    Math::IFunction* forward = nullptr;
+    Math::IFunction* inverse = nullptr;
+    DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
+    const float x = float(ccValue & 127) * 0.007874016f;
+    return forward != nullptr ? forward->GetValue(x) : x;
+}
+
 }  // namespace
 
 const char* const CMIDICCSetting::kClassId = "{F6541269-6409-4db8-B203-22D1BA7AD106}";
@@ -137,7 +160,7 @@ float CMIDICCSetting::GetMin() const
 void CMIDICCSetting::SetMin(float value)
 {
     const float old = GetMin();
-    if (!(value < old || old < value))
+    if (!std::isfinite(value) || !(value < old || old < value))
         return;
     min.store(value, std::memory_order_relaxed);
     NotifyChanged(false);
@@ -151,7 +174,7 @@ float CMIDICCSetting::GetMax() const
 void CMIDICCSetting::SetMax(float value)
 {
     const float old = GetMax();
-    if (!(value < old || old < value))
+    if (!std::isfinite(value) || !(value < old || old < value))
         return;
     max.store(value, std::memory_order_relaxed);
     NotifyChanged(false);
@@ -180,8 +203,18 @@ bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
 
 bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
 {
+    // Bounds that are not finite would make every value the mapping sets infinite or NaN (an
+    // extreme pair's max - min alone overflows): such a mapping is refused whole, before any
+    // field changes, so the audio thread never sees half of it.
+    float low = GetMin();
+    float high = GetMax();
+    const bool minRead = stream.ReadFloat("min", low);
+    const bool maxRead = stream.ReadFloat("max", high);
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return false;
+
     const CMIDICCSetting before(*this);
-    bool result = true;
+    bool result = minRead && maxRead;
 
     int version = 0;
     result = stream.ReadInt("version", version) && result;
@@ -211,16 +244,8 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& stream)
         result = false;
     curve.store(named, std::memory_order_relaxed);
 
-    float bound = GetMin();
-    if (stream.ReadFloat("min", bound) && !std::isnan(bound))
-        min.store(bound, std::memory_order_relaxed);
-    else
-        result = false;
-    bound = GetMax();
-    if (stream.ReadFloat("max", bound) && !std::isnan(bound))
-        max.store(bound, std::memory_order_relaxed);
-    else
-        result = false;
+    min.store(low, std::memory_order_relaxed);
+    max.store(high, std::memory_order_relaxed);
 
     const bool enabledChangedNow = before.IsEnabled() != IsEnabled();
     const bool anyChanged = enabledChangedNow || before.GetChannel() != GetChannel() ||
@@ -240,14 +265,19 @@ const char* CMIDICCSetting::GetTypeId() const
 
 float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue)
 {
-    Math::IFunction* forward = nullptr;
-    Math::IFunction* inverse = nullptr;
-    DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
-    const float x = float(ccValue & 127) * 0.007874016f;
-    const float y = forward != nullptr ? forward->GetValue(x) : x;
     const float low = setting.GetMin();
     const float high = setting.GetMax();
-    return low + (high - low) * y;
+    return low + (high - low) * ShapedCCValue(setting, ccValue);
+}
+
+float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue,
+                              const DataModel::Objects::IConstParamInfo& param)
+{
+    const float a = param.GetMin();
+    const float b = param.GetMax();
+    const float low = HoldToRange(setting.GetMin(), a, b);
+    const float high = HoldToRange(setting.GetMax(), a, b);
+    return HoldToRange(low + (high - low) * ShapedCCValue(setting, ccValue), a, b);
 }
 
 int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value)
@@ -283,6 +313,18 @@ void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& des
         to.SetCurve(from.GetCurve());
         to.SetMax(from.GetMax());
         to.SetMin(from.GetMin());
+    }
+}
+
+void HoldMIDICCSettingsToParams(IMIDICCSettings& settings, const IConstMIDIParamInfos& params)
+{
+    const int count = std::min(settings.GetCount(), params.GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        IMIDICCSetting& setting = settings.Get(i);
+        const DataModel::Objects::IConstParamInfo& param = params.Get(i);
+        setting.SetMin(HoldToRange(setting.GetMin(), param.GetMin(), param.GetMax()));
+        setting.SetMax(HoldToRange(setting.GetMax(), param.GetMin(), param.GetMax()));
     }
 }
 

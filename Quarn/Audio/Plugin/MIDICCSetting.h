@@ -7,6 +7,7 @@
 #include "Quarn/Core/Enable.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/CoreUtilities/DynamicCollection.h"
+#include "Quarn/DataModel/ParamInfo.h"
 #include "Quarn/DataModel/ParamValueCurve.h"
 #include "Quarn/Serialization/Serializable.h"
 #include "Quarn/System/MTEventProvider.h"
@@ -69,15 +70,17 @@ public:
     int GetCurve() const override;
     void SetCurve(int curve) override;
     float GetMin() const override;
-    // A NaN counts as equal to anything and is ignored.
+    // A NaN counts as equal to anything and is ignored; so is an infinity, which no control's
+    // range reaches and which would make every value the mapping sets infinite or NaN.
     void SetMin(float min) override;
     float GetMax() const override;
     void SetMax(float max) override;
     Core::IEventProvider& GetChangedEvent() const override;
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Missing keys keep their fields; a channel, number or bound that the audio thread could
-    // not use (outside its range, not a number) is refused like a missing key.
+    // Missing keys keep their fields; a channel or number that the audio thread could not use
+    // (outside its range) is refused like a missing key. A bound that is no finite number
+    // refuses the whole mapping: every field stays as it was, nothing is notified.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
     const char* GetTypeId() const override;
 
@@ -101,9 +104,17 @@ typedef CoreUtilities::TDynamicCollection<
     Core::TDynamicVector<CMIDICCSetting, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>>
     CMIDICCSettings;
 
+typedef Containers::IConstVector<DataModel::Objects::IConstParamInfo> IConstMIDIParamInfos;
+
 // The parameter value that controller value ccValue (0 to 127) sets through the setting:
 // min + (max - min) x the curve's forward function of ccValue / 127.
 float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue);
+// The same within the range of the parameter the setting drives (its bounds in either order):
+// the setting's bounds are held to that range first, as a stored mapping is when it is read, and
+// the value to it again, so that neither an extreme mapping (whose max - min overflows) nor the
+// rounding of the formula ever sets a value outside. A NaN bound gives a NaN, which sets nothing.
+float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue,
+                              const DataModel::Objects::IConstParamInfo& param);
 // The controller value (0 to 127) that sends the parameter value through the setting; a value
 // outside the setting's range is clamped, a NaN sends 0.
 int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value);
@@ -111,6 +122,12 @@ int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value);
 // Copies channel, enabled flag, controller number, response curve, maximum and minimum of the
 // first entries the two lists have in common; the destination's other entries stay as they are.
 void CopyMIDICCSettings(const IConstMIDICCSettings& source, IMIDICCSettings& destination);
+
+// Holds the bounds of setting i to the range of description i (in either order) for the entries
+// the two lists have in common: a bound outside the range takes the nearer end, so a mapping
+// wider than its control spans the control and a reversed one stays reversed. Each setting
+// notifies as its setters do.
+void HoldMIDICCSettingsToParams(IMIDICCSettings& settings, const IConstMIDIParamInfos& params);
 
 // Registers CMIDICCSetting under its class identifier (as class and as interface), so that
 // stored settings can be rebuilt; registering again adds nothing.

@@ -338,6 +338,59 @@ TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)
     EXPECT_FLOAT_EQ(40.0f, Input(gain).GetValue());
 }
 
+// A state whose own MIDI settings map controller 20 to Low Gain over a range of every kind (a
+// bound the text gives as no number keeps the default mapping's, the control's own), then
+// controller values 0, 64 and 127: Low Gain never leaves -40 to 40 dB, and neither does the value
+// the state saves.
+TEST_F(RTASEffectProcessTest, MappingsOfAStateMoveTheControlOnlyWithinItsRange)
+{
+    ASSERT_NE(nullptr, MIDIClient());
+    const int gain = Find("Low Gain");
+    const std::vector<uint8_t> chunk = Chunk();
+    const std::string saved = StateText();
+    const std::string flag = "<MIDIInputDefault>1</MIDIInputDefault>";
+    const size_t at = saved.find(flag);
+    ASSERT_NE(std::string::npos, at) << saved;
+    const std::string param = "<param" + std::to_string(gain - 1) + ">";
+
+    const struct
+    {
+        const char* min;
+        const char* max;
+    } cases[] = {{"-3.4e38", "3.4e38"}, {"-3.4028235e38", "3.4028235e38"}, {"1e30", "1e30"}, {"-1e39", "1e39"},
+                 {"inf", "-inf"}, {"nan", "1"}, {"30", "-30"}, {"5", "5"}, {"1e-40", "1e-39"}, {"-100", "12"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.min) + " to " + c.max);
+        const std::string mapping = "<setting" + std::to_string(gain) +
+                                    "><channel>0</channel><version>1</version><number>20</number><enabled>1</enabled>"
+                                    "<curve>Linear</curve><min>" + c.min + "</min><max>" + c.max + "</max></setting" +
+                                    std::to_string(gain) + ">";
+        const std::string text = saved.substr(0, at) + "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings>" +
+                                 "<settingCount>" + std::to_string(process->GetInputAdapters().GetCount()) +
+                                 "</settingCount>" + mapping + "</MIDIInputSettings>" + saved.substr(at + flag.size());
+        std::vector<uint8_t> state(chunk.begin(), chunk.begin() + 56);
+        state.insert(state.end(), text.begin(), text.end());
+        state.push_back(0);
+        const int32_t size = int32_t(state.size());
+        std::memcpy(state.data(), &size, 4);
+        ASSERT_EQ(0, process->ApplyStateChunk(state.data(), state.size()));
+
+        for (int value : {0, 64, 127})
+        {
+            MIDIClient()->QueueInputEvents(1, {CC(1, 20, value)});
+            Render(std::vector<float>(64, 0.0f));
+            const float set = Input(gain).GetValue();
+            EXPECT_TRUE(set >= -40.0f && set <= 40.0f) << value << ": " << set;
+            const std::string after = StateText();
+            const size_t stored = after.find(param);
+            ASSERT_NE(std::string::npos, stored);
+            const float restored = std::strtof(after.c_str() + stored + param.size(), nullptr);
+            EXPECT_TRUE(restored >= -40.0f && restored <= 40.0f) << after.substr(stored, 40);
+        }
+    }
+}
+
 TEST_F(RTASEffectProcessTest, TheHostsChannelsAndBufferSizeReachTheInputBeforeTheNextBlock)
 {
     Platform::CHostMIDIClient* client = MIDIClient();

@@ -38,13 +38,19 @@ protected:
         header.resize(static_cast<size_t>(kChunkHeaderSize));
     }
 
-    // Runs the tool on a state file holding text; the list of controls goes to out.
-    int RunOnState(const std::string& text)
+    // A state file holding text, as the instance would have saved it.
+    void WriteState(const std::string& text, const std::string& path)
     {
         std::vector<uint8_t> chunk = MakeStateChunk(text);
         std::copy(header.begin() + 4, header.end(), chunk.begin() + 4);
-        std::ofstream(folder / "in.state", std::ios::binary)
+        std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    }
+
+    // Runs the tool on a state file holding text; the list of controls goes to out.
+    int RunOnState(const std::string& text)
+    {
+        WriteState(text, folder / "in.state");
         out.str("");
         err.str("");
         CTestHostSession session;
@@ -121,6 +127,49 @@ TEST_F(StateRestore, EveryStateThePlugInSavedLoads)
         ASSERT_EQ(RunOnState(Saved(name)), eExitDone) << err.str();
         EXPECT_NE(out.str().find("Low Gain = +6.0"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("High Gain = +5.0"), std::string::npos) << out.str();
+    }
+}
+
+// The state's own MIDI settings map controller 20 to Low Gain (its ninth input after the bypass)
+// over a range far beyond the control's, and --midi moves the controller to 0, 64 and 127: Low Gain
+// ends at +40 dB, and the state saved after the run holds that, not the infinity or the 1e30 that
+// the mapping's formula gives, and reads back as +40.0.
+TEST_F(StateRestore, MidiMovesLowGainOnlyWithinItsRangeWhateverTheStatesMappingSays)
+{
+    const std::string saved = Saved("saved-v2-own-settings.xml");
+    const std::string lowGain = "<number>20</number><enabled>1</enabled><curve>Linear</curve><min>-40</min><max>40</max>";
+    const size_t at = saved.find(lowGain);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(ToolTest::WriteAudio(folder / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100,
+                                     std::vector<std::vector<float>>(2, std::vector<float>(44100, 0.1f))));
+    std::ofstream(folder / "moves.txt") << "0.1 1 20 0\n0.3 1 20 64\n0.6 1 20 127\n";
+    for (const char* range : {"<min>-3.4e38</min><max>3.4e38</max>", "<min>1e30</min><max>1e30</max>"})
+    {
+        SCOPED_TRACE(range);
+        const size_t bounds = at + lowGain.find("<min>");
+        WriteState(saved.substr(0, bounds) + range + saved.substr(at + lowGain.size()), folder / "in.state");
+        out.str("");
+        err.str("");
+        CTestHostSession session;
+        ASSERT_EQ(RunTool({"--load-state", folder / "in.state", "--midi", folder / "moves.txt", "--save-state",
+                           folder / "out.state", folder / "in.wav", folder / "out.wav"},
+                          out, err, session, TRILUNE_BUNDLE_DIR),
+                  eExitDone)
+            << err.str();
+
+        std::ifstream file(folder / "out.state", std::ios::binary);
+        const std::string state(std::istreambuf_iterator<char>(file), {});
+        const size_t param = state.find("<param8>");
+        ASSERT_NE(param, std::string::npos);
+        EXPECT_EQ(state.compare(param, 19, "<param8>40</param8>"), 0) << state.substr(param, 40);
+
+        out.str("");
+        err.str("");
+        CTestHostSession again;
+        ASSERT_EQ(RunTool({"--list", "--load-state", folder / "out.state"}, out, err, again, TRILUNE_BUNDLE_DIR),
+                  eExitDone)
+            << err.str();
+        EXPECT_NE(out.str().find("Low Gain = +40.0"), std::string::npos) << out.str();
     }
 }
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "PluginTestSupport.h"
+#include "Quarn/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Quarn/Audio/Plugin/AutomationSetting.h"
 #include "Quarn/Audio/Plugin/MIDICCSetting.h"
+#include "Quarn/CoreUtilities/DynamicCollection.h"
 #include "Quarn/Runtime/ObjectFactory.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/VectorSerializer.h"
@@ -271,6 +273,186 @@ TEST(MIDICCSetting, DamagedEntriesKeepTheirFields)
     restored.SetMin(4.0f);
     EXPECT_FALSE(restored.DeSerialize(stream));
     EXPECT_EQ(restored.GetMin(), 4.0f);
+
+    // So are infinite ones, through the setters too.
+    restored.SetMin(std::numeric_limits<float>::infinity());
+    restored.SetMax(-std::numeric_limits<float>::infinity());
+    EXPECT_EQ(restored.GetMin(), 4.0f);
+    EXPECT_EQ(restored.GetMax(), 0.0f);
+}
+
+using Quarn::DataModel::Objects::CParamInfo;
+using Quarn::DataModel::Objects::IConstParamInfo;
+typedef Quarn::CoreUtilities::TDynamicCollection<CParamInfo, IConstParamInfo> CParamInfos;
+
+const float kInfinity = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The bypass, then Low Gain over -40 to 40 dB.
+void FillEqualizerInfos(CParamInfos& infos)
+{
+    infos.SetSize(2);
+    infos.GetElement(0) = CParamInfo(Quarn::DataModel::Objects::eParamTypeBoolean, 0.0f, 1.0f, 0.0f, "Bypass");
+    infos.GetElement(1) = CParamInfo(Quarn::DataModel::Objects::eParamTypeFloat, -40.0f, 40.0f, 0.0f, "Low Gain");
+}
+
+// A stored mapping of Low Gain to controller 20 with the given bounds.
+void WriteMapping(Quarn::Serialization::IWriteDataStream& stream, float min, float max)
+{
+    stream.WriteInt("channel", 0);
+    stream.WriteInt("version", 1);
+    stream.WriteInt("number", 20);
+    stream.WriteBool("enabled", true);
+    stream.WriteString("curve", "Linear");
+    stream.WriteFloat("min", min);
+    stream.WriteFloat("max", max);
+}
+
+// Mappings as a settings file, a state or a preset may hold them, each read over the default
+// mapping of Low Gain (controller 6, off, its own range) and held to the control's range: a
+// mapping with a bound that is no finite number is refused and the default kept; any other is
+// taken with its bounds brought into -40 to 40 (a reversed one stays reversed). Then controller
+// values 0, 64 and 127 through what was read set Low Gain only within its range.
+struct SRangeCase
+{
+    const char* name;
+    float min;
+    float max;
+    bool taken;
+    float heldMin;
+    float heldMax;
+};
+const SRangeCase kRangeCases[] = {
+    {"extreme", -3.4e38f, 3.4e38f, true, -40.0f, 40.0f},
+    {"largest floats", -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), true, -40.0f, 40.0f},
+    {"infinite", -kInfinity, kInfinity, false, -40.0f, 40.0f},
+    {"infinite max", 0.0f, kInfinity, false, -40.0f, 40.0f},
+    {"NaN", kNaN, 10.0f, false, -40.0f, 40.0f},
+    {"reversed", 30.0f, -30.0f, true, 30.0f, -30.0f},
+    {"reversed and wide", 100.0f, -100.0f, true, 40.0f, -40.0f},
+    {"equal", 5.0f, 5.0f, true, 5.0f, 5.0f},
+    {"denormal", 1e-40f, 1e-39f, true, 1e-40f, 1e-39f},
+    {"both 1e30", 1e30f, 1e30f, true, 40.0f, 40.0f},
+    {"partly outside", -100.0f, 12.0f, true, -40.0f, 12.0f},
+};
+
+TEST(MIDICCSetting, MappingsReadAreHeldToTheirControlsRange)
+{
+    CParamInfos infos;
+    FillEqualizerInfos(infos);
+    for (const SRangeCase& c : kRangeCases)
+    {
+        SCOPED_TRACE(c.name);
+        CMIDICCSettings list(2);
+        list.GetElement(1).SetNumber(6);
+        list.GetElement(1).SetMin(-40.0f);
+        list.GetElement(1).SetMax(40.0f);
+        CEventLog<CMIDICCSetting> events(list.GetElement(1));
+        CMemDataObject stream;
+        WriteMapping(stream, c.min, c.max);
+        EXPECT_EQ(list.GetElement(1).DeSerialize(stream), c.taken);
+        HoldMIDICCSettingsToParams(list, infos);
+
+        const IMIDICCSetting& mapping = list.Get(1);
+        EXPECT_EQ(mapping.GetNumber(), c.taken ? 20 : 6);
+        EXPECT_EQ(mapping.IsEnabled(), c.taken);
+        EXPECT_EQ(mapping.GetMin(), c.heldMin);
+        EXPECT_EQ(mapping.GetMax(), c.heldMax);
+        EXPECT_EQ(events.log.empty(), !c.taken);
+        for (int cc : {0, 64, 127})
+        {
+            const float value = MIDICCValueToParamValue(mapping, cc, infos.Get(1));
+            EXPECT_TRUE(value >= -40.0f && value <= 40.0f) << cc << ": " << value;
+        }
+        EXPECT_FLOAT_EQ(MIDICCValueToParamValue(mapping, 0, infos.Get(1)), c.heldMin);
+        EXPECT_FLOAT_EQ(MIDICCValueToParamValue(mapping, 127, infos.Get(1)), c.heldMax);
+    }
+}
+
+// A mapping that reached the instance by another road (the skin, the settings dialog) is held
+// where the value is made: whatever its bounds, a controller value sets the control within its
+// range, or nothing (a NaN, which no parameter takes) when a bound is no number.
+class CRawMapping : public virtual IMIDICCSetting
+{
+public:
+    CRawMapping(float min, float max) : min(min), max(max) {}
+    bool IsEnabled() const override { return true; }
+    Quarn::Core::IEventProvider& GetEnabledChangedEvent() const override { return event; }
+    void SetEnabled(bool) override {}
+    int GetChannel() const override { return 0; }
+    void SetChannel(int) override {}
+    int GetNumber() const override { return 20; }
+    void SetNumber(int) override {}
+    int GetCurve() const override { return Quarn::DataModel::Objects::eParamValueCurveLinear; }
+    void SetCurve(int) override {}
+    float GetMin() const override { return min; }
+    void SetMin(float) override {}
+    float GetMax() const override { return max; }
+    void SetMax(float) override {}
+    Quarn::Core::IEventProvider& GetChangedEvent() const override { return event; }
+
+private:
+    float min;
+    float max;
+    mutable Quarn::System::CMTEventProvider event;
+};
+
+TEST(MIDICCSetting, ControllerValuesNeverLeaveTheControlsRange)
+{
+    CParamInfos infos;
+    FillEqualizerInfos(infos);
+    for (const SRangeCase& c : kRangeCases)
+    {
+        SCOPED_TRACE(c.name);
+        const CRawMapping mapping(c.min, c.max);
+        for (int cc : {0, 64, 127})
+        {
+            const float value = MIDICCValueToParamValue(mapping, cc, infos.Get(1));
+            if (std::isnan(c.min) || std::isnan(c.max))
+                EXPECT_TRUE(std::isnan(value)) << cc;
+            else
+                EXPECT_TRUE(value >= -40.0f && value <= 40.0f) << cc << ": " << value;
+        }
+    }
+    // Within the range the formula is the plain one, both ways round.
+    const CRawMapping reversed(10.0f, -10.0f);
+    EXPECT_EQ(MIDICCValueToParamValue(reversed, 64, infos.Get(1)), MIDICCValueToParamValue(reversed, 64));
+    EXPECT_EQ(MIDICCValueToParamValue(reversed, 0, infos.Get(1)), 10.0f);
+}
+
+// The global settings file's lists are held as they are read, so that every instance following
+// them, and the file saved again, keep Low Gain's own range.
+TEST(MIDICCSetting, GlobalSettingsHoldTheirMappingsToTheControls)
+{
+    PluginTests::CTestPaths paths("/nowhere data", "");
+    CAudioPluginDefaultSettings settings(paths);
+    CParamInfos inputs;
+    CParamInfos outputs;
+    FillEqualizerInfos(inputs);
+    FillEqualizerInfos(outputs);
+    settings.SetParamInfos(inputs, outputs);
+
+    CXmlDataObject document("GlobalSettings", Quarn::Serialization::XmlLayoutElements);
+    ASSERT_TRUE(settings.Serialize(document));
+    CMIDICCSettings stored(2);
+    stored.GetElement(1).SetMin(-3.4e38f);
+    stored.GetElement(1).SetMax(3.4e38f);
+    stored.GetElement(1).SetEnabled(true);
+    const Quarn::Serialization::TVectorSerializer<CMIDICCSettings::VectorType> writer(&stored.GetVector(), "item");
+    ASSERT_TRUE(document.WriteObject("inputCCSettings", writer));
+    stored.GetElement(1).SetMin(1e30f);
+    stored.GetElement(1).SetMax(1e30f);
+    ASSERT_TRUE(document.WriteObject("outputCCSettings", writer));
+    settings.DeSerialize(document);
+
+    CMIDICCSettings input(2), output(2);
+    settings.GetInputCCSettings(input);
+    settings.GetOutputCCSettings(output);
+    EXPECT_TRUE(input.Get(1).IsEnabled());
+    EXPECT_EQ(input.Get(1).GetMin(), -40.0f);
+    EXPECT_EQ(input.Get(1).GetMax(), 40.0f);
+    EXPECT_EQ(output.Get(1).GetMin(), 40.0f);
+    EXPECT_EQ(output.Get(1).GetMax(), 40.0f);
 }
 
 TEST(MIDICCSetting, ListReadsFillOnlyTheEntriesStored)

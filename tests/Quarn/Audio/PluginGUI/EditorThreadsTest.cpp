@@ -2,10 +2,17 @@
 // thread renders, an automation thread sets controls as a host plays automation, and instances
 // come and go on a thread of their own; the editors open and close on the GUI thread (this
 // one). Meant for ThreadSanitizer as much as for the address checker.
+//
+// The host's threads keep a host's pace: a block each block's real duration, one automation
+// change per instance and block, an instance made and then a rest as long as it took. Run flat
+// out, they took the cores the GUI thread needed, and the tests' time followed the machine's load
+// (two minutes and more under the address checker on a busy machine); paced, they still render
+// and automate all through every attach, skin load and detach.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -30,13 +37,36 @@ using EditorTest::CStereoGroup;
 using EditorTest::Pump;
 using QuarnExt::RTASPlugin::CRTASEffectProcess;
 
-#if defined(__SANITIZE_THREAD__)
-const int kCycles = 20;  // a skin loads some ten times slower here
-#else
-const int kCycles = 100;
-#endif
+// Each cycle loads the stereo editor's default skin, which is what the time goes to: under the
+// sanitizers a load takes a good part of a second on a busy machine. Twenty of them still overlap
+// thousands of blocks and automation changes, as many as the thread checker always ran.
+const int kCycles = 20;
 
-// One instance's audio thread: 64-sample blocks of a sine until stopped.
+const int kFrames = 64;
+const int kRate = 44100;
+
+// A host's clock for one of its threads: each Wait returns a block's real duration after the
+// last. A thread that falls behind (a busy machine, a sanitizer) goes on from now, as a host's
+// would, rather than catching up at full speed.
+class CBlockClock
+{
+public:
+    CBlockClock() : next(std::chrono::steady_clock::now()) {}
+    void Wait()
+    {
+        next += std::chrono::microseconds(1000000LL * kFrames / kRate);
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now)
+            next = now;
+        else
+            std::this_thread::sleep_until(next);
+    }
+
+private:
+    std::chrono::steady_clock::time_point next;
+};
+
+// One instance's audio thread: 64-sample blocks of a sine until stopped, one per block's time.
 class CAudioThread
 {
 public:
@@ -54,11 +84,12 @@ public:
 private:
     void Run(CRTASEffectProcess& process)
     {
-        const int frames = 64;
+        const int frames = kFrames;
         std::vector<float> in(2 * frames), out(2 * frames);
         float* inputs[] = {in.data(), in.data() + frames};
         float* outputs[] = {out.data(), out.data() + frames};
-        while (running)
+        CBlockClock clock;
+        for (; running; clock.Wait())
         {
             for (int i = 0; i < 2 * frames; ++i)
                 in[size_t(i)] = 0.5f * std::sin(0.05f * float(blocks * frames + i));
@@ -74,7 +105,8 @@ private:
     std::thread thread;
 };
 
-// A host playing automation: random controls of the given instances to random values.
+// A host playing automation: a random control of each of the given instances to a random value,
+// once a block.
 class CAutomationThread
 {
 public:
@@ -93,7 +125,8 @@ private:
     void Run()
     {
         std::mt19937 random(56);
-        while (running)
+        CBlockClock clock;
+        for (; running; clock.Wait())
         {
             for (CRTASEffectProcess* process : processes)
             {
@@ -103,7 +136,6 @@ private:
                 if (control != 1 || random() % 8 == 0)
                     process->SetControlValue(control, int32_t(random()));
             }
-            std::this_thread::yield();
         }
     }
     std::vector<CRTASEffectProcess*> processes;
@@ -181,7 +213,8 @@ TEST_F(EditorThreads, AttachDetachAndDestroyWhileTheInstanceRendersAndIsAutomate
 #endif
     }
 #if defined(QUARN_HEAP_BYTES)
-    // What a cycle keeps (a skin, its model, its widgets) would add up to megabytes.
+    // What a cycle keeps (a skin, its model, its widgets) would add up past half a megabyte over
+    // the ten cycles after the warm-up.
     Platform::CHostEngine::Get().ClearCalls();
     EXPECT_LT(QUARN_HEAP_BYTES(), heapAfterWarmUp + 512 * 1024);
 #endif
@@ -225,6 +258,7 @@ TEST_F(EditorThreads, SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
     std::thread loader([&] {
         while (loading)
         {
+            const auto start = std::chrono::steady_clock::now();
             int32_t id = 0;
             CRTASEffectProcess* process = group->Create(id);
             if (process == nullptr)
@@ -238,6 +272,9 @@ TEST_F(EditorThreads, SeveralEditorsAtOnceWhileInstancesComeAndGoElsewhere)
             }
             group->Delete(id);
             ++made;
+            // Making an instance costs as much as a skin load under the sanitizers: resting as
+            // long as it took leaves the GUI thread half the time it had.
+            std::this_thread::sleep_for(std::chrono::steady_clock::now() - start + std::chrono::milliseconds(20));
         }
     });
 
