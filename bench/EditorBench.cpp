@@ -443,6 +443,8 @@ struct CHostileSkin
     std::function<std::string()> body;  // inside SKIN
     // Makes what the skin names beside it, in its folder (kept small); none when null.
     std::function<bool(const std::string& folder)> prepare = nullptr;
+    // Whether the time the editor then takes to close is a figure too (for skins that open).
+    bool timeClose = false;
 };
 
 std::string Repeated(const std::string& text, int count)
@@ -477,6 +479,15 @@ std::string LongestSum(size_t index)
     return sum + std::to_string(index);
 }
 
+// A model COLLECTION of items and a FOREACH over it whose every item REPEATs that many TEXTs.
+std::string ForEachOfRepeatedTexts(int items, int texts)
+{
+    return "<MODEL><COLLECTION id=\"c\" count=\"" + std::to_string(items) +
+           "\"><PARAM id=\"$item_id$.p\"/></COLLECTION></MODEL>"
+           "<COLUMN><FOREACH id=\"f\" collection_id=\"c\"><REPEAT count=\"" +
+           std::to_string(texts) + "\"><TEXT value=\"x\"/></REPEAT></FOREACH></COLUMN>";
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -488,7 +499,7 @@ const std::vector<CHostileSkin>& HostileSkins()
         {"skin_siblings", "60,000 TEXTs in one COLUMN (1 MB), refused",
          [] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", 60000) + "</COLUMN>"; }},
         {"skin_most_siblings", "as many TEXTs in one COLUMN as the budget allows",
-         [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }},
+         [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }, nullptr, true},
         {"skin_deepest_siblings", "as many TEXTs as the budget allows, nested as deep as allowed",
          [most, deepest] {
              return Repeated("<COLUMN>", deepest) + Repeated("<TEXT value=\"x\"/>", most - deepest) +
@@ -604,6 +615,37 @@ const std::vector<CHostileSkin>& HostileSkins()
                           "<PARAM id=\"$item_id$.p\"/></COLLECTION>";
              return model + "</MODEL>";
          }},
+        // A collection item costs what its elements cost, from the account of the load that made
+        // it, and comes down in one layout however many widgets it holds.
+        {"skin_foreach_8", "a FOREACH over a COLLECTION of 8 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         [] { return ForEachOfRepeatedTexts(8, 990); }},
+        {"skin_foreach_64", "a FOREACH over a COLLECTION of 64 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         [] { return ForEachOfRepeatedTexts(64, 990); }},
+        {"skin_most_ui_items", "a UI COLLECTION of as many one-TEXT items as the element account allows",
+         [most] {
+             return "<COLUMN><COLLECTION id=\"c\" count=\"" + std::to_string((most - 1) / 2) +
+                    "\"><TEXT value=\"x\"/></COLLECTION></COLUMN>";
+         },
+         nullptr, true},
+        // Files and attributes are bounded before the reader builds them.
+        {"skin_attribute_50mb", "one attribute of 50 MB, refused",
+         [] { return "<TEXT value=\"" + std::string(size_t(50) << 20, 'x') + "\"/>"; }},
+        {"skin_longest_attributes", "TEXTs of the longest attribute, as many as the largest file holds",
+         [] {
+             using Quarn::SkinEngine::CSkinParser;
+             const std::string text = "<TEXT value=\"" + std::string(CSkinParser::kMaxAttributeLength, 'x') + "\"/>";
+             return "<COLUMN>" + Repeated(text, int(CSkinParser::kMaxFileSize / text.size())) + "</COLUMN>";
+         }},
+        {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused",
+         [] { return std::string("<INCLUDE file=\"part.xml\"/>"); },
+         [](const std::string& folder) {
+             const std::string part = folder + "/part.xml";
+             FILE* file = std::fopen(part.c_str(), "w");
+             if (file == nullptr)
+                 return false;
+             const bool grown = ftruncate(fileno(file), off_t(2) << 30) == 0;
+             return std::fclose(file) == 0 && grown;
+         }},
     };
     return skins;
 }
@@ -654,19 +696,23 @@ int HostileSkinChild(const CHostileSkin& skin)
     const double ms = 1e3 * Seconds(start, CClock::now());
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
+    // Closing the editor takes the whole skin down.
+    const CClock::time_point closing = CClock::now();
+    window.Close();
+    const double closeMs = 1e3 * Seconds(closing, CClock::now());
+    std::printf("%.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs);
     return 0;
 }
 
-// Field 0 of the child's output is the time, field 1 the memory.
+// Field 0 of the child's output is the time, field 1 the memory, field 2 the time to close.
 void HostileSkin(benchmark::State& state, const CHostileSkin& skin, int field)
 {
     double total = 0.0;
     for (auto _ : state)
     {
         const std::string printed = RunChild(skin.key);
-        double figures[2] = {0.0, 0.0};
-        if (std::sscanf(printed.c_str(), "%lf %lf", &figures[0], &figures[1]) != 2)
+        double figures[3] = {0.0, 0.0, 0.0};
+        if (std::sscanf(printed.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3)
         {
             state.SkipWithError("the editor did not open in a fresh process");
             return;
@@ -709,6 +755,12 @@ struct CRegistration
             const std::string memoryLabel = std::string(skin.label) + ": peak memory";
             RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
                            [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+            if (!skin.timeClose)
+                continue;
+            const std::string close = std::string("editor_") + skin.key + "_close";
+            const std::string closeLabel = std::string(skin.label) + ": editor closed";
+            RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
         }
     }
 } registration;
