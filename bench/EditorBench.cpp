@@ -204,6 +204,14 @@ public:
             editor->Detach();
         editor = nullptr;
     }
+    // Closes the editor and lets go of its views at once, as the host's event loop does at the
+    // end of the event that closed it: the skin comes down with them.
+    void CloseAndRelease()
+    {
+        Close();
+        objc_release(pool);
+        pool = objc_alloc_init(NSAutoreleasePoolClass());
+    }
     // The whole window into its pixels.
     void Draw() { ObjCSend(window, "display"); }
     // Runs the GUI thread's work that is due: the widgets display what changed themselves, into
@@ -440,7 +448,7 @@ struct CHostileSkin
 {
     const char* key;
     const char* label;
-    std::function<std::string()> body;  // inside SKIN
+    std::function<std::string()> body;  // inside SKIN; null when prepare writes the skin itself
     // Makes what the skin names beside it, in its folder (kept small); none when null.
     std::function<bool(const std::string& folder)> prepare = nullptr;
     // Whether the time the editor then takes to close is a figure too (for skins that open).
@@ -628,8 +636,19 @@ const std::vector<CHostileSkin>& HostileSkins()
          },
          nullptr, true},
         // Files and attributes are bounded before the reader builds them.
-        {"skin_attribute_50mb", "one attribute of 50 MB, refused",
-         [] { return "<TEXT value=\"" + std::string(size_t(50) << 20, 'x') + "\"/>"; }},
+        {"skin_attribute_50mb", "one attribute of 50 MB, refused", nullptr,
+         [](const std::string& folder) {
+             // Written a megabyte at a time: the figure is the editor's memory, not this one's.
+             FILE* file = std::fopen((folder + "/hostile.xml").c_str(), "w");
+             if (file == nullptr)
+                 return false;
+             const std::string megabyte(size_t(1) << 20, 'x');
+             bool written = std::fputs("<SKIN><TEXT value=\"", file) >= 0;
+             for (int i = 0; i < 50 && written; ++i)
+                 written = std::fwrite(megabyte.data(), 1, megabyte.size(), file) == megabyte.size();
+             written = written && std::fputs("\"/></SKIN>", file) >= 0;
+             return std::fclose(file) == 0 && written;
+         }},
         {"skin_longest_attributes", "TEXTs of the longest attribute, as many as the largest file holds",
          [] {
              using Quarn::SkinEngine::CSkinParser;
@@ -670,6 +689,7 @@ int HostileSkinChild(const CHostileSkin& skin)
     const std::string path = folder + "/hostile.xml";
     if (skin.prepare && !skin.prepare(folder))
         return 1;
+    if (skin.body)
     {
         FILE* file = std::fopen(path.c_str(), "w");
         if (file == nullptr)
@@ -698,7 +718,7 @@ int HostileSkinChild(const CHostileSkin& skin)
     getrusage(RUSAGE_SELF, &usage);
     // Closing the editor takes the whole skin down.
     const CClock::time_point closing = CClock::now();
-    window.Close();
+    window.CloseAndRelease();
     const double closeMs = 1e3 * Seconds(closing, CClock::now());
     std::printf("%.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs);
     return 0;

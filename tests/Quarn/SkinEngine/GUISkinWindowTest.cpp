@@ -1390,12 +1390,17 @@ TEST_F(SkinWindowWithModel, CollectionItemsGiveBackWhatTheyTookAndAGrowthPastThe
     });
     // 15 items of 11 elements each: most of what the load left, so that a second growth would
     // not fit if the first were not given back.
+    ASSERT_NE(nullptr, skin->GetLoadAccount());
+    Core::CLoadAccount& account = *skin->GetLoadAccount();
+    const size_t loaded = account.GetUsed(Core::CLoadAccount::eElements);
     for (int round = 0; round < 5; ++round)
     {
         Writable("bands")->SetValue(15.0f);
         ASSERT_EQ(150u, CCountedText::live.size()) << round;
+        EXPECT_EQ(loaded + 15 * 11, account.GetUsed(Core::CLoadAccount::eElements)) << round;
         Writable("bands")->SetValue(0.0f);
         ASSERT_TRUE(CCountedText::live.empty()) << round;
+        EXPECT_EQ(loaded, account.GetUsed(Core::CLoadAccount::eElements)) << round;
     }
     EXPECT_EQ(0u, reports);
     // Past the account: the items that fit are built, the rest refused in one report.
@@ -1410,6 +1415,8 @@ TEST_F(SkinWindowWithModel, CollectionItemsGiveBackWhatTheyTookAndAGrowthPastThe
     Writable("bands")->SetValue(15.0f);
     EXPECT_EQ(150u, CCountedText::live.size());
     EXPECT_EQ(1u, reports);
+    skin->UnloadSkin();
+    EXPECT_EQ(nullptr, skin->GetLoadAccount());
 }
 
 // Widgets leaving a laid-out skin do not lay it out again one by one: the items of a FOREACH
