@@ -512,7 +512,8 @@ bool CSkinParser::FitsFileSize(int descriptor, const char* path)
     struct stat status = {};
     if (fstat(descriptor, &status) != 0)
     {
-        AddMessage(IMessageLog::eError, PathMessage(path, (std::string(": refused, ") + Platform::kFileUnreadable).c_str()));
+        const std::string reason = std::string(": refused, ") + Platform::kFileUnreadable;
+        AddMessage(IMessageLog::eError, PathMessage(path, reason.c_str()));
         return false;
     }
     if (status.st_size <= off_t(kMaxFileSize))

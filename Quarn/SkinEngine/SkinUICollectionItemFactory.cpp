@@ -50,7 +50,7 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI* parent, IPar
       savedAutoUpdate(false),
       openList(nullptr),
       loadLog(nullptr),
-      lastItemElements(0),
+      smallestItemElements(0),
       refusalReported(false),
       building(false),
       handlerStates(1, state),
@@ -135,8 +135,8 @@ void CSkinUICollectionItemFactory::DisconnectItems(int first)
 
 bool CSkinUICollectionItemFactory::Affords(int index, Core::IMessageLog& log)
 {
-    if (account == nullptr ||
-        (!account->IsSpent() && account->Fits(Core::CLoadAccount::eElements, std::max<size_t>(lastItemElements, 1))))
+    const size_t needed = std::max<size_t>(smallestItemElements, 1);
+    if (account == nullptr || (!account->IsSpent() && account->Fits(Core::CLoadAccount::eElements, needed)))
         return true;
     if (!refusalReported)
     {
@@ -220,7 +220,9 @@ void CSkinUICollectionItemFactory::CreateItem(int index, Containers::CNamedAttri
         guard.done = true;
     }
     const Core::CLoadAccount::CAmounts amounts = cost.End();
-    lastItemElements = amounts.amounts[Core::CLoadAccount::eElements];
+    const size_t elements = amounts.amounts[Core::CLoadAccount::eElements];
+    if (smallestItemElements == 0 || elements < smallestItemElements)
+        smallestItemElements = elements;
     item->SetCost(amounts);
     // The item's parser told why it stopped: the items after it need not say it again.
     if (account != nullptr && account->IsSpent())

@@ -106,9 +106,9 @@ private:
     Core::IMessageLog* loadLog;
     // The problems of the items built since the last Grow, after the load.
     CoreUtilities::CMemMessageLog growthLog;
-    // The elements the last item took: the next one is refused before it starts when the account
-    // has less left, rather than half built.
-    size_t lastItemElements;
+    // The fewest elements an item took (0 before any): the next one is refused before it starts
+    // when the account has less left, rather than half built and the account spent.
+    size_t smallestItemElements;
     bool refusalReported;
     // One parser and one handler, their handlers registered once, build every item; an item
     // built while another is (a change of the count from inside an item) gets its own.
