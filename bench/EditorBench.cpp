@@ -8,8 +8,10 @@
 // editor open beside an instance whose editor is closed. Then skins that ask for as much work as
 // their size allows (deep nesting, thousands of siblings, templates and REPEATs that multiply),
 // named by the editor's saved state as a user's would be: the time until the editor is open
-// (with the skin, or refused and back on the default skin) and the memory that took.
+// (with the skin, or refused and back on the default skin) and the memory that took. Last, model
+// files as the plug-in reads them without an editor: the time of the read and its memory.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -31,12 +33,16 @@
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
+#include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
+#include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/SkinModelLoading.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
+#include "tests/HostileModels.h"
 #include "tests/ScratchFolder.h"
 
 namespace QuarnBench {
@@ -496,6 +502,93 @@ std::string ForEachOfRepeatedTexts(int items, int texts)
            std::to_string(texts) + "\"><TEXT value=\"x\"/></REPEAT></FOREACH></COLUMN>";
 }
 
+// A PNG of one bit a pixel, all black, its data in stored deflate blocks: the bench writes it
+// without a compressor of its own (8192 x 8192 takes 8 MB on disk, and declares 256 MB decoded).
+std::string BlackPNG(uint32_t width, uint32_t height)
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char byte : body)
+            crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+        return be32(uint32_t(data.size())) + body + be32(crc ^ 0xFFFFFFFFu);
+    };
+    // Each row is its filter byte and the bits, all zero; Adler-32 of zeros is 1 plus 0 times n.
+    const size_t raw = size_t(height) * (1 + (width + 7) / 8);
+    std::string zlib = "\x78\x01";
+    for (size_t done = 0; done < raw;)
+    {
+        const size_t block = std::min<size_t>(65535, raw - done);
+        done += block;
+        zlib += char(done == raw ? 1 : 0);
+        zlib += char(block & 0xFF), zlib += char(block >> 8), zlib += char(~block & 0xFF), zlib += char((~block >> 8) & 0xFF);
+        zlib.append(block, '\0');
+    }
+    const uint32_t b = uint32_t(raw % 65521);
+    zlib += be32(b << 16 | 1);
+    const std::string header = be32(width) + be32(height) + std::string("\x01\x00\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes, off_t size = 0)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written && (size == 0 || truncate(path.c_str(), size) == 0);
+}
+
+// The one face of a font file listed count times by a TrueType collection; its tables' offsets
+// count from the collection's start.
+std::string FontCollection(int count)
+{
+    std::string face;
+    if (FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
+    {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            face.append(buffer, n);
+        std::fclose(file);
+    }
+    if (face.size() < 12)
+        return std::string();
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const uint32_t shift = 12 + 4 * uint32_t(count);
+    std::string out = "ttcf" + be32(0x00010000) + be32(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+        out += be32(shift);
+    const unsigned tables = unsigned(uint8_t(face[4])) << 8 | uint8_t(face[5]);
+    for (unsigned i = 0; i < tables && 12 + 16 * i + 16 <= face.size(); ++i)
+    {
+        const size_t at = 12 + 16 * i + 8;
+        uint32_t offset = 0;
+        for (int k = 0; k < 4; ++k)
+            offset = offset << 8 | uint8_t(face[at + size_t(k)]);
+        face.replace(at, 4, be32(offset + shift));
+    }
+    return out + face;
+}
+using TestSupport::CollectionOfLongFormulas;
+using TestSupport::CollectionOfRepeatedParams;
+using TestSupport::CollectionsOfPersistentParams;
+
+// The items of one PARAM the element account holds beside SKIN (or a model file's root), MODEL,
+// the COLLECTION and its recorded PARAM: each item takes itself and its PARAM.
+const int kLargestCollection = (Quarn::SkinEngine::CSkinParser::kDefaultElementsLimit - 4) / 2;
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -615,7 +708,71 @@ const std::vector<CHostileSkin>& HostileSkins()
                                 "<COLLECTION id=\"$j$.c\" count=\"64\"><PARAM id=\"$item_id$.p\"/></COLLECTION>"
                                 "</COLLECTION></COLLECTION></MODEL>");
          }},
-        {"skin_most_collection_items", "four model COLLECTIONs of 4096: the most items a skin may have, opens",
+        {"skin_huge_image", "one 8192 x 8192 PNG shown 10 x 10, refused",
+         [] { return std::string("<IMAGE image=\"huge.png\" width=\"10\" height=\"10\"/>"); },
+         [](const std::string& folder) { return WriteBytes(folder + "/huge.png", BlackPNG(8192, 8192)); }},
+        {"skin_huge_knobs", "twelve 8192 x 8192 PNGs as knobs, half named for the other reader, refused",
+         [] {
+             std::string knobs;
+             for (int i = 0; i < 12; ++i)
+                 knobs += "<IMAGE_PARAM_KNOB image=\"huge" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".img") +
+                          "\" images_count=\"64\"/>";
+             return "<ROW>" + knobs + "</ROW>";
+         },
+         [](const std::string& folder) {
+             const std::string png = BlackPNG(8192, 8192 - 1);
+             for (int i = 0; i < 12; ++i)
+             {
+                 const std::string name = folder + "/huge" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".img");
+                 // Each a file of its own, so that none is known from another.
+                 if (!WriteBytes(name, png + std::string(size_t(i), ' ')))
+                     return false;
+             }
+             return true;
+         }},
+        {"skin_one_image_many_names", "one 2048 x 2048 PNG under twelve names (relative, through a folder, links), opens",
+         [] {
+             std::string images;
+             for (const char* name : {"a.png", "./a.png", "d/../a.png", "link.png"})
+                 for (int i = 0; i < 3; ++i)
+                     images += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+             return "<ROW>" + images + "</ROW>";
+         },
+         [](const std::string& folder) {
+             return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)) && mkdir((folder + "/d").c_str(), 0700) == 0 &&
+                    symlink((folder + "/a.png").c_str(), (folder + "/link.png").c_str()) == 0;
+         }},
+        {"skin_most_images", "four 2048 x 2048 PNGs, two for each reader: three fill the load's 48 MB, refused",
+         [] {
+             std::string images;
+             for (const char* name : {"a.png", "b.img", "c.png", "d.img"})
+                 images += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+             return "<ROW>" + images + "</ROW>";
+         },
+         [](const std::string& folder) {
+             const std::string png = BlackPNG(2048, 2048);
+             int i = 0;
+             for (const char* name : {"a.png", "b.img", "c.png", "d.img"})
+                 if (!WriteBytes(folder + "/" + name, png + std::string(size_t(++i), ' ')))
+                     return false;
+             return true;
+         }},
+        {"skin_font_faces", "a font collection listing one face 20,000 times (840 KB), refused",
+         [] { return std::string("<LOAD_FONT file=\"many.ttc\"/>"); },
+         [](const std::string& folder) {
+             const std::string collection = FontCollection(20000);
+             return !collection.empty() && WriteBytes(folder + "/many.ttc", collection);
+         }},
+        {"skin_huge_fonts", "a 2 GB sparse font file and a font followed by 300 MB, refused",
+         [] { return std::string("<LOAD_FONT file=\"sparse.ttf\"/><LOAD_FONT file=\"appended.ttf\"/>"); },
+         [](const std::string& folder) {
+             const std::string font = FontCollection(1);
+             return !font.empty() && WriteBytes(folder + "/sparse.ttf", "", off_t(2) << 30) &&
+                    WriteBytes(folder + "/appended.ttf", font, off_t(300) << 20);
+         }},
+        // Every collection item takes from the load's one account: an item of N elements costs
+        // about N elements made flat, and the element account bounds the items of a load.
+        {"skin_most_collection_items", "four model COLLECTIONs of 4096 (16,384 items), refused by the element account",
          [] {
              std::string model = "<MODEL>";
              for (int i = 0; i < 4; ++i)
@@ -623,6 +780,14 @@ const std::vector<CHostileSkin>& HostileSkins()
                           "<PARAM id=\"$item_id$.p\"/></COLLECTION>";
              return model + "</MODEL>";
          }},
+        {"skin_collection_persistent", "four model COLLECTIONs of 4096 of 3 persistent PARAMs, refused",
+         [] { return "<MODEL>" + CollectionsOfPersistentParams(4, 4096, 3) + "</MODEL>"; }},
+        {"skin_collection_repeats", "a model COLLECTION of 256 items each REPEATing 1990 persistent PARAMs, refused",
+         [] { return "<MODEL>" + CollectionOfRepeatedParams() + "</MODEL>"; }},
+        {"skin_collection_formulas", "a model COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused",
+         [] { return "<MODEL>" + CollectionOfLongFormulas() + "</MODEL>"; }},
+        {"skin_largest_collection", "the largest model COLLECTION the element account allows (998 items), opens",
+         [] { return "<MODEL>" + CollectionsOfPersistentParams(1, kLargestCollection, 1) + "</MODEL>"; }},
         // A collection item costs what its elements cost, from the account of the load that made
         // it, and comes down in one layout however many widgets it holds.
         {"skin_foreach_8", "a FOREACH over a COLLECTION of 8 items, each REPEATing 990 TEXTs (330 bytes), refused",
@@ -657,14 +822,7 @@ const std::vector<CHostileSkin>& HostileSkins()
          }},
         {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused",
          [] { return std::string("<INCLUDE file=\"part.xml\"/>"); },
-         [](const std::string& folder) {
-             const std::string part = folder + "/part.xml";
-             FILE* file = std::fopen(part.c_str(), "w");
-             if (file == nullptr)
-                 return false;
-             const bool grown = ftruncate(fileno(file), off_t(2) << 30) == 0;
-             return std::fclose(file) == 0 && grown;
-         }},
+         [](const std::string& folder) { return WriteBytes(folder + "/part.xml", "", off_t(2) << 30); }},
     };
     return skins;
 }
@@ -683,22 +841,53 @@ long ResidentKilobytes()
 
 // In a fresh process: the editor's state names the skin, then the editor opens as the host opens
 // it. Prints the milliseconds and the peak memory above the process's before the opening, in MB.
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// What a child prints: the milliseconds since start and the peak memory above before, in MB.
+void PrintFigures(CClock::time_point start, long before)
+{
+    const double ms = 1e3 * Seconds(start, CClock::now());
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
+}
+
+// Runs the child key in a fresh process each iteration; field 0 of its output is the time,
+// field 1 the memory, field 2 (for the skins that also time the editor's close) the close.
+void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const std::string printed = RunChild(key);
+        double figures[3] = {0.0, 0.0, 0.0};
+        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]);
+        if (read < 2 || field >= read)
+        {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(figures[0] * 1e-3);
+        total += figures[field];
+    }
+    SetFigure(state, total / double(state.iterations()));
+}
+
 int HostileSkinChild(const CHostileSkin& skin)
 {
     const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-skin");
     const std::string path = folder + "/hostile.xml";
     if (skin.prepare && !skin.prepare(folder))
         return 1;
-    if (skin.body)
-    {
-        FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr)
-            return 1;
-        const std::string text = "<SKIN>" + skin.body() + "</SKIN>";
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0 || !written)
-            return 1;
-    }
+    if (skin.body && !WriteText(path, "<SKIN>" + skin.body() + "</SKIN>"))
+        return 1;
     CInstance instance;
     CEditorWindow window;
     if (!instance.IsValid())
@@ -724,23 +913,57 @@ int HostileSkinChild(const CHostileSkin& skin)
     return 0;
 }
 
-// Field 0 of the child's output is the time, field 1 the memory, field 2 the time to close.
 void HostileSkin(benchmark::State& state, const CHostileSkin& skin, int field)
 {
-    double total = 0.0;
-    for (auto _ : state)
+    ChildFigure(state, skin.key, field, "the editor did not open in a fresh process");
+}
+
+// Model files as the plug-in reads Model/model.model and Model/shared.model, without an editor:
+// the file's own load, with an account of its own.
+struct CHostileModel
+{
+    const char* key;
+    const char* label;
+    std::function<std::string()> body;  // inside MODEL
+};
+
+const std::vector<CHostileModel>& HostileModels()
+{
+    static const std::vector<CHostileModel> models = {
+        {"model_collection_repeats", "a COLLECTION of 256 items each REPEATing 1990 persistent PARAMs (150 bytes), refused",
+         [] { return CollectionOfRepeatedParams(); }},
+        {"model_collection_persistent", "four COLLECTIONs of 4096 of 3 persistent PARAMs, refused",
+         [] { return CollectionsOfPersistentParams(4, 4096, 3); }},
+        {"model_collection_formulas", "a COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused",
+         [] { return CollectionOfLongFormulas(); }},
+        {"model_largest_collection", "the largest COLLECTION the element account allows (998 items), opens",
+         [] { return CollectionsOfPersistentParams(1, kLargestCollection, 1); }},
+    };
+    return models;
+}
+
+// In a fresh process: reads the model file as the plug-in does. Prints the milliseconds and the
+// peak memory above the process's before the load, in MB.
+int HostileModelChild(const CHostileModel& hostile)
+{
+    const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-model");
+    const std::string path = folder + "/model.model";
+    if (!WriteText(path, "<MODEL>" + hostile.body() + "</MODEL>"))
+        return 1;
+    const long before = ResidentKilobytes();
+    const CClock::time_point start = CClock::now();
     {
-        const std::string printed = RunChild(skin.key);
-        double figures[3] = {0.0, 0.0, 0.0};
-        if (std::sscanf(printed.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3)
-        {
-            state.SkipWithError("the editor did not open in a fresh process");
-            return;
-        }
-        state.SetIterationTime(figures[0] * 1e-3);
-        total += figures[field];
+        Quarn::CoreUtilities::CMemMessageLog log;
+        Quarn::SkinEngine::CSkinModel model(nullptr, nullptr, &log);
+        Quarn::SkinEngine::ParseSkinModel(path.c_str(), &model, &log);
     }
-    SetFigure(state, total / double(state.iterations()));
+    PrintFigures(start, before);
+    return 0;
+}
+
+void HostileModel(benchmark::State& state, const CHostileModel& hostile, int field)
+{
+    ChildFigure(state, hostile.key, field, "the model file was not read in a fresh process");
 }
 
 struct CRegistration
@@ -750,6 +973,8 @@ struct CRegistration
         RegisterChild("editor_cold_load", ColdLoadChild);
         for (const CHostileSkin& skin : HostileSkins())
             RegisterChild(skin.key, [&skin] { return HostileSkinChild(skin); });
+        for (const CHostileModel& model : HostileModels())
+            RegisterChild(model.key, [&model] { return HostileModelChild(model); });
         RegisterLast(Register);
     }
     static void Register()
@@ -781,6 +1006,18 @@ struct CRegistration
             const std::string closeLabel = std::string(skin.label) + ": editor closed";
             RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
                            [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
+        }
+        // Without an editor, a model file adds at most a second and 150 MB to a plain run.
+        for (const CHostileModel& model : HostileModels())
+        {
+            const std::string time = std::string("plugin_") + model.key + "_time";
+            const std::string timeLabel = std::string(model.label) + ": model file read";
+            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&model](benchmark::State& s) { HostileModel(s, model, 0); });
+            const std::string memory = std::string("plugin_") + model.key + "_memory";
+            const std::string memoryLabel = std::string(model.label) + ": peak memory";
+            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                           [&model](benchmark::State& s) { HostileModel(s, model, 1); });
         }
     }
 } registration;

@@ -104,8 +104,9 @@ inline bool CopyFile(const std::string& from, const std::string& to)
 }
 
 // The content view of a headless window, made once for the process and kept to its end, with the
-// text and viewer elements plugged in and the images red.png, green.png, blue.png and stripe.png
-// in the scratch folder (imagesFolder holds tile.png and stripe.png).
+// text and viewer elements plugged in and the images red.png, green.png, blue.png, stripe.png,
+// huge.png and huge.img in the scratch folder (imagesFolder holds tile.png, stripe.png and
+// huge.png).
 // The pool and the window stay reachable, so the leak checker does not count them.
 inline id gHeadlessPool = nullptr;
 inline id gHeadlessWindow = nullptr;
@@ -124,6 +125,9 @@ inline id HeadlessContent(const char* imagesFolder)
         for (const char* name : {"red.png", "green.png", "blue.png"})
             CopyFile(images + "/tile.png", ScratchFolder() + "/" + name);
         CopyFile(images + "/stripe.png", ScratchFolder() + "/stripe.png");
+        // 8192 x 8192 in 8 KB, past what one image may decode to, for either reader.
+        for (const char* name : {"huge.png", "huge.img"})
+            CopyFile(images + "/huge.png", ScratchFolder() + "/" + name);
         return ObjCSend<id>(window, "contentView");
     }();
     return content;

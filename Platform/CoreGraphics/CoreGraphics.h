@@ -168,3 +168,8 @@ uint32_t CGImageGetBitmapInfo(CGImageRef image);
 // The largest pixel buffer a context or an image of this layer is made for: a declared size
 // beyond it is refused instead of allocating gigabytes.
 const size_t kCGMaximumPixelBufferBytes = size_t(256) << 20;
+// The most bytes an image read from a file may decode to, 4 per pixel whatever reader decodes it
+// (2048 x 2048, or a film strip 40 pixels wide and 32767 high): a file declaring more is refused
+// from its header, before anything is allocated. Real skins' images are far smaller (the factory
+// skin's largest, a knob strip of 40 x 2600, decodes to 416 KB).
+const size_t kCGMaximumImageFileBytes = size_t(16) << 20;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,30 +111,45 @@ CRegisteredFonts& RegisteredFonts()
     return *fonts;
 }
 
-bool RegisterFontFile(const char* path)
+CTFontFileRegistration RegisterFontFile(const char* path, const std::function<bool(size_t)>& acceptBytes,
+                                        const std::function<bool(size_t)>& acceptFaces)
 {
+    bool refused = false;
     std::string bytes;
-    if (!Platform::ReadRegularFile(path, bytes))
-        return false;
+    const bool read = Platform::ReadRegularFile(path, bytes, [&](size_t size) {
+        refused = (acceptBytes && !acceptBytes(size)) || size > kCTFontFileMaximumBytes;
+        return !refused;
+    });
+    if (!read)
+        return refused ? kCTFontFileRefused : kCTFontFileUnreadable;
     CRegisteredFonts& fonts = RegisteredFonts();
     std::lock_guard<std::mutex> guard(fonts.mutex);
     if (fonts.faces.count(bytes) != 0)
-        return true;
+        return kCTFontFileRegistered;
     if (fonts.library == nullptr && FT_Init_FreeType(&fonts.library) != 0)
-        return false;
+        return kCTFontFileUnreadable;
     if (fonts.patterns == nullptr && (fonts.patterns = FcFontSetCreate()) == nullptr)
-        return false;
+        return kCTFontFileUnreadable;
+    const FT_Byte* data = reinterpret_cast<const FT_Byte*>(bytes.data());
+    // A negative index only reads how many faces the file lists (a collection's header count).
+    FT_Face probe = nullptr;
+    if (FT_New_Memory_Face(fonts.library, data, FT_Long(bytes.size()), -1, &probe) != 0)
+        return kCTFontFileUnreadable;
+    const FT_Long count = probe->num_faces;
+    FT_Done_Face(probe);
+    if (count <= 0)
+        return kCTFontFileUnreadable;
+    if ((acceptFaces && !acceptFaces(size_t(count))) || size_t(count) > kCTFontFileMaximumFaces)
+        return kCTFontFileRefused;
     // The bytes are the map's key: their place in memory stays put while the faces use them.
     auto entry = fonts.faces.emplace(std::move(bytes), std::vector<FT_Face>()).first;
-    const FT_Byte* data = reinterpret_cast<const FT_Byte*>(entry->first.data());
+    data = reinterpret_cast<const FT_Byte*>(entry->first.data());
     const FT_Long size = FT_Long(entry->first.size());
-    FT_Long count = 1;
     for (FT_Long index = 0; index < count; ++index)
     {
         FT_Face face = nullptr;
         if (FT_New_Memory_Face(fonts.library, data, size, index, &face) != 0)
             continue;
-        count = face->num_faces;
         FcPattern* pattern = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(path), unsigned(index), nullptr);
         if (pattern == nullptr || !FcPatternAddFTFace(pattern, FC_FT_FACE, face) || !FcFontSetAdd(fonts.patterns, pattern))
         {
@@ -147,9 +163,9 @@ bool RegisterFontFile(const char* path)
     if (entry->second.empty())
     {
         fonts.faces.erase(entry);
-        return false;
+        return kCTFontFileUnreadable;
     }
-    return true;
+    return kCTFontFileRegistered;
 }
 
 // The best face for pattern among the machine's fonts and the registered ones.
@@ -223,7 +239,24 @@ bool CTFontManagerRegisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTy
     uint8_t path[4096];
     if (fontURL == nullptr || !CFURLGetFileSystemRepresentation(fontURL, true, path, sizeof(path)) || !FcInit())
         return false;
-    return RegisterFontFile(reinterpret_cast<const char*>(path));
+    return CTFontManagerRegisterFontFile(reinterpret_cast<const char*>(path), nullptr, nullptr) ==
+           kCTFontFileRegistered;
+}
+
+CTFontFileRegistration CTFontManagerRegisterFontFile(const char* path, const std::function<bool(size_t)>& acceptBytes,
+                                                     const std::function<bool(size_t)>& acceptFaces)
+{
+    if (!FcInit())
+        return kCTFontFileUnreadable;
+    // Running out of memory while reading or making the faces is a file that could not be read.
+    try
+    {
+        return RegisterFontFile(path, acceptBytes, acceptFaces);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kCTFontFileUnreadable;
+    }
 }
 
 bool CTFontManagerUnregisterFontsForURL(CFURLRef fontURL, CTFontManagerScope, CFTypeRef* error)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 // Our stand-in for the platform's text layout, over FreeType and fontconfig through Cairo: fonts
 // by family name and size in points (one point is one pixel of a bitmap context), bold and
 // italic copies, the system user-interface font, one-line layout, its bounds and its drawing at
@@ -40,6 +43,27 @@ enum CTFontManagerScope
     kCTFontManagerScopeProcess = 1
 };
 bool CTFontManagerRegisterFontsForURL(CFURLRef fontURL, CTFontManagerScope scope, CFTypeRef* error);
+
+// The largest font file registered: several times the largest a skin ships (a full Latin,
+// Greek and Cyrillic face such as DejaVu Sans is 740 KB). A larger file, or one with data
+// appended, is refused from the size its descriptor gives, before it is read.
+const size_t kCTFontFileMaximumBytes = size_t(8) << 20;
+// The most faces one font file (a collection) may list; each face costs FreeType some hundred
+// kilobytes once made. Real collections hold a few.
+const size_t kCTFontFileMaximumFaces = 32;
+enum CTFontFileRegistration
+{
+    kCTFontFileRegistered,
+    kCTFontFileUnreadable,  // missing, not a regular file, or holding no face
+    kCTFontFileRefused      // refused by a weigher (bytes or faces)
+};
+// Registers the font file at path as CTFontManagerRegisterFontsForURL does, weighed before each
+// step of the work: acceptBytes gets the file's size before it is read, acceptFaces the count of
+// faces it lists before any is made (not called when the same content is registered already).
+// Either refuses the whole file by returning false. A file past kCTFontFileMaximumBytes or
+// listing more than kCTFontFileMaximumFaces is refused without asking.
+CTFontFileRegistration CTFontManagerRegisterFontFile(const char* path, const std::function<bool(size_t)>& acceptBytes,
+                                                     const std::function<bool(size_t)>& acceptFaces);
 bool CTFontManagerUnregisterFontsForURL(CFURLRef fontURL, CTFontManagerScope scope, CFTypeRef* error);
 CTFontRef CTFontRetain(CTFontRef font);
 void CTFontRelease(CTFontRef font);

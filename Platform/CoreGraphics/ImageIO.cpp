@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "Platform/CoreGraphics/Objects.h"
 #include "Platform/Files/RegularFile.h"
@@ -32,7 +35,7 @@ bool IsReadablePNG(FILE* file)
         return false;
     const uint64_t width = uint64_t(head[16]) << 24 | uint64_t(head[17]) << 16 | uint64_t(head[18]) << 8 | head[19];
     const uint64_t height = uint64_t(head[20]) << 24 | uint64_t(head[21]) << 16 | uint64_t(head[22]) << 8 | head[23];
-    return width > 0 && height > 0 && width * height * 4 <= kCGMaximumPixelBufferBytes;
+    return width > 0 && height > 0 && width * height * 4 <= kCGMaximumImageFileBytes;
 }
 
 cairo_status_t ReadFromFile(void* file, unsigned char* data, unsigned int length)
@@ -50,6 +53,21 @@ CGImageSourceRef CGImageSourceCreateWithPath(const char* path)
     FILE* file = Platform::OpenRegularFileStream(path);
     if (file == nullptr)
         return nullptr;
+    CGImageSource* source = new CGImageSource;
+    source->file = file;
+    return source;
+}
+
+CGImageSourceRef CGImageSourceCreateWithFileDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return nullptr;
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr)
+    {
+        close(descriptor);
+        return nullptr;
+    }
     CGImageSource* source = new CGImageSource;
     source->file = file;
     return source;
@@ -76,7 +94,12 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
     const unsigned char* from = cairo_image_surface_get_data(surface);
     const size_t bytesPerPixel = alpha ? 4 : 3;
     const size_t bytesPerRow = width * bytesPerPixel;
-    unsigned char* pixels = new unsigned char[bytesPerRow * height];
+    unsigned char* pixels = new (std::nothrow) unsigned char[bytesPerRow * height];
+    if (pixels == nullptr)
+    {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     for (size_t y = 0; y < height; ++y)
     {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(from + y * stride);

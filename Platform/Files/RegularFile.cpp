@@ -13,6 +13,7 @@ const char kFileMissing[] = "file does not exist";
 const char kFileNameTooLong[] = "the file name is longer than the system allows";
 const char kFileNotRegular[] = "not a regular file";
 const char kFileUnreadable[] = "the file cannot be read";
+const char kFileTooLarge[] = "the file is larger than it may be";
 
 namespace {
 
@@ -91,12 +92,24 @@ FILE* OpenRegularFileStream(const char* path, const char** reason)
 
 bool ReadRegularFile(const char* path, std::string& bytes, const char** reason)
 {
+    return ReadRegularFile(path, bytes, nullptr, reason);
+}
+
+bool ReadRegularFile(const char* path, std::string& bytes, const std::function<bool(size_t size)>& accept,
+                     const char** reason)
+{
     bytes.clear();
     const int descriptor = OpenRegularFile(path, reason);
     if (descriptor < 0)
         return false;
     struct stat info;
     bool read = fstat(descriptor, &info) == 0;
+    if (read && accept && !accept(size_t(info.st_size)))
+    {
+        close(descriptor);
+        SetReason(reason, kFileTooLarge);
+        return false;
+    }
     if (read)
     {
         bytes.resize(size_t(info.st_size));

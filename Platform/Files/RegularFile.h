@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Platform {
@@ -25,6 +26,7 @@ extern const char kFileMissing[];        // "file does not exist"
 extern const char kFileNameTooLong[];    // "the file name is longer than the system allows"
 extern const char kFileNotRegular[];     // "not a regular file"
 extern const char kFileUnreadable[];     // "the file cannot be read"
+extern const char kFileTooLarge[];       // "the file is larger than it may be"
 
 // Null when path may name a file; otherwise why not (kFileMissing for no name,
 // kFileNameTooLong). Reads no more of path than the limit needs.
@@ -40,5 +42,9 @@ FILE* OpenRegularFileStream(const char* path, const char** reason = nullptr);
 // The whole content of the regular file path names: at most the size the file had when it
 // was opened, so a file that grows meanwhile still ends.
 bool ReadRegularFile(const char* path, std::string& bytes, const char** reason = nullptr);
+// The same, weighed before anything is read: accept is given the size the file's descriptor
+// says, and refuses it (kFileTooLarge) by returning false. A huge or sparse file costs nothing.
+bool ReadRegularFile(const char* path, std::string& bytes, const std::function<bool(size_t size)>& accept,
+                     const char** reason = nullptr);
 
 }  // namespace Platform

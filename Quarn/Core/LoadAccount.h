@@ -43,9 +43,10 @@ public:
         2000,                 // elements: the factory skin has about 350
         size_t(1) << 20,      // text: the factory skin makes about 11 KB a pass
         size_t(256) << 10,    // formulas: 64 of the longest or 500 short ones
-        size_t(48) << 20,     // decoded image bytes
-        size_t(16) << 20,     // font bytes
-        64,                   // font faces
+        size_t(48) << 20,     // decoded image bytes: the factory skin's about 1.2 MB; three of the
+                              // largest images (16 MB each)
+        size_t(16) << 20,     // font bytes: the factory skin loads none; two of the largest files (8 MB)
+        64,                   // font faces: two of the largest collections (32 faces)
         size_t(8) << 20,      // 3D views' pixels
         size_t(1) << 20,      // 3D views' points
         size_t(16) << 20,     // samples drawn

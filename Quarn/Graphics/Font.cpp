@@ -106,6 +106,36 @@ bool LoadFontFile(const char* path)
     return loaded;
 }
 
+EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account)
+{
+    if (path == nullptr || *path == 0)
+        return eFontFileUnreadable;
+    EFontFileLoad refusal = eFontFileUnreadable;
+    const CTFontFileRegistration registered = CTFontManagerRegisterFontFile(
+        path,
+        [&](size_t bytes) {
+            if (bytes > kMaxFontFileBytes)
+                refusal = eFontFileTooLarge;
+            else if (account != nullptr && !account->Take(Core::CLoadAccount::eFontBytes, bytes))
+                refusal = eFontFileOverAccount;
+            else
+                return true;
+            return false;
+        },
+        [&](size_t faces) {
+            if (faces > kMaxFontFileFaces)
+                refusal = eFontFileTooManyFaces;
+            else if (account != nullptr && !account->Take(Core::CLoadAccount::eFontFaces, faces))
+                refusal = eFontFileOverAccount;
+            else
+                return true;
+            return false;
+        });
+    if (registered == kCTFontFileRegistered)
+        return eFontFileLoaded;
+    return registered == kCTFontFileRefused ? refusal : eFontFileUnreadable;
+}
+
 void UnloadFontFile(const char* path)
 {
     CFURLRef url = FontFileURL(path);

@@ -2,6 +2,7 @@
 
 #include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Core/Command.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Graphics/FontDescription.h"
 
 namespace Quarn {
@@ -53,6 +54,20 @@ private:
 CTFontRef GetSystemUIFont();
 // Registers the faces of a font file for the process; false when the file holds none.
 bool LoadFontFile(const char* path);
+// The largest font file and the most faces one file may list (see the platform's reasons).
+const size_t kMaxFontFileBytes = kCTFontFileMaximumBytes;
+const size_t kMaxFontFileFaces = kCTFontFileMaximumFaces;
+enum EFontFileLoad
+{
+    eFontFileLoaded,
+    eFontFileUnreadable,    // missing, not a regular file, or holding no face
+    eFontFileTooLarge,      // past kMaxFontFileBytes
+    eFontFileTooManyFaces,  // listing more than kMaxFontFileFaces
+    eFontFileOverAccount    // the account had not enough bytes or faces left (it is spent)
+};
+// As LoadFontFile, with the file's bytes taken from the account before they are read and its
+// faces before they are made (a content registered already makes none); no account: no charge.
+EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account);
 void UnloadFontFile(const char* path);
 
 }  // namespace Graphics

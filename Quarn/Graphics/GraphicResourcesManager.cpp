@@ -1,10 +1,11 @@
 #include "Quarn/Graphics/GraphicResourcesManager.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Graphics/ImageCatalog.h"
-#include "Quarn/Graphics/ImageFile.h"
 
 namespace Quarn {
 namespace Graphics {
@@ -21,6 +22,12 @@ void SetFlag(bool* flag, bool value)
 
 }  // namespace
 
+size_t CGraphicResourcesManager::CKeyHash::operator()(const CKey& key) const
+{
+    const CFileIdentityHash hash;
+    return (hash(key.first) * 31u ^ hash(key.second)) * 4u + size_t(key.kind);
+}
+
 CGraphicResourcesManager::~CGraphicResourcesManager() { ClearCache(true); }
 
 void CGraphicResourcesManager::SetMessageLog(Core::IMessageLog* messageLog)
@@ -29,107 +36,216 @@ void CGraphicResourcesManager::SetMessageLog(Core::IMessageLog* messageLog)
     log = messageLog;
 }
 
-ISharedImage* CGraphicResourcesManager::GetImage(const char* path, bool* hasAlpha)
+size_t CGraphicResourcesManager::GetDecodeCount() const
+{
+    Core::CAutoLock guard(lock);
+    return decodeCount;
+}
+
+void CGraphicResourcesManager::Refuse(CImageLoad* load, CImageLoad::ERefusal why, const char* path)
+{
+    if (load == nullptr || load->refusal != CImageLoad::eNotRefused)
+        return;
+    load->refusal = why;
+    load->refusedPath = path;
+}
+
+bool CGraphicResourcesManager::Charge(CCharged& charged, size_t bytes, const char* path, CImageLoad* load)
+{
+    if (load == nullptr || !load->account)
+        return true;
+    charged.erase(std::remove_if(charged.begin(), charged.end(),
+                                 [](const std::weak_ptr<Core::CLoadAccount>& account) { return account.expired(); }),
+                  charged.end());
+    for (const std::weak_ptr<Core::CLoadAccount>& account : charged)
+    {
+        if (account.lock() == load->account)
+            return true;
+    }
+    if (!load->account->Take(Core::CLoadAccount::eImageBytes, bytes))
+    {
+        Refuse(load, CImageLoad::eOverAccount, path);
+        return false;
+    }
+    charged.push_back(load->account);
+    return true;
+}
+
+CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(const char* path, CImageLoad* load,
+                                                                              CFileIdentity* identity)
+{
+    if (missing.count(path) != 0)
+        return nullptr;
+    CImageFile file(path);
+    if (!file.IsOpen())
+    {
+        // Failures are kept too, so that a missing file is not looked for again.
+        missing.insert(path);
+        if (log != nullptr)
+            log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
+        return nullptr;
+    }
+    *identity = file.GetIdentity();
+    const CKey key{file.GetIdentity(), CFileIdentity(), eFile};
+    auto found = images.find(key);
+    if (found != images.end())
+        return &found->second;
+    CImageEntry entry{nullptr, false, file.IsTooLarge(), file.GetDeclaredSize(), file.GetDecodedBytes(), CCharged()};
+    if (!entry.tooLarge && entry.bytes > 0)
+    {
+        // Weighed before the work: a file that then fails to decode (cut short, damaged) costs
+        // what a whole one would, and is not decoded again. One that does not fit is left for a
+        // load that has room.
+        if (!Charge(entry.charged, entry.bytes, path, load))
+            return nullptr;
+        ++decodeCount;
+        bool alpha = false;
+        if (CGImageRef native = file.Decode(&alpha))
+        {
+            entry.image = new (std::nothrow) CSharedImage(native);
+            if (entry.image == nullptr)
+                CGImageRelease(native);
+            entry.hasAlpha = entry.image != nullptr && alpha;
+        }
+    }
+    if (entry.image == nullptr && !entry.tooLarge && log != nullptr)
+        log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
+    return &images.emplace(key, entry).first->second;
+}
+
+ISharedImage* CGraphicResourcesManager::Hand(CImageEntry& entry, const char* path, bool* hasAlpha, CImageLoad* load)
+{
+    SetFlag(hasAlpha, false);
+    if (entry.tooLarge)
+    {
+        Refuse(load, CImageLoad::eTooLarge, path);
+        return nullptr;
+    }
+    if (entry.image == nullptr || !Charge(entry.charged, entry.bytes, path, load))
+        return nullptr;
+    SetFlag(hasAlpha, entry.hasAlpha);
+    return entry.image->CreateReference();
+}
+
+ISharedImage* CGraphicResourcesManager::GetImage(const char* path, bool* hasAlpha, CImageLoad* load)
 {
     Core::CAutoLock guard(lock);
     SetFlag(hasAlpha, false);
     if (IsEmptyPath(path))
         return nullptr;
-    auto found = images.find(path);
-    if (found != images.end())
+    try
     {
-        SetFlag(hasAlpha, found->second.hasAlpha);
-        return found->second.image != nullptr ? found->second.image->CreateReference() : nullptr;
+        CFileIdentity identity;
+        CImageEntry* entry = FindOrDecode(path, load, &identity);
+        return entry != nullptr ? Hand(*entry, path, hasAlpha, load) : nullptr;
     }
-    bool alpha = false;
-    CGImageRef native = LoadImageFile(path, &alpha);
-    ISharedImage* result = nullptr;
-    if (native != nullptr)
+    catch (const std::bad_alloc&)
     {
-        result = new CSharedImage(native);
+        SetFlag(hasAlpha, false);
+        return nullptr;
     }
-    else
-    {
-        alpha = false;
-        if (log != nullptr)
-            log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
-    }
-    // Failures are kept too, so that a missing file is not read again.
-    images[path] = CImageEntry{result != nullptr ? result->CreateReference() : nullptr, alpha};
-    SetFlag(hasAlpha, alpha);
-    return result;
 }
 
-ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* maskPath, bool* hasAlpha)
+ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* maskPath, bool* hasAlpha,
+                                                 CImageLoad* load)
 {
     Core::CAutoLock guard(lock);
     if (IsEmptyPath(maskPath))
-        return GetImage(path, hasAlpha);
+        return GetImage(path, hasAlpha, load);
+    SetFlag(hasAlpha, false);
     if (IsEmptyPath(path))
         return nullptr;
-    const std::string key = std::string(path) + "<+>" + maskPath;
-    auto found = images.find(key);
-    if (found != images.end())
+    std::unique_ptr<ISharedImage> result;
+    try
     {
-        SetFlag(hasAlpha, found->second.hasAlpha);
-        return found->second.image != nullptr ? found->second.image->CreateReference() : nullptr;
+        CFileIdentity identity, maskIdentity;
+        bool alpha = false;
+        CImageEntry* entry = FindOrDecode(path, load, &identity);
+        result.reset(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
+        if (!result)
+            return nullptr;
+        CImageEntry* maskEntry = FindOrDecode(maskPath, load, &maskIdentity);
+        std::unique_ptr<ISharedImage> mask(maskEntry != nullptr ? Hand(*maskEntry, maskPath, nullptr, load) : nullptr);
+        // Without its mask, the plain image.
+        if (!mask)
+        {
+            SetFlag(hasAlpha, alpha);
+            return result.release();
+        }
+        const CKey key{identity, maskIdentity, eMasked};
+        auto found = images.find(key);
+        if (found == images.end())
+        {
+            const Core::C2DSize size = result->GetSize();
+            CImageEntry combined{nullptr, true, false, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
+            if (!Charge(combined.charged, combined.bytes, path, load))
+                return nullptr;
+            combined.image = CombineImageAndMask(*result, *mask, 0);
+            found = images.emplace(key, combined).first;
+        }
+        return Hand(found->second, path, hasAlpha, load);
     }
-    bool alpha = false, maskMissing = false;
-    ISharedImage* result = GetImage(path, &alpha);
-    if (result != nullptr)
+    catch (const std::bad_alloc&)
     {
-        std::unique_ptr<ISharedImage> mask(GetImage(maskPath, nullptr));
-        if (mask)
-        {
-            ISharedImage* combined = CombineImageAndMask(*result, *mask, 0);
-            alpha = true;
-            delete result;
-            result = combined;
-        }
-        else
-        {
-            maskMissing = true;
-        }
+        SetFlag(hasAlpha, false);
+        return nullptr;
     }
-    // A missing mask is looked for again next time; the plain image is cached under its path.
-    if (!maskMissing)
-        images[key] = CImageEntry{result != nullptr ? result->CreateReference() : nullptr, alpha};
-    SetFlag(hasAlpha, alpha);
-    return result;
 }
 
-ISharedBitmap* CGraphicResourcesManager::GetBitmap(const char* path)
+ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKeyKind kind, CImageLoad* load)
 {
     Core::CAutoLock guard(lock);
     if (IsEmptyPath(path))
         return nullptr;
-    auto found = bitmaps.find(path);
-    if (found != bitmaps.end())
-        return found->second->CreateReference();
-    std::unique_ptr<ISharedImage> image(GetImage(path, nullptr));
-    if (!image)
+    try
+    {
+        CFileIdentity identity;
+        bool alpha = false;
+        CImageEntry* entry = FindOrDecode(path, load, &identity);
+        std::unique_ptr<ISharedImage> image(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
+        if (!image || (kind == eAlphaMask && !alpha))
+            return nullptr;
+        const CKey key{identity, CFileIdentity(), kind};
+        const Core::C2DSize size = image->GetSize();
+        auto found = bitmaps.find(key);
+        if (found == bitmaps.end())
+        {
+            // One byte a pixel, charged before it is drawn.
+            CBitmapEntry made{nullptr, size_t(size.width) * size_t(size.height), CCharged()};
+            if (!Charge(made.charged, made.bytes, path, load))
+                return nullptr;
+            if (kind == eAlphaMask)
+            {
+                made.bitmap = ExtractAlphaMask(*image);
+            }
+            else
+            {
+                CDIBBitmap* bitmap = new CDIBBitmap(size, 1);
+                DrawImageIntoBitmap(*image, *bitmap, 0, Core::C2DPoint(0, 0));
+                made.bitmap = bitmap;
+            }
+            if (made.bitmap == nullptr)
+                return nullptr;
+            found = bitmaps.emplace(key, made).first;
+        }
+        if (!Charge(found->second.charged, found->second.bytes, path, load))
+            return nullptr;
+        return found->second.bitmap->CreateReference();
+    }
+    catch (const std::bad_alloc&)
+    {
         return nullptr;
-    CDIBBitmap* bitmap = new CDIBBitmap(image->GetSize(), 1);
-    DrawImageIntoBitmap(*image, *bitmap, 0, Core::C2DPoint(0, 0));
-    bitmaps[path] = bitmap->CreateReference();
-    return bitmap;
+    }
 }
 
-ISharedBitmap* CGraphicResourcesManager::GetAlphaMask(const char* path)
+ISharedBitmap* CGraphicResourcesManager::GetBitmap(const char* path, CImageLoad* load)
 {
-    Core::CAutoLock guard(lock);
-    if (IsEmptyPath(path))
-        return nullptr;
-    const std::string key = std::string(path) + ":alpha";
-    auto found = bitmaps.find(key);
-    if (found != bitmaps.end())
-        return found->second->CreateReference();
-    bool alpha = false;
-    std::unique_ptr<ISharedImage> image(GetImage(path, &alpha));
-    ISharedBitmap* result = image && alpha ? ExtractAlphaMask(*image) : nullptr;
-    if (result != nullptr)
-        bitmaps[key] = result->CreateReference();
-    return result;
+    return GetDerivedBitmap(path, eGreyBitmap, load);
+}
+
+ISharedBitmap* CGraphicResourcesManager::GetAlphaMask(const char* path, CImageLoad* load)
+{
+    return GetDerivedBitmap(path, eAlphaMask, load);
 }
 
 void CGraphicResourcesManager::ClearCache(bool all)
@@ -137,9 +253,9 @@ void CGraphicResourcesManager::ClearCache(bool all)
     Core::CAutoLock guard(lock);
     for (auto it = bitmaps.begin(); it != bitmaps.end();)
     {
-        if (all || it->second->GetUseCount() == 1)
+        if (all || it->second.bitmap->GetUseCount() == 1)
         {
-            delete it->second;
+            delete it->second.bitmap;
             it = bitmaps.erase(it);
         }
         else
@@ -160,6 +276,8 @@ void CGraphicResourcesManager::ClearCache(bool all)
             ++it;
         }
     }
+    if (all)
+        missing.clear();
 }
 
 }  // namespace Graphics

@@ -3,10 +3,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/CoreGraphics/ImageIO.h"
 #include "Platform/Files/RegularFile.h"
@@ -17,10 +20,6 @@ namespace Quarn {
 namespace Graphics {
 
 namespace {
-
-// Largest side accepted from a file: a larger declared size is a decoding error rather than
-// an attempt to allocate it.
-const png_uint_32 kMaxPNGSide = 8192;
 
 struct CFileCloser
 {
@@ -43,11 +42,15 @@ bool ReadPNG(FILE* file, CPNGReadState& state, bool& alpha)
     if (setjmp(png_jmpbuf(state.png)) != 0)
         return false;
     png_init_io(state.png, file);
-    png_set_user_limits(state.png, kMaxPNGSide, kMaxPNGSide);
+    png_set_user_limits(state.png, png_uint_32(kMaxImageFileSide), png_uint_32(kMaxImageFileSide));
     png_read_info(state.png, state.info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    // The header read here is the one that counts: the size weighed before may only have been
+    // that of another file put behind the name since.
+    if (uint64_t(width) * height * 4 > kMaxImageFileBytes)
+        return false;
 
     const bool hasTransparency = png_get_valid(state.png, state.info, PNG_INFO_tRNS) != 0;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -69,6 +72,8 @@ bool ReadPNG(FILE* file, CPNGReadState& state, bool& alpha)
         png_set_swap_alpha(state.png);
     else
         png_set_filler(state.png, 0xFF, PNG_FILLER_BEFORE);
+    // Interlaced passes are gathered in the one buffer of the whole image, as plain rows are.
+    png_set_interlace_handling(state.png);
     png_read_update_info(state.png, state.info);
 
     state.context = CreateFlippedBitmapContext(Core::C2DSize(int(width), int(height)), 32);
@@ -104,18 +109,12 @@ void ReleaseContextAndPixels(CGContextRef context)
     CGContextRelease(context);
 }
 
-}  // namespace
-
-CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
+// The PNG file read from its start.
+CGContextRef DecodePNG(FILE* file, bool* hasAlpha)
 {
     if (hasAlpha != nullptr)
         *hasAlpha = false;
-    if (path == nullptr)
-        return nullptr;
-    // Only a regular file, opened without waiting: a skin may name a FIFO or a device.
-    std::unique_ptr<FILE, CFileCloser> file(Platform::OpenRegularFileStream(path));
-    if (!file)
-        return nullptr;
+    std::rewind(file);
     CPNGReadState state;
     // Created for the library the program is built with: libpng refuses other version texts.
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -128,7 +127,7 @@ CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
         return nullptr;
     }
     bool alpha = false;
-    const bool read = ReadPNG(file.get(), state, alpha);
+    const bool read = ReadPNG(file, state, alpha);
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     delete[] state.rows;
     if (!read)
@@ -141,22 +140,15 @@ CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
     return state.context;
 }
 
-CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha)
+// An image of the platform's reader redrawn, when it is of another layout, into the 32-bit
+// premultiplied one that the rest of the graphics draws and samples.
+CGImageRef ConvertReaderImage(CGImageRef image, bool* hasAlpha)
 {
-    if (hasAlpha != nullptr)
-        *hasAlpha = false;
-    CGImageSourceRef source = CGImageSourceCreateWithPath(path);
-    if (source == nullptr)
-        return nullptr;
-    CGImageRef image = CGImageSourceCreateImageAtIndex(source, 0);
-    CGImageSourceRelease(source);
     if (image == nullptr)
         return nullptr;
     const int bitsPerPixel = GetNativeImageBitsPerPixel(image);
     const bool premultipliedFirst =
         CGImageGetBitmapInfo(image) == (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    // Images of any other layout are redrawn into the 32-bit premultiplied one that the rest
-    // of the graphics draws and samples.
     if (bitsPerPixel == 24 || (bitsPerPixel == 32 && !premultipliedFirst))
     {
         const Core::C2DSize size = GetNativeImageSize(image);
@@ -175,18 +167,138 @@ CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha)
     return image;
 }
 
-CGImageRef LoadImageFile(const char* path, bool* hasAlpha)
+CGImageRef DecodeWithImageIO(CGImageSourceRef source, bool* hasAlpha)
 {
     if (hasAlpha != nullptr)
         *hasAlpha = false;
-    if (path == nullptr || path[0] == 0)
+    if (source == nullptr)
         return nullptr;
+    CGImageRef image = CGImageSourceCreateImageAtIndex(source, 0);
+    CGImageSourceRelease(source);
+    return ConvertReaderImage(image, hasAlpha);
+}
+
+bool HasPNGExtension(const char* path)
+{
     Core::CCharString extension;
     extension.Attach(Core::CFilePath(path).GetExtension());
     extension.MakeLower();
-    if (extension == ".png")
-        return CreateImageFromBitmapAndRelease(LoadPNGFile(path, hasAlpha));
-    return LoadImageWithImageIO(path, hasAlpha);
+    return extension == ".png";
+}
+
+uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+}  // namespace
+
+size_t CFileIdentityHash::operator()(const CFileIdentity& identity) const
+{
+    size_t hash = std::hash<uint64_t>()(identity.inode);
+    for (const uint64_t part : {identity.device, identity.size, uint64_t(identity.modifiedSeconds),
+                                uint64_t(identity.modifiedNanoseconds)})
+        hash = hash * 1000003u ^ std::hash<uint64_t>()(part);
+    return hash;
+}
+
+CImageFile::CImageFile(const char* path) : file(nullptr), tooLarge(false)
+{
+    if (path == nullptr || path[0] == 0)
+        return;
+    // Only a regular file, opened without waiting: a skin may name a FIFO or a device.
+    file = Platform::OpenRegularFileStream(path);
+    struct stat info;
+    if (file == nullptr || fstat(fileno(file), &info) != 0)
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        file = nullptr;
+        return;
+    }
+    this->path = path;
+    identity.device = uint64_t(info.st_dev);
+    identity.inode = uint64_t(info.st_ino);
+    identity.size = uint64_t(info.st_size);
+    identity.modifiedSeconds = int64_t(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = int64_t(info.st_mtim.tv_nsec);
+    // Both readers know PNG only: its signature and the IHDR chunk that must come first.
+    unsigned char head[24];
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::fread(head, 1, sizeof(head), file) != sizeof(head) || std::memcmp(head, signature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return;
+    const uint32_t width = BigEndian32(head + 16), height = BigEndian32(head + 20);
+    if (width == 0 || height == 0)
+        return;
+    tooLarge = width > uint32_t(kMaxImageFileSide) || height > uint32_t(kMaxImageFileSide) ||
+               uint64_t(width) * height * 4 > kMaxImageFileBytes;
+    if (!tooLarge)
+        declared = Core::C2DSize(int(width), int(height));
+}
+
+CImageFile::~CImageFile()
+{
+    if (file != nullptr)
+        std::fclose(file);
+}
+
+CGImageRef CImageFile::Decode(bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    if (file == nullptr || tooLarge || declared.width <= 0)
+        return nullptr;
+    // Running out of memory while decoding is a file that could not be decoded.
+    try
+    {
+        if (HasPNGExtension(path.c_str()))
+            return CreateImageFromBitmapAndRelease(DecodePNG(file, hasAlpha));
+        std::rewind(file);
+        return DecodeWithImageIO(CGImageSourceCreateWithFileDescriptor(dup(fileno(file))), hasAlpha);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (hasAlpha != nullptr)
+            *hasAlpha = false;
+        return nullptr;
+    }
+}
+
+CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    CImageFile image(path);
+    if (!image.IsOpen() || image.IsTooLarge() || image.GetDeclaredSize().width <= 0)
+        return nullptr;
+    try
+    {
+        return DecodePNG(image.file, hasAlpha);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (hasAlpha != nullptr)
+            *hasAlpha = false;
+        return nullptr;
+    }
+}
+
+CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha)
+{
+    if (hasAlpha != nullptr)
+        *hasAlpha = false;
+    CImageFile image(path);
+    if (!image.IsOpen() || image.IsTooLarge() || image.GetDeclaredSize().width <= 0)
+        return nullptr;
+    std::rewind(image.file);
+    return DecodeWithImageIO(CGImageSourceCreateWithFileDescriptor(dup(fileno(image.file))), hasAlpha);
+}
+
+CGImageRef LoadImageFile(const char* path, bool* hasAlpha)
+{
+    CImageFile image(path);
+    return image.Decode(hasAlpha);
 }
 
 }  // namespace Graphics

@@ -1,9 +1,80 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Quarn/Core/2DGeometry.h"
 
 namespace Quarn {
 namespace Graphics {
+
+// The most bytes one image file may decode to, whichever reader decodes it, 4 per pixel.
+const size_t kMaxImageFileBytes = kCGMaximumImageFileBytes;
+// The longest side of an image file: what a context or an image is made with at most, so that a
+// film strip as tall as that loads when its bytes fit.
+const int kMaxImageFileSide = 0x7FFF;
+
+// What a file is, whatever name reaches it: the same file under two names ("./a.png",
+// "d/../a.png", a symbolic link) has one identity; a file rewritten since has another.
+struct CFileIdentity
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const CFileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const CFileIdentity& other) const { return !(*this == other); }
+};
+
+struct CFileIdentityHash
+{
+    size_t operator()(const CFileIdentity& identity) const;
+};
+
+// An image file opened for decoding: opened once as a regular file, identified by the descriptor
+// it is read from, and weighed from its header before anything is decoded.
+class CImageFile
+{
+public:
+    explicit CImageFile(const char* path);
+    ~CImageFile();
+    CImageFile(const CImageFile&) = delete;
+    CImageFile& operator=(const CImageFile&) = delete;
+
+    // False when the file cannot be opened as a regular file.
+    bool IsOpen() const { return file != nullptr; }
+    const CFileIdentity& GetIdentity() const { return identity; }
+    // The size the header declares; empty when the file is no image a reader knows.
+    Core::C2DSize GetDeclaredSize() const { return declared; }
+    // What decoding it takes: 4 bytes a pixel of the declared size.
+    size_t GetDecodedBytes() const { return size_t(declared.width) * size_t(declared.height) * 4; }
+    // Declares a side past kMaxImageFileSide or more than kMaxImageFileBytes decoded.
+    bool IsTooLarge() const { return tooLarge; }
+    // A new native image in the 32-bit premultiplied layout (owned by the caller), or null for a
+    // file too large, damaged or cut short; never more than its declared size is allocated. PNG
+    // files (by their lower-cased extension) go through libpng, others through the platform's
+    // reader.
+    CGImageRef Decode(bool* hasAlpha);
+
+private:
+    friend CGContextRef LoadPNGFile(const char* path, bool* hasAlpha);
+    friend CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha);
+
+    FILE* file;
+    std::string path;
+    CFileIdentity identity;
+    Core::C2DSize declared;
+    bool tooLarge;
+};
 
 // A new native image in the 32-bit premultiplied layout (owned by the caller), or null. PNG
 // files (by their lower-cased extension) are decoded here, everything else by the platform's

@@ -116,7 +116,7 @@ bool CDynamicObjectsDictionary::Add(const char* id, Runtime::IDynamicObject* obj
     }
     entries.push_back(CEntry{key, std::move(holder)});
     Entries::iterator stored = std::prev(entries.end());
-    index.emplace(key, stored);
+    index.emplace(std::string_view(stored->id), stored);
     Entry entry{stored->id.c_str(), object};
     added.Notify(entry);
     return true;
@@ -135,8 +135,10 @@ std::unique_ptr<Core::TOwnership<Runtime::IDynamicObject>> CDynamicObjectsDictio
     if (found == index.end() || found->second->holder.get() != holder)
         return nullptr;
     std::unique_ptr<Core::TOwnership<Runtime::IDynamicObject>> taken = std::move(found->second->holder);
-    entries.erase(found->second);
+    // The key views the entry's id: out of the index before the entry goes.
+    const Entries::iterator stored = found->second;
     index.erase(found);
+    entries.erase(stored);
     return taken;
 }
 

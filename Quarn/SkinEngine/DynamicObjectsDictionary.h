@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Quarn/Core/EventProvider.h"
@@ -80,7 +81,9 @@ private:
     std::unique_ptr<Core::TOwnership<Runtime::IDynamicObject>> Remove(const char* id);
 
     Entries entries;
-    std::unordered_map<std::string, Entries::iterator> index;
+    // Keyed by views of the entries' own ids: looking an id up (removing an object) makes no
+    // string, so taking a collection item's objects out allocates nothing.
+    std::unordered_map<std::string_view, Entries::iterator> index;
     Core::IMessageLog* log;
     Core::TArgEventProvider<Entry&> added;
     Core::TArgEventProvider<Entry&> removed;

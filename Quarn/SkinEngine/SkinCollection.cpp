@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -27,19 +28,14 @@ void ReplayRecordedBody(CSkinParser& parser, IParsedTemplate& body, const Contai
 
 void RemoveModelObjects(CSkinModel& target, CSkinModel& source)
 {
-    ISkinDynamicObjectsDictionary& objects = source.GetObjects();
+    // Walked in place, with no list of ids made first: an item also goes when its build ran out
+    // of memory. Taking ids out of the target changes nothing of the source's.
     ISkinDynamicObjectsDictionary& targetObjects = target.GetObjects();
-    std::vector<std::string> ids;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(objects.NewIdIterator());
-    for (names->First(); !names->IsEnd(); names->Next())
-        ids.emplace_back(names->GetValue());
-    for (const std::string& id : ids)
-    {
+    source.ForEachObject([&target, &targetObjects](const char* id, Runtime::IDynamicObject* object) {
         // An id the target refused to take from the item is the target's own object.
-        Runtime::IDynamicObject* object = objects.Find(id.c_str());
-        if (object != nullptr && targetObjects.Find(id.c_str()) == object)
-            target.RemoveObject(id.c_str());
-    }
+        if (object != nullptr && targetObjects.Find(id) == object)
+            target.RemoveObject(id);
+    });
 }
 
 namespace {
@@ -268,6 +264,8 @@ CSkinModelCollectionItem::~CSkinModelCollectionItem()
     Disconnect();
     model.reset();
     receivingModel.ReleaseCollectionItem();
+    if (account != nullptr)
+        account->Give(cost);
 }
 
 void CSkinModelCollectionItem::Disconnect()
@@ -276,16 +274,65 @@ void CSkinModelCollectionItem::Disconnect()
     model->DisconnectAll();
 }
 
+void CSkinModelCollectionItem::SetCost(const Core::CLoadAccountPtr& itemAccount,
+                                       const Core::CLoadAccount::CAmounts& itemCost)
+{
+    account = itemAccount;
+    cost = itemCost;
+}
+
+class CSkinModelCollectionItemFactory::CBuilder
+{
+public:
+    CBuilder(CSkinModel& receivingModel, const Core::CLoadAccountPtr& account)
+        : parser(&log), factory(&log, &parser, nullptr, &receivingModel, nullptr)
+    {
+        parser.UseAccount(account);
+    }
+
+    // Replays body into model as a fresh parser and factory would. Throws std::bad_alloc when
+    // the replay ran out of memory, also where the parser caught it (an included file).
+    void Replay(CSkinModel& model, IParsedTemplate& body, const Serialization::CMemDataObject& parserState,
+                const Containers::IConstNamedAttributes& variables)
+    {
+        // Messages of model items are not reported: the load hears of a spent account or of
+        // memory running out through its own checks.
+        log.Clear();
+        parser.ForgetReplay();
+        parser.GetPublicState().DeSerialize(parserState);
+        factory.Clean();
+        factory.SetModel(&model);
+        factory.BeginModel(CNamedAttributes());
+        ReplayRecordedBody(parser, body, variables);
+        factory.EndModel();
+        factory.SetModel(nullptr);
+        for (int i = 0; i < log.GetEntriesCount(); ++i)
+        {
+            if (log.GetMessageType(i) == Core::IMessageLog::eError &&
+                std::strcmp(log.GetMessageText(i), "Out of memory") == 0)
+                throw std::bad_alloc();
+        }
+    }
+
+private:
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser;
+    CSkinModelFactory factory;
+};
+
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& receivingModel, IParsedTemplate* body,
                                                                  CSkinParser& parser)
-    : receivingModel(receivingModel), body(body), itemsPerItem(CollectionItemsPerItem(body)), admitted(true)
+    : receivingModel(receivingModel), body(body), account(parser.GetAccount()),
+      itemsPerItem(CollectionItemsPerItem(body)), admitted(true)
 {
     parser.GetPublicState().Serialize(parserState);
-    account = parser.GetAccount();
+    if (account == nullptr)
+        account = std::make_shared<Core::CLoadAccount>();
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
 {
+    builder.reset();
     // Newest first, as the items were built on one another's objects.
     while (!items.empty())
         items.pop_back();
@@ -301,8 +348,29 @@ void CSkinModelCollectionItemFactory::Grow(int delta)
 
 void CSkinModelCollectionItemFactory::Shrink(int delta)
 {
+    builder.reset();
     if (delta < 0)
         items.resize(size_t(std::max(0, int(items.size()) + delta)));
+}
+
+void CSkinModelCollectionItemFactory::BuildItem(CBuilder& itemBuilder, std::unique_ptr<CSkinModelCollectionItem>& item,
+                                                CNamedAttributes& variables)
+{
+    Core::CLoadAccount::CItemCost measure(account.get());
+    // The item itself takes an element: an empty body still makes a model.
+    if (!account->Take(Core::CLoadAccount::eElements, 1))
+    {
+        receivingModel.ReleaseCollectionItem();
+        return;
+    }
+    item.reset(new CSkinModelCollectionItem(receivingModel));
+    if (body != nullptr)
+        itemBuilder.Replay(item->GetModel(), *body, parserState, variables);
+    // An item cut short by the account is not kept: the slot stays empty, as past the item bound.
+    if (account->IsSpent())
+        item.reset();
+    else
+        item->SetCost(account, measure.End());
 }
 
 void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& variables)
@@ -310,21 +378,33 @@ void CSkinModelCollectionItemFactory::CreateItem(int index, CNamedAttributes& va
     if (index < 0 || index >= int(items.size()))
         return;
     // Past the bound the slot stays empty: the collection still counts it.
-    if (!admitted || !receivingModel.ReserveCollectionItem())
+    // Past the account too; the load that spent it is refused at its model's end (a growth after
+    // the load was refused for good: the account stays spent).
+    if (!admitted || account->IsSpent() || !receivingModel.ReserveCollectionItem())
         return;
-    std::unique_ptr<CSkinModelCollectionItem> item(new CSkinModelCollectionItem(receivingModel));
-    // Messages of model items are not reported: the log only lives for the build.
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser(&log);
-    parser.GetPublicState().DeSerialize(parserState);
-    parser.UseAccount(account);
-    if (body != nullptr)
+    // Taken out while it builds: the links of an item may grow this very collection again.
+    std::unique_ptr<CBuilder> itemBuilder = std::move(builder);
+    std::unique_ptr<CSkinModelCollectionItem> item;
+    try
     {
-        CSkinModelFactory factory(&log, &parser, &item->GetModel(), &receivingModel, nullptr);
-        factory.BeginModel(CNamedAttributes());
-        ReplayRecordedBody(parser, *body, variables);
-        factory.EndModel();
+        if (itemBuilder == nullptr)
+            itemBuilder.reset(new CBuilder(receivingModel, account));
+        BuildItem(*itemBuilder, item, variables);
     }
+    catch (const std::bad_alloc&)
+    {
+        // The half-built item goes (allocating nothing) and the slot stays empty; the load going
+        // on, if any, is refused at its model's end. An item not made yet was still reserved.
+        itemBuilder.reset();
+        if (item != nullptr)
+            item.reset();
+        else
+            receivingModel.ReleaseCollectionItem();
+        receivingModel.NoteCollectionItemOutOfMemory();
+        return;
+    }
+    if (builder == nullptr)
+        builder = std::move(itemBuilder);
     items[size_t(index)] = std::move(item);
 }
 

@@ -140,7 +140,8 @@ private:
 // An item of a model collection: a model of its own whose objects also join the collection's
 // model while the item exists.
 // It was counted in the receiving model (ReserveCollectionItem) before it was built, and is
-// released from the count when it goes.
+// released from the count when it goes, as what it took from its load's account is given back.
+// Going allocates nothing: an item is also destroyed when its build ran out of memory.
 class CSkinModelCollectionItem : public virtual ISkinCollectionItem
 {
 public:
@@ -153,13 +154,22 @@ public:
     // Takes the item's objects out of the receiving model and disconnects its own.
     void Disconnect() override;
     CSkinModel& GetModel() { return *model; }
+    // What building the item took from account, given back when the item goes.
+    void SetCost(const Core::CLoadAccountPtr& account, const Core::CLoadAccount::CAmounts& cost);
 
 private:
     CSkinModel& receivingModel;
     std::unique_ptr<CSkinModel> model;
+    Core::CLoadAccountPtr account;
+    Core::CLoadAccount::CAmounts cost;
 };
 
 // Builds model items by replaying the recorded body through a factory of their own.
+//
+// Every item takes from the account of the load that made the collection, items made later
+// included: one element for the item itself (an empty item still costs a model), then what its
+// body makes. Past the account, or when memory runs out while an item is built, the slot is left
+// empty and the receiving model's log hears of it once; a load that is still going is refused.
 class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactory
 {
 public:
@@ -176,15 +186,24 @@ public:
     void CreateItem(int index, Containers::CNamedAttributes& variables) override;
     void DestroyItem(int index) override;
     ISkinCollectionItem* GetItem(int index) override;
+    // Also lets go of the growth's builder.
     void Shrink(int delta) override;
 
 private:
+    class CBuilder;
+    // Builds the item or leaves it null; may throw std::bad_alloc.
+    void BuildItem(CBuilder& builder, std::unique_ptr<CSkinModelCollectionItem>& item,
+                   Containers::CNamedAttributes& variables);
+
     std::vector<std::unique_ptr<ISkinCollectionItem>> items;
     CSkinModel& receivingModel;
     std::unique_ptr<IParsedTemplate> body;
     Serialization::CMemDataObject parserState;
     // The account of the load that made the collection: items made later take from it too.
     Core::CLoadAccountPtr account;
+    // The parser and model factory that replay the body, made once per growth rather than once
+    // per item: registering every handler cost more than a small item's objects.
+    std::unique_ptr<CBuilder> builder;
     long long itemsPerItem;
     // False while the slots of a growth the model refused are left empty.
     bool admitted;

@@ -759,25 +759,20 @@ void CSkinModel::GuardConnection(ISkinDynamicObjectsDictionary& dictionary, cons
 
 void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
 {
-    std::vector<CLinkGuard> doomed;
-    for (auto guard = linkGuards.begin(); guard != linkGuards.end();)
+    // One guard at a time, taken out before it runs (it may guard or drop others), and no list
+    // of them made first: removing an item's objects allocates nothing.
+    for (;;)
     {
-        if (guard->source == entry.object)
-        {
-            doomed.push_back(*guard);
-            guard = linkGuards.erase(guard);
-        }
+        auto guard = std::find_if(linkGuards.begin(), linkGuards.end(),
+                                  [&entry](const CLinkGuard& g) { return g.source == entry.object; });
+        if (guard == linkGuards.end())
+            return;
+        const CLinkGuard doomed = *guard;
+        linkGuards.erase(guard);
+        if (doomed.fallback != nullptr)
+            doomed.fallback->Execute();
         else
-        {
-            ++guard;
-        }
-    }
-    for (const CLinkGuard& guard : doomed)
-    {
-        if (guard.fallback != nullptr)
-            guard.fallback->Execute();
-        else
-            guard.target->Disconnect();
+            doomed.target->Disconnect();
     }
 }
 
@@ -794,11 +789,14 @@ void CSkinModel::DisconnectAll()
     DropLinkGuards();
     SetEnabled(false);
     persistent.ForEach([this](const char*, Runtime::IDynamicObject* object) { Unsubscribe(*object); });
-    // Walked over copies: a disconnected object may hand the model new ones.
-    const std::vector<Core::IDisconnect*> disconnecting = disconnectables;
+    // Walked after being taken out (no copy to allocate): a disconnected object may hand the
+    // model new ones, which are dropped with the rest.
+    std::vector<Core::IDisconnect*> disconnecting;
+    disconnecting.swap(disconnectables);
     for (Core::IDisconnect* object : disconnecting)
         object->Disconnect();
-    const std::vector<DataModel::IDisconnectAndPause*> linksDisconnecting = links;
+    std::vector<DataModel::IDisconnectAndPause*> linksDisconnecting;
+    linksDisconnecting.swap(links);
     for (DataModel::IDisconnectAndPause* link : linksDisconnecting)
         link->Disconnect();
     links.clear();

@@ -291,6 +291,15 @@ public:
     bool AdmitsCollectionItems(int count, long long itemsPerItem);
     void ReleaseCollectionItem();
     int GetCollectionItemsCount() const { return collectionItems; }
+    // A collection item's build ran out of memory and its slot was left empty: the load going on,
+    // if any, is refused when its model ends (Take... answers once).
+    void NoteCollectionItemOutOfMemory() { collectionItemOutOfMemory = true; }
+    bool TakeCollectionItemOutOfMemory()
+    {
+        const bool noted = collectionItemOutOfMemory;
+        collectionItemOutOfMemory = false;
+        return noted;
+    }
     // kMaxCollectionItems unless set lower (a host with little memory, or a test).
     void SetMaxCollectionItems(int bound) { maxCollectionItems = bound; }
     int GetMaxCollectionItems() const { return maxCollectionItems; }
@@ -303,7 +312,16 @@ public:
     void GuardConnection(ISkinDynamicObjectsDictionary& dictionary, const Runtime::IDynamicObject* source,
                          Core::IDisconnect* target, Core::ICommand* fallback);
 
-    // Leaves every object alive but unconnected, and the model disabled.
+    // Calls visit(id, object) for every object by id, in the order they were added, allocating
+    // nothing; the model's ids must not change meanwhile.
+    template <class Visit>
+    void ForEachObject(Visit visit) const
+    {
+        objects.ForEach(visit);
+    }
+
+    // Leaves every object alive but unconnected, and the model disabled. Allocates nothing: a
+    // collection item that ran out of memory while it was built goes through here.
     void DisconnectAll();
     // Also forgets every id and destroys what the model owns, newest first; the model can then
     // be filled again.
@@ -397,6 +415,7 @@ private:
     int collectionItems;
     int maxCollectionItems;
     bool collectionItemsRefused;
+    bool collectionItemOutOfMemory = false;
 };
 
 }  // namespace SkinEngine

@@ -2,7 +2,10 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Quarn {
 namespace SkinEngine {
@@ -51,9 +54,30 @@ public:
 
 private:
     bool IsReferenced(const std::string& id, const char* suffix) const;
+    bool MatchesPattern(std::string_view id) const;
+
+    // Patterns by their head (the text before the first "*") and their tail (after the last):
+    // an id can only match a pattern whose head begins it and whose tail ends it. A collection's
+    // body records a pattern per id it names ("c[*].gain"), and every object its items make is
+    // looked up; trying the id's own heads and tails costs a few look-ups, however many patterns
+    // there are, where matching each pattern in turn cost every item a second.
+    struct CTails
+    {
+        // What lies between the first and the last "*" of the patterns with this head and tail;
+        // a pattern of one "*" matches whatever lies there.
+        struct CMiddles
+        {
+            bool any = false;
+            std::vector<std::string> middles;
+        };
+        std::unordered_map<std::string_view, CMiddles> byTail;
+        std::set<size_t> tailLengths;
+    };
 
     std::unordered_set<std::string> exactIds;
-    std::set<std::string> patterns;
+    std::set<std::string> patterns;  // the texts the index below views
+    std::unordered_map<std::string_view, CTails> byHead;
+    std::set<size_t> headLengths;
 };
 
 }  // namespace SkinEngine

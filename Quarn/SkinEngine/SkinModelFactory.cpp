@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Quarn/CoreUtilities/DestroyAdapter.h"
@@ -220,6 +221,15 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog* log, CSkinParser* parser, CSki
 CSkinModelFactory::~CSkinModelFactory()
 {
     Clean();
+}
+
+void CSkinModelFactory::SetModel(CSkinModel* newModel)
+{
+    // A collection begun for the last model is that model's, and goes with it.
+    pendingCollection = nullptr;
+    pendingForEach = nullptr;
+    model = newModel;
+    SetTargetModel(targetModel);
 }
 
 void CSkinModelFactory::SetTargetModel(CSkinModel* newTarget)
@@ -728,6 +738,13 @@ bool CSkinModelFactory::EndModel()
     for (auto& command : counts)
         command->Execute();
     counts.clear();
+    // The items just built took from the load's account, or ran out of memory: the load is
+    // refused as if an element had, with one message.
+    CSkinModel& receiving = targetModel != nullptr ? *targetModel : *model;
+    if (receiving.TakeCollectionItemOutOfMemory())
+        throw std::bad_alloc();
+    if (parser != nullptr && !parser->CheckAccount("COLLECTION"))
+        result = false;
 
     AddInformation("Linking objects...");
     Commands links;

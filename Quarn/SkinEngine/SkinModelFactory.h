@@ -79,6 +79,8 @@ public:
     CSkinModelFactory(const CSkinModelFactory&) = delete;
     CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
 
+    // The model the next pass or replay builds (a collection item's, one after another).
+    void SetModel(CSkinModel* model);
     // Null goes back to the own model for lookups and references.
     void SetTargetModel(CSkinModel* model);
     CSkinModel* GetTargetModel() const { return targetModel; }

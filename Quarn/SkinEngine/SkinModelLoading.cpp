@@ -1,6 +1,7 @@
 #include "Quarn/SkinEngine/SkinModelLoading.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Quarn/SkinEngine/SkinModel.h"
@@ -14,9 +15,20 @@ bool ParseSkinModel(const char* path, CSkinModel* model, Core::IMessageLog* log)
 {
     if (path == nullptr || model == nullptr || log == nullptr)
         return false;
-    CSkinParser parser(log);
-    CSkinModelFactory factory(log, &parser, model, nullptr, nullptr);
-    return factory.Parse(path, true);
+    // The file's own load: its parse opens an account of its own, which the collections it makes
+    // keep for the items they make later. Memory running out outside the parse's own catch
+    // refuses the file the same way.
+    try
+    {
+        CSkinParser parser(log);
+        CSkinModelFactory factory(log, &parser, model, nullptr, nullptr);
+        return factory.Parse(path, true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        log->AddMessage(Core::IMessageLog::eError, "Out of memory", 0);
+        return false;
+    }
 }
 
 bool AddExposedObjects(ISkinModel* model, ISkinModel* other, ISkinModelExposure* references)

@@ -774,6 +774,15 @@ void CSkinParser::ReportOverBudget(const char* what)
     AddMessage(IMessageLog::eError, message);
 }
 
+bool CSkinParser::CheckAccount(const char* what)
+{
+    if (!OverBudget())
+        return true;
+    ReportOverBudget(what);
+    success = false;
+    return false;
+}
+
 bool CSkinParser::TakeFormula(const char* formula)
 {
     // A formula past the longest allowed is refused by the compiler before any work: it weighs

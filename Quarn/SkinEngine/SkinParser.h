@@ -129,6 +129,28 @@ public:
     // Takes a formula's weight from the parse's formula budget before it is compiled; false, the
     // parse refused and the reason reported once, when it does not fit.
     bool TakeFormula(const char* formula);
+    // A builder refuses the skin for what it loads (an image or a font past its own bound, or
+    // past what the account has left): the parse fails, and only the first reason of a parse is
+    // reported; a null message reports the kind of the spent account, as any element past it.
+    void RefuseLoad(const char* what, const char* message)
+    {
+        success = false;
+        if (message == nullptr)
+        {
+            ReportOverBudget(what);
+        }
+        else if (!budgetReported)
+        {
+            budgetReported = true;
+            AddMessage(Core::IMessageLog::eError, message);
+        }
+    }
+    // False, the parse refused and the reason reported once, when the account is spent: for work
+    // done at an element's end that takes from it (a collection's items).
+    bool CheckAccount(const char* what);
+    // Forgets what a replay outside a parse defined (variables, templates, definitions), handlers
+    // and account kept: the next collection item replays its body as the first did.
+    void ForgetReplay() { EndParse(); }
 
     bool Parse(const char* path);
     const char* GetCurrentFile() const { return currentFile.GetCString(); }

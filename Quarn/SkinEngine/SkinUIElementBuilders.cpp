@@ -676,18 +676,35 @@ CSkinUIElementsHandler::CImageResult CSkinUIElementsHandler::LoadImage(const Att
     if (!path)
         return result;
     Graphics::CGraphicResourcesManager& cache = resourcesManager->GetGraphicResourcesManager();
-    result.image.reset(cache.GetImage(path.get(), maskPath ? maskPath.get() : "", &result.hasAlpha));
-    if (!result.image)
-        return result;
-    CNameParts mouseSuffixes;
-    mouseSuffixes.SetSize(2);
-    mouseSuffixes[0] = "_mouse";
-    mouseSuffixes[1] = "_mask";
-    std::unique_ptr<char[]> mousePath(parser->FindStateFile(attributes, parts, mouseSuffixes));
-    if (result.hasAlpha && !mousePath)
-        result.mouseMask.reset(cache.GetAlphaMask(path.get()));
-    else if (mousePath)
-        result.mouseMask.reset(cache.GetBitmap(mousePath.get()));
+    // Every image of the load, masks included, is charged to its account once.
+    Graphics::CImageLoad load(parser->GetAccount());
+    result.image.reset(cache.GetImage(path.get(), maskPath ? maskPath.get() : "", &result.hasAlpha, &load));
+    if (result.image)
+    {
+        CNameParts mouseSuffixes;
+        mouseSuffixes.SetSize(2);
+        mouseSuffixes[0] = "_mouse";
+        mouseSuffixes[1] = "_mask";
+        std::unique_ptr<char[]> mousePath(parser->FindStateFile(attributes, parts, mouseSuffixes));
+        if (result.hasAlpha && !mousePath)
+            result.mouseMask.reset(cache.GetAlphaMask(path.get(), &load));
+        else if (mousePath)
+            result.mouseMask.reset(cache.GetBitmap(mousePath.get(), &load));
+    }
+    if (load.refusal == Graphics::CImageLoad::eTooLarge)
+    {
+        const std::string message = "Image " + load.refusedPath + " is larger than an image may be: at most " +
+                                    std::to_string(Graphics::kMaxImageFileBytes >> 20) +
+                                    " MB decoded (4 bytes a pixel) and " +
+                                    std::to_string(Graphics::kMaxImageFileSide) + " pixels a side";
+        parser->RefuseLoad(load.refusedPath.c_str(), message.c_str());
+    }
+    else if (load.refusal == Graphics::CImageLoad::eOverAccount)
+    {
+        parser->RefuseLoad(load.refusedPath.c_str(), nullptr);
+    }
+    if (load.refusal != Graphics::CImageLoad::eNotRefused)
+        result = CImageResult();
     return result;
 }
 
@@ -929,10 +946,27 @@ bool CSkinUIElementsHandler::LoadFont(const Attributes& attributes)
         return true;
     const std::string file = path.get();
     Graphics::UnloadFontFile(file.c_str());
-    if (Graphics::LoadFontFile(file.c_str()))
+    // The file's bytes and faces are taken from the load's account before they are read or made.
+    switch (Graphics::LoadFontFile(file.c_str(), parser->GetAccount().get()))
     {
+    case Graphics::eFontFileLoaded:
         skinUI->AddFontFile(file.c_str());
         return true;
+    case Graphics::eFontFileTooLarge:
+        parser->RefuseLoad(file.c_str(), ("Font " + file + " is larger than a font file may be (" +
+                                          std::to_string(Graphics::kMaxFontFileBytes >> 20) + " MB)")
+                                             .c_str());
+        return false;
+    case Graphics::eFontFileTooManyFaces:
+        parser->RefuseLoad(file.c_str(), ("Font " + file + " lists more faces than a font file may (" +
+                                          std::to_string(Graphics::kMaxFontFileFaces) + ")")
+                                             .c_str());
+        return false;
+    case Graphics::eFontFileOverAccount:
+        parser->RefuseLoad(file.c_str(), nullptr);
+        return false;
+    case Graphics::eFontFileUnreadable:
+        break;
     }
     // The skin still shows with the platform's fonts: a font that cannot be loaded must not
     // keep the whole skin from loading.

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/PluginSkinModel.h"
@@ -44,6 +46,30 @@ CSharedModelCache& SharedModels()
 bool IsExistingFile(const Core::CCharString& path)
 {
     return path.GetLength() > 0 && Core::CFilePath::FileExists(path.GetCString());
+}
+
+// The errors of a refused model file, for the editor: the file's name, then one error a line, the
+// first few only (a damaged file may have thousands), and the last one, which says why the load
+// ended.
+std::string RefusalReport(const char* path, const CoreUtilities::CMemMessageLog& log)
+{
+    const int kShown = 8;
+    std::string report = std::string("The model file ") + (path != nullptr ? path : "") +
+                         " was refused; the plug-in runs without it:";
+    std::vector<int> errors;
+    for (int i = 0; i < log.GetEntriesCount(); ++i)
+    {
+        if (log.GetMessageType(i) == Core::IMessageLog::eError)
+            errors.push_back(i);
+    }
+    for (size_t e = 0; e < errors.size(); ++e)
+    {
+        if (int(e) < kShown - 1 || e + 1 == errors.size())
+            report += std::string("\n") + log.GetMessageText(errors[e]);
+        else if (int(e) == kShown - 1)
+            report += "\n(" + std::to_string(errors.size() - size_t(kShown)) + " more errors)";
+    }
+    return report;
 }
 
 }  // namespace
@@ -146,17 +172,29 @@ void CAudioPluginModel::DoLoadSharedModel()
         }
     }
     System::CMessageLoopThread* loop = worker.GetInstance();
-    std::unique_ptr<CSharedModelEntry> entry(new CSharedModelEntry());
-    entry->model.reset(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
-    entry->useCount = 1;
+    sharedModelReport.clear();
+    std::unique_ptr<CSharedModelEntry> entry;
     CoreUtilities::CMemMessageLog log;
-    entry->model->SetLog(&log);
-    SkinEngine::ParseSkinModel(key.c_str(), entry->model.get(), &log);
+    try
+    {
+        entry.reset(new CSharedModelEntry());
+        entry->model.reset(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
+        entry->useCount = 1;
+        entry->model->SetLog(&log);
+        SkinEngine::ParseSkinModel(key.c_str(), entry->model.get(), &log);
+    }
+    catch (const std::bad_alloc&)
+    {
+        log.AddMessage(Core::IMessageLog::eError, "Out of memory", 0);
+    }
     loop->GetTimerProvider()->ResetCounters();
-    entry->model->SetLog(nullptr);
-    // Nothing is reported to the user: a damaged file simply gives no shared model.
+    if (entry != nullptr && entry->model != nullptr)
+        entry->model->SetLog(nullptr);
+    // A refused file gives no shared model; the editor says why.
     if (log.GetMessagesCount(Core::IMessageLog::eError) > 0)
     {
+        entry.reset();
+        sharedModelReport = RefusalReport(key.c_str(), log);
         sharedModelPath = "";
         return;
     }
@@ -206,17 +244,28 @@ void CAudioPluginModel::DoLoadModel()
 {
     System::CMessageLoopThread* loop = worker.GetInstance();
     GetModelPath(modelPath);
-    std::unique_ptr<SkinEngine::CSkinModel> loaded(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
+    modelReport.clear();
+    std::unique_ptr<SkinEngine::CSkinModel> loaded;
     CoreUtilities::CMemMessageLog log;
-    loaded->SetLog(&log);
-    LoadPluginSkinModel(modelPath.GetCString(), loaded.get(), &connections, &log, &forwardModelChanged,
-                        &forwardModelChanged2, sharedModel);
+    try
+    {
+        loaded.reset(new SkinEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr));
+        loaded->SetLog(&log);
+        LoadPluginSkinModel(modelPath.GetCString(), loaded.get(), &connections, &log, &forwardModelChanged,
+                            &forwardModelChanged2, sharedModel);
+    }
+    catch (const std::bad_alloc&)
+    {
+        log.AddMessage(Core::IMessageLog::eError, "Out of memory", 0);
+    }
     loop->GetTimerProvider()->ResetCounters();
-    loaded->SetLog(nullptr);
+    if (loaded != nullptr)
+        loaded->SetLog(nullptr);
     if (log.GetMessagesCount(Core::IMessageLog::eError) > 0)
     {
         // Its objects leave the plug-in's events before it goes.
         loaded.reset();
+        modelReport = RefusalReport(modelPath.GetCString(), log);
         modelPath = "";
         return;
     }
@@ -254,6 +303,15 @@ bool CAudioPluginModel::DeSerialize(const Serialization::IReadDataStream& stream
     if (model)
         OnWorker([this, &stream] { stream.ReadObject(GetStateKey(), *model); });
     return true;
+}
+
+const char* CAudioPluginModel::GetLoadReport() const
+{
+    loadReport = sharedModelReport;
+    if (!loadReport.empty() && !modelReport.empty())
+        loadReport += "\n";
+    loadReport += modelReport;
+    return loadReport.c_str();
 }
 
 const SkinEngine::ISkinModel* CAudioPluginModel::GetModel() const

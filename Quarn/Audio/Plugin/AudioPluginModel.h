@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Quarn/Audio/Plugin/GUIConnections.h"
 #include "Quarn/Core/CharString.h"
@@ -33,6 +34,9 @@ public:
     // and when an exposed plug-in parameter is edited through it; on the thread of the change.
     virtual Core::IEventProvider& GetModelChangedEvent() = 0;
     virtual Core::IEventProvider& GetModelChangedEvent2() = 0;
+    // Why the model files were refused at their last load (the errors of each, one per line);
+    // "" when none was. The editor shows it, as the plug-in goes on without the refused model.
+    virtual const char* GetLoadReport() const { return ""; }
     virtual ~IAudioPluginModel() {}
 };
 
@@ -40,7 +44,8 @@ public:
 // loop (created by the first holder that needs it, deleted with the last), whose timers drive
 // their timed objects: every loading, unloading and state transfer runs there, and the calls
 // here return when it is done. A model file that is missing, or that leaves an error in the
-// log while it loads, gives no model and changes nothing else.
+// log while it loads (running out of memory included), gives no model and changes nothing else;
+// the errors of a refused file are kept for the editor to show.
 class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Serialization::ISerializable
 {
 public:
@@ -69,6 +74,7 @@ public:
     SkinEngine::ISkinModel* GetSharedModel() override;
     Core::IEventProvider& GetModelChangedEvent() override { return modelChanged; }
     Core::IEventProvider& GetModelChangedEvent2() override { return modelChanged2; }
+    const char* GetLoadReport() const override;
 
     // The worker loop the models run on, or null before the first use.
     System::CMessageLoopThread* GetWorker() const;
@@ -97,6 +103,11 @@ private:
     mutable CWorkerHolder worker;
     Core::CCharString modelPath;
     Core::CCharString sharedModelPath;
+    // The errors of the refused shared and private model files (GetLoadReport), written on the
+    // worker loop while the caller waits.
+    std::string sharedModelReport;
+    std::string modelReport;
+    mutable std::string loadReport;
     System::CMTEventProvider modelChanged;
     Core::TCommand<CAudioPluginModel> forwardModelChanged;
     System::CMTEventProvider modelChanged2;

@@ -220,6 +220,7 @@ bool CAudioPluginSkinGUI::Attach(void* parentView)
         return false;
     skinWindow.GetSizeChangedEvent().AddListener(&skinSizeListener);
     LoadSkinWithFallbacks();
+    ShowModelReport();
     container.SetSize(skinWindow.GetSize());
     container.BringToFront();
     if (connections.history != nullptr)
@@ -396,6 +397,16 @@ bool CAudioPluginSkinGUI::LoadSkin()
 void CAudioPluginSkinGUI::ShowMessage(const char* text, const char* title, int style)
 {
     GUI::OSXGUIUtils::ShowMessageBox(container.GetNativeHandle(), text, title, style);
+}
+
+void CAudioPluginSkinGUI::ShowModelReport()
+{
+    // The plug-in processes audio without a refused model file; the user hears why here.
+    const char* report = connections.model != nullptr ? connections.model->GetLoadReport() : nullptr;
+    if (report == nullptr || report[0] == '\0' || shownModelReport == report)
+        return;
+    shownModelReport = report;
+    ShowMessage(report, "Error", GUI::OSXGUIUtils::eMessageCritical);
 }
 
 bool CAudioPluginSkinGUI::LoadSkinWithFallbacks()

@@ -115,6 +115,8 @@ private:
     void OnPresetMIDIOutputEdited();
     void StoreUndoStep();
     void ShowMessage(const char* text, const char* title, int style);
+    // Says why the plug-in's model files were refused, once for each report.
+    void ShowModelReport();
     std::string GlobalSkinFile() const;
     std::string FactoryDefaultSkinFile() const;
     // The skin file may come from a host project or a preset made elsewhere.
@@ -123,6 +125,7 @@ private:
     bool useGlobalSkin;
     Core::CCharString skinPath;
     Core::CCharString dataFolder;
+    std::string shownModelReport;
     Core::TCommand<CAudioPluginSkinGUI> skinSizeListener;
     Core::CEventProvider sizeChangedEvent;
     Core::CEventProvider refreshEvent;

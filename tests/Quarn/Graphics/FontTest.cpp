@@ -207,3 +207,66 @@ TEST(SharedFont, DefaultFontIsTheInterfaceFace)
     std::unique_ptr<IFont> clone(font->Clone());
     EXPECT_EQ(font->GetNativeFont(), clone->GetNativeFont());
 }
+
+// A font file is weighed before each step: its size (from its descriptor) before it is read,
+// the faces it lists before any is made, each against the file's own bound and the load's
+// account. A 2 GB sparse file, a font with 300 MB after it and a collection listing one face
+// 20,000 times are refused without being read or made.
+TEST(Font, FilesAreWeighedBeforeTheyAreReadAndTheirFacesBeforeTheyAreMade)
+{
+    std::ifstream original("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!original)
+        GTEST_SKIP() << "no font file on this machine";
+    const std::string font((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    const GraphicsTest::CTempFolder folder;
+    auto write = [&folder](const char* name, const std::string& bytes, off_t size = 0) {
+        const std::string path = folder.Path(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        if (size > 0)
+        {
+            EXPECT_EQ(0, truncate(path.c_str(), size));
+        }
+        return path;
+    };
+    using Quarn::Core::CLoadAccount;
+    const struct
+    {
+        std::string path;
+        EFontFileLoad expected;
+        size_t bytes, faces;  // taken from the account
+    } cases[] = {
+        {write("sparse.ttf", "", off_t(2) << 30), eFontFileTooLarge, 0, 0},
+        {write("appended.ttf", font, off_t(300) << 20), eFontFileTooLarge, 0, 0},
+        {write("many.ttc", GraphicsTest::FontCollection(font, 20000)), eFontFileTooManyFaces,
+         12 + 4 * 20000 + font.size(), 0},
+        {write("most.ttc", GraphicsTest::FontCollection(font, int(kMaxFontFileFaces))), eFontFileLoaded,
+         12 + 4 * kMaxFontFileFaces + font.size(), kMaxFontFileFaces},
+    };
+    for (const auto& c : cases)
+    {
+        CLoadAccount account;
+        EXPECT_EQ(c.expected, LoadFontFile(c.path.c_str(), &account)) << c.path;
+        EXPECT_EQ(c.bytes, account.GetUsed(CLoadAccount::eFontBytes)) << c.path;
+        EXPECT_EQ(c.faces, account.GetUsed(CLoadAccount::eFontFaces)) << c.path;
+    }
+
+    // The account's faces: two collections of the most faces a file may list fill the default
+    // account, a third is refused (each of other content, so that each makes its faces).
+    CLoadAccount account;
+    ASSERT_EQ(64u, account.GetLimit(CLoadAccount::eFontFaces));
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "faces" + std::to_string(i) + ".ttc";
+        const std::string path =
+            write(name.c_str(), GraphicsTest::FontCollection(font, int(kMaxFontFileFaces)) + std::string(size_t(i + 1), 'x'));
+        EXPECT_EQ(i < 2 ? eFontFileLoaded : eFontFileOverAccount, LoadFontFile(path.c_str(), &account)) << i;
+    }
+    EXPECT_EQ(CLoadAccount::eFontFaces, account.GetSpentKind());
+    // The account's bytes: files just inside the file bound, until the account has no room.
+    CLoadAccount bytes;
+    const off_t large = off_t(kMaxFontFileBytes);
+    EXPECT_EQ(eFontFileLoaded, LoadFontFile(write("large1.ttf", font + "1", large).c_str(), &bytes));
+    EXPECT_EQ(eFontFileLoaded, LoadFontFile(write("large2.ttf", font + "2", large).c_str(), &bytes));
+    EXPECT_EQ(eFontFileOverAccount, LoadFontFile(write("large3.ttf", font + "3", large).c_str(), &bytes));
+    EXPECT_EQ(CLoadAccount::eFontBytes, bytes.GetSpentKind());
+}

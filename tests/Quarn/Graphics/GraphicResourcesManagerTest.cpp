@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -14,6 +15,7 @@ using GraphicsTest::EPNGKind;
 using GraphicsTest::RGBA;
 using Quarn::Core::C2DPoint;
 using Quarn::Core::C2DSize;
+using Quarn::Core::CLoadAccount;
 
 namespace {
 
@@ -126,12 +128,14 @@ TEST(GraphicResourcesManager, PartialClearDropsOnlyWhatNobodyHolds)
     std::unique_ptr<ISharedImage> held(manager.GetImage(files.soft.c_str(), nullptr));
     std::unique_ptr<ISharedBitmap> grey(manager.GetBitmap(files.mask.c_str()));
     EXPECT_EQ(0xFFC86432u, firstPixel(files.opaque));
-    // New content on disk shows only for entries the partial clear dropped.
-    GraphicsTest::WritePNG(files.opaque, 2, 1, {RGBA(1, 2, 3, 255), RGBA(0, 0, 0, 255)}, EPNGKind::RGB);
-    GraphicsTest::WritePNG(files.soft, 2, 1, {RGBA(1, 2, 3, 255), RGBA(0, 0, 0, 255)}, EPNGKind::RGB);
+    EXPECT_EQ(3u, manager.GetDecodeCount());
+    // Only what nobody holds is dropped and decoded again; a file rewritten is another file.
     manager.ClearCache(false);
-    EXPECT_EQ(0xFF010203u, firstPixel(files.opaque));
+    EXPECT_EQ(0xFFC86432u, firstPixel(files.opaque));
     EXPECT_EQ(0xFFFFFFFFu, firstPixel(files.soft));
+    EXPECT_EQ(4u, manager.GetDecodeCount());
+    GraphicsTest::WritePNG(files.soft, 2, 1, {RGBA(1, 2, 3, 255), RGBA(0, 0, 0, 255)}, EPNGKind::RGB);
+    EXPECT_EQ(0xFF010203u, firstPixel(files.soft));
     std::unique_ptr<ISharedBitmap> greyAgain(manager.GetBitmap(files.mask.c_str()));
     EXPECT_EQ(grey->GetData(), greyAgain->GetData());
     // References outlive the manager.
@@ -180,4 +184,92 @@ TEST(GraphicResourcesManagerThreads, TrimmingOnAnotherThreadWhileImagesAreTakenA
     std::unique_ptr<ISharedImage> fresh(manager.GetImage(files.opaque.c_str(), nullptr));
     ASSERT_NE(nullptr, fresh);
     EXPECT_EQ(2, fresh->GetUseCount());
+}
+
+// A file is known by what it is, not by its name: every name of one file (relative parts, a
+// folder and back, a symbolic link, a hard link) gives the one image decoded once, charged to a
+// load's account once; another load is charged again without a decode, and the file rewritten
+// is a new image.
+TEST(GraphicResourcesManager, OneFileUnderEveryNameIsDecodedOnceAndChargedOncePerLoad)
+{
+    CSkinFiles files;
+    const std::string folder = files.opaque.substr(0, files.opaque.rfind('/'));
+    std::filesystem::create_directory(folder + "/d");
+    std::filesystem::create_symlink(files.opaque, folder + "/link.png");
+    std::filesystem::create_hard_link(files.opaque, folder + "/hard.png");
+    const std::string names[] = {files.opaque, folder + "/./opaque.png", folder + "/d/../opaque.png",
+                                 folder + "/link.png", folder + "/hard.png"};
+    CGraphicResourcesManager manager;
+    CImageLoad load(std::make_shared<CLoadAccount>());
+    const size_t bytes = 2 * 1 * 4;
+    CGImageRef native = nullptr;
+    for (const std::string& name : names)
+    {
+        std::unique_ptr<ISharedImage> image(manager.GetImage(name.c_str(), nullptr, &load));
+        ASSERT_NE(nullptr, image) << name;
+        if (native == nullptr)
+            native = image->GetNativeImage();
+        EXPECT_EQ(native, image->GetNativeImage()) << name;
+        std::unique_ptr<ISharedBitmap> grey(manager.GetBitmap(name.c_str(), &load));
+        EXPECT_NE(nullptr, grey) << name;
+    }
+    EXPECT_EQ(1u, manager.GetDecodeCount());
+    // The image once and its grey bitmap (a byte a pixel) once.
+    EXPECT_EQ(bytes + 2, load.account->GetUsed(CLoadAccount::eImageBytes));
+
+    CImageLoad another(std::make_shared<CLoadAccount>());
+    std::unique_ptr<ISharedImage> again(manager.GetImage(names[3].c_str(), nullptr, &another));
+    EXPECT_EQ(native, again->GetNativeImage());
+    EXPECT_EQ(bytes, another.account->GetUsed(CLoadAccount::eImageBytes));
+    EXPECT_EQ(1u, manager.GetDecodeCount());
+
+    GraphicsTest::WritePNG(files.opaque, 3, 1, {RGBA(1, 2, 3, 255), RGBA(0, 0, 0, 255), RGBA(9, 9, 9, 255)},
+                           EPNGKind::RGB);
+    std::unique_ptr<ISharedImage> rewritten(manager.GetImage(names[2].c_str(), nullptr, &load));
+    ASSERT_NE(nullptr, rewritten);
+    EXPECT_EQ(C2DSize(3, 1), rewritten->GetSize());
+    EXPECT_EQ(2u, manager.GetDecodeCount());
+}
+
+// Nothing is decoded for a file declaring more than an image may be, nor for one the account has
+// no room for; a file that fails to decode (cut short) costs what a whole one would, once.
+TEST(GraphicResourcesManager, ImagesPastTheirBoundOrTheAccountAreRefusedBeforeTheyAreDecoded)
+{
+    CSkinFiles files;
+    const std::string huge = files.folder.Path("huge.png"), cut = files.folder.Path("cut.png");
+    ASSERT_TRUE(GraphicsTest::WriteLargePNG(huge, 8192, 8192));
+    ASSERT_TRUE(GraphicsTest::WriteLargePNG(cut, 64, 64));
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 20);
+    CGraphicResourcesManager manager;
+
+    CImageLoad load(std::make_shared<CLoadAccount>());
+    EXPECT_EQ(nullptr, manager.GetImage(huge.c_str(), nullptr, &load));
+    EXPECT_EQ(CImageLoad::eTooLarge, load.refusal);
+    EXPECT_EQ(huge, load.refusedPath);
+    EXPECT_EQ(0u, load.account->GetUsed(CLoadAccount::eImageBytes));
+    // As a mask too.
+    CImageLoad masked(std::make_shared<CLoadAccount>());
+    std::unique_ptr<ISharedImage> plain(manager.GetImage(files.opaque.c_str(), huge.c_str(), nullptr, &masked));
+    EXPECT_EQ(CImageLoad::eTooLarge, masked.refusal);
+    EXPECT_EQ(1u, manager.GetDecodeCount());
+
+    CImageLoad cutLoad(std::make_shared<CLoadAccount>());
+    EXPECT_EQ(nullptr, manager.GetImage(cut.c_str(), nullptr, &cutLoad));
+    EXPECT_EQ(nullptr, manager.GetImage(cut.c_str(), nullptr, &cutLoad));
+    EXPECT_EQ(CImageLoad::eNotRefused, cutLoad.refusal);
+    EXPECT_EQ(size_t(64 * 64 * 4), cutLoad.account->GetUsed(CLoadAccount::eImageBytes));
+    EXPECT_EQ(2u, manager.GetDecodeCount());
+
+    // Room for one 2 x 1 image, not for a second.
+    CImageLoad small(std::make_shared<CLoadAccount>());
+    small.account->SetLimit(CLoadAccount::eImageBytes, 12);
+    std::unique_ptr<ISharedImage> first(manager.GetImage(files.soft.c_str(), nullptr, &small));
+    EXPECT_NE(nullptr, first);
+    EXPECT_EQ(nullptr, manager.GetImage(files.mask.c_str(), nullptr, &small));
+    EXPECT_EQ(CImageLoad::eOverAccount, small.refusal);
+    EXPECT_EQ(CLoadAccount::eImageBytes, small.account->GetSpentKind());
+    EXPECT_EQ(3u, manager.GetDecodeCount());
+    // Left for a load with room.
+    std::unique_ptr<ISharedImage> mask(manager.GetImage(files.mask.c_str(), nullptr));
+    EXPECT_NE(nullptr, mask);
 }

@@ -31,7 +31,8 @@ CTempFolder::~CTempFolder()
         std::filesystem::remove_all(folder, ignored);
 }
 
-bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind)
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind,
+              bool interlaced)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -72,19 +73,78 @@ bool WritePNG(const std::string& path, int width, int height, const std::vector<
     case EPNGKind::Gray: colorType = PNG_COLOR_TYPE_GRAY, channels = 1; break;
     default: colorType = PNG_COLOR_TYPE_PALETTE, channels = 1; break;
     }
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (kind == EPNGKind::PaletteWithTRNS)
         png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
     png_write_info(png, info);
+    std::vector<png_bytep> rows;
     for (int y = 0; y < height; ++y)
-        png_write_row(png, &data[size_t(y) * width * channels]);
+        rows.push_back(&data[size_t(y) * width * channels]);
+    // Writes every pass of an interlaced image.
+    png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
     return true;
+}
+
+bool WriteLargePNG(const std::string& path, int width, int height, bool interlaced)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0)
+    {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row((size_t(width) + 7) / 8, 0);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}
+
+std::string FontCollection(const std::string& font, int faces)
+{
+    // A TrueType collection's header, then the one face; the face's table offsets count from the
+    // collection's start.
+    const uint32_t shift = 12 + 4 * uint32_t(faces);
+    auto be32 = [](uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    std::string out = "ttcf" + be32(0x00010000) + be32(uint32_t(faces));
+    for (int i = 0; i < faces; ++i)
+        out += be32(shift);
+    std::string face = font;
+    if (face.size() < 12)
+        return out + face;
+    const unsigned tables = unsigned(uint8_t(face[4])) << 8 | uint8_t(face[5]);
+    for (unsigned i = 0; i < tables && 12 + 16 * i + 16 <= face.size(); ++i)
+    {
+        const size_t at = 12 + 16 * i + 8;
+        const uint32_t offset = uint32_t(uint8_t(face[at])) << 24 | uint32_t(uint8_t(face[at + 1])) << 16 |
+                                uint32_t(uint8_t(face[at + 2])) << 8 | uint8_t(face[at + 3]);
+        face.replace(at, 4, be32(offset + shift));
+    }
+    return out + face;
 }
 
 uint32_t NumberedPixel(int x, int y)

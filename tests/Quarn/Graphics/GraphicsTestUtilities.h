@@ -39,7 +39,13 @@ enum class EPNGKind
 };
 
 // Writes straight (not premultiplied) RGBA pixels, row after row, as the kind of PNG asked for.
-bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind);
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba, EPNGKind kind,
+              bool interlaced = false);
+// An all-black grey PNG of one bit a pixel: a file of some kilobytes declaring an image as large
+// as asked (8192 x 8192 decodes to 256 MB).
+bool WriteLargePNG(const std::string& path, int width, int height, bool interlaced = false);
+// A TrueType collection listing the one face of a font file (its bytes) faces times.
+std::string FontCollection(const std::string& font, int faces);
 inline uint32_t RGBA(unsigned r, unsigned g, unsigned b, unsigned a) { return r << 24 | g << 16 | b << 8 | a; }
 
 // A 32-bit bitmap whose every pixel is different: (x, y) is NumberedPixel(x, y), opaque, with

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -173,4 +174,82 @@ TEST(ImageFile, DamagedOrMissingFilesGiveNull)
     EXPECT_EQ(nullptr, LoadImageFile(nullptr, nullptr));
     EXPECT_EQ(nullptr, LoadImageFile("", nullptr));
     EXPECT_EQ(nullptr, LoadImageWithImageIO(nullptr, nullptr));
+}
+
+// Either reader weighs a file from its header before it decodes anything: one declaring more
+// than an image may decode to (or a side past the bound) is refused, interlaced or not, and a
+// film strip as tall as a side may be loads when its bytes fit.
+TEST(ImageFile, EveryReaderWeighsTheFileFromItsHeaderFirst)
+{
+    GraphicsTest::CTempFolder folder;
+    const struct
+    {
+        const char* name;
+        int width, height;
+        bool interlaced, tooLarge;
+    } cases[] = {
+        {"huge.png", 8192, 8192, false, true},
+        {"huge.img", 8192, 8192, false, true},
+        {"huge-interlaced.png", 8192, 8192, true, true},
+        {"just-past.png", 2048, 2049, false, true},
+        {"too-wide.png", kMaxImageFileSide + 1, 1, false, true},
+        {"largest.png", 2048, 2048, false, false},
+        {"strip.png", 40, kMaxImageFileSide, false, false},
+        {"strip.img", 40, kMaxImageFileSide, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.Path(c.name);
+        ASSERT_TRUE(GraphicsTest::WriteLargePNG(path, c.width, c.height, c.interlaced)) << c.name;
+        CImageFile file(path.c_str());
+        ASSERT_TRUE(file.IsOpen()) << c.name;
+        EXPECT_EQ(c.tooLarge, file.IsTooLarge()) << c.name;
+        CGImageRef image = file.Decode(nullptr);
+        EXPECT_EQ(c.tooLarge, image == nullptr) << c.name;
+        if (image != nullptr)
+        {
+            EXPECT_EQ(C2DSize(c.width, c.height), GetNativeImageSize(image)) << c.name;
+        }
+        CGImageRelease(image);
+    }
+    for (const char* name : {"huge.png", "huge.img", "just-past.png"})
+    {
+        const std::string path = folder.Path(name);
+        EXPECT_EQ(nullptr, LoadImageFile(path.c_str(), nullptr)) << name;
+        EXPECT_EQ(nullptr, LoadPNGFile(path.c_str(), nullptr)) << name;
+        EXPECT_EQ(nullptr, LoadImageWithImageIO(path.c_str(), nullptr)) << name;
+    }
+}
+
+TEST(ImageFile, InterlacedFilesDecodeAsPlainOnesAndCutShortOnesFail)
+{
+    GraphicsTest::CTempFolder folder;
+    std::vector<uint32_t> pixels(37 * 29);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = RGBA(unsigned(i * 7) & 0xFF, unsigned(i * 13) & 0xFF, unsigned(i) & 0xFF, 255 - unsigned(i % 50));
+    const std::string plain = folder.Path("plain.png"), interlaced = folder.Path("interlaced.png");
+    ASSERT_TRUE(GraphicsTest::WritePNG(plain, 37, 29, pixels, EPNGKind::RGBA));
+    ASSERT_TRUE(GraphicsTest::WritePNG(interlaced, 37, 29, pixels, EPNGKind::RGBA, true));
+    // Each reader decodes the interlaced file as it decodes the plain one.
+    std::filesystem::copy_file(plain, folder.Path("plain.img"));
+    std::filesystem::copy_file(interlaced, folder.Path("interlaced.img"));
+    for (const char* extension : {".png", ".img"})
+    {
+        CGImageRef a = LoadImageFile(folder.Path((std::string("plain") + extension).c_str()).c_str(), nullptr);
+        CGImageRef b = LoadImageFile(folder.Path((std::string("interlaced") + extension).c_str()).c_str(), nullptr);
+        ASSERT_TRUE(a && b) << extension;
+        EXPECT_EQ(Words(a), Words(b)) << extension;
+        CGImageRelease(a);
+        CGImageRelease(b);
+    }
+
+    std::ifstream in(interlaced, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"cut.png", "cut.img"})
+    {
+        std::ofstream(folder.Path(name), std::ios::binary) << content.substr(0, content.size() * 2 / 3);
+        CImageFile file(folder.Path(name).c_str());
+        EXPECT_EQ(C2DSize(37, 29), file.GetDeclaredSize()) << name;
+        EXPECT_EQ(nullptr, file.Decode(nullptr)) << name;
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
@@ -477,6 +479,68 @@ TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWind
     skin->SetReportEnabled(false);
     ASSERT_TRUE(Load(kLayoutSkin));
     EXPECT_EQ(8u, skin->GetData().GetLightWidgets().size());
+}
+
+// Images and fonts are bounded each and for the whole load: one past its own bound, or past
+// what the load's account has left, refuses the skin with one message, however many such
+// elements follow; the same file under many names is decoded and charged once.
+TEST_F(SkinWindow, ImagesAndFontsPastTheirBoundsOrTheLoadsAccountRefuseTheSkinOnce)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    ASSERT_TRUE(GraphicsTest::WriteLargePNG(folder.Path("huge.png"), 8192, 8192));
+    std::filesystem::copy_file(folder.Path("huge.png"), folder.Path("huge.img"));
+    // 2048 x 2048: the largest an image may be, 16 MB decoded; four do not fit one load.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(GraphicsTest::WriteLargePNG(folder.Path(("large" + std::to_string(i) + ".png").c_str()), 2048,
+                                                2048 - i));
+    Tile("small.png", RGBA(1, 2, 3, 255));
+    std::filesystem::copy_file(folder.Path("huge.png"), folder.Path("small_mask.png"));
+    std::string twelve, largest;
+    for (int i = 0; i < 12; ++i)
+        twelve += "<IMAGE image=\"huge.png\"/>";
+    for (int i = 0; i < 4; ++i)
+        largest += "<IMAGE image=\"large" + std::to_string(i) + ".png\"/>";
+    std::ifstream dejavu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(dejavu)), std::istreambuf_iterator<char>());
+    Write("many.ttc", GraphicsTest::FontCollection(font, 20000));
+    ASSERT_EQ(0, truncate(Write("sparse.ttf", "").c_str(), off_t(2) << 30));
+    const struct
+    {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {twelve, "huge.png is larger than an image may be: at most 16 MB decoded"},
+        {"<IMAGE image=\"huge.img\"/>", "huge.img is larger than an image may be"},
+        {"<IMAGE image=\"small.png\"/>", "small_mask.png is larger than an image may be"},
+        {largest, "the skin makes more than 50331648 bytes of decoded images"},
+        {"<LOAD_FONT file=\"sparse.ttf\"/><LOAD_FONT file=\"sparse.ttf\"/>",
+         "sparse.ttf is larger than a font file may be (8 MB)"},
+        {"<LOAD_FONT file=\"many.ttc\"/>", "many.ttc lists more faces than a font file may (32)"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.body.find("LOAD_FONT") != std::string::npos && font.empty())
+            continue;
+        ExpectRefused(c.body, c.reason);
+        const std::string shown = AppKitDriver::ModalRequests().back().informativeText;
+        EXPECT_EQ(shown.find(c.reason), shown.rfind(c.reason)) << shown;
+    }
+
+    // Twelve names of one large image, through folders and links: decoded and charged once.
+    skin->SetReportEnabled(false);
+    std::filesystem::create_directory(folder.Path("d"));
+    ASSERT_TRUE(GraphicsTest::WriteLargePNG(folder.Path("named.png"), 2048, 2048));
+    std::filesystem::create_symlink(folder.Path("named.png"), folder.Path("link.png"));
+    std::string names;
+    for (const char* name : {"named.png", "./named.png", "d/../named.png", "link.png"})
+        for (int i = 0; i < 3; ++i)
+            names += std::string("<IMAGE image=\"") + name + "\" width=\"10\" height=\"10\"/>";
+    const Graphics::CGraphicResourcesManager& images = GUI::CResourcesManager::Instance().GetGraphicResourcesManager();
+    const size_t decoded = images.GetDecodeCount();
+    ASSERT_TRUE(Load("<ROW>" + names + "</ROW>"));
+    EXPECT_EQ(12u, skin->GetData().GetLightWidgets().size());
+    EXPECT_EQ(decoded + 1, images.GetDecodeCount());
 }
 
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/CoreUtilities/StringUtilities.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/SkinEngine/SkinModel.h"
 #include "Quarn/SkinEngine/SkinModelExposure.h"
@@ -30,6 +31,31 @@ TEST(SkinModelExposure, CollectionPatternsReferenceEveryItemButNotTheCollection)
     registry.AddReference("*");
     EXPECT_TRUE(registry.IsReferenced("anything.at.all"));
     EXPECT_TRUE(registry.IsReferenced(""));
+}
+
+// Patterns are looked up by their head and tail: each answers as matching it whole would, with
+// heads and tails that overlap the id, empty ones, and several stars between them.
+TEST(SkinModelExposure, IndexedPatternsAnswerAsMatchingEachWould)
+{
+    const char* const patterns[] = {"a[*].p1",    "a[*].p1.info", "a[*]",     "*.tail", "head.*", "x*y*z",
+                                    "x*yy*z",     "ab*ba",        "q**",      "*mid*",  "n[*].m[*].v"};
+    const char* const ids[] = {"a[0].p1",  "a[12].p1.info", "a[].p1",  "a[3].p12", "a[3]", "a[",      "head.",
+                               "head",     ".tail",         "tail",    "xyz",      "xyyz", "xyzyz",   "xz",
+                               "aba",      "abba",          "abxba",   "q",        "qq",   "amidb",   "mid",
+                               "mi",       "n[1].m[2].v",   "n[].m[].v", "n[1].v", "",     "a[0].p1x"};
+    for (size_t count = 1; count <= sizeof patterns / sizeof patterns[0]; ++count)
+    {
+        CSkinModelExposure registry;
+        for (size_t i = 0; i < count; ++i)
+            registry.AddReference(patterns[i]);
+        for (const char* id : ids)
+        {
+            bool expected = false;
+            for (size_t i = 0; i < count; ++i)
+                expected = expected || CoreUtilities::MatchWildcard(id, patterns[i], true, '\0');
+            EXPECT_EQ(expected, registry.IsReferenced(id)) << id << " with the first " << count << " patterns";
+        }
+    }
 }
 
 struct FlagsCase

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -677,7 +678,10 @@ TEST_F(SkinModelFactoryTest, CollectionCountsAreClampedToTheirBounds)
     std::string body;
     for (int i = 0; i < 5; ++i)
         body += "<COLLECTION id=\"c" + std::to_string(i) + "\" " + cases[i].attributes + "/>";
-    ASSERT_TRUE(Load(body));
+    // Even empty items take an element each: c4's 4096 are more than the load's account, which
+    // refuses the load; the counts are clamped all the same.
+    EXPECT_FALSE(Load(body));
+    EXPECT_TRUE(HasMessage(Core::IMessageLog::eError, "COLLECTION: the skin has more than 2000 elements"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(cases[i].count, Find<DataModel::ICollection>(("c" + std::to_string(i)).c_str())->GetCount())
             << cases[i].attributes;
@@ -885,6 +889,160 @@ TEST_F(SkinModelFactoryTest, NestedCollectionsMakeNoMoreItemsThanTheModelsBound)
     Find<DataModel::ICollection>("outer")->SetCount(1);
     EXPECT_EQ(5, model.GetCollectionItemsCount());
     EXPECT_NE(nullptr, Find<IConstSkinString>("outer[0].each[1].s"));
+}
+
+// A model file's load has one account, shared by the collection items it makes: the same
+// persistent PARAMs, flat or spread over items, open up to the account's last element (each item
+// costing one more, and its replayed REPEAT its own two) and are refused one element past it.
+TEST_F(SkinModelFactoryTest, FlatAndSpreadOverCollectionItemsTheSameModelIsRefusedAtTheSameSize)
+{
+    // The default account, scaled down so that every row stays quick.
+    const int limit = 300;
+    parser.SetElementsLimit(limit);
+    struct SLayout
+    {
+        int items;    // 0: flat, in one REPEAT
+        int perItem;  // PARAMs each item (or the REPEAT) makes
+    };
+    const SLayout layouts[] = {{0, 290}, {1, 290}, {4, 70}, {16, 15}, {64, 1}};
+    for (const SLayout& layout : layouts)
+    {
+        const std::string params = "<REPEAT count=\"" + std::to_string(layout.perItem) +
+                                   "\"><PARAM id=\"$item_id$.p$index$\" persistent=\"true\"/></REPEAT>";
+        // MODEL, then (flat) the VARIABLE, the REPEAT and its PARAM as read, or the COLLECTION and
+        // its recorded body once, each item adding itself, the REPEAT and the PARAM it records.
+        std::string body;
+        int elements = 1;
+        if (layout.items == 0)
+        {
+            body = "<VARIABLE id=\"item_id\" value=\"flat\"/>" + params;
+            elements += 1 + 2 + layout.perItem;
+        }
+        else
+        {
+            body = "<COLLECTION id=\"c\" count=\"" + std::to_string(layout.items) + "\">" + params + "</COLLECTION>";
+            elements += 1 + 2 + layout.items * (3 + layout.perItem);
+        }
+        ASSERT_LE(elements, limit);
+        std::string filler;
+        for (int i = elements; i < limit; ++i)
+            filler += "<PARAM id=\"f" + std::to_string(i) + "\" persistent=\"true\"/>";
+        const int paramsMade = (layout.items == 0 ? 1 : layout.items) * layout.perItem + (limit - elements);
+        for (bool onePast : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(layout.items) + " items of " + std::to_string(layout.perItem) +
+                         (onePast ? ", one element past the account" : ", the whole account"));
+            factory.reset();
+            model.Clear();
+            log.Clear();
+            const bool loaded =
+                LoadReferenced(body + filler + (onePast ? "<PARAM id=\"last\" persistent=\"true\"/>" : ""));
+            const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+            if (!onePast)
+            {
+                EXPECT_TRUE(loaded) << (errors.empty() ? "" : errors.front());
+                EXPECT_EQ(paramsMade, dynamic_cast<CDynamicObjectsDictionary&>(model.GetPersistentObjects()).GetCount());
+                continue;
+            }
+            EXPECT_FALSE(loaded);
+            int told = 0;
+            for (const std::string& error : errors)
+                told += error.find("more than " + std::to_string(limit) + " elements") != std::string::npos;
+            EXPECT_EQ(1, told) << (errors.empty() ? "" : errors.front());
+        }
+    }
+}
+
+// What an item took is given back when it goes: a collection shrunk and grown again, as often
+// as a user likes, is not charged twice; only a growth past the account is refused, for good.
+TEST_F(SkinModelFactoryTest, CollectionItemsGiveBackWhatTheyTookWhenTheyGo)
+{
+    parser.SetElementsLimit(300);
+    ASSERT_TRUE(Load("<COLLECTION id=\"c\" count=\"20\"><REPEAT count=\"5\">"
+                     "<PARAM id=\"$item_id$.p$index$\" persistent=\"true\"/></REPEAT></COLLECTION>"));
+    DataModel::ICollection* collection = Find<DataModel::ICollection>("c");
+    ASSERT_NE(nullptr, collection);
+    const Core::CLoadAccountPtr account = parser.GetAccount();
+    // MODEL, COLLECTION and its body, then 20 items of 8 elements.
+    const size_t used = account->GetUsed(Core::CLoadAccount::eElements);
+    EXPECT_EQ(164u, used);
+    for (int round = 0; round < 12; ++round)
+    {
+        collection->SetCount(round % 3 == 0 ? 0 : 7);
+        collection->SetCount(20);
+        ASSERT_NE(nullptr, Param("c[19].p4")) << round;
+        ASSERT_EQ(used, account->GetUsed(Core::CLoadAccount::eElements)) << round;
+    }
+    EXPECT_EQ(20, model.GetCollectionItemsCount());
+    // 40 items of 8 elements do not fit in the account: the items past it are left empty.
+    collection->SetCount(40);
+    EXPECT_EQ(40, collection->GetCount());
+    EXPECT_TRUE(account->IsSpent());
+    EXPECT_LT(model.GetCollectionItemsCount(), 40);
+    EXPECT_EQ(nullptr, Param("c[39].p0"));
+    EXPECT_NE(nullptr, Param("c[19].p4"));
+    collection->SetCount(10);
+    collection->SetCount(20);
+    EXPECT_EQ(nullptr, Param("c[15].p0"));
+    EXPECT_NE(nullptr, Param("c[9].p0"));
+}
+
+// Adding one object of an item to the collection's model runs out of memory.
+class CExhaustingAdd : public Core::TIArgCommand<ISkinDynamicObjectsDictionary::Entry&>
+{
+public:
+    explicit CExhaustingAdd(const char* id) : id(id) {}
+    void Execute(ISkinDynamicObjectsDictionary::Entry& entry) override
+    {
+        if (id == entry.id)
+            throw std::bad_alloc();
+    }
+
+private:
+    std::string id;
+};
+
+// Memory running out while an item is built refuses the load with one message; the half-built
+// item goes without allocating, and the model is whole for the next load.
+TEST_F(SkinModelFactoryTest, RunningOutOfMemoryWhileAnItemIsBuiltRefusesTheLoad)
+{
+    const std::string nested = "<COLLECTION id=\"$o$.c\" count=\"3\"><PARAM id=\"$item_id$.p\" persistent=\"true\"/>"
+                               "<PARAM id=\"$item_id$.q\" persistent=\"true\"/></COLLECTION>";
+    const struct
+    {
+        const char* where;
+        std::string body;
+        const char* exhausting;
+    } cases[] = {
+        {"in an item", "<COLLECTION id=\"c\" count=\"8\"><PARAM id=\"$item_id$.p\" persistent=\"true\"/>"
+                       "<PARAM id=\"$item_id$.q\" persistent=\"true\"/></COLLECTION><PARAM id=\"after\"/>",
+         "c[3].q"},
+        {"in a nested item", "<COLLECTION id=\"o\" count=\"4\" item_name=\"o\">" + nested + "</COLLECTION>",
+         "o[2].c[1].q"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        factory.reset();
+        model.Clear();
+        log.Clear();
+        CExhaustingAdd exhausting(c.exhausting);
+        model.GetObjects().GetAddedEvent().AddListener(&exhausting);
+        EXPECT_FALSE(Load(c.body));
+        const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+        int told = 0;
+        for (const std::string& error : errors)
+            told += error == "Out of memory";
+        EXPECT_EQ(1, told) << (errors.empty() ? "" : errors.front());
+        EXPECT_EQ(nullptr, model.GetObjects().Find(c.exhausting));
+        model.GetObjects().GetAddedEvent().RemoveListener(&exhausting);
+    }
+    factory.reset();
+    model.Clear();
+    log.Clear();
+    ASSERT_TRUE(Load(cases[0].body));
+    EXPECT_NE(nullptr, Param("c[7].q"));
+    EXPECT_EQ(8, model.GetCollectionItemsCount());
 }
 
 TEST_F(SkinModelFactoryTest, CollectionErrors)

@@ -100,6 +100,11 @@ TEST_F(AudioPluginModelTest, ADamagedPrivateModelLeavesNoModelAndKeepsTheSharedO
     CAudioPluginModel& model = instance->internals->GetPluginModel();
     EXPECT_EQ(model.GetModel(), nullptr);
     EXPECT_NE(model.GetSharedModel(), nullptr);
+    // The editor is told why: the file, and its errors, the few first and the last.
+    const std::string report = model.GetLoadReport();
+    EXPECT_EQ(0u, report.find("The model file " + PluginTests::FixtureDataFolder() + "/Model/model.model was refused"))
+        << report;
+    EXPECT_NE(std::string::npos, report.find("\nFatal error")) << report;
     // The instance works as before: its state goes and comes back.
     Serialization::CXmlDataObject document("Preset", Serialization::XmlLayoutElements);
     ASSERT_TRUE(instance->internals->Serialize(document));
@@ -113,6 +118,7 @@ TEST_F(AudioPluginModelTest, PrivateModelSeesThePluginAndTheSharedModelAndKeepsI
     auto instance = NewInstance();
     CAudioPluginModel& model = instance->internals->GetPluginModel();
     ASSERT_NE(model.GetModel(), nullptr);
+    EXPECT_STREQ("", model.GetLoadReport());
     SkinEngine::ISkinModel* privateModel = model.GetModel();
     ISkinParam* level = nullptr;
     OnWorker(model, [&] {
