@@ -210,6 +210,14 @@ public:
             editor->Detach();
         editor = nullptr;
     }
+    // Closes the editor and lets go of its views at once, as the host's event loop does at the
+    // end of the event that closed it: the skin comes down with them.
+    void CloseAndRelease()
+    {
+        Close();
+        objc_release(pool);
+        pool = objc_alloc_init(NSAutoreleasePoolClass());
+    }
     // The whole window into its pixels.
     void Draw() { ObjCSend(window, "display"); }
     // Runs the GUI thread's work that is due: the widgets display what changed themselves, into
@@ -446,9 +454,11 @@ struct CHostileSkin
 {
     const char* key;
     const char* label;
-    std::function<std::string()> body;  // inside SKIN
+    std::function<std::string()> body;  // inside SKIN; null when prepare writes the skin itself
     // Makes what the skin names beside it, in its folder (kept small); none when null.
     std::function<bool(const std::string& folder)> prepare = nullptr;
+    // Whether the time the editor then takes to close is a figure too (for skins that open).
+    bool timeClose = false;
 };
 
 std::string Repeated(const std::string& text, int count)
@@ -481,6 +491,15 @@ std::string LongestSum(size_t index)
     while (sum.size() + group.size() + 8 <= Quarn::SkinEngine::kMaxFormulaLength)
         sum += group;
     return sum + std::to_string(index);
+}
+
+// A model COLLECTION of items and a FOREACH over it whose every item REPEATs that many TEXTs.
+std::string ForEachOfRepeatedTexts(int items, int texts)
+{
+    return "<MODEL><COLLECTION id=\"c\" count=\"" + std::to_string(items) +
+           "\"><PARAM id=\"$item_id$.p\"/></COLLECTION></MODEL>"
+           "<COLUMN><FOREACH id=\"f\" collection_id=\"c\"><REPEAT count=\"" +
+           std::to_string(texts) + "\"><TEXT value=\"x\"/></REPEAT></FOREACH></COLUMN>";
 }
 
 // A PNG of one bit a pixel, all black, its data in stored deflate blocks: the bench writes it
@@ -581,7 +600,7 @@ const std::vector<CHostileSkin>& HostileSkins()
         {"skin_siblings", "60,000 TEXTs in one COLUMN (1 MB), refused",
          [] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", 60000) + "</COLUMN>"; }},
         {"skin_most_siblings", "as many TEXTs in one COLUMN as the budget allows",
-         [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }},
+         [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }, nullptr, true},
         {"skin_deepest_siblings", "as many TEXTs as the budget allows, nested as deep as allowed",
          [most, deepest] {
              return Repeated("<COLUMN>", deepest) + Repeated("<TEXT value=\"x\"/>", most - deepest) +
@@ -751,7 +770,6 @@ const std::vector<CHostileSkin>& HostileSkins()
              return !font.empty() && WriteBytes(folder + "/sparse.ttf", "", off_t(2) << 30) &&
                     WriteBytes(folder + "/appended.ttf", font, off_t(300) << 20);
          }},
-        {"skin_most_collection_items", "four model COLLECTIONs of 4096: the most items a skin may have, opens",
         // Every collection item takes from the load's one account: an item of N elements costs
         // about N elements made flat, and the element account bounds the items of a load.
         {"skin_most_collection_items", "four model COLLECTIONs of 4096 (16,384 items), refused by the element account",
@@ -770,6 +788,41 @@ const std::vector<CHostileSkin>& HostileSkins()
          [] { return "<MODEL>" + CollectionOfLongFormulas() + "</MODEL>"; }},
         {"skin_largest_collection", "the largest model COLLECTION the element account allows (998 items), opens",
          [] { return "<MODEL>" + CollectionsOfPersistentParams(1, kLargestCollection, 1) + "</MODEL>"; }},
+        // A collection item costs what its elements cost, from the account of the load that made
+        // it, and comes down in one layout however many widgets it holds.
+        {"skin_foreach_8", "a FOREACH over a COLLECTION of 8 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         [] { return ForEachOfRepeatedTexts(8, 990); }},
+        {"skin_foreach_64", "a FOREACH over a COLLECTION of 64 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         [] { return ForEachOfRepeatedTexts(64, 990); }},
+        {"skin_most_ui_items", "a UI COLLECTION of as many one-TEXT items as the element account allows",
+         [most] {
+             return "<COLUMN><COLLECTION id=\"c\" count=\"" + std::to_string((most - 1) / 2) +
+                    "\"><TEXT value=\"x\"/></COLLECTION></COLUMN>";
+         },
+         nullptr, true},
+        // Files and attributes are bounded before the reader builds them.
+        {"skin_attribute_50mb", "one attribute of 50 MB, refused", nullptr,
+         [](const std::string& folder) {
+             // Written a megabyte at a time: the figure is the editor's memory, not this one's.
+             FILE* file = std::fopen((folder + "/hostile.xml").c_str(), "w");
+             if (file == nullptr)
+                 return false;
+             const std::string megabyte(size_t(1) << 20, 'x');
+             bool written = std::fputs("<SKIN><TEXT value=\"", file) >= 0;
+             for (int i = 0; i < 50 && written; ++i)
+                 written = std::fwrite(megabyte.data(), 1, megabyte.size(), file) == megabyte.size();
+             written = written && std::fputs("\"/></SKIN>", file) >= 0;
+             return std::fclose(file) == 0 && written;
+         }},
+        {"skin_longest_attributes", "TEXTs of the longest attribute, as many as the largest file holds",
+         [] {
+             using Quarn::SkinEngine::CSkinParser;
+             const std::string text = "<TEXT value=\"" + std::string(CSkinParser::kMaxAttributeLength, 'x') + "\"/>";
+             return "<COLUMN>" + Repeated(text, int(CSkinParser::kMaxFileSize / text.size())) + "</COLUMN>";
+         }},
+        {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused",
+         [] { return std::string("<INCLUDE file=\"part.xml\"/>"); },
+         [](const std::string& folder) { return WriteBytes(folder + "/part.xml", "", off_t(2) << 30); }},
     };
     return skins;
 }
@@ -807,15 +860,16 @@ void PrintFigures(CClock::time_point start, long before)
 }
 
 // Runs the child key in a fresh process each iteration; field 0 of its output is the time,
-// field 1 the memory.
+// field 1 the memory, field 2 (for the skins that also time the editor's close) the close.
 void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure)
 {
     double total = 0.0;
     for (auto _ : state)
     {
         const std::string printed = RunChild(key);
-        double figures[2] = {0.0, 0.0};
-        if (std::sscanf(printed.c_str(), "%lf %lf", &figures[0], &figures[1]) != 2)
+        double figures[3] = {0.0, 0.0, 0.0};
+        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]);
+        if (read < 2 || field >= read)
         {
             state.SkipWithError(failure);
             return;
@@ -832,7 +886,7 @@ int HostileSkinChild(const CHostileSkin& skin)
     const std::string path = folder + "/hostile.xml";
     if (skin.prepare && !skin.prepare(folder))
         return 1;
-    if (!WriteText(path, "<SKIN>" + skin.body() + "</SKIN>"))
+    if (skin.body && !WriteText(path, "<SKIN>" + skin.body() + "</SKIN>"))
         return 1;
     CInstance instance;
     CEditorWindow window;
@@ -848,7 +902,14 @@ int HostileSkinChild(const CHostileSkin& skin)
     // A refused skin puts a message up and the editor opens on the default skin instead.
     window.Open(*instance.GetEditor());
     window.Draw();
-    PrintFigures(start, before);
+    const double ms = 1e3 * Seconds(start, CClock::now());
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    // Closing the editor takes the whole skin down.
+    const CClock::time_point closing = CClock::now();
+    window.CloseAndRelease();
+    const double closeMs = 1e3 * Seconds(closing, CClock::now());
+    std::printf("%.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs);
     return 0;
 }
 
@@ -939,6 +1000,12 @@ struct CRegistration
             const std::string memoryLabel = std::string(skin.label) + ": peak memory";
             RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
                            [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+            if (!skin.timeClose)
+                continue;
+            const std::string close = std::string("editor_") + skin.key + "_close";
+            const std::string closeLabel = std::string(skin.label) + ": editor closed";
+            RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
         }
         // Without an editor, a model file adds at most a second and 150 MB to a plain run.
         for (const CHostileModel& model : HostileModels())

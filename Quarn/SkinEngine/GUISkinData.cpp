@@ -86,12 +86,14 @@ void CGUISkinData::OnEnd()
 
 void CGUISkinData::Disconnect()
 {
+    // No cell lays itself out again while the skin comes down: a group whose children leave one
+    // by one would lay out everything after it for each of them. The collections' items, whose
+    // cells lie in these, come down with the model.
+    for (Layout::ILayoutCell* cell : layoutCells)
+        cell->SetAutoUpdate(false);
     model.DisconnectAll();
     for (auto cell = layoutCells.rbegin(); cell != layoutCells.rend(); ++cell)
-    {
-        (*cell)->SetAutoUpdate(false);
         (*cell)->DetachFromParent();
-    }
     for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
         (*widget)->SetParent(nullptr, false);
     // A command may register no more connections, but run each once even so.

@@ -156,6 +156,9 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         skinData.GetModel().GetObjects().Add("model_thread", thread, true);
 
         const bool ok = LoadWithinMemory(log, [this] { return uiFactory.Parse(skinFilePath.GetCString()); });
+        // The main pass's account, shared by the collections it made, covers the rest of the
+        // load and the skin's life.
+        loadAccount = parser.GetAccount();
         const Core::C2DSize size = GetSize();
         // What the skin laid out may outgrow any window (a long column of widgets, huge margins):
         // such a skin fails like any bad one rather than showing a part chosen by chance.
@@ -192,6 +195,7 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         else
         {
             log.Clear();
+            loadAccount.reset();
             result = false;
         }
     }
@@ -221,6 +225,7 @@ void CGUISkinWindow::UnloadSkin()
     threadInvokerSerializer.Clear();
     ListenToModel(false);
     skinData.Clear();
+    loadAccount.reset();
     threadInvokerSerializer.Clear();
     if (loaded)
     {

@@ -95,6 +95,10 @@ public:
     CSkinUIFactory& GetUIFactory() { return uiFactory; }
     // Where the skin's owner defines its variables before a load.
     CSkinParser& GetParser() { return parser; }
+    // The account of the loaded skin's load (its main pass): what the load made, and what is
+    // made for the skin afterwards (collection items, drawing), is taken from it; null while no
+    // skin is loaded.
+    const Core::CLoadAccountPtr& GetLoadAccount() const { return loadAccount; }
     // Marks the skin as changed since the gesture began: the gesture's end stores an undo step.
     // It may run on another model's thread while the gesture waits for it there.
     Core::ICommand* GetChangeMarkingCommand() { return &setChangedCommand; }
@@ -156,6 +160,7 @@ private:
     CXercesPlatformUse xercesUse;
     CSkinParser parser;
     CSkinUIFactory uiFactory;
+    Core::CLoadAccountPtr loadAccount;
     float opacity;
     bool windowTransparent;
     Serialization::IHistoryManager* historyManager;

@@ -96,13 +96,8 @@ void CSkinCollectionBase::DestroyItems()
 
 void CSkinCollectionBase::Disconnect()
 {
-    if (itemFactory == nullptr)
-        return;
-    for (int i = 0; i < itemFactory->GetCount(); ++i)
-    {
-        if (ISkinCollectionItem* item = itemFactory->GetItem(i))
-            item->Disconnect();
-    }
+    if (itemFactory != nullptr)
+        itemFactory->DisconnectItems(0);
 }
 
 void CSkinCollectionBase::AddItemVariables(CNamedAttributes&, int) {}
@@ -229,13 +224,8 @@ void CForEachSkinCollection::RecomputeCount()
 
 void CForEachSkinCollection::DisconnectItemsFrom(int first)
 {
-    if (itemFactory == nullptr)
-        return;
-    for (int i = std::max(first, 0); i < count && i < itemFactory->GetCount(); ++i)
-    {
-        if (ISkinCollectionItem* item = itemFactory->GetItem(i))
-            item->Disconnect();
-    }
+    if (itemFactory != nullptr && first < count)
+        itemFactory->DisconnectItems(first);
 }
 
 void CForEachSkinCollection::Disconnect()

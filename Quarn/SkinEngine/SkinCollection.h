@@ -33,6 +33,16 @@ public:
     virtual void DestroyItem(int index) = 0;
     virtual ISkinCollectionItem* GetItem(int index) = 0;
     virtual void Shrink(int delta) = 0;
+    // Disconnects the items from first on; they stay until the count drops. A factory that
+    // would redo work after each item (a layout) does it once.
+    virtual void DisconnectItems(int first)
+    {
+        for (int i = first < 0 ? 0 : first; i < GetCount(); ++i)
+        {
+            if (ISkinCollectionItem* item = GetItem(i))
+                item->Disconnect();
+        }
+    }
 };
 
 // What COLLECTION and FOREACH share: a count, the items that follow it (built by an item

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -17,6 +18,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "Platform/Files/RegularFile.h"
@@ -45,6 +47,11 @@ typedef Core::TReturnCommand<CSkinParser, bool> CEndCommand;
 
 // Entities a skin names are resolved against nothing: whatever they say, they read as empty.
 const XMLByte kEmpty[] = {0};
+
+// Thrown from a reader's callback to end the whole parse, through the readers of the files
+// including the current one; the reason is reported before.
+struct CParseStopped
+{};
 
 std::string CurrentFolder()
 {
@@ -175,6 +182,14 @@ void CSkinParser::UseAccount(const Core::CLoadAccountPtr& loadAccount)
 {
     if (loadAccount != nullptr)
         account = loadAccount;
+}
+
+void CSkinParser::ClearReplayState()
+{
+    const CCharString root(rootDirectory);
+    EndParse();
+    rootDirectory = root;
+    success = true;
 }
 
 CSkinParser::~CSkinParser()
@@ -412,6 +427,11 @@ bool CSkinParser::ParseFile(const char* path)
         AddMessage(IMessageLog::eError, unreadable == Platform::kFileMissing
                                             ? PathMessage(path, ": file does not exist")
                                             : PathMessage(path, (std::string(": refused, ") + unreadable).c_str()));
+    else if (!FitsFileSize(descriptor, path))
+    {
+        close(descriptor);
+        descriptor = -1;
+    }
     else
     {
         filesBeingRead.push_back(resolved);
@@ -439,7 +459,7 @@ bool CSkinParser::ParseFile(const char* path)
             reader->setEntityResolver(this);
             const xercesc::TranscodeFromStr systemId(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                                      "UTF-8");
-            CDescriptorInputSource source(descriptor, systemId.str());
+            CDescriptorInputSource source(descriptor, systemId.str(), kMaxFileSize);
             descriptor = -1;
             reader->parse(source);
             result = success;
@@ -451,6 +471,19 @@ bool CSkinParser::ParseFile(const char* path)
         catch (const std::bad_alloc&)
         {
             OutOfMemory(savedReader);
+        }
+        catch (const CParseStopped&)
+        {
+            if (savedReader != nullptr)
+            {
+                newReader.reset();
+                reader = savedReader;
+                filesBeingRead.pop_back();
+                currentFile = savedFile;
+                locator = savedLocator;
+                success = false;
+                throw;
+            }
         }
         catch (const xercesc::XMLException&)
         {
@@ -474,6 +507,34 @@ bool CSkinParser::ParseFile(const char* path)
     return result;
 }
 
+bool CSkinParser::FitsFileSize(int descriptor, const char* path)
+{
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0)
+    {
+        const std::string reason = std::string(": refused, ") + Platform::kFileUnreadable;
+        AddMessage(IMessageLog::eError, PathMessage(path, reason.c_str()));
+        return false;
+    }
+    if (status.st_size <= off_t(kMaxFileSize))
+        return true;
+    const std::string reason = ": refused, the file has " + std::to_string(status.st_size) + " bytes, more than the " +
+                               std::to_string(kMaxFileSize) + " a skin or model file may have";
+    AddMessage(IMessageLog::eError, PathMessage(path, reason.c_str()));
+    return false;
+}
+
+void CSkinParser::RefuseLongAttribute(const char* element, size_t length)
+{
+    CCharString message;
+    message.Format("line %d: %s: an attribute of %zu characters, more than the %zu an attribute may have; the skin "
+                   "is refused",
+                   GetCurrentLine(), element, length, kMaxAttributeLength);
+    AddMessage(IMessageLog::eError, message);
+    success = false;
+    throw CParseStopped();
+}
+
 void CSkinParser::OutOfMemory(const xercesc::SAX2XMLReader* outerReader)
 {
     // The whole parse ends: the elements left open would reach their handlers unbalanced, and
@@ -490,6 +551,13 @@ void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XML
                                const xercesc::Attributes& attrs)
 {
     CXercesPlatform::Transcode(qname, elementName);
+    // Measured before anything copies them.
+    for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
+    {
+        const XMLSize_t length = xercesc::XMLString::stringLen(attrs.getValue(i));
+        if (length > kMaxAttributeLength)
+            RefuseLongAttribute(elementName.GetCString(), size_t(length));
+    }
     CXMLNamedAttributes attributes;
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
         attributes.AddXMLAttribute(attrs.getQName(i), attrs.getValue(i));

@@ -50,6 +50,15 @@ public:
     static const int kMaxElementDepth = 512;
     // Files open one inside the other through INCLUDE and INCLUDE_ONCE.
     static const int kMaxIncludeDepth = 64;
+    // The largest skin, model or included file read, in bytes: the factory skin's largest file
+    // has 9 KB, and everything a parse may build (its elements, text and formulas) fits in a
+    // fraction of this. A larger file is refused before it is read, and no more than this is
+    // read of a file that grows while it is.
+    static constexpr size_t kMaxFileSize = size_t(4) << 20;
+    // The longest attribute value read, in characters: the factory skin's longest has 57, a
+    // formula at most 4096. The reader builds every value whole before the parser sees it, and
+    // every handler copies it again; a longer one refuses the skin, and the parse stops there.
+    static constexpr size_t kMaxAttributeLength = size_t(256) << 10;
     // Copies one REPEAT may make.
     static const int kMaxRepeatCount = 10000;
     // Definitions one element may expand through.
@@ -113,6 +122,10 @@ public:
     // Replays outside a parse (a collection item's body) take from the account of the load that
     // made the collection, not from a new one.
     void UseAccount(const Core::CLoadAccountPtr& loadAccount);
+    // Forgets what a replay outside a parse left (definitions, templates, variables, paused
+    // instances), so that the next replay through the same parser and handlers starts as in a
+    // new parser; the handlers, the account and the root folder and current file stay.
+    void ClearReplayState();
     // Takes a formula's weight from the parse's formula budget before it is compiled; false, the
     // parse refused and the reason reported once, when it does not fit.
     bool TakeFormula(const char* formula);
@@ -227,6 +240,11 @@ private:
     void ReportReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
     // A file's reader ran out of memory; outerReader reads the file that included it, if any.
     void OutOfMemory(const xercesc::SAX2XMLReader* outerReader);
+    // Whether the open file is within kMaxFileSize; reports why not.
+    bool FitsFileSize(int descriptor, const char* path);
+    // Refuses the skin for an attribute longer than kMaxAttributeLength and stops the parse,
+    // the files including this one too.
+    void RefuseLongAttribute(const char* element, size_t length);
 
     // Confinement.
     enum EFileState

@@ -109,7 +109,7 @@ std::string CSkinUIElementsHandler::ExposedName(const Attributes& attributes, co
 
 int CSkinUIElementsHandler::ReferenceFlags(const std::string& name)
 {
-    return modelFactory.GetReferenceRegistry()->GetParamFlags(name.c_str());
+    return modelFactory->GetReferenceRegistry()->GetParamFlags(name.c_str());
 }
 
 template <class MakeWrapper>
@@ -129,7 +129,7 @@ bool CSkinUIElementsHandler::ExposeNamed(const Attributes& attributes, const std
     if (name.empty())
         return true;
     return ExposeWhereReferenced(
-        *modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
+        *modelFactory->GetModel(), *modelFactory->GetReferenceRegistry(), name,
         MakeExposedInfo(type, label != nullptr ? label : name.c_str(), min, max, defaultValue, texts, format), make);
 }
 
@@ -433,7 +433,7 @@ bool CSkinUIElementsHandler::ApplyLightWidgetAttributes(GUI::ILightWidget* widge
         widget->SetVisible(!Is(attributes, "visible", "false"));
     if (Has(attributes, "auto_focus"))
         widget->SetAutoFocus(!Is(attributes, "auto_focus", "false"));
-    if (!modelFactory.ExposeEnabled(*widget, attributes, nullptr))
+    if (!modelFactory->ExposeEnabled(*widget, attributes, nullptr))
         return false;
     const char* opacity = attributes.GetValue("opacity");
     if (opacity != nullptr && *opacity != 0)
@@ -466,7 +466,7 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget* widget, c
         widget->SetDrawingMode(0);
     if (skinUI->GetTimerMode() > 1)
         widget->SetDeferredDisplay(true);
-    if (!modelFactory.ExposeEnabled(*widget, attributes, nullptr))
+    if (!modelFactory->ExposeEnabled(*widget, attributes, nullptr))
         return false;
     const char* opacity = attributes.GetValue("opacity");
     if (opacity != nullptr && *opacity != 0)
@@ -526,7 +526,7 @@ bool CSkinUIElementsHandler::ReadViewerConfigAttributes(DataModel::Controls::CPa
         config.SetPositionsCount(count);
     config.SetResponseCurve(
         static_cast<DataModel::Objects::EParamValueCurve>(ReadResponseCurve(attributes, name("response_curve").c_str())));
-    bool ok = modelFactory.ExposeReverse(config, attributes, p.c_str());
+    bool ok = modelFactory->ExposeReverse(config, attributes, p.c_str());
     config.SetZoom(CNamedAttributes::GetFloat(attributes, name("zoom").c_str(), 1.0f));
     config.SetZoomPosition(CNamedAttributes::GetFloat(attributes, name("offset").c_str(), 0.0f));
     config.SetZoomPositions(!Is(attributes, name("zoom_positions").c_str(), "false"));
@@ -592,14 +592,14 @@ bool CSkinUIElementsHandler::BindParam(Core::TIConnect<ISkinParam>& target, cons
                                        const char* prefix)
 {
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_id";
-    QueueBinding<ISkinParam>(modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
+    QueueBinding<ISkinParam>(*modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
                              skinUI->GetModel().GetPlaceholderParam());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindConstParam(Core::TIConnect<IConstSkinParam>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinParam>(modelFactory, *skinUI, target, attributes.GetValue("param_id"),
+    QueueBinding<IConstSkinParam>(*modelFactory, *skinUI, target, attributes.GetValue("param_id"),
                                   skinUI->GetModel().GetPlaceholderParam());
     return true;
 }
@@ -611,9 +611,9 @@ bool CSkinUIElementsHandler::BindParamInfo(DataModel::Controls::CParamViewerConf
     typedef DataModel::Objects::IConstParamInfo Info;
     typedef void (Config::*Member)(const Info*);
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "param_info_id";
-    auto* binding = new TConnectCommand<Config, Info, Member>(modelFactory.GetDictionary(), &target,
+    auto* binding = new TConnectCommand<Config, Info, Member>(modelFactory->GetDictionary(), &target,
                                                               &Config::SetParamInfo, attributes.GetValue(name.c_str()));
-    modelFactory.AddLinkCommand(binding);
+    modelFactory->AddLinkCommand(binding);
     auto* back = new Core::TArgCommandWrapper<Core::TArgCommand<Config, const Info*>>(
         &target, &Config::SetParamInfo, &skinUI->GetModel().GetPlaceholderParam().GetInfo());
     skinUI->AddConnection(back);
@@ -625,28 +625,28 @@ bool CSkinUIElementsHandler::BindCurve(Core::TIConnect<IConstSkinCurve>& target,
                                        const char* prefix)
 {
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "curve_id";
-    QueueBinding<IConstSkinCurve>(modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
+    QueueBinding<IConstSkinCurve>(*modelFactory, *skinUI, target, attributes.GetValue(name.c_str()),
                                   skinUI->GetModel().GetPlaceholderCurve());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindSurface(Core::TIConnect<IConstSkinSurface>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinSurface>(modelFactory, *skinUI, target, attributes.GetValue("surface_id"),
+    QueueBinding<IConstSkinSurface>(*modelFactory, *skinUI, target, attributes.GetValue("surface_id"),
                                     skinUI->GetModel().GetPlaceholderSurface());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindString(Core::TIConnect<ISkinString>& target, const Attributes& attributes)
 {
-    QueueBinding<ISkinString>(modelFactory, *skinUI, target, attributes.GetValue("string_id"),
+    QueueBinding<ISkinString>(*modelFactory, *skinUI, target, attributes.GetValue("string_id"),
                               skinUI->GetModel().GetPlaceholderString());
     return true;
 }
 
 bool CSkinUIElementsHandler::BindConstString(Core::TIConnect<IConstSkinString>& target, const Attributes& attributes)
 {
-    QueueBinding<IConstSkinString>(modelFactory, *skinUI, target, attributes.GetValue("string_id"),
+    QueueBinding<IConstSkinString>(*modelFactory, *skinUI, target, attributes.GetValue("string_id"),
                                    skinUI->GetModel().GetPlaceholderString());
     return true;
 }
@@ -657,7 +657,7 @@ bool CSkinUIElementsHandler::BindAction(Core::TIConnect<DataModel::Objects::ICon
     const char* id = attributes.GetValue("action");
     if (id == nullptr)
         id = attributes.GetValue("action_id");
-    QueueBinding<DataModel::Objects::IConstAction>(modelFactory, *skinUI, target, id,
+    QueueBinding<DataModel::Objects::IConstAction>(*modelFactory, *skinUI, target, id,
                                                    skinUI->GetModel().GetPlaceholderAction());
     return true;
 }

@@ -216,12 +216,7 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState()
       parent3D(nullptr),
       textColor(0),
       lightMode(true)
-{
-    Graphics::CFontDescription description(*Graphics::CFont::GetDefaultFontDescription());
-    description.SetWeight(400);
-    description.SetUnderline(false);
-    font = std::make_shared<Graphics::CSharedFont>(Graphics::CFontManager::Instance(), description);
-}
+{}
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skinUI,
                                                GUI::CResourcesManager* resourcesManager, ISkinUI* parentSkinUI)
@@ -229,14 +224,14 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
       lastClosed(nullptr, nullptr),
       log(log),
       resourcesManager(resourcesManager),
-      modelFactory(log, parser, &skinUI->GetModel(), nullptr, nullptr),
+      modelFactory(new CSkinModelFactory(log, parser, &skinUI->GetModel(), nullptr, nullptr)),
       skinUI(skinUI),
       parentSkinUI(parentSkinUI),
       openList(this),
       autoUpdateOnBuild(true)
 {
     if (parentSkinUI != nullptr)
-        modelFactory.SetTargetModel(&parentSkinUI->GetModel());
+        modelFactory->SetTargetModel(&parentSkinUI->GetModel());
     Clear();
     RegisterElementHandlers();
 }
@@ -265,7 +260,7 @@ bool CSkinUIElementsHandler::RegisterElementBuilder(const char* name, ElementBui
 
 void CSkinUIElementsHandler::RegisterElementHandlers()
 {
-    modelFactory.RegisterHandlers();
+    modelFactory->RegisterHandlers();
     for (const CElementEntry& entry : kElements)
     {
         if (entry.begin != nullptr)
@@ -285,14 +280,33 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     }
 }
 
+void CSkinUIElementsHandler::RegisterCollectionHandlers()
+{
+    AddBeginHandler(parser, "COLLECTION", this, &Handler::BeginCollection);
+    AddEndHandler(parser, "COLLECTION", this, &Handler::EndCollection);
+    AddBeginHandler(parser, "FOREACH", this, &Handler::BeginForEach);
+    AddEndHandler(parser, "FOREACH", this, &Handler::EndForEach);
+}
+
+void CSkinUIElementsHandler::BeginItem(ISkinUI* itemUI)
+{
+    Clear();
+    skinUI = itemUI;
+    // The new factory's handlers replace the old one's before the old one goes.
+    std::unique_ptr<CSkinModelFactory> fresh(new CSkinModelFactory(
+        log, parser, &itemUI->GetModel(), parentSkinUI != nullptr ? &parentSkinUI->GetModel() : nullptr, nullptr));
+    modelFactory.swap(fresh);
+    RegisterCollectionHandlers();
+}
+
 void CSkinUIElementsHandler::RegisterPrePassHandlers()
 {
-    modelFactory.RegisterPrePassHandlers();
+    modelFactory->RegisterPrePassHandlers();
     for (const CPrePassEntry& entry : kPrePass)
         for (const std::string& element : SplitList(entry.elements))
             parser->AddBeginElementHandler(element.c_str(),
-                                           new CReportIdsCommand(modelFactory, SplitList(entry.attributes)));
-    parser->AddBeginElementHandler("VIEW_3D", new CReportViewpointCommand(modelFactory));
+                                           new CReportIdsCommand(*modelFactory, SplitList(entry.attributes)));
+    parser->AddBeginElementHandler("VIEW_3D", new CReportViewpointCommand(*modelFactory));
 }
 
 void CSkinUIElementsHandler::AddOpenWidget(GUI::IChildCreate* widget, Core::ICommand* command)
@@ -369,20 +383,21 @@ void CSkinUIElementsHandler::Clear()
     parents.clear();
     textColors.clear();
     fonts.clear();
+    parents3D.clear();
     DetachItemFactories();
-    modelFactory.Clean();
+    modelFactory->Clean();
 }
 
 void CSkinUIElementsHandler::DetachItemFactories()
 {
     for (CSkinUICollectionItemFactory* factory : itemFactories)
-        factory->SetElementsHandler(nullptr);
+        factory->SetElementsHandler(nullptr, nullptr);
     itemFactories.clear();
 }
 
 bool CSkinUIElementsHandler::BeginItemModel()
 {
-    const bool ok = modelFactory.BeginModel(Containers::CNamedAttributes());
+    const bool ok = modelFactory->BeginModel(Containers::CNamedAttributes());
     if (parentSkinUI != nullptr)
         skinUI->SetTimerMode(parentSkinUI->GetTimerMode());
     return ok;
@@ -390,9 +405,11 @@ bool CSkinUIElementsHandler::BeginItemModel()
 
 bool CSkinUIElementsHandler::BuildWidgets()
 {
-    const bool ok = modelFactory.EndModel();
-    if (state.groupCell != nullptr)
-        state.groupCell->SetAutoUpdate(autoUpdateOnBuild);
+    const bool ok = modelFactory->EndModel();
+    // An item leaves the cell it continues to its collection, which lays it out once after the
+    // last item: switching it here would walk all its children for every item.
+    if (state.groupCell != nullptr && autoUpdateOnBuild)
+        state.groupCell->SetAutoUpdate(true);
     Report(Core::IMessageLog::eInformation, "Building widgets...");
     // A command may open widgets that queue more; each entry runs once, in order.
     while (!openWidgets.empty())
@@ -476,12 +493,12 @@ bool CSkinUIElementsHandler::End3DObject()
 
 bool CSkinUIElementsHandler::BeginCollection(const Attributes& attributes)
 {
-    return modelFactory.BeginCollection(attributes);
+    return modelFactory->BeginCollection(attributes);
 }
 
 bool CSkinUIElementsHandler::BeginForEach(const Attributes& attributes)
 {
-    return modelFactory.BeginForEach(attributes);
+    return modelFactory->BeginForEach(attributes);
 }
 
 CSkinUICollectionItemFactory* CSkinUIElementsHandler::EndUICollectionElement(bool pending)
@@ -494,21 +511,21 @@ CSkinUICollectionItemFactory* CSkinUIElementsHandler::EndUICollectionElement(boo
     ISkinUI* itemsUI = parentSkinUI != nullptr ? parentSkinUI : skinUI;
     auto* factory =
         new CSkinUICollectionItemFactory(itemsUI, body.release(), resourcesManager, CaptureHandlerState(), *parser);
-    factory->SetElementsHandler(openList);
+    factory->SetElementsHandler(openList, log);
     itemFactories.push_back(factory);
     return factory;
 }
 
 bool CSkinUIElementsHandler::EndCollection()
 {
-    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory.HasPendingCollection());
-    return factory == nullptr || modelFactory.EndUICollection(factory);
+    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory->HasPendingCollection());
+    return factory == nullptr || modelFactory->EndUICollection(factory);
 }
 
 bool CSkinUIElementsHandler::EndForEach()
 {
-    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory.HasPendingForEach());
-    return factory == nullptr || modelFactory.EndUIForEach(factory);
+    CSkinUICollectionItemFactory* factory = EndUICollectionElement(modelFactory->HasPendingForEach());
+    return factory == nullptr || modelFactory->EndUIForEach(factory);
 }
 
 void CSkinUIElementsHandler::PushTextStyle(const Attributes& attributes)
@@ -526,7 +543,16 @@ void CSkinUIElementsHandler::PushTextStyle(const Attributes& attributes)
 
 Graphics::CSharedFont& CSkinUIElementsHandler::CurrentFont()
 {
-    return fonts.empty() ? *state.font : *fonts.back();
+    if (!fonts.empty())
+        return *fonts.back();
+    if (state.font == nullptr)
+    {
+        Graphics::CFontDescription description(*Graphics::CFont::GetDefaultFontDescription());
+        description.SetWeight(400);
+        description.SetUnderline(false);
+        state.font = std::make_shared<Graphics::CSharedFont>(Graphics::CFontManager::Instance(), description);
+    }
+    return *state.font;
 }
 
 Graphics::CColor CSkinUIElementsHandler::CurrentTextColor()

@@ -103,6 +103,8 @@ public:
         GUI::IWidget* lastNativeWidget;
         GUI::ILightWidget* lastLightWidget;
         void* parent3D;
+        // Null for the default font, made when first asked for: every item slot of a collection
+        // holds a state, and most never ask.
         std::shared_ptr<Graphics::CSharedFont> font;
         unsigned int textColor;  // red | green << 8 | blue << 16
         bool lightMode;
@@ -144,7 +146,11 @@ public:
     void Clear();
     bool BuildWidgets();
 
-    CSkinModelFactory& GetModelFactory() { return modelFactory; }
+    CSkinModelFactory& GetModelFactory() { return *modelFactory; }
+    // Builds into the next collection item's skin UI from now on. The handlers stay registered
+    // with the parser, so that one handler serves every item of a collection; the model part
+    // starts afresh on the item's own model, and the stacks are empty.
+    void BeginItem(ISkinUI* itemUI);
     // The model begin of a collection item's body: the item's skin UI also takes the timer mode
     // of the skin around it.
     bool BeginItemModel();
@@ -280,6 +286,8 @@ private:
 
     // Hands the recorded body of a COLLECTION or FOREACH to an item factory of the UI side.
     CSkinUICollectionItemFactory* EndUICollectionElement(bool pending);
+    // The UI's own COLLECTION and FOREACH handlers, over the model factory's.
+    void RegisterCollectionHandlers();
     void DetachItemFactories();
 
     void Report(int type, const std::string& text);
@@ -312,7 +320,7 @@ private:
     // The item factories of the collections ended in this pass; they open their items' widgets
     // through this handler's open list until the widgets are built.
     std::vector<CSkinUICollectionItemFactory*> itemFactories;
-    CSkinModelFactory modelFactory;
+    std::unique_ptr<CSkinModelFactory> modelFactory;
     ISkinUI* skinUI;
     ISkinUI* parentSkinUI;
     ISkinWidgetOpenList* openList;
@@ -332,7 +340,7 @@ bool CSkinUIElementsHandler::ExposePushedState(State& pushable, bool (State::*ge
         return true;
     // Up or down: the range ends at 1, where the two texts end.
     return ExposeWhereReferenced(
-        *modelFactory.GetModel(), *modelFactory.GetReferenceRegistry(), name,
+        *modelFactory->GetModel(), *modelFactory->GetReferenceRegistry(), name,
         MakeExposedInfo(DataModel::Objects::eParamTypeBoolean, "Pushed", 0, 1, (pushable.*getter)() ? 1.0f : 0.0f,
                         "up;down"),
         [&] { return new Wrapper(&pushable, getter, &changed); });

@@ -19,19 +19,23 @@ namespace {
 class CDescriptorStream : public xercesc::BinInputStream
 {
 public:
-    explicit CDescriptorStream(int descriptor) : descriptor(descriptor) {}
+    CDescriptorStream(int descriptor, size_t maxBytes) : descriptor(descriptor), left(maxBytes) {}
     XMLFilePos curPos() const override { return position; }
     XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
     {
+        const size_t wanted = maxToRead < left ? maxToRead : left;
+        if (wanted == 0)
+            return 0;
         for (;;)
         {
-            const ssize_t count = read(descriptor, toFill, maxToRead);
+            const ssize_t count = read(descriptor, toFill, wanted);
             if (count < 0 && errno == EINTR)
                 continue;
             // A read error ends the input: the reader reports what it then lacks.
             if (count <= 0)
                 return 0;
             position += XMLFilePos(count);
+            left -= size_t(count);
             return XMLSize_t(count);
         }
     }
@@ -39,6 +43,7 @@ public:
 
 private:
     int descriptor;
+    size_t left;
     XMLFilePos position = 0;
 };
 
@@ -105,8 +110,8 @@ void CXercesPlatform::Transcode(const XMLCh* text, Core::CCharString& out)
     }
 }
 
-CDescriptorInputSource::CDescriptorInputSource(int descriptor, const XMLCh* systemId)
-    : InputSource(systemId), descriptor(descriptor)
+CDescriptorInputSource::CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes)
+    : InputSource(systemId), descriptor(descriptor), maxBytes(maxBytes)
 {}
 
 CDescriptorInputSource::~CDescriptorInputSource()
@@ -117,7 +122,7 @@ CDescriptorInputSource::~CDescriptorInputSource()
 
 xercesc::BinInputStream* CDescriptorInputSource::makeStream() const
 {
-    return descriptor >= 0 ? new CDescriptorStream(descriptor) : nullptr;
+    return descriptor >= 0 ? new CDescriptorStream(descriptor, maxBytes) : nullptr;
 }
 
 }  // namespace SkinEngine

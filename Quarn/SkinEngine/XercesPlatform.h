@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -44,11 +47,12 @@ private:
 
 // The reader's input from a descriptor the caller opened (and checked), which the source then
 // owns and closes: the reader never opens a file by name itself. The system id names the file
-// in the reader's messages.
+// in the reader's messages. No more than maxBytes are read: a file that grows while it is read
+// ends there, as if cut short.
 class CDescriptorInputSource : public xercesc::InputSource
 {
 public:
-    CDescriptorInputSource(int descriptor, const XMLCh* systemId);
+    CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes = SIZE_MAX);
     ~CDescriptorInputSource() override;
     CDescriptorInputSource(const CDescriptorInputSource&) = delete;
     CDescriptorInputSource& operator=(const CDescriptorInputSource&) = delete;
@@ -56,6 +60,7 @@ public:
 
 private:
     int descriptor;
+    size_t maxBytes;
 };
 
 }  // namespace SkinEngine

@@ -838,7 +838,8 @@ TEST_F(SkinWindow, NamesLongerThanTheSystemTakesAreRefusedAtOnce)
     std::string deepest, deep;
     while (folder.Path(deepest.c_str()).size() + 2 < 4095)
         deepest += "a/";
-    for (int i = 0; i < 450000; ++i)
+    // As deep as an attribute may be long.
+    while (deep.size() + 2 + std::strlen("x.xml") <= CSkinParser::kMaxAttributeLength)
         deep += "a/";
     const std::string refused = ": refused, the file name is longer than the system allows";
     const struct
@@ -1081,11 +1082,19 @@ public:
     ~CCountedText() override { live.erase(std::find(live.begin(), live.end(), this)); }
 
     std::string Text() { return GetText().GetValue(); }
+    // Every layout that reaches the widget places it.
+    void SetPosition(const Core::C2DPoint& value) override
+    {
+        ++placements;
+        CTextLightWidget::SetPosition(value);
+    }
 
     static std::vector<CCountedText*> live;
+    static int placements;
 };
 
 std::vector<CCountedText*> CCountedText::live;
+int CCountedText::placements = 0;
 
 class SkinWindowWithModel : public SkinWindow
 {
@@ -1352,6 +1361,153 @@ TEST_F(SkinWindowWithModel, AUICollectionFollowsItsParameterAndContinuesTheLayou
     EXPECT_EQ(3u, CCountedText::live.size());
     skin->UnloadSkin();
     EXPECT_TRUE(CCountedText::live.empty());
+}
+
+// Everything a load makes is taken from one account, however the skin spreads it: flat, over
+// the items of a UI COLLECTION, or over those of a FOREACH. Each collection item counts as an
+// element, and a recorded body's elements count once as read besides each replay. Every layout
+// opens at the limit and is refused one past it, with the reason in the one report.
+TEST_F(SkinWindowWithModel, TheSameSkinFlatOrSpreadOverCollectionItemsIsRefusedAtTheSameSize)
+{
+    const int limit = CSkinParser::kDefaultElementsLimit;
+    const auto texts = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += "<TEXT text=\"t\" width=\"2\" height=\"1\"/>";
+        return out;
+    };
+    // The skin of `total` elements: SKIN, COLUMN, the layout's own and TEXTs to fill up.
+    struct SLayout
+    {
+        const char* name;
+        int items, perItem;
+        int own;  // the elements of the layout, its items and replays included
+        std::string body;
+    };
+    std::vector<SLayout> layouts;
+    layouts.push_back({"flat", 0, 0, 0, ""});
+    for (const int items : {4, 50, 400})
+    {
+        const int perItem = 1000 / items;
+        // COLLECTION, its recorded body, and per item the item and its TEXTs.
+        layouts.push_back({"collection", items, perItem, 1 + perItem + items * (1 + perItem),
+                           "<COLLECTION id=\"c\" count=\"" + std::to_string(items) + "\">" + texts(perItem) +
+                               "</COLLECTION>"});
+        // An empty UI COLLECTION as the source: COLLECTION and its items, FOREACH, its recorded
+        // body, and per item the item and its TEXTs.
+        layouts.push_back({"foreach", items, perItem, 1 + items + 1 + perItem + items * (1 + perItem),
+                           "<COLLECTION id=\"s\" count=\"" + std::to_string(items) + "\"></COLLECTION>"
+                           "<FOREACH id=\"f\" collection_id=\"s\">" +
+                               texts(perItem) + "</FOREACH>"});
+    }
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const SLayout& layout : layouts)
+    {
+        for (const int extra : {0, 1})
+        {
+            SCOPED_TRACE(std::string(layout.name) + " of " + std::to_string(layout.items) + " items, " +
+                         (extra == 0 ? "at the limit" : "one past it"));
+            const int filler = limit - 2 - layout.own + extra;
+            ASSERT_GE(filler, 0);
+            const size_t before = AppKitDriver::ModalRequests().size();
+            const bool loaded =
+                Load("<COLUMN>" + layout.body + texts(filler) + "</COLUMN>", "width=\"400\" height=\"4000\"");
+            EXPECT_EQ(extra == 0, loaded);
+            const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+            ASSERT_EQ(before + size_t(extra), reports.size());
+            if (extra == 0)
+            {
+                EXPECT_EQ(size_t(filler + layout.items * layout.perItem), CCountedText::live.size());
+            }
+            else
+            {
+                EXPECT_NE(std::string::npos, reports.back().informativeText.find("more than 2000 elements"))
+                    << reports.back().informativeText;
+            }
+            skin->UnloadSkin();
+            if (skin->IsCreated())
+                skin->Destroy();
+            EXPECT_TRUE(CCountedText::live.empty());
+        }
+    }
+}
+
+// What an item took is given back when it goes: a collection grown and shrunk again and again
+// is never refused, while a growth past what the account has left is, once, without spending
+// the account for the growths that fit.
+TEST_F(SkinWindowWithModel, CollectionItemsGiveBackWhatTheyTookAndAGrowthPastTheAccountIsRefusedOnce)
+{
+    skin->GetParser().SetElementsLimit(200);
+    std::string body;
+    for (int i = 0; i < 10; ++i)
+        body += "<TEXT text=\"$band$\" width=\"2\" height=\"1\"/>";
+    ASSERT_TRUE(Load("<COLUMN><COLLECTION id=\"strip\" item_name=\"band\" count=\"0\" max_count=\"40\">" + body +
+                         "</COLLECTION></COLUMN>"
+                         "<MODEL><PARAM id=\"bands\" type=\"integer\" min=\"0\" max=\"40\" default=\"0\"/>"
+                         "<PARAM_LINK from=\"bands\" to=\"strip.count\"/></MODEL>",
+                     "width=\"400\" height=\"400\""));
+    size_t reports = 0;
+    AppKitDriver::SetModalResponder([&reports](const AppKitDriver::CModalRequest&) {
+        ++reports;
+        return NSInteger(1000);
+    });
+    // 15 items of 11 elements each: most of what the load left, so that a second growth would
+    // not fit if the first were not given back.
+    ASSERT_NE(nullptr, skin->GetLoadAccount());
+    Core::CLoadAccount& account = *skin->GetLoadAccount();
+    const size_t loaded = account.GetUsed(Core::CLoadAccount::eElements);
+    for (int round = 0; round < 5; ++round)
+    {
+        Writable("bands")->SetValue(15.0f);
+        ASSERT_EQ(150u, CCountedText::live.size()) << round;
+        EXPECT_EQ(loaded + 15 * 11, account.GetUsed(Core::CLoadAccount::eElements)) << round;
+        Writable("bands")->SetValue(0.0f);
+        ASSERT_TRUE(CCountedText::live.empty()) << round;
+        EXPECT_EQ(loaded, account.GetUsed(Core::CLoadAccount::eElements)) << round;
+    }
+    EXPECT_EQ(0u, reports);
+    // Past the account: the items that fit are built, the rest refused in one report.
+    Writable("bands")->SetValue(40.0f);
+    EXPECT_EQ(1u, reports);
+    const size_t built = CCountedText::live.size();
+    EXPECT_GT(built, 150u);
+    EXPECT_LT(built, 200u);
+    EXPECT_EQ(0u, built % 10);
+    // The account was not spent by the refusal: what fits still grows.
+    Writable("bands")->SetValue(0.0f);
+    Writable("bands")->SetValue(15.0f);
+    EXPECT_EQ(150u, CCountedText::live.size());
+    EXPECT_EQ(1u, reports);
+    skin->UnloadSkin();
+    EXPECT_EQ(nullptr, skin->GetLoadAccount());
+}
+
+// Widgets leaving a laid-out skin do not lay it out again one by one: the items of a FOREACH
+// whose source shrinks, and a whole skin unloaded, leave with at most one layout.
+TEST_F(SkinWindowWithModel, WidgetsComeDownWithOneLayoutAtMost)
+{
+    std::string body;
+    for (int i = 0; i < 50; ++i)
+        body += "<TEXT text=\"$s_item_id$\" width=\"2\" height=\"1\"/>";
+    ASSERT_TRUE(Load("<COLUMN h_align=\"left\" v_align=\"top\">"
+                     "  <COLLECTION id=\"s\" count=\"6\"></COLLECTION>"
+                     "  <FOREACH id=\"f\" collection_id=\"s\">" + body + "</FOREACH>"
+                     "  <TEXT text=\"tail\" width=\"2\" height=\"1\"/>"
+                     "</COLUMN>",
+                     "width=\"400\" height=\"1000\""));
+    ASSERT_EQ(301u, CCountedText::live.size());
+    DataModel::ICollection* source = FindSkinObject<DataModel::ICollection>(Model().GetObjects(), "s", false);
+    ASSERT_NE(nullptr, source);
+    CCountedText::placements = 0;
+    source->SetCount(2);
+    EXPECT_EQ(101u, CCountedText::live.size());
+    // One layout places what is left: the remaining 100 texts and the tail.
+    EXPECT_LE(CCountedText::placements, 101);
+    CCountedText::placements = 0;
+    skin->UnloadSkin();
+    EXPECT_TRUE(CCountedText::live.empty());
+    EXPECT_EQ(0, CCountedText::placements);
 }
 
 }  // namespace

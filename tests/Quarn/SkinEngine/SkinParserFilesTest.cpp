@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,6 +139,89 @@ TEST_F(SkinParserFixture, LookupsLeavingTheSkinFolderAreRefused)
     std::unique_ptr<char[]> inside(parser.FindStateFile(attributes, parts));
     ASSERT_NE(nullptr, inside);
     EXPECT_EQ(folder + "/skin/sub/../knob.png", inside.get());
+}
+
+// A file, the skin or one it includes, is read only up to the largest size a skin file may
+// have: a larger one, however large it says it is (a sparse file), is refused before it is read.
+TEST_F(SkinParserFixture, FilesPastTheLargestSizeAreRefusedBeforeTheyAreRead)
+{
+    const size_t limit = CSkinParser::kMaxFileSize;
+    // A skin file of exactly size bytes: SKIN around a comment filling it up.
+    const auto sized = [](size_t size, const std::string& body) {
+        const std::string open = "<SKIN>" + body + "<!--", close = "--></SKIN>";
+        return open + std::string(size - open.size() - close.size(), ' ') + close;
+    };
+    const std::string tooLarge = ": refused, the file has " + std::to_string(limit + 1) + " bytes, more than the " +
+                                 std::to_string(limit) + " a skin or model file may have";
+
+    EXPECT_TRUE(parser.Parse(Write("largest.xml", sized(limit, "<IMAGE/>")).c_str()));
+    EXPECT_EQ((Events{"+SKIN", "+IMAGE", "-IMAGE", "-SKIN"}), events);
+    EXPECT_EQ(0, log.GetEntriesCount());
+
+    events.clear();
+    EXPECT_FALSE(parser.Parse(Write("larger.xml", sized(limit + 1, "<IMAGE/>")).c_str()));
+    EXPECT_TRUE(events.empty());
+    ASSERT_EQ(1u, Messages(0).size());
+    EXPECT_NE(std::string::npos, Messages(0)[0].find("larger.xml" + tooLarge)) << Messages(0)[0];
+
+    // Included: the including skin goes on after the refused part, which is reported.
+    Write("part.xml", "<ROW/>" + std::string(limit + 1 - 6, ' '));
+    const std::string sparse = folder + "/sparse.xml";
+    {
+        std::ofstream(sparse.c_str()) << "";
+        std::filesystem::resize_file(sparse, std::uintmax_t(4) << 30);
+    }
+    log.Clear();
+    events.clear();
+    EXPECT_FALSE(ParseSkin("<IMAGE/><INCLUDE file='part.xml'/><INCLUDE file='sparse.xml'/><TEXT/>"));
+    EXPECT_EQ((Events{"+IMAGE", "-IMAGE", "+TEXT", "-TEXT"}), Body());
+    ASSERT_EQ(2u, Messages(0).size());
+    EXPECT_NE(std::string::npos, Messages(0)[0].find("part.xml" + tooLarge)) << Messages(0)[0];
+    EXPECT_NE(std::string::npos, Messages(0)[1].find("sparse.xml: refused, the file has 4294967296 bytes"))
+        << Messages(0)[1];
+}
+
+// The reader builds every attribute value whole before the parser sees it: one past the longest
+// allowed refuses the skin with one message and ends the parse, from an included file too.
+TEST_F(SkinParserFixture, AttributesPastTheLongestAreRefusedAndEndTheParse)
+{
+    const size_t longest = CSkinParser::kMaxAttributeLength;
+    EXPECT_TRUE(ParseSkin("<TEXT value='" + std::string(longest, 'x') + "'/><IMAGE/>"));
+    EXPECT_EQ(4u, Body().size());
+    EXPECT_EQ(0, log.GetEntriesCount());
+
+    const std::string message = "TEXT: an attribute of " + std::to_string(longest + 1) + " characters, more than the " +
+                                std::to_string(longest) + " an attribute may have; the skin is refused";
+    Write("part.xml", "<ROW><TEXT a='' value='" + std::string(longest + 1, 'x') + "'/><IMAGE/></ROW>");
+    const struct
+    {
+        const char* where;
+        std::string body;
+        Events dispatched;
+    } cases[] = {
+        {"in the skin", "<IMAGE/><TEXT value='" + std::string(longest + 1, 'x') + "'/><IMAGE/>", {"+IMAGE", "-IMAGE"}},
+        // Multi-byte characters count once each.
+        {"in UTF-8", "<TEXT value='" + [&] {
+             std::string text;
+             for (size_t i = 0; i <= longest; ++i)
+                 text += "\xC3\xA9";
+             return text;
+         }() + "'/>",
+         {}},
+        {"in an included file", "<IMAGE/><INCLUDE file='part.xml'/><IMAGE/>", {"+IMAGE", "-IMAGE", "+ROW"}},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        events.clear();
+        EXPECT_FALSE(ParseSkin(c.body)) << c.where;
+        ASSERT_EQ(1u, Messages(0).size()) << c.where;
+        EXPECT_NE(std::string::npos, Messages(0)[0].find(message)) << c.where << ": " << Messages(0)[0];
+        // Nothing after the attribute was dispatched, not even the ends of what was open.
+        std::vector<std::string> expected = {"+SKIN"};
+        expected.insert(expected.end(), c.dispatched.begin(), c.dispatched.end());
+        EXPECT_EQ(expected, events) << c.where;
+    }
 }
 
 TEST(SkinParsingReport, ErrorsWarningsAndInformation)
