@@ -298,7 +298,7 @@ public:
         // Messages of model items are not reported: the load hears of a spent account or of
         // memory running out through its own checks.
         log.Clear();
-        parser.ForgetReplay();
+        parser.ClearReplayState();
         parser.GetPublicState().DeSerialize(parserState);
         factory.Clean();
         factory.SetModel(&model);

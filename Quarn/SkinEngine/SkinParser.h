@@ -148,9 +148,6 @@ public:
     // False, the parse refused and the reason reported once, when the account is spent: for work
     // done at an element's end that takes from it (a collection's items).
     bool CheckAccount(const char* what);
-    // Forgets what a replay outside a parse defined (variables, templates, definitions), handlers
-    // and account kept: the next collection item replays its body as the first did.
-    void ForgetReplay() { EndParse(); }
 
     bool Parse(const char* path);
     const char* GetCurrentFile() const { return currentFile.GetCString(); }
