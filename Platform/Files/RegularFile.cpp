@@ -13,6 +13,7 @@ const char kFileMissing[] = "file does not exist";
 const char kFileNameTooLong[] = "the file name is longer than the system allows";
 const char kFileNotRegular[] = "not a regular file";
 const char kFileUnreadable[] = "the file cannot be read";
+const char kFileTooLarge[] = "the file is larger than any file of its kind";
 
 namespace {
 
@@ -89,7 +90,7 @@ FILE* OpenRegularFileStream(const char* path, const char** reason)
     return stream;
 }
 
-bool ReadRegularFile(const char* path, std::string& bytes, const char** reason)
+bool ReadRegularFile(const char* path, std::string& bytes, const char** reason, size_t sizeLimit)
 {
     bytes.clear();
     const int descriptor = OpenRegularFile(path, reason);
@@ -97,8 +98,15 @@ bool ReadRegularFile(const char* path, std::string& bytes, const char** reason)
         return false;
     struct stat info;
     bool read = fstat(descriptor, &info) == 0;
+    if (read && info.st_size >= 0 && static_cast<unsigned long long>(info.st_size) > sizeLimit)
+    {
+        close(descriptor);
+        SetReason(reason, kFileTooLarge);
+        return false;
+    }
     if (read)
     {
+        // The size at opening is at most the limit, and no more than that is ever read.
         bytes.resize(size_t(info.st_size));
         size_t done = 0;
         while (done < bytes.size())
