@@ -27,8 +27,9 @@ public:
 };
 
 // The most bytes read from each kind of file the plug-in reads whole, far above any real one, so
-// that a file that is not what its name says costs no more than this: global.pref with every
-// list filled is about 40 KB, the factory presets file about 100 KB, a saved preset about 10 KB.
+// that a file that is not what its name says costs no more than this: the stereo equalizer's
+// global.pref with every list filled is 12 KB, its factory presets file 8 KB, a saved preset
+// with its own MIDI and automation lists about 20 KB.
 const size_t kGlobalSettingsFileLimit = 4 * 1024 * 1024;
 const size_t kFactoryPresetsFileLimit = 16 * 1024 * 1024;
 const size_t kPresetFileLimit = 4 * 1024 * 1024;
