@@ -84,7 +84,8 @@ void PlugInReadsPresets(benchmark::State& state)
     const std::size_t before = AllocationCount();
     for (auto _ : state)
     {
-        Quarn::Audio::Plugin::CAudioPluginInternalsBase internals(new PluginsFilters::CTrilune, 50.0, nullptr, nullptr, &config);
+        Quarn::Audio::Plugin::CAudioPluginInternalsBase internals(new PluginsFilters::CTrilune, 50.0, nullptr, nullptr,
+                                                                  &config);
         Quarn::Audio::Plugin::IPresets& presets = *internals.GetPresets();
         count = presets.GetCount();
         for (int i = 0; i < count; ++i)
@@ -100,7 +101,8 @@ void PlugInReadsSettings(benchmark::State& state)
 {
     {
         std::ofstream file(Folder() + "/user/global.pref", std::ios::binary | std::ios::trunc);
-        file << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalSettings><version>3</version><skinFile>Skins/default.xml"
+        file << "<?xml version=\"1.0\" encoding=\"utf-8\" "
+                "?>\n<GlobalSettings><version>3</version><skinFile>Skins/default.xml"
                 "</skinFile><inputCCSettings><itemCount>19000</itemCount>";
         for (int i = 0; i < 19000; ++i)
         {
@@ -127,8 +129,8 @@ struct CRegistration
 {
     CRegistration()
     {
-        RegisterOperation(46, "files_presets_tool", "factory presets, 30,000 of 1,000,000 claimed (1.6 MB): the tool's read",
-                          ToolReadsPresets);
+        RegisterOperation(46, "files_presets_tool",
+                          "factory presets, 30,000 of 1,000,000 claimed (1.6 MB): the tool's read", ToolReadsPresets);
         RegisterOperation(47, "files_presets_plugin",
                           "factory presets, 30,000 of 1,000,000 claimed (1.6 MB): an instance made, its menu named",
                           PlugInReadsPresets);

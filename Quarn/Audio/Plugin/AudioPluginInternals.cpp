@@ -196,7 +196,7 @@ void CAudioPluginInternalsBase::LoadFactoryPresets(const char* path)
     {
         if (path[0] != '\0' && reason != Platform::kFileMissing)
             ReportOnce(std::string("The factory presets file ") + path + " cannot be read (" +
-                       (reason != nullptr ? reason : Platform::kFileUnreadable) + "); it offers no presets.");
+                       (reason != nullptr ? reason : Platform::kFileUnreadable) + "); the built-in presets are offered instead.");
         presets.reset(new CAudioPluginLegacyPresets(this));
         return;
     }

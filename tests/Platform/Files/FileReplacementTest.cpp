@@ -68,7 +68,7 @@ TEST_F(FileReplacement, ReplacesFilesThroughLinksAndNothingElse)
         const char* name;
         const char* written;  // the file that receives "new"; null: refused
         const char* refusal;
-        mode_t kind;          // of name afterwards
+        mode_t kind;  // of name afterwards
     } cases[] = {
         {"file", "file", "", S_IFREG},
         {"new", "new", "", S_IFREG},

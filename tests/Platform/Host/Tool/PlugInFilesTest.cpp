@@ -52,7 +52,8 @@ protected:
         const std::string data = bundles + "/TriluneStereo data";
         const std::string real = std::string(TRILUNE_BUNDLE_DIR) + "/TriluneStereo data";
         std::filesystem::create_directories(data + "/Presets");
-        std::filesystem::create_symlink(std::string(TRILUNE_BUNDLE_DIR) + "/TriluneStereo.so", bundles + "/TriluneStereo.so");
+        std::filesystem::create_symlink(std::string(TRILUNE_BUNDLE_DIR) + "/TriluneStereo.so",
+                                        bundles + "/TriluneStereo.so");
         for (const auto& entry : std::filesystem::directory_iterator(real))
         {
             if (entry.path().filename() != "Presets")
@@ -130,7 +131,8 @@ TEST_F(PlugInFiles, GlobalSettingsThatCannotBeReadLeaveTheDefaultsAndAreSaidOnce
         {"a folder", "folder", "", "(not a regular file)"},
         {"a FIFO whose writer never ends", "endless", "", "(not a regular file)"},
         {"300 MB", "huge", "<GlobalSettings>", "(the file is larger than any file of its kind)"},
-        {"malformed text", "text", "<GlobalSettings><version>3</versio>", "(not a well-formed document within the limits)"},
+        {"malformed text", "text", "<GlobalSettings><version>3</versio>",
+         "(not a well-formed document within the limits)"},
     };
     for (const SFileCase& c : cases)
     {
@@ -156,7 +158,7 @@ TEST_F(PlugInFiles, GlobalSettingsThatCannotBeReadLeaveTheDefaultsAndAreSaidOnce
     }
 }
 
-TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadOffersNone)
+TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadLeavesTheBuiltInOnes)
 {
     const std::string bundles = MakeBundleCopy();
     const std::string path = bundles + "/TriluneStereo data/Presets/factory.presets";
@@ -169,11 +171,15 @@ TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadOff
     for (int i = 0; i < 90000; ++i)
         others += "<x/>";
     const SFileCase cases[] = {
-        {"a FIFO no one writes", "fifo", "", "cannot be read (not a regular file); it offers no presets."},
-        {"a folder", "folder", "", "cannot be read (not a regular file); it offers no presets."},
-        {"a FIFO whose writer never ends", "endless", "", "cannot be read (not a regular file); it offers no presets."},
-        {"300 MB", "huge", head, "cannot be read (the file is larger than any file of its kind); it offers no presets."},
-        {"malformed text", "text", head + "<PresetCount>2</PresetCount><Preset0>", "cannot be read (not a well-formed document within the limits); it offers no presets."},
+        {"a FIFO no one writes", "fifo", "",
+         "cannot be read (not a regular file); the built-in presets are offered instead."},
+        {"a folder", "folder", "", "cannot be read (not a regular file); the built-in presets are offered instead."},
+        {"a FIFO whose writer never ends", "endless", "",
+         "cannot be read (not a regular file); the built-in presets are offered instead."},
+        {"300 MB", "huge", head,
+         "cannot be read (the file is larger than any file of its kind); the built-in presets are offered instead."},
+        {"malformed text", "text", head + "<PresetCount>2</PresetCount><Preset0>",
+         "cannot be read (not a well-formed document within the limits); the built-in presets are offered instead."},
         {"a million claimed, three held", "text",
          head + "<PresetCount>1000000</PresetCount>" + preset(0, "A") + preset(1, "B") + preset(2, "C") + "</Presets>",
          "claims 1000000 presets and holds 3; those it holds are offered."},
@@ -192,7 +198,9 @@ TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadOff
             const TestSupport::CHangGuard guard(c.what);
             ASSERT_EQ(Run({"--no-progress", folder / "in.wav", folder / "out.wav"}, bundles), eExitDone) << err.str();
         }
-        EXPECT_EQ(Count(err.str(), "quarnhost: warning: the plug-in logged: The factory presets file " + path + " " + c.logged + "\n"), 1u)
+        EXPECT_EQ(Count(err.str(), "quarnhost: warning: the plug-in logged: The factory presets file " + path + " " +
+                                       c.logged + "\n"),
+                  1u)
             << err.str();
         EXPECT_EQ(ToolTest::ReadAudio(folder / "out.wav").at(0).size(), 4800u);
         EXPECT_EQ(KindOf(path), kind);
@@ -200,7 +208,9 @@ TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadOff
     // The tool offers what the plug-in offers, in the order of the presets' numbers.
     std::filesystem::remove_all(path);
     std::unique_ptr<TestSupport::CEndlessFifo> none;
-    Make("text", path, head + "<PresetCount>1000000</PresetCount>" + others + preset(5, "Late") + preset(4, "Early") + "</Presets>", none);
+    Make("text", path,
+         head + "<PresetCount>1000000</PresetCount>" + others + preset(5, "Late") + preset(4, "Early") + "</Presets>",
+         none);
     ASSERT_EQ(Run({"--list", "--preset", "Late", folder / "in.wav"}, bundles), eExitDone) << err.str();
     EXPECT_NE(out.str().find("presets: \"Early\", \"Late\"\n"), std::string::npos) << out.str();
 }

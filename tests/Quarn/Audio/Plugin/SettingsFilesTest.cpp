@@ -22,9 +22,9 @@
 namespace {
 
 using namespace Quarn::Audio::Plugin;
+using PluginsFilters::CTrilune;
 using PluginTests::CInstance;
 using PluginTests::CStereoTrilune;
-using PluginsFilters::CTrilune;
 
 // Collects the platform log's lines while it lives.
 class CLogLines
@@ -95,7 +95,8 @@ TEST_F(SettingsFiles, WhatCannotBeReadLeavesTheDefaultsAndIsSaidOnce)
             ASSERT_TRUE(writer->IsWriting());
         }
         else if (what == "a file larger than the limit")
-            ASSERT_EQ(truncate((PluginTests::WriteFile(path, ""), path).c_str(), off_t(kGlobalSettingsFileLimit) + 1), 0);
+            ASSERT_EQ(truncate((PluginTests::WriteFile(path, ""), path).c_str(), off_t(kGlobalSettingsFileLimit) + 1),
+                      0);
         else
             PluginTests::WriteFile(path, "<GlobalSettings><version>3</versio><outputRefreshRate>7</outputRefreshRate>");
 
@@ -112,7 +113,9 @@ TEST_F(SettingsFiles, WhatCannotBeReadLeavesTheDefaultsAndIsSaidOnce)
             }
         }
         EXPECT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.Count("The global settings file " + path + " cannot be read " + c.reason + "; the defaults are used."), 1u)
+        EXPECT_EQ(
+            log.Count("The global settings file " + path + " cannot be read " + c.reason + "; the defaults are used."),
+            1u)
             << (log.lines.empty() ? "" : log.lines[0]);
         EXPECT_TRUE(KindIs(path, c.kind));
     }
@@ -124,7 +127,8 @@ TEST_F(SettingsFiles, WhatCannotBeReadLeavesTheDefaultsAndIsSaidOnce)
 TEST_F(SettingsFiles, SavingFollowsALinkAndNeverWritesOverWhatIsNoFile)
 {
     const std::string elsewhere = PluginTests::MakeTemporaryFolder() + "/kept.pref";
-    PluginTests::WriteFile(elsewhere, "<GlobalSettings><version>3</version><outputRefreshRate>20</outputRefreshRate></GlobalSettings>");
+    PluginTests::WriteFile(
+        elsewhere, "<GlobalSettings><version>3</version><outputRefreshRate>20</outputRefreshRate></GlobalSettings>");
     ASSERT_EQ(symlink(elsewhere.c_str(), SettingsFile().c_str()), 0);
     CInstance instance(Config(), new CStereoTrilune, nullptr);
     CAudioPluginDefaultSettings& settings = Config().GetDefaultSettings();
@@ -162,7 +166,8 @@ TEST_F(SettingsFiles, EveryVersionThePlugInWroteReadsAsBefore)
         SCOPED_TRACE(version);
         PluginTests::CInternalsFixture fresh;
         const std::string fixture =
-            PluginTests::ReadFile(std::string(QUARN_TEST_DATA_DIR) + "/Quarn/Audio/Plugin/Settings/global-v" + std::to_string(version) + ".pref");
+            PluginTests::ReadFile(std::string(QUARN_TEST_DATA_DIR) + "/Quarn/Audio/Plugin/Settings/global-v" +
+                                  std::to_string(version) + ".pref");
         ASSERT_FALSE(fixture.empty());
         PluginTests::WriteFile(SettingsFile(), fixture);
         CLogLines log;
@@ -175,7 +180,8 @@ TEST_F(SettingsFiles, EveryVersionThePlugInWroteReadsAsBefore)
         EXPECT_TRUE(gain.IsEnabled());
         EXPECT_EQ(gain.GetMin(), -12.0f);
         EXPECT_EQ(gain.GetMax(), 6.0f);
-        EXPECT_EQ(instance.internals->GetMIDIController().GetInputCCSettings().Get(kLowGain + 1).GetNumber(), kLowGain + 1);
+        EXPECT_EQ(instance.internals->GetMIDIController().GetInputCCSettings().Get(kLowGain + 1).GetNumber(),
+                  kLowGain + 1);
         EXPECT_EQ(instance.internals->GetMIDIController().GetAutomationSettings().Get(2).IsEnabled(), version >= 2);
         EXPECT_EQ(settings.GetOutputRefreshRate(), version >= 3 ? 25.0 : 50.0);
         char* skin = nullptr;
