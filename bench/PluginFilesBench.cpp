@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,18 +20,23 @@
 namespace QuarnBench {
 namespace {
 
-// A folder of this run's own, holding "Bench data/Presets/factory.presets" and "user/global.pref".
+// A folder of this run's own, holding "Bench data/Presets/factory.presets" and "user/global.pref",
+// removed when the program ends.
 const std::string& Folder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler is the last to read it.
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/quarn-bench-files-XXXXXX";
-        const std::string made = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        if (mkdtemp(pattern) == nullptr)
+            return new std::string("/tmp");
+        const std::string made = pattern;
         mkdir((made + "/Bench data").c_str(), 0700);
         mkdir((made + "/Bench data/Presets").c_str(), 0700);
         mkdir((made + "/user").c_str(), 0700);
-        return made;
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        return new std::string(made);
     }();
-    return folder;
+    return *folder;
 }
 
 std::string PresetsPath()
