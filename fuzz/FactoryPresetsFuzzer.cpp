@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!QuarnFuzz::Load(document, data, size))
         return 0;
     Quarn::Audio::Plugin::CAudioPluginXMLPresets presets(&internals);
-    // A damaged count may claim far more entries than the file holds; the first ones show the
-    // readers' faults as well as all of them would.
+    // A file may hold a thousand entries; the first ones show the readers' faults as well as all
+    // of them would.
     const int count = presets.GetCount() < 64 ? presets.GetCount() : 64;
     for (int i = 0; i < count; ++i)
     {

@@ -13,7 +13,7 @@ const char kFileMissing[] = "file does not exist";
 const char kFileNameTooLong[] = "the file name is longer than the system allows";
 const char kFileNotRegular[] = "not a regular file";
 const char kFileUnreadable[] = "the file cannot be read";
-const char kFileTooLarge[] = "the file is larger than it may be";
+const char kFileTooLarge[] = "the file is larger than any file of its kind";
 
 namespace {
 
@@ -90,9 +90,10 @@ FILE* OpenRegularFileStream(const char* path, const char** reason)
     return stream;
 }
 
-bool ReadRegularFile(const char* path, std::string& bytes, const char** reason)
+bool ReadRegularFile(const char* path, std::string& bytes, const char** reason, size_t sizeLimit)
 {
-    return ReadRegularFile(path, bytes, nullptr, reason);
+    return ReadRegularFile(
+        path, bytes, [sizeLimit](size_t size) { return size <= sizeLimit; }, reason);
 }
 
 bool ReadRegularFile(const char* path, std::string& bytes, const std::function<bool(size_t size)>& accept,
@@ -112,6 +113,7 @@ bool ReadRegularFile(const char* path, std::string& bytes, const std::function<b
     }
     if (read)
     {
+        // The size at opening was accepted, and no more than that is ever read.
         bytes.resize(size_t(info.st_size));
         size_t done = 0;
         while (done < bytes.size())

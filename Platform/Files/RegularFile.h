@@ -9,6 +9,8 @@
 // is what is read, whatever is swapped in behind the name meanwhile.
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -26,7 +28,10 @@ extern const char kFileMissing[];        // "file does not exist"
 extern const char kFileNameTooLong[];    // "the file name is longer than the system allows"
 extern const char kFileNotRegular[];     // "not a regular file"
 extern const char kFileUnreadable[];     // "the file cannot be read"
-extern const char kFileTooLarge[];       // "the file is larger than it may be"
+extern const char kFileTooLarge[];       // "the file is larger than any file of its kind"
+
+// No limit on the size of a file read whole.
+const size_t kNoFileSizeLimit = SIZE_MAX;
 
 // Null when path may name a file; otherwise why not (kFileMissing for no name,
 // kFileNameTooLong). Reads no more of path than the limit needs.
@@ -40,8 +45,11 @@ int OpenRegularFile(const char* path, const char** reason = nullptr);
 FILE* OpenRegularFileStream(const char* path, const char** reason = nullptr);
 
 // The whole content of the regular file path names: at most the size the file had when it
-// was opened, so a file that grows meanwhile still ends.
-bool ReadRegularFile(const char* path, std::string& bytes, const char** reason = nullptr);
+// was opened, so a file that grows meanwhile still ends. A file larger than sizeLimit bytes when
+// it is opened is refused (kFileTooLarge) before anything is read or allocated; one that grows
+// past the limit while it is read is read no further than the limit.
+bool ReadRegularFile(const char* path, std::string& bytes, const char** reason = nullptr,
+                     size_t sizeLimit = kNoFileSizeLimit);
 // The same, weighed before anything is read: accept is given the size the file's descriptor
 // says, and refuses it (kFileTooLarge) by returning false. A huge or sparse file costs nothing.
 bool ReadRegularFile(const char* path, std::string& bytes, const std::function<bool(size_t size)>& accept,

@@ -1,8 +1,8 @@
 #include "Quarn/Serialization/XmlDataObject.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include <tinyxml.h>
-#include <unistd.h>
+
+#include "Platform/Files/FileReplacement.h"
+#include "Platform/Files/RegularFile.h"
 
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
@@ -327,6 +329,19 @@ TiXmlElement* CXmlBaseDataObject::FindValueElement(const char* name) const
     return found != index->first.end() ? found->second : nullptr;
 }
 
+std::vector<std::string> CXmlBaseDataObject::GetChildValueNames() const
+{
+    std::vector<std::string> names;
+    if (element == nullptr)
+        return names;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    {
+        if (const char* key = ChildKey(child))
+            names.emplace_back(key);
+    }
+    return names;
+}
+
 const char* CXmlBaseDataObject::GetValueText(const char* name) const
 {
     if (element == nullptr || name == nullptr)
@@ -555,6 +570,8 @@ CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
 
 CXmlDataObject::~CXmlDataObject() = default;
 
+const char CXmlDataObject::kXmlMalformed[] = "not a well-formed document within the limits";
+
 bool CXmlDataObject::AdoptParsedDocument(bool parsed)
 {
     SetElement(parsed && !document->Error() ? document->FirstChildElement() : nullptr);
@@ -586,17 +603,14 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     return AdoptParsedDocument(true);
 }
 
-bool CXmlDataObject::LoadFromFile(const char* path)
+bool CXmlDataObject::LoadFromFile(const char* path, size_t sizeLimit, const char** reason)
 {
     SetElement(nullptr);
     document.reset(new TiXmlDocument());
-    if (path == nullptr)
-        return AdoptParsedDocument(false);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return AdoptParsedDocument(false);
-    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    if (reason != nullptr)
+        *reason = nullptr;
+    std::string raw;
+    if (!Platform::ReadRegularFile(path, raw, reason, sizeLimit))
         return AdoptParsedDocument(false);
 
     // Line ends become "\n" as TinyXML's own file loading makes them.
@@ -614,10 +628,17 @@ bool CXmlDataObject::LoadFromFile(const char* path)
             text += raw[i];
     }
     const SXmlOutline outline = OutlineXml(text.data(), text.size(), loadLimits, false);
-    if (outline.PassesALimit())
-        return AdoptParsedDocument(false);
-    ParseText(std::move(text));
-    return AdoptParsedDocument(true);
+    bool loaded = false;
+    if (!outline.PassesALimit())
+    {
+        ParseText(std::move(text));
+        loaded = AdoptParsedDocument(true);
+    }
+    else
+        AdoptParsedDocument(false);
+    if (!loaded && reason != nullptr)
+        *reason = kXmlMalformed;
+    return loaded;
 }
 
 const char* CXmlDataObject::GetRootName() const
@@ -654,24 +675,29 @@ bool CXmlDataObject::SaveToString(char*& text)
     return true;
 }
 
-bool CXmlDataObject::SaveToFile(const char* path)
+bool CXmlDataObject::SaveToFile(const char* path, std::string* error)
 {
+    std::string failure;
     // After a failed load there is no document, and an existing file is not overwritten
     // with an empty one.
     if (path == nullptr || element == nullptr)
-        return false;
+        failure = "there is no document to save";
     // Presets and settings are the user's data: a full disk or a crash during the write must
-    // not cost the file already there, so the text goes to a file beside it that replaces the
-    // old one only once it is complete.
-    const std::string temporary = std::string(path) + ".tmp" + std::to_string(getpid());
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    bool written = document->SaveFile(file) && std::fflush(file) == 0 && std::ferror(file) == 0;
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(temporary.c_str(), path) == 0)
-        return true;
-    std::remove(temporary.c_str());
+    // not cost the file already there, nor may a FIFO or a folder in its place be replaced.
+    Platform::CFileReplacement file;
+    if (failure.empty() && file.Open(path, failure))
+    {
+        errno = 0;
+        FILE* stream = std::fopen(file.GetWorkPath().c_str(), "w");
+        bool written = stream != nullptr && document->SaveFile(stream) && std::fflush(stream) == 0 && std::ferror(stream) == 0;
+        written = stream != nullptr && std::fclose(stream) == 0 && written;
+        if (written && file.Commit(failure))
+            return true;
+        if (!written)
+            failure = std::string("cannot write ") + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    }
+    if (error != nullptr)
+        *error = failure;
     return false;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Quarn/Serialization/DataStream.h"
 
@@ -55,6 +58,9 @@ public:
     void Clear() override;
 
     int GetLayout() const { return layout; }
+    // The names that the element's child elements give their values, in document order, as
+    // stored; one walk, however many children there are.
+    std::vector<std::string> GetChildValueNames() const;
 
 protected:
     // Points the stream at another element (or none).
@@ -112,15 +118,26 @@ public:
     // more attributes in one element than any document of this system (see the source) fail
     // like malformed ones, before they are parsed.
     bool LoadFromBuffer(const char* data, int length);
-    bool LoadFromFile(const char* path);
+    // The same from the regular file path names, read through the one reader of such files
+    // (Platform/Files/RegularFile.h): a FIFO, a device or a folder is refused unread, and so is a
+    // file larger than sizeLimit bytes. When reason is given it receives why a load failed: one
+    // of the reader's texts, or kXmlMalformed.
+    bool LoadFromFile(const char* path, size_t sizeLimit = SIZE_MAX, const char** reason = nullptr);
     // The name of the document element, which tells what kind of document was loaded; null
     // after a failed load.
     const char* GetRootName() const;
     // Compact form; text is a new[] NUL-terminated string for the caller to delete[].
     // Both saves fail, touching nothing, while a failed load has left no document.
     bool SaveToString(char*& text);
-    // Indented form, one top-level node per line. The file is replaced only by a complete write.
-    bool SaveToFile(const char* path);
+    // Indented form, one top-level node per line. The file is replaced only by a complete write,
+    // written beside it; through a symbolic link the link's target is replaced and the link
+    // kept; a name that leads to anything but a regular file is refused and left as it is
+    // (Platform/Files/FileReplacement.h). When error is given it receives why a save failed.
+    bool SaveToFile(const char* path, std::string* error = nullptr);
+
+    // Why LoadFromFile failed on a file it could read: "not a well-formed document within the
+    // limits".
+    static const char kXmlMalformed[];
 
 private:
     // Parses a whole text (outlined beforehand) into the emptied document.

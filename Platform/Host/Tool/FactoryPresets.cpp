@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 
 #include "Platform/Host/Tool/ToolFiles.h"
@@ -12,15 +14,34 @@ namespace Platform {
 namespace HostTool {
 namespace {
 
-const size_t kPresetsFileLimit = 64 * 1024 * 1024;
-// More presets than a file of the limit could hold.
-const long kMaximumPresetCount = 1000000;
+// The plug-in's own limit for this file (kFactoryPresetsFileLimit of its framework).
+const size_t kPresetsFileLimit = 16 * 1024 * 1024;
 
 const char* ChildText(const TiXmlElement& parent, const char* name)
 {
     const TiXmlElement* child = parent.FirstChildElement(name);
     const char* text = child != nullptr ? child->GetText() : nullptr;
     return text != nullptr ? text : "";
+}
+
+// The number of an element named as the plug-in names a preset: "Preset" and a decimal number
+// without leading zeros.
+bool ReadPresetNumber(const char* name, long& number)
+{
+    static const char prefix[] = "Preset";
+    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0)
+    {
+        return false;
+    }
+    const char* digits = name + sizeof prefix - 1;
+    if (*digits < '0' || *digits > '9' || (*digits == '0' && digits[1] != '\0'))
+    {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtol(digits, &end, 10);
+    return *end == '\0' && errno == 0;
 }
 
 }  // namespace
@@ -57,28 +78,36 @@ bool LoadFactoryPresets(const std::string& path, std::vector<SFactoryPreset>& pr
     char* end = nullptr;
     errno = 0;
     long count = std::strtol(countText, &end, 10);
-    if (end == countText || *end != '\0' || errno != 0 || count < 0 || count > kMaximumPresetCount)
+    if (end == countText || *end != '\0' || errno != 0 || count < 0)
     {
         error = path + " has no usable preset count";
         return false;
     }
-    std::vector<SFactoryPreset> read;
-    for (long index = 0; index < count; ++index)
+    // One walk over the children: the presets the file holds below its count, in the order of
+    // their numbers (the first element of a number, as the plug-in reads it). A count is only a
+    // number; what the file holds is what is offered.
+    std::map<long, const TiXmlElement*> held;
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
     {
-        const TiXmlElement* preset = root->FirstChildElement("Preset" + std::to_string(index));
-        if (preset == nullptr)
+        long number = 0;
+        if (ReadPresetNumber(child->Value(), number) && number < count)
         {
-            continue;
+            held.emplace(number, child);
         }
-        SFactoryPreset entry;
-        entry.name = ChildText(*preset, "progName");
-        std::unique_ptr<TiXmlElement> state(static_cast<TiXmlElement*>(preset->Clone()));
+    }
+    std::vector<SFactoryPreset> read;
+    read.reserve(held.size());
+    for (const auto& entry : held)
+    {
+        SFactoryPreset preset;
+        preset.name = ChildText(*entry.second, "progName");
+        std::unique_ptr<TiXmlElement> state(static_cast<TiXmlElement*>(entry.second->Clone()));
         state->SetValue("Preset");
         TiXmlPrinter printer;
         printer.SetStreamPrinting();
         state->Accept(&printer);
-        entry.state = printer.Str();
-        read.push_back(entry);
+        preset.state = printer.Str();
+        read.push_back(preset);
     }
     presets.swap(read);
     return true;

@@ -19,8 +19,11 @@ struct SFactoryPreset
 
 std::string GetFactoryPresetsPath(const std::string& bundlePath);
 
-// The presets in file order (a missing "Preset<i>" is left out). False with the reason when the
-// file cannot be read, is not XML or has no usable "PresetCount".
+// The presets in the order of their numbers: each "Preset<i>" the file holds with i below its
+// "PresetCount" (a missing one is left out), as the plug-in offers them, found in one walk over
+// the file. False with the reason when the file is not a regular file of at most the plug-in's
+// limit, is not XML or has no usable "PresetCount". The plug-in itself logs a count above what
+// the file holds.
 bool LoadFactoryPresets(const std::string& path, std::vector<SFactoryPreset>& presets, std::string& error);
 
 }  // namespace HostTool

@@ -66,6 +66,9 @@ public:
     // skin's parse report, a file chooser), one text each in order: a run without a screen has
     // no one else to see them.
     virtual std::vector<std::string> TakeMessages() = 0;
+    // What the plug-in has logged since the last call (a settings or presets file it could not
+    // read), one line each in order.
+    virtual std::vector<std::string> TakeLoggedLines() { return {}; }
 };
 
 }  // namespace HostTool

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/Carbon/Log.h"
 #include "Platform/Host/Engine/HostEngine.h"
 #include "Platform/Host/TestHostEditor.h"
 #include "Platform/Host/Tool/StateFile.h"
@@ -73,10 +75,21 @@ double LongToFraction(int32_t value)
 
 }  // namespace
 
+struct CTestHostSession::SLogged
+{
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
 CTestHostSession::CTestHostSession()
     : blockLimit(kFixedBlockLength), frameworksRegistered(false), typeID(0), processID(0), channels(0), midiClient(nullptr), midiEntry(0),
-      modalRequestsSeen(AppKitDriver::ModalRequests().size())
+      modalRequestsSeen(AppKitDriver::ModalRequests().size()), logged(std::make_shared<SLogged>())
 {
+    std::shared_ptr<SLogged> into = logged;
+    SetLogSink([into](const char* line) {
+        std::lock_guard<std::mutex> guard(into->lock);
+        into->lines.push_back(line);
+    });
 }
 
 CTestHostSession::~CTestHostSession()
@@ -88,6 +101,7 @@ CTestHostSession::~CTestHostSession()
         UnregisterStandInFrameworks();
         CHostEngine::Get().ClearGestalt(kVariableBlockSizeGestalt);
     }
+    SetLogSink(nullptr);
 }
 
 bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, int channelCount, std::string& error)
@@ -558,6 +572,14 @@ bool CTestHostSession::GetEditorPicture(OpenGLDriver::CImage& picture, std::stri
     CTestHostEditor::RunFor(kEditorSettleSeconds);
     editor.Fit();
     return editor.Capture(picture);
+}
+
+std::vector<std::string> CTestHostSession::TakeLoggedLines()
+{
+    std::vector<std::string> lines;
+    std::lock_guard<std::mutex> guard(logged->lock);
+    lines.swap(logged->lines);
+    return lines;
 }
 
 std::vector<std::string> CTestHostSession::TakeMessages()

@@ -3,6 +3,7 @@
 // The tool's plug-in session over the test host: loads the bundle with our stand-in engine
 // frameworks registered and drives one instance through the host's selectors.
 
+#include <memory>
 #include <vector>
 
 #include "Platform/Host/Engine/HostMIDIClient.h"
@@ -32,6 +33,8 @@ public:
     bool GetEditorPicture(OpenGLDriver::CImage& picture, std::string& error) override;
     // The message boxes and panels that the headless AppKit recorded since the last call.
     std::vector<std::string> TakeMessages() override;
+    // The platform log's lines, taken from the session's making to its end.
+    std::vector<std::string> TakeLoggedLines() override;
 
 private:
     // Creates a process of the bundle's first type whose instance has as many inputs and outputs as
@@ -73,6 +76,8 @@ private:
     int32_t midiEntry;            // the client's entry of the instance's input node, or 0
     std::vector<SMidiMessage> pendingMidi;  // sent for the coming Render, by offset
     size_t modalRequestsSeen;               // of the AppKit's record, reported already
+    struct SLogged;
+    std::shared_ptr<SLogged> logged;  // shared with the log's sink, which any thread may call
 };
 
 }  // namespace HostTool

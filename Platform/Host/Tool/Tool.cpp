@@ -100,6 +100,10 @@ void CRun::ReportMessages()
         }
         err << "quarnhost: warning: the instance showed: " << text << "\n";
     }
+    for (const std::string& line : opened->TakeLoggedLines())
+    {
+        err << "quarnhost: warning: the plug-in logged: " << line << "\n";
+    }
 }
 
 int CRun::ResolveControl(const std::vector<SControlInfo>& controls, const SControlSetting& setting, std::string& error)

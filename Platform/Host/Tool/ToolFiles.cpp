@@ -1,5 +1,7 @@
 #include "Platform/Host/Tool/ToolFiles.h"
 
+#include "Platform/Files/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,14 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace Platform {
 namespace HostTool {
 namespace {
-
-// Symbolic links followed before giving up, as the system does.
-const int kMaxLinkHops = 40;
 
 std::string FolderOf(const std::string& path)
 {
@@ -42,38 +40,9 @@ std::string RealPath(const std::string& path)
     return (result == "/" ? result : result + "/") + name;
 }
 
-// The path that the path's symbolic links lead to, also when the last of them leads nowhere yet
-// (writing through it makes that file); the path itself when it is no link. Empty with errno set
-// when the links loop.
-std::string FollowLinks(const std::string& path)
-{
-    std::string current = path;
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop)
-    {
-        struct stat info;
-        char link[PATH_MAX];
-        ssize_t length = -1;
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) ||
-            (length = readlink(current.c_str(), link, sizeof link)) <= 0 || static_cast<size_t>(length) >= sizeof link)
-        {
-            return current;
-        }
-        std::string next(link, static_cast<size_t>(length));
-        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
-    }
-    errno = ELOOP;
-    return std::string();
-}
-
 std::string Reason(int code)
 {
     return std::strerror(code);
-}
-
-// What a file that is neither regular nor written in place is called in the refusal.
-const char* RefusedKind(mode_t mode)
-{
-    return S_ISDIR(mode) ? "a folder" : S_ISSOCK(mode) ? "a socket" : S_ISBLK(mode) ? "a block device" : "not a file";
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size)
@@ -128,52 +97,16 @@ bool CopyInto(const std::string& path, int descriptor)
 
 bool ReadSmallFile(const std::string& path, size_t limit, std::string& content, std::string& error)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-    {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        error = "cannot read " + path + ": not a regular file";
-        return false;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > limit)
-    {
-        error = path + " is larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::string data;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    const char* reason = nullptr;
+    if (!ReadRegularFile(path.c_str(), data, &reason, limit))
     {
-        data.append(buffer, static_cast<size_t>(file.gcount()));
-        if (data.size() > limit)
-        {
-            error = path + " is larger than " + std::to_string(limit) + " bytes";
-            return false;
-        }
-    }
-    if (file.bad())
-    {
-        error = "cannot read " + path;
+        error = reason == kFileTooLarge ? path + " is larger than " + std::to_string(limit) + " bytes"
+                                        : "cannot read " + path + ": " + (reason != nullptr ? reason : kFileUnreadable);
         return false;
     }
     content.swap(data);
     return true;
-}
-
-std::string PartialPath(const std::string& path)
-{
-    std::string target = FollowLinks(path);
-    return (target.empty() ? path : target) + ".partial";
 }
 
 COutputFile::~COutputFile()
@@ -186,19 +119,11 @@ bool COutputFile::Open(const std::string& named, std::string& error)
     Abandon();
     const std::string refusal = "cannot write " + named + ": ";
     struct stat info;
-    if (stat(named.c_str(), &info) != 0)
-    {
-        if (errno != ENOENT)
-        {
-            error = refusal + Reason(errno);
-            return false;
-        }
-    }
-    else if (!S_ISREG(info.st_mode))
+    if (stat(named.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     {
         if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
         {
-            error = refusal + "it is " + RefusedKind(info.st_mode) + "; only files, character devices and FIFOs are written";
+            error = refusal + "it is " + NameOfFileKind(info.st_mode) + "; only files, character devices and FIFOs are written";
             return false;
         }
         // Without O_NONBLOCK a FIFO that no one reads would hold the run forever.
@@ -225,32 +150,13 @@ bool COutputFile::Open(const std::string& named, std::string& error)
         workPath = workFolder + "/output";
         return true;
     }
-    // A regular file, a new one or the target of links.
-    std::string followed = FollowLinks(named);
-    if (followed.empty())
+    // A regular file, a new one or the target of links: written beside and renamed over.
+    if (!replacement.Open(named, error))
     {
-        error = refusal + Reason(errno);
         return false;
     }
-    // A file at the partial path is a leftover of an earlier run: it is made anew, never written
-    // through (it may be a link or share its data with another name).
-    const std::string partial = followed + ".partial";
-    struct stat leftover;
-    if (lstat(partial.c_str(), &leftover) == 0 && (!S_ISREG(leftover.st_mode) || unlink(partial.c_str()) != 0))
-    {
-        error = refusal + partial + " is in the way" + (S_ISREG(leftover.st_mode) ? ": " + Reason(errno) : " (not a regular file)");
-        return false;
-    }
-    int descriptor = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-    {
-        error = refusal + Reason(errno);
-        return false;
-    }
-    close(descriptor);
     path = named;
-    target = followed;
-    workPath = partial;
+    workPath = replacement.GetWorkPath();
     return true;
 }
 
@@ -261,10 +167,16 @@ bool COutputFile::Commit(std::string& error)
         error = "the output is not open";
         return false;
     }
-    const bool renamed = stream < 0 && std::rename(workPath.c_str(), target.c_str()) == 0;
-    bool done = renamed || (stream >= 0 && CopyInto(workPath, stream));
+    if (stream < 0)
+    {
+        workPath.clear();
+        const bool done = replacement.Commit(error);
+        Abandon();
+        return done;
+    }
+    bool done = CopyInto(workPath, stream);
     int code = errno;
-    if (stream >= 0 && close(stream) != 0 && done)
+    if (close(stream) != 0 && done)
     {
         code = errno;
         done = false;
@@ -274,17 +186,14 @@ bool COutputFile::Commit(std::string& error)
     {
         error = "cannot write " + path + ": " + Reason(code);
     }
-    if (renamed)
-    {
-        workPath.clear();
-    }
     Abandon();
     return done;
 }
 
 void COutputFile::Abandon()
 {
-    if (!workPath.empty())
+    replacement.Abandon();
+    if (!workFolder.empty() && !workPath.empty())
     {
         std::remove(workPath.c_str());
     }
@@ -298,7 +207,6 @@ void COutputFile::Abandon()
     }
     stream = -1;
     path.clear();
-    target.clear();
     workPath.clear();
     workFolder.clear();
 }

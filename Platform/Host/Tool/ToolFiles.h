@@ -5,21 +5,21 @@
 #include <functional>
 #include <string>
 
+#include "Platform/Files/FileReplacement.h"
 #include "Platform/OpenGL/OpenGL.h"
 
 namespace Platform {
 namespace HostTool {
 
-// Reads a whole small text or binary file, refusing one larger than the limit.
+// Reads a whole small text or binary file through the one reader of regular files, refusing one
+// larger than the limit.
 bool ReadSmallFile(const std::string& path, size_t limit, std::string& content, std::string& error);
 
-// Where a file is written before it is renamed into place: beside the file that its symbolic
-// links, if any, lead to.
-std::string PartialPath(const std::string& path);
+using Platform::PartialPath;
 
 // One file the tool writes. A regular file, a new one or one that a symbolic link leads to is
-// made at its partial path and renamed into place when whole, so that a failed run never leaves a
-// half-written file nor loses what was there, and a link stays a link. A character device or a
+// replaced whole (Platform/Files/FileReplacement.h): a failed run never leaves a half-written
+// file nor loses what was there, and a link stays a link. A character device or a
 // FIFO is written in place: the file is made in a private temporary folder and copied into it
 // when whole. Anything else (a folder, a socket, a block device) and a FIFO that no one reads are
 // refused before anything is written: nothing but the named file, or its link's target, changes.
@@ -44,11 +44,11 @@ public:
     void Abandon();
 
 private:
-    std::string path;        // as the user named it
-    std::string target;      // the regular file replaced; empty for a device or FIFO
+    std::string path;  // as the user named it
     std::string workPath;
-    std::string workFolder;  // the private folder of a device's or FIFO's file
-    int stream = -1;         // the device or FIFO
+    CFileReplacement replacement;  // of a regular or new file
+    std::string workFolder;        // the private folder of a device's or FIFO's file
+    int stream = -1;               // the device or FIFO
 };
 
 // Makes the output's file with write (which answers whether it could), then commits it; false

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "Quarn/Core/CharString.h"
 
 namespace Quarn {
@@ -23,6 +25,14 @@ public:
     virtual const char* GetLegalFolderPath() const = 0;
     virtual ~IAudioPluginDataPath() {}
 };
+
+// The most bytes read from each kind of file the plug-in reads whole, far above any real one, so
+// that a file that is not what its name says costs no more than this: the stereo equalizer's
+// global.pref with every list filled is 12 KB, its factory presets file 8 KB, a saved preset
+// with its own MIDI and automation lists about 20 KB.
+const size_t kGlobalSettingsFileLimit = 4 * 1024 * 1024;
+const size_t kFactoryPresetsFileLimit = 16 * 1024 * 1024;
+const size_t kPresetFileLimit = 4 * 1024 * 1024;
 
 // The seven paths built from a data folder and a per-user folder.
 class CAudioPluginFilePathsBase : public virtual IAudioPluginDataPath

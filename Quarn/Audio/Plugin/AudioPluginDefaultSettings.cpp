@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Carbon/Log.h"
+#include "Platform/Files/RegularFile.h"
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/FilePath.h"
@@ -174,8 +176,17 @@ void CAudioPluginDefaultSettings::Load()
     outputRefreshRate.store(GetDefaultOutputRefreshRate());
 
     Serialization::CXmlDataObject document("GlobalSettings", Serialization::XmlLayoutElements);
-    if (document.LoadFromFile(path))
+    const char* reason = nullptr;
+    if (document.LoadFromFile(path, kGlobalSettingsFileLimit, &reason))
         DeSerialize(document);
+    else if (reason != Platform::kFileMissing)
+    {
+        // Said once: the settings are loaded once per bundle, and every instance then works on
+        // the defaults without asking again.
+        Platform::Log(("The global settings file " + std::string(path) + " cannot be read (" +
+                       (reason != nullptr ? reason : Platform::kFileUnreadable) + "); the defaults are used.")
+                          .c_str());
+    }
 }
 
 void CAudioPluginDefaultSettings::Save()
@@ -185,7 +196,10 @@ void CAudioPluginDefaultSettings::Save()
         return;
     Serialization::CXmlDataObject document("GlobalSettings", Serialization::XmlLayoutElements);
     Serialize(document);
-    document.SaveToFile(path);
+    // Only a regular file (or one a link leads to) is replaced; anything else stays as it is.
+    std::string error;
+    if (!document.SaveToFile(path, &error))
+        Platform::Log(("The global settings were not saved: " + error).c_str());
 }
 
 bool CAudioPluginDefaultSettings::Serialize(Serialization::IWriteDataStream& stream) const

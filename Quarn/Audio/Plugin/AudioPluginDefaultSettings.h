@@ -74,9 +74,11 @@ public:
     const char* GetClassId() const;
 
     // Missing, unreadable or damaged files leave the defaults (and what was read before the
-    // damage); nothing is notified.
+    // damage); nothing is notified. Only a regular file of at most kGlobalSettingsFileLimit
+    // bytes is read; any other file is logged once (Platform/Carbon/Log.h).
     void Load() override;
-    // Failures are not reported; the old file stays as it was.
+    // Failures are logged; the old file stays as it was, and a name that leads to anything but
+    // a regular file (a folder, a FIFO, a device) is never written over.
     void Save() override;
     void SetSkinFile(const char* path) override;
     void SetInputCCSettings(const IConstMIDICCSettings& settings) override;

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <string>
 
+#include "Platform/Carbon/Log.h"
+#include "Platform/Files/RegularFile.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/Dirty.h"
 #include "Quarn/DataModel/EnumToText.h"
@@ -23,6 +27,20 @@ namespace {
 
 const char* const kSetting = "setting";
 const char* const kInitialProgramName = "User";
+
+// Logs a message the first time the process meets it: every instance reads the same files, and
+// one line tells the user as much as a line per instance.
+void ReportOnce(const std::string& message)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(message).second)
+            return;
+    }
+    Platform::Log(message.c_str());
+}
 
 // The entries of the state document.
 const char kVersionKey[] = "version";
@@ -168,11 +186,28 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* filter, doubl
             own->SetRefreshRate(rate);
     }
 
-    const char* presetsPath = staticSettings != nullptr ? staticSettings->GetDataPaths().GetFactoryPresetsPath() : "";
-    if (presetsPath[0] != '\0' && factoryPresetsDocument.LoadFromFile(presetsPath))
-        presets.reset(new CAudioPluginXMLPresets(this));
-    else
+    LoadFactoryPresets(staticSettings != nullptr ? staticSettings->GetDataPaths().GetFactoryPresetsPath() : "");
+}
+
+void CAudioPluginInternalsBase::LoadFactoryPresets(const char* path)
+{
+    const char* reason = nullptr;
+    if (path[0] == '\0' || !factoryPresetsDocument.LoadFromFile(path, kFactoryPresetsFileLimit, &reason))
+    {
+        if (path[0] != '\0' && reason != Platform::kFileMissing)
+            ReportOnce(std::string("The factory presets file ") + path + " cannot be read (" +
+                       (reason != nullptr ? reason : Platform::kFileUnreadable) + "); the built-in presets are offered instead.");
         presets.reset(new CAudioPluginLegacyPresets(this));
+        return;
+    }
+    std::unique_ptr<CAudioPluginXMLPresets> read(new CAudioPluginXMLPresets(this));
+    if (read->GetClaimedCount() > read->GetHeldCount())
+        ReportOnce(std::string("The factory presets file ") + path + " claims " + std::to_string(read->GetClaimedCount()) +
+                   " presets and holds " + std::to_string(read->GetHeldCount()) + "; those it holds are offered.");
+    if (read->GetHeldCount() > read->GetCount())
+        ReportOnce(std::string("The factory presets file ") + path + " holds " + std::to_string(read->GetHeldCount()) +
+                   " presets; the first " + std::to_string(read->GetCount()) + " are offered.");
+    presets = std::move(read);
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()

@@ -141,6 +141,10 @@ private:
     void OnDefaultOutputRefreshRateChanged();
     void ReadDefaultFlag(const Serialization::IReadDataStream& stream, const char* name, CDefaultFlag& flag);
     CAudioPluginDefaultSettings* GetDefaultSettings() const;
+    // The factory presets of the file at path (at most kFactoryPresetsFileLimit bytes, only a
+    // regular file), else the DSP object's built-in ones; a file that is there and cannot be
+    // read, or claims more presets than it holds, is logged once.
+    void LoadFactoryPresets(const char* path);
 
     DSP::IFilter* filter;
     IPluginGUI* editor;

@@ -1,7 +1,10 @@
 #include "Quarn/Audio/Plugin/Preset.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Quarn/Audio/DSP/LegacyPresets.h"
 #include "Quarn/Audio/Plugin/AudioPluginInternals.h"
@@ -13,9 +16,32 @@ namespace Plugin {
 
 namespace {
 
+const char kPresetKeyPrefix[] = "Preset";
+
 std::string PresetKey(int index)
 {
-    return "Preset" + std::to_string(index);
+    return kPresetKeyPrefix + std::to_string(index);
+}
+
+// The number of a key PresetKey makes: "Preset" and a decimal number without leading zeros that
+// an int holds.
+bool ReadPresetNumber(const std::string& key, int& number)
+{
+    const size_t prefix = sizeof kPresetKeyPrefix - 1;
+    if (key.size() <= prefix || key.size() > prefix + 10 || key.compare(0, prefix, kPresetKeyPrefix) != 0 ||
+        (key[prefix] == '0' && key.size() > prefix + 1))
+        return false;
+    long long value = 0;
+    for (size_t i = prefix; i < key.size(); ++i)
+    {
+        if (key[i] < '0' || key[i] > '9')
+            return false;
+        value = value * 10 + (key[i] - '0');
+    }
+    if (value > std::numeric_limits<int>::max())
+        return false;
+    number = int(value);
+    return true;
 }
 
 const DSP::ILegacyPreset* FindLegacyPreset(const CAudioPluginInternalsBase* internals, int index)
@@ -91,18 +117,26 @@ void CAudioPluginLegacyPreset::Apply()
     internals->SetProgramName(preset->GetName());
 }
 
-CAudioPluginXMLPresets::CAudioPluginXMLPresets(CAudioPluginInternalsBase* internals)
+CAudioPluginXMLPresets::CAudioPluginXMLPresets(CAudioPluginInternalsBase* internals) : claimedCount(0), heldCount(0)
 {
-    int count = 0;
-    if (!internals->GetFactoryPresetsDocument().ReadInt("PresetCount", count) || count < 0)
-        count = 0;
-    // A damaged count must not size the menu: no presets file holds more entries than this, and
-    // a count near the int range would ask for gigabytes.
-    if (count > kMaxXMLPresets)
-        count = kMaxXMLPresets;
+    const Serialization::CXmlDataObject& document = internals->GetFactoryPresetsDocument();
+    if (!document.ReadInt("PresetCount", claimedCount) || claimedCount < 0)
+        claimedCount = 0;
+    std::vector<int> held;
+    for (const std::string& name : document.GetChildValueNames())
+    {
+        int number = 0;
+        if (ReadPresetNumber(name, number) && number < claimedCount)
+            held.push_back(number);
+    }
+    // The first object of a number is the one its key reads.
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    heldCount = int(held.size());
+    const int count = heldCount < kMaxXMLPresets ? heldCount : kMaxXMLPresets;
     SetSize(count);
     for (int i = 0; i < count; ++i)
-        GetElement(i).Set(internals, i);
+        GetElement(i).Set(internals, held[size_t(i)]);
 }
 
 CAudioPluginXMLPresets::~CAudioPluginXMLPresets() {}

@@ -68,17 +68,29 @@ public:
 
 typedef Containers::IVector<IPreset> IPresets;
 
-// The entries of the internals' factory presets document ("PresetCount" of them).
+// The entries of the internals' factory presets document: the "Preset<i>" objects the file
+// holds with i below its "PresetCount", in the order of i. What the count claims beyond them is
+// not offered: a count is a number anyone can write, the presets are what the file is. They are
+// found in one walk over the document, however large a count it claims.
 class CAudioPluginXMLPresets
     : public CoreUtilities::TDynamicCollection<CAudioPluginXMLPreset, IPreset, IPresets,
                                                Core::TNCDynamicVector<CAudioPluginXMLPreset, Core::CStepGrowthStrategy>>
 {
 public:
-    // The most entries offered, whatever "PresetCount" says.
+    // The most entries the editor's menu offers, however many the file holds.
     static constexpr int kMaxXMLPresets = 1024;
 
     explicit CAudioPluginXMLPresets(CAudioPluginInternalsBase* internals);
     ~CAudioPluginXMLPresets() override;
+
+    // What "PresetCount" says (0 when it is missing or not a count) and how many presets the
+    // file holds below it, before the menu's limit.
+    int GetClaimedCount() const { return claimedCount; }
+    int GetHeldCount() const { return heldCount; }
+
+private:
+    int claimedCount;
+    int heldCount;
 };
 
 // One entry per built-in preset of the internals' DSP object.

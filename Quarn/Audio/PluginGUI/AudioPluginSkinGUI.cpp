@@ -627,7 +627,8 @@ void CAudioPluginSkinGUI::LoadPresetFile()
         return;
     const std::string path = TakeText(chosen);
     Serialization::CXmlDataObject document(CAudioPluginInternalsBase::kStateRootName, 0);
-    if (!document.LoadFromFile(path.c_str()) || !CAudioPluginInternalsBase::HasStateRoot(document) ||
+    // A chosen name can be anything: only a regular file of a preset's size is read.
+    if (!document.LoadFromFile(path.c_str(), kPresetFileLimit) || !CAudioPluginInternalsBase::HasStateRoot(document) ||
         !connections.state->DeSerialize(document))
         GUI::OSXGUIUtils::ShowMessageBox(skinWindow.GetNativeHandle(), "Could not load preset file. Invalid preset file.",
                                          "Load Preset Error", GUI::OSXGUIUtils::eMessageCritical);

@@ -89,6 +89,36 @@ TEST_F(RegularFile, DevicesAreNotOpened)
     EXPECT_EQ(kFileNotRegular, reason);
 }
 
+// A file past the limit is refused by its size before a byte is read or room is made for it: a
+// sparse file of a terabyte costs nothing. One at the limit is read whole.
+TEST_F(RegularFile, AFileLargerThanTheLimitIsRefusedBeforeReading)
+{
+    const struct
+    {
+        const char* name;
+        off_t size;
+        size_t limit;
+        const char* reason;  // null: read
+    } cases[] = {
+        {"at the limit", 10, 10, nullptr},
+        {"a byte past it", 11, 10, kFileTooLarge},
+        {"empty, a limit of 0", 0, 0, nullptr},
+        {"a terabyte", off_t(1) << 40, 16 * 1024 * 1024, kFileTooLarge},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string path = Path(entry.name);
+        std::ofstream(path) << std::string(size_t(entry.size < 10 ? entry.size : 0), 'x');
+        ASSERT_EQ(0, truncate(path.c_str(), entry.size)) << entry.name;
+        std::string bytes = "old";
+        const char* reason = "unset";
+        EXPECT_EQ(entry.reason == nullptr, ReadRegularFile(path.c_str(), bytes, &reason, entry.limit)) << entry.name;
+        EXPECT_EQ(entry.reason, reason) << entry.name;
+        EXPECT_EQ(entry.reason == nullptr ? size_t(entry.size) : 0u, bytes.size()) << entry.name;
+        unlink(path.c_str());
+    }
+}
+
 // A name the system could not open is refused before anything looks it up; the longest it
 // could open is looked up as usual.
 TEST_F(RegularFile, NamesLongerThanTheSystemTakesAreRefused)

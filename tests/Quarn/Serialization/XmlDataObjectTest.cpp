@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "Platform/Files/RegularFile.h"
 #include "Quarn/Serialization/Serializable.h"
 
 namespace {
@@ -764,6 +766,44 @@ TEST(XmlDataObjectTest, TextsBeyondTheNodeAndAttributeLimitsFailLikeMalformedOne
         WriteFile(path, c.text);
         EXPECT_EQ(data.LoadFromFile(path.c_str()), c.loads) << c.name;
     }
+}
+
+// Files are taken only when regular and within the caller's limit, and the failure says why; a
+// save never goes over what is not a regular file and says why not.
+TEST(XmlDataObjectTest, FilesThatAreNoFileOrTooLargeAreRefusedWithTheirReason)
+{
+    TemporaryFolder folder;
+    WriteFile(folder.File("good.xml"), "<Root><a>1</a></Root>");
+    WriteFile(folder.File("bad.xml"), "<Root><a>1</b></Root>");
+    ASSERT_EQ(mkfifo(folder.File("fifo.xml").c_str(), 0600), 0);
+    const struct
+    {
+        const char* name;
+        size_t limit;
+        const char* reason;  // null: loaded
+    } cases[] = {
+        {"good.xml", 21, nullptr},
+        {"good.xml", 20, Platform::kFileTooLarge},
+        {"bad.xml", 100, CXmlDataObject::kXmlMalformed},
+        {"fifo.xml", 100, Platform::kFileNotRegular},
+        {"missing.xml", 100, Platform::kFileMissing},
+    };
+    for (const auto& c : cases)
+    {
+        CXmlDataObject data("Root", 0);
+        const char* reason = "unset";
+        EXPECT_EQ(data.LoadFromFile(folder.File(c.name).c_str(), c.limit, &reason), c.reason == nullptr) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_EQ(data.GetRootName() != nullptr, c.reason == nullptr) << c.name;
+    }
+
+    CXmlDataObject data("Root", 0);
+    data.WriteInt("a", 2);
+    std::string error;
+    EXPECT_FALSE(data.SaveToFile(folder.File("fifo.xml").c_str(), &error));
+    EXPECT_NE(error.find("it is a FIFO, not a file"), std::string::npos) << error;
+    EXPECT_TRUE(data.SaveToFile(folder.File("good.xml").c_str(), &error)) << error;
+    EXPECT_NE(FileContent(folder.File("good.xml")).find("<a>2</a>"), std::string::npos);
 }
 
 TEST(XmlDataObjectTest, MangledTextsLoadOrFailButNeverCrash)

@@ -390,7 +390,7 @@ TEST_F(DefaultSettingsTest, AFailedSaveLeavesTheOldFile)
     ASSERT_NE(before.find("<outputRefreshRate>10</outputRefreshRate>"), std::string::npos);
 
     // The new file cannot be written: a folder stands where it would go.
-    const std::string blocker = SettingsFile() + ".tmp" + std::to_string(getpid());
+    const std::string blocker = SettingsFile() + ".partial";
     ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
     settings.SetOutputRefreshRate(20.0);
     settings.Save();

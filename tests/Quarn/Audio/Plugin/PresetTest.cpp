@@ -1,8 +1,10 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "InternalsTestSupport.h"
+#include "Platform/Carbon/Log.h"
 
 namespace {
 
@@ -53,36 +55,77 @@ TEST_F(PresetTest, FactoryPresetsFileNamesAndAppliesItsEntries)
                                           "</Presets>");
     CInstance instance(Config(), new CTrilune, nullptr);
     IPresets& presets = *instance.internals->GetPresets();
-    ASSERT_EQ(presets.GetCount(), 3);
+    // The count is what the file holds: Preset1 is not there and is not offered.
+    ASSERT_EQ(presets.GetCount(), 2);
     EXPECT_STREQ(presets.Get(0).GetName(), "Warm");
     EXPECT_STREQ(presets.Get(1).GetName(), "");
-    EXPECT_STREQ(presets.Get(2).GetName(), "");
 
     const int gain = CTrilune::eBand1Gain + 1;
     presets.Get(0).Apply();
     EXPECT_EQ(instance.inputs->Value(gain), -6.0f);
     EXPECT_STREQ(instance.internals->GetProgramName(), "Warm");
-
-    // A missing entry changes nothing; an entry without a name is "Default" once applied.
+    // An entry without a name is "Default" once applied.
     presets.Get(1).Apply();
-    EXPECT_EQ(instance.inputs->Value(gain), -6.0f);
-    EXPECT_STREQ(instance.internals->GetProgramName(), "Warm");
-    presets.Get(2).Apply();
     EXPECT_EQ(instance.inputs->Value(gain), 4.5f);
     EXPECT_STREQ(instance.internals->GetProgramName(), "Default");
 }
 
-TEST_F(PresetTest, ADamagedPresetCountOffersABoundedMenu)
+// What a count claims past the presets the file holds is not offered, and is said once; the
+// presets are found in one walk over the file, so no count costs more than the file's size.
+TEST_F(PresetTest, TheCountIsWhatTheFileHoldsAndAClaimAboveItIsSaidOnce)
 {
-    PluginTests::WriteFile(PresetsFile(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Presets>"
-                                          "<PresetCount>2147483647</PresetCount>"
-                                          "<Preset0>" + PresetDocument("Warm", -6.0f) + "</Preset0>"
-                                          "</Presets>");
-    CInstance instance(Config(), new CTrilune, nullptr);
-    IPresets& presets = *instance.internals->GetPresets();
-    ASSERT_EQ(presets.GetCount(), CAudioPluginXMLPresets::kMaxXMLPresets);
-    EXPECT_STREQ(presets.Get(0).GetName(), "Warm");
-    EXPECT_STREQ(presets.Get(presets.GetCount() - 1).GetName(), "");
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* line) { logged.push_back(line); });
+    std::string others;
+    for (int i = 0; i < 2000; ++i)
+        others += "<Other" + std::to_string(i) + "/>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::vector<const char*> names;
+        int claimed;
+    } cases[] = {
+        {"a count near the int range", "<PresetCount>2147483647</PresetCount><Preset0>" + PresetDocument("Warm", -6.0f) + "</Preset0>",
+         {"Warm"}, 2147483647},
+        {"a million claimed among other elements",
+         "<PresetCount>1000000</PresetCount>" + others + "<Preset7>" + PresetDocument("Seven", 1.0f) + "</Preset7>" + others +
+             "<Preset3>" + PresetDocument("Three", 2.0f) + "</Preset3>",
+         {"Three", "Seven"}, 1000000},
+        // Only the names the plug-in writes count, each once, and none at or past the count.
+        {"names that are not preset numbers",
+         "<PresetCount>3</PresetCount><Preset01/><Preset-1/><Preset1x/><Preset/><Preset3>" + PresetDocument("Past", 0.0f) +
+             "</Preset3><Preset1>" + PresetDocument("One", 0.0f) + "</Preset1><Preset1>" + PresetDocument("Again", 0.0f) +
+             "</Preset1>",
+         {"One"}, 3},
+        {"fewer claimed than held", "<PresetCount>1</PresetCount><Preset0>" + PresetDocument("First", 0.0f) + "</Preset0><Preset1>" +
+                                        PresetDocument("Second", 0.0f) + "</Preset1>",
+         {"First"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        PluginTests::WriteFile(PresetsFile(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Presets>" + c.body + "</Presets>");
+        for (int instances = 0; instances < 2; ++instances)
+        {
+            CInstance instance(Config(), new CTrilune, nullptr);
+            IPresets& presets = *instance.internals->GetPresets();
+            ASSERT_EQ(presets.GetCount(), int(c.names.size()));
+            for (size_t i = 0; i < c.names.size(); ++i)
+                EXPECT_STREQ(presets.Get(int(i)).GetName(), c.names[i]);
+        }
+        const bool claimsMore = c.claimed > int(c.names.size());
+        ASSERT_EQ(logged.size(), claimsMore ? 1u : 0u);
+        if (claimsMore)
+        {
+            EXPECT_NE(logged[0].find("claims " + std::to_string(c.claimed) + " presets and holds " +
+                                     std::to_string(c.names.size())),
+                      std::string::npos)
+                << logged[0];
+        }
+    }
+    Platform::SetLogSink(nullptr);
 }
 
 TEST_F(PresetTest, APresetsFileThatCannotBeReadKeepsTheBuiltInPresets)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EndlessFifo.h"
+#include "HangGuard.h"
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/AppKit/Process.h"
@@ -269,6 +274,48 @@ TEST_F(Editor, PresetFileRoundTripAndInvalidFile)
               transcript);
     EXPECT_EQ(2, history.stores);
     EXPECT_EQ((std::vector<std::string>{"Save Preset As", "Load Preset", "Load Preset"}), dialogs);
+}
+
+// A chosen preset that is no file, never ends or is larger than any preset is refused at once
+// like an invalid one, and changes nothing; a preset is never saved over a FIFO or a folder.
+TEST_F(Editor, PresetFilesThatAreNoFileOrTooLargeAreRefusedAtOnce)
+{
+    Write("global.xml", kGoodSkin);
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    ASSERT_EQ(0, mkfifo(folder.Path("fifo.preset").c_str(), 0600));
+    ASSERT_EQ(0, mkdir(folder.Path("folder.preset").c_str(), 0700));
+    TestSupport::CEndlessFifo endless(folder.Path("endless.preset"));
+    ASSERT_TRUE(endless.IsWriting());
+    std::ofstream(folder.Path("huge.preset")) << "<Preset>";
+    ASSERT_EQ(0, truncate(folder.Path("huge.preset").c_str(), off_t(kPresetFileLimit) + 1));
+    state.number = 7;
+    for (const char* name : {"fifo.preset", "folder.preset", "endless.preset", "huge.preset"})
+    {
+        SCOPED_TRACE(name);
+        transcript.clear();
+        answers = {folder.Path(name)};
+        const TestSupport::CHangGuard guard(name);
+        editor->LoadPresetFile();
+        EXPECT_EQ(std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."},
+                  transcript);
+        EXPECT_EQ(7, state.number);
+    }
+    for (const char* name : {"fifo.preset", "folder.preset"})
+    {
+        SCOPED_TRACE(name);
+        transcript.clear();
+        answers = {folder.Path(name)};
+        const TestSupport::CHangGuard guard(name);
+        editor->SavePresetFile();
+        EXPECT_EQ(std::vector<std::string>{"Save Preset Error: Could not save preset file."}, transcript);
+    }
+    struct stat info;
+    ASSERT_EQ(0, stat(folder.Path("fifo.preset").c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(0, stat(folder.Path("folder.preset").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
 TEST_F(Editor, GUIStateRoundTrip)
