@@ -46,9 +46,9 @@ public:
         size_t(48) << 20,     // decoded image bytes
         size_t(16) << 20,     // font bytes
         64,                   // font faces
-        size_t(8) << 20,      // 3D views' pixels
-        size_t(1) << 20,      // 3D views' points
-        size_t(16) << 20,     // samples drawn
+        size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
+        size_t(64) << 10,     // 3D views' points: a 128 x 128 surface; the factory skin has none
+        size_t(2) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);
