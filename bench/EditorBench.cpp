@@ -620,14 +620,14 @@ const std::vector<CHostileSkin>& HostileSkins()
         // 3D views' buffers are pixels of the editor.
         {"skin_views_3d_overlapping", "40 overlapping 2048 x 2048 VIEW_3Ds (166 bytes), refused",
          [] { return "<LAYER_STACK>" + Repeated("<VIEW_3D width=\"2048\" height=\"2048\"/>", 40) + "</LAYER_STACK>"; }},
-        {"skin_drawing_most", "a VIEW_3D of the most pixels and points allowed beside 32 colour maps of 256 x 256",
+        {"skin_drawing_most", "a VIEW_3D of the most pixels and points allowed beside 16 colour maps of 256 x 256",
          [] {
              // 1024 x 1024 pixels, a 1024 x 1024 surface held to the points the account has, and
              // the samples it has in colour maps of x*y.
              return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><LAYER_STACK><VIEW_3D "
                     "width=\"1024\" height=\"1024\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"1024\" "
                     "y_positions_count=\"1024\"/></VIEW_3D>" +
-                    Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"256\" height=\"256\"/>", 32) +
+                    Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"256\" height=\"256\"/>", 16) +
                     "</LAYER_STACK>";
          }},
         {"skin_colormap_long_formula", "a 4 x 4 colour map of a 3 KB formula at sample_rate 1024, held",

@@ -47,8 +47,8 @@ public:
         size_t(16) << 20,     // font bytes
         64,                   // font faces
         size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
-        size_t(64) << 10,     // 3D views' points: a 128 x 128 surface; the factory skin has none
-        size_t(2) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
+        size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
+        size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);

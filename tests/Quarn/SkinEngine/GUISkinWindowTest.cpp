@@ -666,11 +666,11 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
              repeated("<COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"1024\" y_positions_count=\"1024\"/>",
                       1990) +
              "</VIEW_3D>",
-         false, "COLOR_SURFACE_3D: the skin's drawing asks more than 65536 points of 3D views", 0},
+         false, "COLOR_SURFACE_3D: the skin's drawing asks more than 32768 points of 3D views", 0},
         {squareCurve + "<VIEW_3D width=\"64\" height=\"64\">" +
              repeated("<XY_CURVES_3D x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\"/>", 1990) +
              "</VIEW_3D>",
-         false, "XY_CURVES_3D: the skin's drawing asks more than 65536 points of 3D views", 0},
+         false, "XY_CURVES_3D: the skin's drawing asks more than 32768 points of 3D views", 0},
     };
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
