@@ -589,6 +589,17 @@ using TestSupport::CollectionsOfPersistentParams;
 // the COLLECTION and its recorded PARAM: each item takes itself and its PARAM.
 const int kLargestCollection = (Quarn::SkinEngine::CSkinParser::kDefaultElementsLimit - 4) / 2;
 
+// A valid surface formula of about that many bytes: sums of 64 products x*y in parentheses,
+// added up so that the tree stays within the compiler's depth bound.
+std::string ProductSum(size_t bytes)
+{
+    const std::string group = "(x*y" + Repeated("+x*y", 63) + ")+";
+    std::string sum;
+    while (sum.size() + group.size() + 1 <= bytes)
+        sum += group;
+    return sum + "1";
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -823,6 +834,67 @@ const std::vector<CHostileSkin>& HostileSkins()
         {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused",
          [] { return std::string("<INCLUDE file=\"part.xml\"/>"); },
          [](const std::string& folder) { return WriteBytes(folder + "/part.xml", "", off_t(2) << 30); }},
+        // Drawing: what a drawer evaluates per draw is held to a few samples per pixel, weighted by
+        // its formula's length, and the sum over the skin's drawers is taken from one account;
+        // 3D views' buffers are pixels of the editor.
+        {"skin_views_3d_overlapping", "40 overlapping 2048 x 2048 VIEW_3Ds (166 bytes), refused",
+         [] { return "<LAYER_STACK>" + Repeated("<VIEW_3D width=\"2048\" height=\"2048\"/>", 40) + "</LAYER_STACK>"; }},
+        {"skin_drawing_most", "a VIEW_3D of the most pixels and points allowed beside 16 colour maps of 256 x 256",
+         [] {
+             // 1024 x 1024 pixels, a 1024 x 1024 surface held to the points the account has, and
+             // the samples it has in colour maps of x*y.
+             return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><LAYER_STACK><VIEW_3D "
+                    "width=\"1024\" height=\"1024\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"1024\" "
+                    "y_positions_count=\"1024\"/></VIEW_3D>" +
+                    Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"256\" height=\"256\"/>", 16) +
+                    "</LAYER_STACK>";
+         }},
+        {"skin_colormap_long_formula", "a 4 x 4 colour map of a 3 KB formula at sample_rate 1024, held",
+         [] {
+             return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + ProductSum(3000) +
+                    "\"/></MODEL><SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
+                    "height=\"4\"/>";
+         }},
+        {"skin_colormaps_most", "1990 4 x 4 colour maps of x*y at sample_rate 1024, held",
+         [] {
+             return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><LAYER_STACK>" +
+                    Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
+                             "height=\"4\"/>",
+                             1990) +
+                    "</LAYER_STACK>";
+         }},
+        {"skin_colormaps_long_formula", "1990 4 x 4 colour maps of a 3 KB formula at sample_rate 1024",
+         [] {
+             return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + ProductSum(3000) + "\"/></MODEL><LAYER_STACK>" +
+                    Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
+                             "height=\"4\"/>",
+                             1990) +
+                    "</LAYER_STACK>";
+         }},
+        {"skin_curve_graphs_most", "1990 4 x 4 curve graphs of 1M samples each, held",
+         [] {
+             return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL><LAYER_STACK>" +
+                    Repeated("<CURVE_GRAPH curve_id=\"c\" sample_rate=\"262144\" width=\"4\" height=\"4\"/>",
+                             1990) +
+                    "</LAYER_STACK>";
+         }},
+        {"skin_view_3d_surfaces", "a 64 x 64 VIEW_3D of 1990 surfaces of 1024 x 1024 points",
+         [] {
+             return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
+                    "height=\"64\">" +
+                    Repeated("<COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"1024\" "
+                             "y_positions_count=\"1024\"/>",
+                             1990) +
+                    "</VIEW_3D>";
+         }},
+        {"skin_view_3d_curves", "a 64 x 64 VIEW_3D of 1990 curves of 1M points",
+         [] {
+             return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL><VIEW_3D width=\"64\" "
+                    "height=\"64\">" +
+                    Repeated("<XY_CURVES_3D x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\"/>",
+                             1990) +
+                    "</VIEW_3D>";
+         }},
     };
     return skins;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "Platform/AppKit/Builtin.h"
 #include "Platform/OpenGL/OpenGLLibrary.h"
@@ -19,6 +20,7 @@ struct CMachine
     std::mutex lock;
     int maxSamples = 0;
     bool formatsAvailable = true;
+    OpenGLDriver::EFailure failure = OpenGLDriver::eNoFailure;
     std::vector<std::vector<NSOpenGLPixelFormatAttribute>> requests;
 };
 
@@ -55,7 +57,16 @@ public:
     int height = 1;
     std::vector<uint8_t> back = std::vector<uint8_t>(4);
     OpenGLDriver::CImage front;
+    // The renderer failed on this context (its buffers could not be made, a finish failed): it
+    // is never made current again.
+    bool lost = false;
 };
+
+OpenGLDriver::EFailure Failure()
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    return Machine().failure;
+}
 
 thread_local id currentContext = nullptr;
 
@@ -125,7 +136,19 @@ void SizeToView(CContextState* c)
     }
     c->width = width;
     c->height = height;
-    c->back.assign(static_cast<size_t>(width) * height * 4, 0);
+    try
+    {
+        if (Failure() == OpenGLDriver::eBuffersFail)
+            throw std::bad_alloc();
+        c->back.assign(static_cast<size_t>(width) * height * 4, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory for the buffers: the context is lost, as a renderer's would be.
+        c->lost = true;
+        c->width = c->height = 1;
+        std::vector<uint8_t>(4).swap(c->back);
+    }
 }
 
 id ContextInit(id self, SEL, id format, id share)
@@ -133,6 +156,11 @@ id ContextInit(id self, SEL, id format, id share)
     CContextState* c = ContextOf(self);
     CPixelFormatState* f = ObjCStateOf<CPixelFormatState>(format);
     if (c == nullptr || f == nullptr)
+    {
+        objc_release(self);
+        return nullptr;
+    }
+    if (Failure() == OpenGLDriver::eContextFails)
     {
         objc_release(self);
         return nullptr;
@@ -200,6 +228,12 @@ void ContextClearDrawable(id self, SEL)
 void ContextMakeCurrent(id self, SEL)
 {
     CContextState* c = ContextOf(self);
+    if (c->lost)
+    {
+        if (currentContext == self)
+            ClearCurrentContext();
+        return;
+    }
     if (OSMesaMakeCurrent(c->context, c->back.data(), GL_UNSIGNED_BYTE, c->width, c->height))
         currentContext = self;
 }
@@ -223,7 +257,22 @@ void ContextFlushBuffer(id self, SEL)
     if (currentContext != self)
         return;
     glFinish();
-    c->front = ImageOf(c);
+    if (Failure() == OpenGLDriver::eFinishFails)
+    {
+        // What the renderer drew is lost with its context.
+        c->lost = true;
+        c->front = OpenGLDriver::CImage();
+        return;
+    }
+    try
+    {
+        c->front = ImageOf(c);
+    }
+    catch (const std::bad_alloc&)
+    {
+        c->lost = true;
+        c->front = OpenGLDriver::CImage();
+    }
 }
 
 void ContextDealloc(id self, SEL)
@@ -283,9 +332,16 @@ void SetFormatsAvailable(bool available)
     Machine().formatsAvailable = available;
 }
 
+void SetFailure(OpenGLDriver::EFailure failure)
+{
+    std::lock_guard<std::mutex> guard(Machine().lock);
+    Machine().failure = failure;
+}
+
 void Reset()
 {
     std::lock_guard<std::mutex> guard(Machine().lock);
+    Machine().failure = OpenGLDriver::eNoFailure;
     Machine().maxSamples = 0;
     Machine().formatsAvailable = true;
     Machine().requests.clear();
@@ -330,6 +386,7 @@ COpenGLLibraryEntries MakeEntries(bool& complete)
     entries.clearCurrentContext = ClearCurrentContext;
     entries.setMaxSamples = SetMaxSamples;
     entries.setFormatsAvailable = SetFormatsAvailable;
+    entries.setFailure = SetFailure;
     entries.reset = Reset;
     entries.formatRequests = FormatRequests;
     entries.frontImage = FrontImage;

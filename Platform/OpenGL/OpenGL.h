@@ -39,6 +39,17 @@ namespace OpenGLDriver {
 // has none, so 0 by default) and whether any format can be made at all.
 void SetMaxSamples(int samples);
 void SetFormatsAvailable(bool available);
+// A renderer call that fails from now on, for every context: a context is not made, a context's
+// buffers cannot be allocated (it is lost when attached to a view or sized), or a finish fails
+// (the context is lost with what it drew). Reset clears it.
+enum EFailure
+{
+    eNoFailure,
+    eContextFails,
+    eBuffersFail,
+    eFinishFails,
+};
+void SetFailure(EFailure failure);
 void Reset();
 
 // The attribute list of every initWithAttributes: since the last reset, in order.

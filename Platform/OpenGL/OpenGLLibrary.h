@@ -30,6 +30,7 @@
     X(void, glEnd, (), ()) \
     X(void, glFeedbackBuffer, (GLsizei size, GLenum type, GLfloat *buffer), (size, type, buffer)) \
     X(void, glFinish, (), ()) \
+    X(GLenum, glGetError, (), ()) \
     X(void, glGetDoublev, (GLenum pname, GLdouble *params), (pname, params)) \
     X(void, glGetIntegerv, (GLenum pname, GLint *params), (pname, params)) \
     X(const GLubyte *, glGetString, (GLenum name), (name)) \
@@ -65,6 +66,7 @@ struct COpenGLLibraryEntries
     void (*clearCurrentContext)();
     void (*setMaxSamples)(int);
     void (*setFormatsAvailable)(bool);
+    void (*setFailure)(OpenGLDriver::EFailure);
     void (*reset)();
     std::vector<std::vector<NSOpenGLPixelFormatAttribute>> (*formatRequests)();
     OpenGLDriver::CImage (*frontImage)(id);

@@ -84,6 +84,12 @@ void SetFormatsAvailable(bool available)
         Entries()->setFormatsAvailable(available);
 }
 
+void SetFailure(EFailure failure)
+{
+    if (Entries() != nullptr)
+        Entries()->setFailure(failure);
+}
+
 void Reset()
 {
     if (Entries() != nullptr)

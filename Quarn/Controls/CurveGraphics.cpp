@@ -13,7 +13,7 @@ using namespace ViewerPixels;
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& curveViewer)
     : viewer(&curveViewer), penStyle(0), graphStyle(eCurve), sampleRate(1.0f), antiAlias(false),
-      zoomListener(this, &CCurveGraphics::OnZoomOrSize), sizeListener(this, &CCurveGraphics::OnZoomOrSize),
+      zoomListener(this, &CCurveGraphics::OnZoom), sizeListener(this, &CCurveGraphics::OnSize),
       changeListener(this, &CCurveGraphics::OnChanged)
 {
     viewer->GetZoomChangedEvent().AddListener(zoomListener);
@@ -36,6 +36,32 @@ void CCurveGraphics::SetSampleRate(float value)
     NotifyRedraw();
 }
 
+void CCurveGraphics::OnSize()
+{
+    // A drawer sized after its load keeps the samples it had when its account cannot give more.
+    if (allowance.IsOpen())
+        ChargeAllowance(false);
+    extraPixelsChanged.Notify();
+}
+
+bool CCurveGraphics::ChargeAllowance(bool spend)
+{
+    const Core::C2DSize size = GetSize();
+    const int length = viewer->IsVertical() ? size.height : size.width;
+    // A curve is charged the most its length allows: the positions it is drawn on come with the
+    // curve it is bound to, which may change after the charge.
+    return allowance.Charge(-1.0, length > 0 ? double(length) : 0.0, spend);
+}
+
+double CCurveGraphics::GetAskedSamples() const
+{
+    const Core::C2DSize size = GetSize();
+    const float positions = viewer->GetXConfig().GetVisiblePositionsCount();
+    if (positions != -1.0f)
+        return double(positions);
+    return double(viewer->IsVertical() ? size.height : size.width) * double(sampleRate);
+}
+
 float CCurveGraphics::GetXExtraPixels() const
 {
     return (viewer->GetXConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().width);
@@ -54,13 +80,27 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimp
     const bool vertical = viewer->IsVertical();
     float stepX = sampleRate != 0.0f ? 1.0f / sampleRate : 0.0f;
     float stepY = stepX;
+    // Past its allowance the curve is drawn over the same span in fewer samples; bars are drawn
+    // every step along the whole length, which may be more than n, so they are held too.
+    const int most =
+        allowance.GetSamples() < size_t(kMaxSamples) ? static_cast<int>(allowance.GetSamples()) : kMaxSamples;
+    int bars = kMaxSamples;
     int n = Count(viewer->GetXConfig().GetVisiblePositionsCount());
     if (n == -1)
     {
         n = Count(static_cast<double>(vertical ? size.height : size.width) * sampleRate + 0.5);
+        if (n > most)
+        {
+            const float scale = static_cast<float>(n) / static_cast<float>(most);
+            stepX *= scale;
+            stepY *= scale;
+            n = bars = most;
+        }
     }
     else
     {
+        if (n > most)
+            n = bars = most;
         if (n < 2)
             return;
         // One sample on every visible position, the first and last on the edge pixels.
@@ -74,7 +114,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimp
     surface.SetPenStyle(penStyle);
     const float step = vertical ? stepY : stepX;
     if (graphStyle == eBars)
-        DrawBars(surface, step, vertical);
+        DrawBars(surface, step, bars, vertical);
     else
         DrawCurve(surface, n, step, vertical);
 }
@@ -162,7 +202,7 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, float ste
     }
 }
 
-void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, float step, bool vertical)
+void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, float step, int most, bool vertical)
 {
     const CPlacer placer(*viewer, GetSize(), vertical);
     const float d = viewer->GetYConfig().GetDefaultPosition(false);
@@ -170,7 +210,7 @@ void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, float step, bool 
         return;
     const float end = static_cast<float>(vertical ? GetSize().height : GetSize().width);
     int samples = 0;
-    for (float t = 0.0f; t < end && samples < kMaxSamples; t += step, ++samples)
+    for (float t = 0.0f; t < end && samples < most; t += step, ++samples)
     {
         if (antiAlias)
         {

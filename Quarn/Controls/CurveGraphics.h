@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Controls/DrawAllowance.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/DataModel/CurveViewer.h"
@@ -47,12 +48,21 @@ public:
     float GetXExtraPixels() const;
     float GetYExtraPixels() const;
     Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }
+    // What a draw may evaluate: a few samples per pixel along the curve; once opened on a load's
+    // account, every size the drawer takes is charged to it.
+    CDrawAllowance& GetAllowance() { return allowance; }
+    // Charges the allowance for the drawer's length now (spending the account when it does not
+    // fit, with spend); false when it does not fit.
+    bool ChargeAllowance(bool spend);
+    // The samples a draw takes at the present size and sample rate, before the allowance holds them.
+    double GetAskedSamples() const;
 
 private:
-    void OnZoomOrSize() { extraPixelsChanged.Notify(); }
+    void OnZoom() { extraPixelsChanged.Notify(); }
+    void OnSize();
     void OnChanged() { NotifyRedraw(); }
     void DrawCurve(Graphics::IDrawSurface& surface, int n, float step, bool vertical);
-    void DrawBars(Graphics::IDrawSurface& surface, float step, bool vertical);
+    void DrawBars(Graphics::IDrawSurface& surface, float step, int most, bool vertical);
 
     Controls::ICurveViewer* viewer;
     Graphics::CColor color;
@@ -61,6 +71,7 @@ private:
     Core::CEventProvider extraPixelsChanged;
     float sampleRate;
     bool antiAlias;
+    CDrawAllowance allowance;
     Core::TCommand<CCurveGraphics> zoomListener;
     Core::TCommand<CCurveGraphics> sizeListener;
     Core::TCommand<CCurveGraphics> changeListener;

@@ -1,5 +1,6 @@
 #include "Quarn/Controls/SurfaceColorMap.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "Quarn/Controls/ViewerPixels.h"
@@ -14,7 +15,7 @@ using namespace ViewerPixels;
 
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& surfaceViewer)
     : viewer(&surfaceViewer), lowColor(0, 0, 0), highColor(255, 255, 255), sampleRate(1.0f), antiAlias(false),
-      sizeListener(this, &CGUISurfaceColorMapDrawer::OnExtraPixels),
+      sizeListener(this, &CGUISurfaceColorMapDrawer::OnSize),
       zoomListener(this, &CGUISurfaceColorMapDrawer::OnExtraPixels),
       changeListener(this, &CGUISurfaceColorMapDrawer::OnChanged)
 {
@@ -89,11 +90,41 @@ int SampleCount(const Controls::IParamViewerConfig& config, int pixels, float ra
 
 }  // namespace
 
+void CGUISurfaceColorMapDrawer::OnSize()
+{
+    // A drawer sized after its load keeps the samples it had when its account cannot give more.
+    if (allowance.IsOpen())
+        ChargeAllowance(false);
+    OnExtraPixels();
+}
+
+double CGUISurfaceColorMapDrawer::GetAskedSamples() const
+{
+    const Core::C2DSize size = GetSize();
+    return double(SampleCount(viewer->GetXConfig(), size.width, sampleRate)) *
+           double(SampleCount(viewer->GetYConfig(), size.height, sampleRate));
+}
+
+bool CGUISurfaceColorMapDrawer::ChargeAllowance(bool spend)
+{
+    const Core::C2DSize size = GetSize();
+    const double pixels = size.width > 0 && size.height > 0 ? double(size.width) * double(size.height) : 0.0;
+    return allowance.Charge(GetAskedSamples(), pixels, spend);
+}
+
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion*)
 {
     const Core::C2DSize size = GetSize();
-    const int nx = SampleCount(viewer->GetXConfig(), size.width, sampleRate);
-    const int ny = SampleCount(viewer->GetYConfig(), size.height, sampleRate);
+    int nx = SampleCount(viewer->GetXConfig(), size.width, sampleRate);
+    int ny = SampleCount(viewer->GetYConfig(), size.height, sampleRate);
+    // Past its allowance the map is sampled over the same area more coarsely, both axes alike.
+    const double most = double(allowance.GetSamples());
+    if (nx > 0 && ny > 0 && double(nx) * double(ny) > most)
+    {
+        const double scale = std::sqrt(most / (double(nx) * double(ny)));
+        nx = static_cast<int>(nx * scale);
+        ny = static_cast<int>(ny * scale);
+    }
     const Core::C2DSize cover(size.width > nx ? size.width : nx, size.height > ny ? size.height : ny);
     const Core::C2DSize have = image ? image->GetSize() : Core::C2DSize();
     // The image only grows to what the drawer and the samples need, but is never kept too small.

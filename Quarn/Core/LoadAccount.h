@@ -47,9 +47,9 @@ public:
                               // largest images (16 MB each)
         size_t(16) << 20,     // font bytes: the factory skin loads none; two of the largest files (8 MB)
         64,                   // font faces: two of the largest collections (32 faces)
-        size_t(8) << 20,      // 3D views' pixels
-        size_t(1) << 20,      // 3D views' points
-        size_t(16) << 20,     // samples drawn
+        size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
+        size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
+        size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);

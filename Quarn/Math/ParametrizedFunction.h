@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     virtual Containers::IConstValueIterator<const char*>* NewParamsIterator() = 0;
     virtual Containers::IConstValueIterator<const char*>* NewCurvesIterator() = 0;
     virtual Containers::IConstValueIterator<const char*>* NewSurfacesIterator() = 0;
+    // The length of the text the tree was compiled from: what one evaluation costs grows with
+    // it, and drawers weigh their samples by it.
+    virtual size_t GetSourceLength() const = 0;
     virtual ~TIParametrizedFunction() {}
 };
 
@@ -104,6 +108,8 @@ public:
     Containers::IConstValueIterator<const char*>* NewParamsIterator() override { return NewIterator(params); }
     Containers::IConstValueIterator<const char*>* NewCurvesIterator() override { return NewIterator(curves); }
     Containers::IConstValueIterator<const char*>* NewSurfacesIterator() override { return NewIterator(surfaces); }
+    size_t GetSourceLength() const override { return sourceLength; }
+    void SetSourceLength(size_t length) { sourceLength = length; }
 
     // Holds the compiled tree that the maps describe, deleting the one held before.
     void SetFunction(I* tree)
@@ -185,6 +191,7 @@ private:
     TNameMap<CFunctionProxy> curves;
     TNameMap<CBinaryFunctionProxy> surfaces;
     I* function = nullptr;
+    size_t sourceLength = 0;
 };
 
 }  // namespace Math

@@ -13,7 +13,10 @@
 #include "Quarn/Controls/StringViewers.h"
 #include "Quarn/Controls/SurfaceColorMap.h"
 #include "Quarn/GUI/OSX/Tooltip.h"
+#include "Quarn/DataModel/ParametrizedCaptureObject.h"
 #include "Quarn/GUI/TextLightWidget.h"
+#include "Quarn/SkinEngine/SkinObjects.h"
+#include "Quarn/SkinEngine/SkinParser.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -100,6 +103,36 @@ bool ReadGridAttributes(Handler& handler, CGridGraphics& grid, const Attributes&
     return true;
 }
 
+// The first drawer of a load whose request is held is named in the report; the others of the
+// same load are held alike without a message each (a skin of 1990 such drawers would otherwise
+// report 1990 lines). Parses may run on several threads at once.
+thread_local std::weak_ptr<Core::CLoadAccount> heldReported;
+
+void ReportHeld(Handler& handler, const char* element, double asked,
+                const DataModel::GUIWidgets::CDrawAllowance& allowance)
+{
+    CSkinParser* parser = handler.GetParser();
+    if (handler.GetLog() == nullptr || parser == nullptr)
+        return;
+    if (heldReported.lock() == parser->GetAccount())
+        return;
+    heldReported = parser->GetAccount();
+    Core::CCharString message;
+    message.Format("%s: %.0f samples per draw asked, held to %zu (at most %zu per pixel, each sample weighing %zu "
+                   "for its formula's length); the skin's other drawers asking too much are held alike",
+                   element, asked, allowance.GetSamples(), DataModel::GUIWidgets::CDrawAllowance::kSamplesPerPixel,
+                   allowance.GetWeight());
+    handler.GetLog()->AddMessage(Core::IMessageLog::eWarning, message.GetCString(), 0);
+}
+
+// The length along the curve's x axis a viewer element is given ("width", or "height" when it
+// is vertical); 0 when the layout gives it.
+double DeclaredPixels(const Attributes& attributes, bool vertical)
+{
+    const int side = CNamedAttributes::GetInt(attributes, vertical ? "height" : "width", 0);
+    return side > 0 ? double(side) : 0.0;
+}
+
 bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
@@ -113,6 +146,16 @@ bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
                                                                               : CCurveGraphics::eCurve);
     graphics.SetAntiAlias(!Handler::Is(attributes, "anti_alias", "false"));
     graphics.SetSampleRate(CNamedAttributes::GetFloat(attributes, "sample_rate", 1.0f));
+    // Charged before its size is set: every size it takes from then on is charged in turn.
+    const bool vertical = widget->GetViewer().IsVertical();
+    const double length = DeclaredPixels(attributes, vertical);
+    const float positions = widget->GetViewer().GetXConfig().GetVisiblePositionsCount();
+    const double asked = positions != -1.0f ? double(positions) : length * double(graphics.GetSampleRate());
+    if (!OpenDrawAllowance(handler, "CURVE_GRAPH", graphics.GetAllowance(), Core::CLoadAccount::eDrawSamples,
+                           DrawSampleWeight(handler, attributes.GetValue("curve_id"), false), -1.0, length))
+        return false;
+    if (asked > double(graphics.GetAllowance().GetSamples()) && length > 0)
+        ReportHeld(handler, "CURVE_GRAPH", asked, graphics.GetAllowance());
     result = ExposeExtraPixels(handler, graphics, attributes) && result;
     typedef DataModel::TCaptureValueWrapper<CCurveGraphics, DataModel::Objects::IConstParamInfo,
                                             DataModel::Objects::CParamInfo, bool, bool>
@@ -228,6 +271,15 @@ bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
     drawer.SetHighColor(ReadColor(attributes, "high_color", Graphics::CColor(255, 255, 255)));
     drawer.SetAntiAlias(!Handler::Is(attributes, "anti_alias", "false"));
     drawer.SetSampleRate(CNamedAttributes::GetFloat(attributes, "sample_rate", 1.0f));
+    // Charged before its size is set: every size it takes from then on is charged in turn.
+    const int width = CNamedAttributes::GetInt(attributes, "width", 0);
+    const int height = CNamedAttributes::GetInt(attributes, "height", 0);
+    const double pixels = width > 0 && height > 0 ? double(width) * double(height) : 0.0;
+    drawer.SetSize(Core::C2DSize(width > 0 ? width : 0, height > 0 ? height : 0));
+    if (!OpenDrawAllowance(handler, "SURFACE_COLORMAP_2DPLOT", drawer.GetAllowance(), Core::CLoadAccount::eDrawSamples,
+                           DrawSampleWeight(handler, attributes.GetValue("surface_id"), true),
+                           drawer.GetAskedSamples(), pixels))
+        return false;
     result = ExposeExtraPixels(handler, drawer, attributes) && result;
     return PlaceViewer(handler, widget, attributes) && result;
 }
@@ -485,6 +537,52 @@ void ApplyTooltipStyle(Handler& handler, GUI::Widgets::CTooltipBase& tooltip, co
     Graphics::CSharedFont font(Graphics::CFontManager::Instance(), *Graphics::CFont::GetDefaultFontDescription());
     handler.ApplyFontAttributes(font, attributes);
     tooltip.SetFont(font);
+}
+
+size_t DrawSampleWeight(Handler& handler, const char* id, bool surface)
+{
+    const ISkinDynamicObjectsDictionary* dictionary = handler.GetModelFactory().GetDictionary();
+    if (id == nullptr || *id == 0 || dictionary == nullptr)
+        return 1;
+    size_t length = 0;
+    if (surface)
+    {
+        auto* found = dynamic_cast<const DataModel::Objects::CParametrizedCaptureSurface*>(
+            FindSkinObject<IConstSkinSurface>(*dictionary, id, false));
+        if (found != nullptr && found->GetFormula() != nullptr)
+            length = found->GetFormula()->GetSourceLength();
+    }
+    else
+    {
+        auto* found = dynamic_cast<const DataModel::Objects::CParametrizedCaptureCurve*>(
+            FindSkinObject<IConstSkinCurve>(*dictionary, id, false));
+        if (found != nullptr && found->GetFormula() != nullptr)
+            length = found->GetFormula()->GetSourceLength();
+    }
+    return DataModel::GUIWidgets::CDrawAllowance::WeightOfFormula(length);
+}
+
+bool OpenDrawAllowance(Handler& handler, const char* element, DataModel::GUIWidgets::CDrawAllowance& allowance,
+                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels)
+{
+    CSkinParser* parser = handler.GetParser();
+    if (parser == nullptr || parser->GetAccount() == nullptr)
+        return true;
+    allowance.Open(parser->GetAccount(), kind, weight);
+    if (!allowance.Charge(asked, pixels, true))
+    {
+        if (handler.GetLog() != nullptr)
+        {
+            Core::CCharString message;
+            message.Format("%s: the skin's drawing asks more than %zu %s; the rest is skipped", element,
+                           parser->GetAccount()->GetLimit(kind), Core::CLoadAccount::GetKindName(kind));
+            handler.GetLog()->AddMessage(Core::IMessageLog::eError, message.GetCString(), 0);
+        }
+        return false;
+    }
+    if (asked > double(allowance.GetSamples()) && pixels > 0)
+        ReportHeld(handler, element, asked, allowance);
+    return true;
 }
 
 void RegisterTextAndViewerElements()

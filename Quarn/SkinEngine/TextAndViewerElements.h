@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Controls/DrawAllowance.h"
 #include "Quarn/DataModel/CurveViewer.h"
 #include "Quarn/DataModel/ParamValueToText.h"
 #include "Quarn/DataModel/SurfaceViewer.h"
@@ -22,6 +23,17 @@ bool ReadCurveViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Contr
 // The X, Y and Z mappings of a surface viewer (prefix + "x_", "y_", "z_").
 bool ReadSurfaceViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::CSurfaceViewer& viewer,
                                  const Containers::IConstNamedAttributes& attributes, const char* prefix);
+
+// The weight of one sample of the curve (or surface) an element names by id: 1 and more for the
+// length of its formula when the id names a formula object made so far (an object the skin
+// makes later, or one of the plug-in's, weighs 1).
+size_t DrawSampleWeight(CSkinUIElementsHandler& handler, const char* id, bool surface);
+// Opens a drawer's allowance on the account of the load (kind eDrawSamples or eViewPoints) at
+// that weight, and charges what the drawer asks (-1: the most its pixels allow) over its pixels.
+// More than the bound per pixel is held, and said in the parse report; more than the account
+// has left spends it and refuses the skin. False when refused.
+bool OpenDrawAllowance(CSkinUIElementsHandler& handler, const char* element, DataModel::GUIWidgets::CDrawAllowance& allowance,
+                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels);
 
 // The native text field of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: the inherited text colour and
 // font, "background_color", "background_edit_color", "show_edges", "change_on_type", the native

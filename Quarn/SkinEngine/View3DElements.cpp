@@ -9,6 +9,7 @@
 #include "Quarn/GUI/OpenGL/3DXYZCurves.h"
 #include "Quarn/GUI/OpenGL/GUI3DObjectViewer.h"
 #include "Quarn/SkinEngine/SkinModel.h"
+#include "Quarn/SkinEngine/SkinParser.h"
 #include "Quarn/SkinEngine/SkinUI.h"
 #include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
@@ -32,6 +33,10 @@ typedef Containers::IConstNamedAttributes Attributes;
 template <class Obj, class T>
 using TWritable = DataModel::TCaptureValueWrapper<Obj, DataModel::Objects::IConstParamInfo, CParamInfo, T, T,
                                                   Core::IEventProvider>;
+
+// The pixels of the view whose objects are being built: what their points per draw are bounded
+// by. Parses may run on several threads at once.
+thread_local double viewPixels = 0.0;
 
 void LogError(Handler& handler, const char* text)
 {
@@ -103,6 +108,11 @@ bool BuildXYCurves3D(Handler& handler, const Attributes& attributes)
     read = ReadCurveViewerAttributes(handler, curves->GetViewer(1), attributes, "y_curve.") && read;
     curves->SetColor(CNamedAttributes::GetColor(attributes, "color", handler.CurrentTextColor()));
     curves->SetPointsCount(CNamedAttributes::GetInt(attributes, "positions_count", 1024));
+    if (!OpenDrawAllowance(handler, "XY_CURVES_3D", curves->GetAllowance(), Core::CLoadAccount::eViewPoints,
+                           DrawSampleWeight(handler, attributes.GetValue("x_curve_id"), false) +
+                               DrawSampleWeight(handler, attributes.GetValue("y_curve_id"), false),
+                           double(curves->GetPointsCount()), viewPixels))
+        return false;
     typedef DataModel::GUIWidgets::C3DXYZCurves Curves;
     const bool exposed = ExposeElementProperty(handler, attributes, "positions_count", eParamTypeInteger, 0,
                                                2147483648.0f, float(curves->GetPointsCount()), nullptr, [curves] {
@@ -137,6 +147,10 @@ bool BuildColorSurface3D(Handler& handler, const Attributes& attributes)
                       : Handler::Is(attributes, "draw_style", "wireframe") ? 1
                                                                            : 2;
     surface->SetPolygonMode(style);
+    if (!OpenDrawAllowance(handler, "COLOR_SURFACE_3D", surface->GetAllowance(), Core::CLoadAccount::eViewPoints,
+                           DrawSampleWeight(handler, attributes.GetValue("surface_id"), true),
+                           surface->GetAskedPoints(), viewPixels))
+        return false;
     typedef DataModel::GUIWidgets::C3DColorSurface Surface;
     // The texts start at the value 1: the published style is wireframe or solid.
     const bool exposed = ExposeElementProperty(handler, attributes, "draw_style", eParamTypeInteger, 1, 2,
@@ -254,6 +268,25 @@ bool ExposeViewer(Handler& handler, CGUI3DObjectViewer* viewer, const Attributes
     return ok;
 }
 
+bool OpenViewPixels(Handler& handler, CGUI3DObjectViewer& viewer, double pixels)
+{
+    CSkinParser* parser = handler.GetParser();
+    if (parser == nullptr || parser->GetAccount() == nullptr)
+        return true;
+    DataModel::GUIWidgets::CDrawAllowance& allowance = viewer.GetPixelAllowance();
+    allowance.Open(parser->GetAccount(), Core::CLoadAccount::eViewPixels, 1, false);
+    if (allowance.Charge(pixels, pixels, true))
+        return true;
+    if (handler.GetLog() != nullptr)
+    {
+        Core::CCharString message;
+        message.Format("VIEW_3D: the skin's 3D views have more than %zu pixels in all; the rest is skipped",
+                       parser->GetAccount()->GetLimit(Core::CLoadAccount::eViewPixels));
+        handler.GetLog()->AddMessage(Core::IMessageLog::eError, message.GetCString(), 0);
+    }
+    return false;
+}
+
 bool BuildView3D(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
@@ -267,8 +300,21 @@ bool BuildView3D(Handler& handler, const Attributes& attributes)
         return false;
     }
     auto* root = new GUI::OpenGL::C3DCompositeObject();
-    handler.Push3DParent(static_cast<I3DObject*>(root));
     auto* viewer = new CGUI3DObjectViewer(root);
+    const CElementSize size(attributes);
+    // The view's buffers are pixels of the editor: taken from the load's account before any is
+    // made, and again whenever the view is sized.
+    const double pixels = double(size.size.width > 0 ? size.size.width : 0) * double(size.size.height > 0 ? size.size.height : 0);
+    if (!OpenViewPixels(handler, *viewer, pixels))
+    {
+        delete viewer;
+        handler.Push3DParent(nullptr);
+        handler.PushParent(handler.CurrentNativeParent(), handler.CurrentLightParent());
+        return false;
+    }
+    handler.Push3DParent(static_cast<I3DObject*>(root));
+    // A view the layout sizes bounds its objects as the largest window would.
+    viewPixels = pixels > 0 ? pixels : double(kMaxSkinWindowArea);
     viewer->SetXRatio(CNamedAttributes::GetFloat(attributes, "x_ratio", 1.0f));
     viewer->SetYRatio(CNamedAttributes::GetFloat(attributes, "y_ratio", 1.0f));
     viewer->SetZRatio(CNamedAttributes::GetFloat(attributes, "z_ratio", 1.0f));
@@ -279,7 +325,6 @@ bool BuildView3D(Handler& handler, const Attributes& attributes)
     viewer->SetInitialRotationY(CNamedAttributes::GetFloat(attributes, "transform.ry", 0.0f));
     viewer->SetInitialRotationZ(CNamedAttributes::GetFloat(attributes, "transform.rz", 0.0f));
     viewer->ResetViewpoint();
-    const CElementSize size(attributes);
     viewer->SetSize(size.size);
     const bool persistent = Handler::Is(attributes, "persistent_viewpoint", "true");
     bool exposed = true;

@@ -10,6 +10,9 @@ namespace OpenGL {
 
 namespace {
 
+// An incomplete framebuffer: the error of later versions than the header's.
+const GLenum kInvalidFramebufferOperation = 0x0506;
+
 // The preferred format first: multisampled with four samples, then two, then none.
 const NSOpenGLPixelFormatAttribute kFourSamples[] = {
     NSOpenGLPFAAccelerated, NSOpenGLPFADoubleBuffer, NSOpenGLPFANoRecovery, NSOpenGLPFADepthSize, 32,
@@ -74,41 +77,61 @@ bool COpenGLContext::Create()
 
 void COpenGLContext::OnLockFocus(id view, IOpenGLScene& scene)
 {
-    if (context == nullptr)
+    if (context == nullptr || !enabled)
         return;
     if (ObjCSend<id>(context, "view") != view)
     {
         ObjCSend(context, "setView:", view);
-        MakeCurrent();
-        scene.SetupView();
+        if (MakeCurrent())
+            scene.SetupView();
         ClearCurrent();
     }
-    ObjCSend(context, "update");
+    if (enabled)
+        ObjCSend(context, "update");
 }
 
 void COpenGLContext::OnFrameChanged(IOpenGLScene& scene)
 {
-    if (context == nullptr)
+    if (context == nullptr || !enabled)
         return;
     ObjCSend(context, "update");
-    MakeCurrent();
-    scene.SetupView();
+    if (MakeCurrent())
+        scene.SetupView();
     ClearCurrent();
 }
 
 void COpenGLContext::OnDraw(IOpenGLScene& scene)
 {
-    if (context == nullptr)
+    if (context == nullptr || !enabled || !MakeCurrent())
         return;
-    MakeCurrent();
     scene.DrawGL();
     ObjCSend(context, "flushBuffer");
+    // A renderer that ran out of memory drew nothing worth showing; it is asked no more.
+    bool failed = false;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        failed = failed || error == GL_OUT_OF_MEMORY || error == kInvalidFramebufferOperation;
     ClearCurrent();
+    if (failed)
+        SetEnabled(false);
 }
 
 void COpenGLContext::OnResize()
 {
-    ObjCSend(context, "update");
+    if (enabled)
+        ObjCSend(context, "update");
+}
+
+void COpenGLContext::SetEnabled(bool value)
+{
+    if (value == enabled)
+        return;
+    enabled = value;
+    if (!enabled && context != nullptr)
+    {
+        if (NSOpenGLContext_currentContext() == context)
+            ClearCurrent();
+        ObjCSend(context, "clearDrawable");
+    }
 }
 
 void COpenGLContext::ClearDrawable()
@@ -116,9 +139,17 @@ void COpenGLContext::ClearDrawable()
     ObjCSend(context, "clearDrawable");
 }
 
-void COpenGLContext::MakeCurrent()
+bool COpenGLContext::MakeCurrent()
 {
+    if (context == nullptr || !enabled)
+        return false;
     ObjCSend(context, "makeCurrentContext");
+    // The buffers could not be made (out of memory, a size the renderer refuses): the view stays
+    // empty rather than draw into nothing.
+    if (NSOpenGLContext_currentContext() == context)
+        return true;
+    SetEnabled(false);
+    return false;
 }
 
 void COpenGLContext::ClearCurrent()

@@ -44,8 +44,14 @@ public:
     // The view goes away: the context must not keep pointing at it.
     void ClearDrawable();
 
-    void MakeCurrent();
+    // Whether the context may be current: false without a context, and when it could not be made
+    // current on its buffers (they could not be made).
+    bool MakeCurrent();
     static void ClearCurrent();
+    // A disabled context lets go of its view and does nothing more until enabled again; a
+    // renderer call that failed disables it.
+    void SetEnabled(bool value);
+    bool IsEnabled() const { return enabled; }
 
     const Core::CCharString& GetGLVendor() const { return vendor; }
     const Core::CCharString& GetGLVersion() const { return version; }
@@ -56,6 +62,7 @@ private:
     COpenGLContext& operator=(const COpenGLContext&) = delete;
 
     id context;
+    bool enabled = true;
     Core::CCharString vendor;
     Core::CCharString version;
     Core::CCharString renderer;

@@ -29,9 +29,14 @@ public:
     const Core::CCharString& GetGLVendor() const { return context.GetGLVendor(); }
     const Core::CCharString& GetGLVersion() const { return context.GetGLVersion(); }
     const Core::CCharString& GetGLRenderer() const { return context.GetGLRenderer(); }
-    void MakeCurrent() { context.MakeCurrent(); }
+    // False when the view has no context or its buffers could not be made.
+    bool MakeCurrent() { return context.MakeCurrent(); }
     static void ClearCurrent() { COpenGLContext::ClearCurrent(); }
     bool HasContext() const { return context.HasContext(); }
+    // A view that may not have buffers (or whose renderer failed) stays empty: the context lets
+    // go of the view and draws no more.
+    void SetBuffersAllowed(bool allowed) { context.SetEnabled(allowed); }
+    bool AreBuffersAllowed() const { return context.IsEnabled(); }
     // The context object, for reading back what it drew; null without a pixel format.
     id GetNativeContext() const { return context.GetNativeContext(); }
 

@@ -86,12 +86,30 @@ void C3DColorSurface::Evaluate(float x, const std::vector<float>& ys, std::vecto
     }
 }
 
+double C3DColorSurface::GetAskedPoints() const
+{
+    float stepX = 0, stepY = 0;
+    return double(AxisPoints(viewer.GetXConfig(), stepX)) * double(AxisPoints(viewer.GetYConfig(), stepY));
+}
+
 void C3DColorSurface::DrawContent()
 {
     float stepX = 0, stepY = 0;
-    const int nx = AxisPoints(viewer.GetXConfig(), stepX);
-    const int ny = AxisPoints(viewer.GetYConfig(), stepY);
-    if (nx == 0 || ny == 0)
+    int nx = AxisPoints(viewer.GetXConfig(), stepX);
+    int ny = AxisPoints(viewer.GetYConfig(), stepY);
+    // Past its allowance the surface is drawn over the same span in fewer points, both axes alike.
+    const double most = double(allowance.GetSamples());
+    if (nx > 1 && ny > 1 && double(nx) * double(ny) > most)
+    {
+        const double scale = std::sqrt(most / (double(nx) * double(ny)));
+        const int heldX = static_cast<int>(nx * scale);
+        const int heldY = static_cast<int>(ny * scale);
+        stepX = heldX > 1 ? stepX * float(nx - 1) / float(heldX - 1) : 0.0f;
+        stepY = heldY > 1 ? stepY * float(ny - 1) / float(heldY - 1) : 0.0f;
+        nx = heldX;
+        ny = heldY;
+    }
+    if (nx <= 1 || ny <= 1)
         return;
     const float startX = viewer.GetXConfig().GetStartPosition(false);
     const float startY = viewer.GetYConfig().GetStartPosition(false);

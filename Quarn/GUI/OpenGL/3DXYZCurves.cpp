@@ -54,7 +54,7 @@ void C3DXYZCurves::SetColor(const Graphics::CColor& value)
 
 void C3DXYZCurves::DrawContent()
 {
-    const int n = pointsCount;
+    const int n = size_t(pointsCount) > allowance.GetSamples() ? static_cast<int>(allowance.GetSamples()) : pointsCount;
     if (n <= 1)
         return;
     const Controls::CCurveViewer* viewers[2] = {&firstViewer, &secondViewer};

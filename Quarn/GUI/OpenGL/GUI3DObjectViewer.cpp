@@ -19,6 +19,17 @@ CGUI3DObjectViewer::~CGUI3DObjectViewer()
     delete root;
 }
 
+void CGUI3DObjectViewer::SetSize(const Core::C2DSize& value)
+{
+    if (pixels.IsOpen())
+    {
+        const double area = double(value.width > 0 ? value.width : 0) * double(value.height > 0 ? value.height : 0);
+        if (!pixels.Charge(area, area, false))
+            SetBuffersAllowed(false);
+    }
+    COpenGLWidget::SetSize(value);
+}
+
 void CGUI3DObjectViewer::DrawScene()
 {
     if (root != nullptr && root->IsVisible())

@@ -122,9 +122,8 @@ void COpenGLWidget::ReadProjection(double projection[16], int viewport[4])
     viewport[2] = size.width;
     viewport[3] = size.height;
     CViewpoint::PerspectiveMatrix(size.width, size.height, projection);
-    if (!HasContext())
+    if (!HasContext() || !MakeCurrent())
         return;
-    MakeCurrent();
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     ClearCurrent();

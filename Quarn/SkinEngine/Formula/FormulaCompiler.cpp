@@ -1,5 +1,6 @@
 #include "Quarn/SkinEngine/Formula/FormulaCompiler.h"
 
+#include <cstring>
 #include <memory>
 
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
@@ -34,6 +35,7 @@ Math::TIParametrizedFunction<I>* CompileParametrized(const char* formula, Variab
         if (tree == nullptr)
             return nullptr;
         target->SetFunction(tree);
+        target->SetSourceLength(std::strlen(formula));
         return target.release();
     }
     catch (...)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ using namespace Quarn::DataModel;
 using Controls::CCurveViewer;
 using GraphicsTest::CEventCount;
 using GUIWidgets::CCurveGraphics;
+using GUIWidgets::CDrawAllowance;
 using GUIWidgets::CGridGraphics;
 using Objects::CParamInfo;
 using ViewerTest::CFunction;
@@ -187,6 +189,61 @@ TEST_F(CurveGraphTest, SamplesOnePointPerVisiblePositionOrPerPixelStep)
     EXPECT_EQ(101u, upright.Of("polyline")[0].points.size());
     EXPECT_EQ(50.0f, upright.Of("polyline")[0].points.back().x);
     EXPECT_EQ(100.0f, upright.Of("polyline")[0].points.back().y);
+}
+
+// Once opened on a load's account, a curve draws at most a few samples per pixel along it,
+// whatever its sample rate or positions ask, and each size it takes is charged to the account;
+// a size the account cannot give keeps the samples it had, and leaves the account as it was.
+TEST_F(CurveGraphTest, AnAllowanceHoldsTheSamplesAndChargesEverySizeToTheAccount)
+{
+    using Core::CLoadAccount;
+    auto account = std::make_shared<CLoadAccount>();
+    account->SetLimit(CLoadAccount::eDrawSamples, 1000);
+    graphics.GetAllowance().Open(account, CLoadAccount::eDrawSamples, 1);
+    graphics.SetSize(Core::C2DSize(101, 51));
+    ASSERT_TRUE(graphics.ChargeAllowance(true));
+    EXPECT_EQ(404u, graphics.GetAllowance().GetSamples());
+    EXPECT_EQ(404u, account->GetUsed(CLoadAccount::eDrawSamples));
+
+    // 1M samples asked: 404 drawn over the whole length.
+    graphics.SetSampleRate(10000.0f);
+    CRecordingSurface held = Draw(101, 51);
+    ASSERT_EQ(1u, held.Of("polyline").size());
+    EXPECT_EQ(404u, held.Of("polyline")[0].points.size());
+    EXPECT_NEAR(100.0f, held.Of("polyline")[0].points.back().x, 1.0f);
+    graphics.SetGraphStyle(CCurveGraphics::eBars);
+    EXPECT_EQ(404u, Draw(101, 51).Of("line").size() + Draw(101, 51).Of("point").size());
+    graphics.SetGraphStyle(CCurveGraphics::eCurve);
+    // As many positions: spread over the whole length.
+    graphics.SetSampleRate(1.0f);
+    viewer.GetXConfig().SetPositionsCount(1000000);
+    CRecordingSurface positions = Draw(101, 51);
+    ASSERT_LE(1u, positions.Of("polyline").size());
+    EXPECT_EQ(404u, positions.Of("polyline")[0].points.size());
+    EXPECT_NEAR(100.0f, positions.Of("polyline")[0].points.back().x, 1.0f);
+    viewer.GetXConfig().ResetPositionsCount();
+
+    // Narrower: given back. A heavier sample (a longer formula): fewer allowed per pixel.
+    graphics.SetSize(Core::C2DSize(51, 51));
+    EXPECT_EQ(204u, account->GetUsed(CLoadAccount::eDrawSamples));
+    CCurveGraphics heavy(viewer);
+    heavy.GetAllowance().Open(account, CLoadAccount::eDrawSamples, CDrawAllowance::WeightOfFormula(96));
+    heavy.SetSize(Core::C2DSize(100, 10));
+    ASSERT_TRUE(heavy.ChargeAllowance(true));
+    EXPECT_EQ(100u, heavy.GetAllowance().GetSamples());
+    EXPECT_EQ(604u, account->GetUsed(CLoadAccount::eDrawSamples));
+    // Wider than the account still allows, after the load: held as it was, the account not spent.
+    graphics.SetSize(Core::C2DSize(201, 51));
+    EXPECT_EQ(204u, graphics.GetAllowance().GetSamples());
+    EXPECT_EQ(604u, account->GetUsed(CLoadAccount::eDrawSamples));
+    EXPECT_FALSE(account->IsSpent());
+    // One past the account while the skin loads spends it; one asking more than the whole
+    // account is held to it first.
+    CCurveGraphics past(viewer);
+    past.GetAllowance().Open(account, CLoadAccount::eDrawSamples, 1);
+    past.SetSize(Core::C2DSize(100000, 10));
+    EXPECT_FALSE(past.ChargeAllowance(true));
+    EXPECT_TRUE(account->IsSpent());
 }
 
 TEST_F(CurveGraphTest, DegenerateSizesRatesAndValuesDrawNothingWrong)

@@ -284,6 +284,38 @@ TEST(SurfaceColorMapTest, SamplesPerPixelOrPerPositionAndKeepsTheImageWhenTooFew
     EXPECT_EQ(60, tall.bitmap->GetSize().height);
 }
 
+// A colour map opened on a load's account evaluates at most a few samples per pixel, both axes
+// held alike, whatever its sample rate or its surface's positions ask.
+TEST(SurfaceColorMapTest, AnAllowanceHoldsTheSamplesOverTheWholeMap)
+{
+    auto* function = new ViewerTest::CBinaryFunction([](float x, float y) { return x * y; });
+    Objects::CConstCaptureSurface surface(function, true);
+    const CParamInfo unit(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.0f);
+    surface.GetSurfaceInfo() = Objects::CSurfaceInfo("s", "", unit, unit, unit);
+    CGUISurfaceColorMap map(surface);
+    map.GetViewer().ResetPositionsCount();
+    auto account = std::make_shared<Core::CLoadAccount>();
+    map.GetDrawer().GetAllowance().Open(account, Core::CLoadAccount::eDrawSamples, 1);
+    map.GetDrawer().SetSampleRate(1024.0f);
+    map.SetSize(Core::C2DSize(4, 4));
+    ASSERT_TRUE(map.GetDrawer().ChargeAllowance(true));
+    EXPECT_EQ(64u, map.GetDrawer().GetAllowance().GetSamples());
+    EXPECT_EQ(64u, account->GetUsed(Core::CLoadAccount::eDrawSamples));
+    CRecordingSurface canvas;
+    map.GetGraphics()->Draw(canvas, nullptr);
+    EXPECT_EQ(64, function->calls);
+    EXPECT_EQ(Core::C2DRectangle(0, 0, 8, 8), canvas.Of("bitmap")[0].source);
+
+    // Positions of the surface past the allowance: held the same way.
+    function->calls = 0;
+    map.GetDrawer().SetSampleRate(1.0f);
+    map.GetViewer().GetXConfig().SetPositionsCount(1024);
+    map.GetViewer().GetYConfig().SetPositionsCount(1024);
+    CRecordingSurface positions;
+    map.GetGraphics()->Draw(positions, nullptr);
+    EXPECT_EQ(64, function->calls);
+}
+
 // A surface value that is not a number or infinite draws nothing: its pixel of the map stays
 // transparent, whatever the last drawing left there; the others keep their colours.
 TEST(SurfaceColorMapTest, ValuesThatAreNotFiniteDrawNothing)

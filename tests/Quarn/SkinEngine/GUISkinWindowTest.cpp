@@ -17,6 +17,8 @@
 #include "HangGuard.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/CoreFoundation/Clock.h"
+#include "Quarn/Controls/CurveGraphics.h"
+#include "Quarn/Controls/SurfaceColorMap.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -146,6 +148,26 @@ protected:
         ASSERT_EQ(before + 1, reports.size());
         EXPECT_NE(std::string::npos, reports.back().informativeText.find(reason)) << reports.back().informativeText;
         EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    }
+    // Creates the skin of that text with its report shown: it loads or not, and the one report,
+    // when message is given, says it once (none at all otherwise).
+    void CreateReporting(const std::string& text, bool loads, const char* message)
+    {
+        const size_t before = AppKitDriver::ModalRequests().size();
+        const std::string path = Write("reported.xml", text);
+        EXPECT_EQ(loads, skin->Create(host.get(), path.c_str(), true));
+        std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
+        reports.erase(reports.begin(), reports.begin() + long(before));
+        if (message == nullptr)
+        {
+            EXPECT_TRUE(reports.empty()) << reports.front().informativeText;
+            return;
+        }
+        ASSERT_EQ(1u, reports.size());
+        const std::string& report = reports[0].informativeText;
+        const size_t at = report.find(message);
+        EXPECT_NE(std::string::npos, at) << report;
+        EXPECT_EQ(std::string::npos, report.find(message, at + 1)) << report;
     }
     ISkinModel& Model() { return skin->GetData().GetModel(); }
     DataModel::Objects::CCaptureParam* AddParam(const char* id, float value)
@@ -654,22 +676,85 @@ TEST_F(SkinWindow, SkinSizesBeyondTheirBoundsFailTheLoadWithOneMessage)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.skin);
-        const size_t before = AppKitDriver::ModalRequests().size();
-        const std::string path = Write("size.xml", c.skin);
-        EXPECT_EQ(c.loads, skin->Create(host.get(), path.c_str(), true));
-        std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
-        reports.erase(reports.begin(), reports.begin() + long(before));
-        if (c.message != nullptr)
+        CreateReporting(c.skin, c.loads, c.message);
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
+}
+
+// Drawing that asks too much: a drawer evaluates at most a few samples per pixel (fewer for a
+// long formula), and is held there with a word in the report; the drawers' samples, the 3D views'
+// points and their buffers' pixels are each taken from the load's one account, and past it the
+// skin is refused.
+TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
+{
+    std::string longFormula;
+    while (longFormula.size() < 3000)
+        longFormula += "(x*y+x*y+x*y+x*y+x*y+x*y+x*y+x*y)+";
+    longFormula += "1";
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const std::string productSurface = "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>";
+    const std::string longSurface = "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + longFormula + "\"/></MODEL>";
+    const std::string squareCurve = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL>";
+    const std::string tinyMap = "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" height=\"4\"/>";
+    struct SCase
+    {
+        std::string skin;
+        bool loads;
+        const char* message;  // once in the report
+        size_t samples;       // held to, per drawer, when it loads
+    };
+    const SCase cases[] = {
+        {"<LAYER_STACK>" + repeated("<VIEW_3D width=\"2048\" height=\"2048\"/>", 40) + "</LAYER_STACK>", false,
+         "VIEW_3D: the skin's 3D views have more than 1048576 pixels in all", 0},
+        {"<VIEW_3D width=\"1024\" height=\"1024\"/>", true, nullptr, 0},
+        {"<VIEW_3D width=\"1024\" height=\"1025\"/>", false, "VIEW_3D: the skin's 3D views have more than", 0},
+        {"<ROW><VIEW_3D width=\"1024\" height=\"512\"/><VIEW_3D width=\"512\" height=\"1025\"/></ROW>", false,
+         "VIEW_3D: the skin's 3D views have more than", 0},
+        // 4096 x 4096 samples of a 3 KB formula asked on 16 pixels: not one sample's worth.
+        {longSurface + tinyMap, true, "SURFACE_COLORMAP_2DPLOT: 16777216 samples per draw asked, held to 0", 0},
+        {productSurface + "<LAYER_STACK>" + repeated(tinyMap, 1990) + "</LAYER_STACK>", true,
+         "SURFACE_COLORMAP_2DPLOT: 16777216 samples per draw asked, held to 64", 64},
+        {squareCurve + "<LAYER_STACK>" +
+             repeated("<CURVE_GRAPH curve_id=\"c\" sample_rate=\"262144\" width=\"4\" height=\"4\"/>", 1990) +
+             "</LAYER_STACK>",
+         true, "CURVE_GRAPH: 1048576 samples per draw asked, held to 16", 16},
+        // The factory's kind of graph at its own rate is not held.
+        {squareCurve + "<CURVE_GRAPH curve_id=\"c\" width=\"560\" height=\"180\"/>", true, nullptr, 2240},
+        {productSurface + "<VIEW_3D width=\"64\" height=\"64\">" +
+             repeated("<COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"1024\" y_positions_count=\"1024\"/>",
+                      1990) +
+             "</VIEW_3D>",
+         false, "COLOR_SURFACE_3D: the skin's drawing asks more than 32768 points of 3D views", 0},
+        {squareCurve + "<VIEW_3D width=\"64\" height=\"64\">" +
+             repeated("<XY_CURVES_3D x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\"/>", 1990) +
+             "</VIEW_3D>",
+         false, "XY_CURVES_3D: the skin's drawing asks more than 32768 points of 3D views", 0},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.skin.substr(0, 200));
+        CreateReporting("<SKIN>" + c.skin + "</SKIN>", c.loads, c.message);
+        if (c.loads && c.samples != 0)
         {
-            ASSERT_EQ(1u, reports.size());
-            const std::string& text = reports[0].informativeText;
-            const size_t at = text.find(c.message);
-            EXPECT_NE(std::string::npos, at) << text;
-            EXPECT_EQ(std::string::npos, text.find(c.message, at + 1)) << text;
-        }
-        else
-        {
-            EXPECT_TRUE(reports.empty()) << reports.front().informativeText;
+            for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+            {
+                if (auto* map = dynamic_cast<DataModel::GUIWidgets::CGUISurfaceColorMap*>(widget))
+                {
+                    EXPECT_EQ(c.samples, map->GetDrawer().GetAllowance().GetSamples());
+                }
+                if (auto* graph = dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(widget))
+                {
+                    EXPECT_EQ(c.samples, graph->GetCurveGraphics().GetAllowance().GetSamples());
+                }
+            }
         }
         if (skin->IsCreated())
             skin->Destroy();

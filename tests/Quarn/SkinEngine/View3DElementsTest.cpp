@@ -146,6 +146,37 @@ TEST_F(View3DElements, ObjectsOutsideAViewAndNestedViewsAreRefused)
     EXPECT_NE(std::string::npos, first) << reports;
 }
 
+// A renderer that cannot make a context, cannot allocate a view's buffers or fails to finish a
+// frame leaves the view empty: the skin loads, the window draws on, nothing is read from buffers
+// that are not there, and a later skin draws again once the renderer works.
+TEST_F(View3DElements, ARendererThatFailsLeavesTheViewEmpty)
+{
+    const std::string body = "<VIEW_3D width=\"96\" height=\"72\"><COLOR_SURFACE_3D/><GRID_3D/></VIEW_3D>";
+    for (OpenGLDriver::EFailure failure :
+         {OpenGLDriver::eContextFails, OpenGLDriver::eBuffersFail, OpenGLDriver::eFinishFails})
+    {
+        SCOPED_TRACE(int(failure));
+        OpenGLDriver::Reset();
+        OpenGLDriver::SetFailure(failure);
+        ASSERT_TRUE(Load(body)) << Reports();
+        CGUI3DObjectViewer* viewer = Viewer();
+        ASSERT_NE(nullptr, viewer);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            viewer->Invalidate();
+            ObjCSend(window, "display");
+        }
+        EXPECT_EQ(0, OpenGLDriver::FrontImage(viewer->GetNativeContext()).width);
+        EXPECT_TRUE(failure == OpenGLDriver::eContextFails ? !viewer->HasContext() : !viewer->AreBuffersAllowed());
+        skin->UnloadSkin();
+        skin->Destroy();
+    }
+    OpenGLDriver::Reset();
+    ASSERT_TRUE(Load(body)) << Reports();
+    ObjCSend(window, "display");
+    EXPECT_EQ(96, OpenGLDriver::FrontImage(Viewer()->GetNativeContext()).width);
+}
+
 TEST_F(View3DElements, APersistentViewpointIsPublishedWithoutOtherReferences)
 {
     ASSERT_TRUE(Load("<VIEW_3D id=\"v\" persistent_viewpoint=\"true\" transform.ty=\"0.5\" width=\"40\" height=\"40\"/>"))
