@@ -571,13 +571,11 @@ bool OpenDrawAllowance(Handler& handler, const char* element, DataModel::GUIWidg
     allowance.Open(parser->GetAccount(), kind, weight);
     if (!allowance.Charge(asked, pixels, true))
     {
-        if (handler.GetLog() != nullptr)
-        {
-            Core::CCharString message;
-            message.Format("%s: the skin's drawing asks more than %zu %s; the rest is skipped", element,
-                           parser->GetAccount()->GetLimit(kind), Core::CLoadAccount::GetKindName(kind));
-            handler.GetLog()->AddMessage(Core::IMessageLog::eError, message.GetCString(), 0);
-        }
+        // The load's one refusal: the elements after this one are not reported again.
+        Core::CCharString message;
+        message.Format("%s: the skin's drawing asks more than %zu %s; the rest is skipped", element,
+                       parser->GetAccount()->GetLimit(kind), Core::CLoadAccount::GetKindName(kind));
+        parser->RefuseLoad(element, message.GetCString());
         return false;
     }
     if (asked > double(allowance.GetSamples()) && pixels > 0)

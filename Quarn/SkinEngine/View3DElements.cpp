@@ -277,13 +277,10 @@ bool OpenViewPixels(Handler& handler, CGUI3DObjectViewer& viewer, double pixels)
     allowance.Open(parser->GetAccount(), Core::CLoadAccount::eViewPixels, 1, false);
     if (allowance.Charge(pixels, pixels, true))
         return true;
-    if (handler.GetLog() != nullptr)
-    {
-        Core::CCharString message;
-        message.Format("VIEW_3D: the skin's 3D views have more than %zu pixels in all; the rest is skipped",
-                       parser->GetAccount()->GetLimit(Core::CLoadAccount::eViewPixels));
-        handler.GetLog()->AddMessage(Core::IMessageLog::eError, message.GetCString(), 0);
-    }
+    Core::CCharString message;
+    message.Format("VIEW_3D: the skin's 3D views have more than %zu pixels in all; the rest is skipped",
+                   parser->GetAccount()->GetLimit(Core::CLoadAccount::eViewPixels));
+    parser->RefuseLoad("VIEW_3D", message.GetCString());
     return false;
 }
 
