@@ -10,6 +10,7 @@
 #include "Platform/Host/TestHost.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/DataModel/ProductInfo.h"
+#include "Quarn/Graphics/Font.h"
 #include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
 #include "fuzz/PluginFuzzSupport.h"
 
@@ -64,6 +65,9 @@ CRTASEffectProcess& Process(Quarn::Audio::Plugin::IPluginGUI* editor)
         type = dynamic_cast<CEffectType*>(group->GetProcessTypes()->front())->GetEffectTypeCode();
         if (group->FindProcessType(type)->CreateProcessInstance(&id) != 0 || created == nullptr)
             abort();
+        // The shared fonts the editor's texts release are made lazily, maybe only when a skin
+        // asks for one later; made now, they go after the instance at exit, not before it.
+        Quarn::Graphics::CFont::GetDefaultFont();
         atexit(DeleteInstance);
         return created;
     }();

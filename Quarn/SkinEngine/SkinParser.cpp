@@ -1391,6 +1391,11 @@ bool CSkinParser::EndRepeat()
     repeatParser.Clear();
     if (body == nullptr)
         return true;
+    // A body of no elements makes nothing, however often it is replayed; replayed all the same,
+    // REPEATs nested inside one another would multiply work that no element's account sees.
+    const auto* root = dynamic_cast<const CTemplateNode*>(body.get());
+    if (root != nullptr && root->GetChildrenCount() == 0)
+        return true;
     if (!indexList.IsEmpty())
     {
         Core::CCharStringTokenizer fields(indexList, ';');

@@ -212,6 +212,17 @@ TEST_F(SkinParserFixture, NestedRepeatsMultiplyAndAreBoundedAsAWhole)
     EXPECT_EQ((Events{"IMAGE: the skin has more than 5000 elements, replays included; the rest is skipped"}),
               Messages(0));
     EXPECT_LT(events.size(), size_t(10000));
+
+    // Bodies of no element: nothing to make, and no replay of them (2,000 REPEATs, each of 9,999
+    // empty copies, took minutes before the elements' budget stopped them).
+    log.Clear();
+    events.clear();
+    parser.SetElementsLimit(CSkinParser::kDefaultElementsLimit);
+    body = "text";
+    for (int i = 0; i < 4; ++i)
+        body = "<REPEAT count='9999'>" + body + "</REPEAT>";
+    EXPECT_FALSE(ParseSkin(body));
+    EXPECT_EQ(Events{}, Body());
 }
 
 TEST_F(SkinParserFixture, TheElementsBudgetCountsTheFilesElementsAndSkipsThoseBeyondIt)
