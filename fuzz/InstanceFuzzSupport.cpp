@@ -65,9 +65,10 @@ CRTASEffectProcess& Process(Quarn::Audio::Plugin::IPluginGUI* editor)
         type = dynamic_cast<CEffectType*>(group->GetProcessTypes()->front())->GetEffectTypeCode();
         if (group->FindProcessType(type)->CreateProcessInstance(&id) != 0 || created == nullptr)
             abort();
-        // The shared fonts the editor's texts release are made lazily, maybe only when a skin
+        // The shared fonts an editor's texts release are made lazily, maybe only when a skin
         // asks for one later; made now, they go after the instance at exit, not before it.
-        Quarn::Graphics::CFont::GetDefaultFont();
+        if (editor != nullptr)
+            Quarn::Graphics::CFont::GetDefaultFont();
         atexit(DeleteInstance);
         return created;
     }();
