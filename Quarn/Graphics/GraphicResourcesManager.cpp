@@ -76,6 +76,18 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
 {
     if (missing.count(path) != 0)
         return nullptr;
+    // A file decoded already is known by looking its identity up, with no file opened: a skin
+    // names the same images many times. Anything else is opened, and known by what was opened.
+    CFileIdentity known;
+    if (LookUpFileIdentity(path, known))
+    {
+        auto found = images.find(CKey{known, CFileIdentity(), eFile});
+        if (found != images.end())
+        {
+            *identity = known;
+            return &found->second;
+        }
+    }
     CImageFile file(path);
     if (!file.IsOpen())
     {

@@ -202,6 +202,31 @@ size_t CFileIdentityHash::operator()(const CFileIdentity& identity) const
     return hash;
 }
 
+namespace {
+
+CFileIdentity IdentityOf(const struct stat& info)
+{
+    CFileIdentity identity;
+    identity.device = uint64_t(info.st_dev);
+    identity.inode = uint64_t(info.st_ino);
+    identity.size = uint64_t(info.st_size);
+    identity.modifiedSeconds = int64_t(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = int64_t(info.st_mtim.tv_nsec);
+    return identity;
+}
+
+}  // namespace
+
+bool LookUpFileIdentity(const char* path, CFileIdentity& identity)
+{
+    struct stat info;
+    if (path == nullptr || Platform::CheckFileName(path) != nullptr || stat(path, &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return false;
+    identity = IdentityOf(info);
+    return true;
+}
+
 CImageFile::CImageFile(const char* path) : file(nullptr), tooLarge(false)
 {
     if (path == nullptr || path[0] == 0)
@@ -217,11 +242,7 @@ CImageFile::CImageFile(const char* path) : file(nullptr), tooLarge(false)
         return;
     }
     this->path = path;
-    identity.device = uint64_t(info.st_dev);
-    identity.inode = uint64_t(info.st_ino);
-    identity.size = uint64_t(info.st_size);
-    identity.modifiedSeconds = int64_t(info.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = int64_t(info.st_mtim.tv_nsec);
+    identity = IdentityOf(info);
     // Both readers know PNG only: its signature and the IHDR chunk that must come first.
     unsigned char head[24];
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

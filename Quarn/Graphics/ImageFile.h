@@ -35,6 +35,9 @@ struct CFileIdentity
     bool operator!=(const CFileIdentity& other) const { return !(*this == other); }
 };
 
+// The identity of the regular file path names now, without opening it; false for anything else.
+bool LookUpFileIdentity(const char* path, CFileIdentity& identity);
+
 struct CFileIdentityHash
 {
     size_t operator()(const CFileIdentity& identity) const;
