@@ -264,56 +264,60 @@ CImageFile::~CImageFile()
         std::fclose(file);
 }
 
-CGImageRef CImageFile::Decode(bool* hasAlpha)
+bool CImageFile::CanDecode(bool* hasAlpha) const
 {
     if (hasAlpha != nullptr)
         *hasAlpha = false;
-    if (file == nullptr || tooLarge || declared.width <= 0)
+    return file != nullptr && !tooLarge && declared.width > 0;
+}
+
+// Running out of memory while decoding is a file that could not be decoded.
+CGContextRef CImageFile::DecodePNGBitmap(bool* hasAlpha)
+{
+    if (!CanDecode(hasAlpha))
         return nullptr;
-    // Running out of memory while decoding is a file that could not be decoded.
     try
     {
-        if (HasPNGExtension(path.c_str()))
-            return CreateImageFromBitmapAndRelease(DecodePNG(file, hasAlpha));
+        return DecodePNG(file, hasAlpha);
+    }
+    catch (const std::bad_alloc&)
+    {
+        CanDecode(hasAlpha);
+        return nullptr;
+    }
+}
+
+CGImageRef CImageFile::DecodeWithPlatformReader(bool* hasAlpha)
+{
+    if (!CanDecode(hasAlpha))
+        return nullptr;
+    try
+    {
         std::rewind(file);
         return DecodeWithImageIO(CGImageSourceCreateWithFileDescriptor(dup(fileno(file))), hasAlpha);
     }
     catch (const std::bad_alloc&)
     {
-        if (hasAlpha != nullptr)
-            *hasAlpha = false;
+        CanDecode(hasAlpha);
         return nullptr;
     }
+}
+
+CGImageRef CImageFile::Decode(bool* hasAlpha)
+{
+    if (HasPNGExtension(path.c_str()))
+        return CreateImageFromBitmapAndRelease(DecodePNGBitmap(hasAlpha));
+    return DecodeWithPlatformReader(hasAlpha);
 }
 
 CGContextRef LoadPNGFile(const char* path, bool* hasAlpha)
 {
-    if (hasAlpha != nullptr)
-        *hasAlpha = false;
-    CImageFile image(path);
-    if (!image.IsOpen() || image.IsTooLarge() || image.GetDeclaredSize().width <= 0)
-        return nullptr;
-    try
-    {
-        return DecodePNG(image.file, hasAlpha);
-    }
-    catch (const std::bad_alloc&)
-    {
-        if (hasAlpha != nullptr)
-            *hasAlpha = false;
-        return nullptr;
-    }
+    return CImageFile(path).DecodePNGBitmap(hasAlpha);
 }
 
 CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha)
 {
-    if (hasAlpha != nullptr)
-        *hasAlpha = false;
-    CImageFile image(path);
-    if (!image.IsOpen() || image.IsTooLarge() || image.GetDeclaredSize().width <= 0)
-        return nullptr;
-    std::rewind(image.file);
-    return DecodeWithImageIO(CGImageSourceCreateWithFileDescriptor(dup(fileno(image.file))), hasAlpha);
+    return CImageFile(path).DecodeWithPlatformReader(hasAlpha);
 }
 
 CGImageRef LoadImageFile(const char* path, bool* hasAlpha)

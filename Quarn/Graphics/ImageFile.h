@@ -67,10 +67,14 @@ public:
     // files (by their lower-cased extension) go through libpng, others through the platform's
     // reader.
     CGImageRef Decode(bool* hasAlpha);
+    // The same through one reader whatever the name says: libpng into a bitmap, or the
+    // platform's reader.
+    CGContextRef DecodePNGBitmap(bool* hasAlpha);
+    CGImageRef DecodeWithPlatformReader(bool* hasAlpha);
 
 private:
-    friend CGContextRef LoadPNGFile(const char* path, bool* hasAlpha);
-    friend CGImageRef LoadImageWithImageIO(const char* path, bool* hasAlpha);
+    // Clears *hasAlpha; false for a file that is no image to decode, or too large.
+    bool CanDecode(bool* hasAlpha) const;
 
     FILE* file;
     std::string path;
