@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/DataModel/CurveViewer.h"
@@ -50,7 +50,7 @@ public:
     Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }
     // What a draw may evaluate: a few samples per pixel along the curve; once opened on a load's
     // account, every size the drawer takes is charged to it.
-    CDrawAllowance& GetAllowance() { return allowance; }
+    Graphics::CDrawAllowance& GetAllowance() { return allowance; }
     // Charges the allowance for the drawer's length now (spending the account when it does not
     // fit, with spend); false when it does not fit.
     bool ChargeAllowance(bool spend);
@@ -71,7 +71,7 @@ private:
     Core::CEventProvider extraPixelsChanged;
     float sampleRate;
     bool antiAlias;
-    CDrawAllowance allowance;
+    Graphics::CDrawAllowance allowance;
     Core::TCommand<CCurveGraphics> zoomListener;
     Core::TCommand<CCurveGraphics> sizeListener;
     Core::TCommand<CCurveGraphics> changeListener;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/DataModel/SurfaceViewer.h"
@@ -42,7 +42,7 @@ public:
     Core::IEventProvider& GetSettingsChangedEvent() { return settingsChanged; }
     // What a draw may evaluate: a few samples per pixel; once opened on a load's account, every
     // size the drawer takes is charged to it.
-    CDrawAllowance& GetAllowance() { return allowance; }
+    Graphics::CDrawAllowance& GetAllowance() { return allowance; }
     // Charges the allowance for the samples the drawer asks at its size now (spending the account
     // when they do not fit, with spend); false when they do not fit.
     bool ChargeAllowance(bool spend);
@@ -61,7 +61,7 @@ private:
     Core::CEventProvider extraPixelsChanged;
     float sampleRate;
     bool antiAlias;
-    CDrawAllowance allowance;
+    Graphics::CDrawAllowance allowance;
     // The sampled image, kept between drawings, and the sample counts of the last computation.
     std::unique_ptr<Graphics::CDIBBitmap> image;
     Core::C2DSize sampled;

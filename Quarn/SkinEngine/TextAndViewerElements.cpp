@@ -109,7 +109,7 @@ bool ReadGridAttributes(Handler& handler, CGridGraphics& grid, const Attributes&
 thread_local std::weak_ptr<Core::CLoadAccount> heldReported;
 
 void ReportHeld(Handler& handler, const char* element, double asked,
-                const DataModel::GUIWidgets::CDrawAllowance& allowance)
+                const Graphics::CDrawAllowance& allowance)
 {
     CSkinParser* parser = handler.GetParser();
     if (handler.GetLog() == nullptr || parser == nullptr)
@@ -120,7 +120,7 @@ void ReportHeld(Handler& handler, const char* element, double asked,
     Core::CCharString message;
     message.Format("%s: %.0f samples per draw asked, held to %zu (at most %zu per pixel, each sample weighing %zu "
                    "for its formula's length); the skin's other drawers asking too much are held alike",
-                   element, asked, allowance.GetSamples(), DataModel::GUIWidgets::CDrawAllowance::kSamplesPerPixel,
+                   element, asked, allowance.GetSamples(), Graphics::CDrawAllowance::kSamplesPerPixel,
                    allowance.GetWeight());
     handler.GetLog()->AddMessage(Core::IMessageLog::eWarning, message.GetCString(), 0);
 }
@@ -559,10 +559,10 @@ size_t DrawSampleWeight(Handler& handler, const char* id, bool surface)
         if (found != nullptr && found->GetFormula() != nullptr)
             length = found->GetFormula()->GetSourceLength();
     }
-    return DataModel::GUIWidgets::CDrawAllowance::WeightOfFormula(length);
+    return Graphics::CDrawAllowance::WeightOfFormula(length);
 }
 
-bool OpenDrawAllowance(Handler& handler, const char* element, DataModel::GUIWidgets::CDrawAllowance& allowance,
+bool OpenDrawAllowance(Handler& handler, const char* element, Graphics::CDrawAllowance& allowance,
                        Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels)
 {
     CSkinParser* parser = handler.GetParser();

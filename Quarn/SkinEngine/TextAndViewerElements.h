@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/DataModel/CurveViewer.h"
 #include "Quarn/DataModel/ParamValueToText.h"
 #include "Quarn/DataModel/SurfaceViewer.h"
@@ -32,7 +32,7 @@ size_t DrawSampleWeight(CSkinUIElementsHandler& handler, const char* id, bool su
 // that weight, and charges what the drawer asks (-1: the most its pixels allow) over its pixels.
 // More than the bound per pixel is held, and said in the parse report; more than the account
 // has left spends it and refuses the skin. False when refused.
-bool OpenDrawAllowance(CSkinUIElementsHandler& handler, const char* element, DataModel::GUIWidgets::CDrawAllowance& allowance,
+bool OpenDrawAllowance(CSkinUIElementsHandler& handler, const char* element, Graphics::CDrawAllowance& allowance,
                        Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels);
 
 // The native text field of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: the inherited text colour and

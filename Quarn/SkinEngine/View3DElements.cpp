@@ -273,7 +273,7 @@ bool OpenViewPixels(Handler& handler, CGUI3DObjectViewer& viewer, double pixels)
     CSkinParser* parser = handler.GetParser();
     if (parser == nullptr || parser->GetAccount() == nullptr)
         return true;
-    DataModel::GUIWidgets::CDrawAllowance& allowance = viewer.GetPixelAllowance();
+    Graphics::CDrawAllowance& allowance = viewer.GetPixelAllowance();
     allowance.Open(parser->GetAccount(), Core::CLoadAccount::eViewPixels, 1, false);
     if (allowance.Charge(pixels, pixels, true))
         return true;

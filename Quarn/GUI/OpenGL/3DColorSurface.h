@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/DataModel/SurfaceViewer.h"
 #include "Quarn/GUI/OpenGL/3DObject.h"
 #include "Quarn/Graphics/Color.h"
@@ -34,7 +34,7 @@ public:
     void SetLowColor(const Graphics::CColor& color);
     void SetHighColor(const Graphics::CColor& color);
     // The points a drawing may evaluate, whatever the surface's axes ask.
-    CDrawAllowance& GetAllowance() { return allowance; }
+    Graphics::CDrawAllowance& GetAllowance() { return allowance; }
     // The points a drawing asks with the axes' present positions, before the allowance holds them.
     double GetAskedPoints() const;
 
@@ -53,7 +53,7 @@ private:
     Graphics::CColor highColor;
     Graphics::CHSVColorRange range;
     int drawStyle;
-    CDrawAllowance allowance;
+    Graphics::CDrawAllowance allowance;
     // The previous and the current column of the grid, so each point is evaluated once a frame.
     std::vector<CPoint> previous;
     std::vector<CPoint> current;

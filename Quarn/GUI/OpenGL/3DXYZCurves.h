@@ -3,7 +3,7 @@
 // Two curves drawn against each other in 3D: the first curve's value on x, the second's on y and
 // their common x position on z, with a translucent ribbon down to the value axes' defaults.
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/DataModel/CurveViewer.h"
 #include "Quarn/GUI/OpenGL/3DObject.h"
 #include "Quarn/Graphics/Color.h"
@@ -29,7 +29,7 @@ public:
     void SetColor(const Graphics::CColor& value);
     const Graphics::CColor& GetColor() const { return color; }
     // The points a drawing may evaluate and hold, whatever count is set.
-    CDrawAllowance& GetAllowance() { return allowance; }
+    Graphics::CDrawAllowance& GetAllowance() { return allowance; }
 
     void DrawContent() override;
 
@@ -38,7 +38,7 @@ private:
     Controls::CCurveViewer secondViewer;
     Graphics::CColor color;
     int pointsCount;
-    CDrawAllowance allowance;
+    Graphics::CDrawAllowance allowance;
 };
 
 }  // namespace GUIWidgets

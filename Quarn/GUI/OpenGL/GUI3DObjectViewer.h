@@ -3,7 +3,7 @@
 // The 3D view of the skins: draws a tree of 3D objects and redraws whenever anything in the
 // tree changes.
 
-#include "Quarn/Controls/DrawAllowance.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/GUI/OpenGL/3DObject.h"
 #include "Quarn/GUI/OpenGL/OpenGLWidget.h"
@@ -23,12 +23,12 @@ public:
     void DrawScene() override;
     // Once opened on a load's account, every size the view takes is charged to it as the pixels
     // of its buffers; a size the account cannot give leaves the view empty.
-    DataModel::GUIWidgets::CDrawAllowance& GetPixelAllowance() { return pixels; }
+    Graphics::CDrawAllowance& GetPixelAllowance() { return pixels; }
     void SetSize(const Core::C2DSize& value) override;
 
 private:
     C3DCompositeObject* root;
-    DataModel::GUIWidgets::CDrawAllowance pixels;
+    Graphics::CDrawAllowance pixels;
     Core::TCommand<CWidgetBase> invalidate;
 };
 

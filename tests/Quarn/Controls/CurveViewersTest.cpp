@@ -23,7 +23,7 @@ using namespace Quarn::DataModel;
 using Controls::CCurveViewer;
 using GraphicsTest::CEventCount;
 using GUIWidgets::CCurveGraphics;
-using GUIWidgets::CDrawAllowance;
+using Graphics::CDrawAllowance;
 using GUIWidgets::CGridGraphics;
 using Objects::CParamInfo;
 using ViewerTest::CFunction;

@@ -5,8 +5,7 @@
 #include "Quarn/Core/LoadAccount.h"
 
 namespace Quarn {
-namespace DataModel {
-namespace GUIWidgets {
+namespace Graphics {
 
 // The samples (or points) a drawer may evaluate per draw, and what it took for them from the
 // account of the load that made it. A drawer may ask a few samples for each of its pixels: past
@@ -107,6 +106,5 @@ private:
     size_t samples = kUnbounded;
 };
 
-}  // namespace GUIWidgets
-}  // namespace DataModel
+}  // namespace Graphics
 }  // namespace Quarn
