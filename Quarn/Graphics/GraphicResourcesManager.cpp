@@ -164,9 +164,9 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* m
     Core::CAutoLock guard(lock);
     if (IsEmptyPath(maskPath))
         return GetImage(path, hasAlpha, load);
-    SetFlag(hasAlpha, false);
     if (IsEmptyPath(path))
         return nullptr;
+    SetFlag(hasAlpha, false);
     std::unique_ptr<ISharedImage> result;
     try
     {

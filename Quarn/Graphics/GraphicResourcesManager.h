@@ -60,7 +60,8 @@ public:
 
     ISharedImage* GetImage(const char* path, bool* hasAlpha, CImageLoad* load = nullptr);
     // The image with the grey level of the mask image as its alpha; the plain image when the
-    // mask path is empty or its file cannot be loaded.
+    // mask path is empty or its file cannot be loaded. An empty path with a mask gives null and
+    // leaves *hasAlpha as it was.
     ISharedImage* GetImage(const char* path, const char* maskPath, bool* hasAlpha, CImageLoad* load = nullptr);
     // The image drawn into an 8-bit grey bitmap.
     ISharedBitmap* GetBitmap(const char* path, CImageLoad* load = nullptr);

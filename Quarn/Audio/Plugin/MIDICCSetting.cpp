@@ -41,14 +41,21 @@ float HoldToRange(float x, float a, float b)
     return x;
 }
 
-// The curve's forward function of ccValue / 127: 0 to 1 from controller value 0 to 127.
-float ShapedCCValue(const IMIDICCSetting& setting, int ccValue)
+// The setting's response curve applied forward to x (0 to 1), as the settings dialog draws it.
+// Both directions of travel use it: a controller value becomes a parameter value through it, and
+// an output value becomes a controller value through it.
+float ApplyCurve(const IMIDICCSetting& setting, float x)
 {
     Math::IFunction* forward = nullptr;
     Math::IFunction* inverse = nullptr;
     DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
-    const float x = float(ccValue & 127) * 0.007874016f;
     return forward != nullptr ? forward->GetValue(x) : x;
+}
+
+// The curve of ccValue / 127: 0 to 1 from controller value 0 to 127.
+float ShapedCCValue(const IMIDICCSetting& setting, int ccValue)
+{
+    return ApplyCurve(setting, float(ccValue & 127) * 0.007874016f);
 }
 
 }  // namespace
@@ -289,11 +296,7 @@ int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value)
         n = 0.0f;
     else if (n > 1.0f)
         n = 1.0f;
-    Math::IFunction* forward = nullptr;
-    Math::IFunction* inverse = nullptr;
-    DataModel::Objects::GetParamValueCurveFunctions(EParamValueCurve(setting.GetCurve()), forward, inverse);
-    const float shaped = inverse != nullptr ? inverse->GetValue(n) : n;
-    const float scaled = shaped * 127.0f + 0.5f;
+    const float scaled = ApplyCurve(setting, n) * 127.0f + 0.5f;
     if (!(scaled > 0.0f))
         return 0;
     const int result = scaled >= 127.0f ? 127 : int(scaled);

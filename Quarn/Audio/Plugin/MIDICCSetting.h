@@ -115,8 +115,10 @@ float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue);
 // rounding of the formula ever sets a value outside. A NaN bound gives a NaN, which sets nothing.
 float MIDICCValueToParamValue(const IMIDICCSetting& setting, int ccValue,
                               const DataModel::Objects::IConstParamInfo& param);
-// The controller value (0 to 127) that sends the parameter value through the setting; a value
-// outside the setting's range is clamped, a NaN sends 0.
+// The controller value (0 to 127) that sends the parameter value through the setting: the
+// curve's forward function of (value - min) / (max - min), as for input and not its inverse:
+// controllers mapped to an output have always received the curve as the settings dialog draws
+// it. A value outside the setting's range is clamped, a NaN sends 0.
 int ParamValueToMIDICCValue(const IMIDICCSetting& setting, float value);
 
 // Copies channel, enabled flag, controller number, response curve, maximum and minimum of the

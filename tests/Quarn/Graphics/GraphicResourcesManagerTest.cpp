@@ -100,6 +100,17 @@ TEST(GraphicResourcesManager, MasksAndGreyBitmaps)
     EXPECT_TRUE(alpha);
     EXPECT_NE(unmasked->GetNativeImage(), masked->GetNativeImage());
 
+    // A mask without an image: null, and the caller's flag keeps what it held.
+    for (const bool before : {true, false})
+    {
+        for (const char* none : {"", static_cast<const char*>(nullptr)})
+        {
+            alpha = before;
+            EXPECT_EQ(nullptr, manager.GetImage(none, files.mask.c_str(), &alpha));
+            EXPECT_EQ(before, alpha) << (none != nullptr ? "empty path" : "null path");
+        }
+    }
+
     std::unique_ptr<ISharedBitmap> grey(manager.GetBitmap(files.mask.c_str()));
     ASSERT_NE(nullptr, grey);
     EXPECT_EQ(8, grey->GetBitsPerPixel());

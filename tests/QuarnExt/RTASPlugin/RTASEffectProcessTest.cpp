@@ -469,6 +469,45 @@ TEST_F(RTASEffectProcessTest, OutputsLeaveAsControlChangesOnTheirChannel)
     }
 }
 
+// A user maps Peak to a controller over the meter's -60 to 0 dB with the Square curve, and the
+// signal peaks at -6 dB: 0.9 of the way, sent through the curve forward, as the settings dialog
+// draws it, as 0.81 x 127 = 103 (the curve's inverse would send 120).
+TEST_F(RTASEffectProcessTest, OutputsLeaveThroughTheirCurveForward)
+{
+    ASSERT_NE(nullptr, MIDIClient());
+    const auto& infos = process->GetInternals().GetFilter()->GetOutputParamInfos();
+    int peak = -1;
+    for (int j = 0; j < infos.GetCount(); ++j)
+        if (std::strcmp(infos.Get(j).GetName(), "Peak") == 0)
+            peak = j;
+    ASSERT_GE(peak, 0);
+    auto& setting = process->GetInternals().GetMIDIController().GetOutputCCList().GetElement(peak);
+    setting.SetChannel(1);
+    setting.SetNumber(31);
+    setting.SetMin(-60.0f);
+    setting.SetMax(0.0f);
+    setting.SetCurve(Quarn::DataModel::Objects::eParamValueCurveSquare);
+    setting.SetEnabled(true);
+
+    // A 1 kHz tone peaking at -6 dB, long enough for the meter to settle.
+    const double amplitude = std::pow(10.0, -6.0 / 20.0);
+    std::vector<float> tone(1024);
+    for (int i = 0; i < 40; ++i)
+    {
+        for (size_t s = 0; s < tone.size(); ++s)
+            tone[s] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * double(size_t(i) * tone.size() + s) / kRate));
+        if (i == 30)
+            MIDIClient()->TakeOutputEvents(1);
+        Render(tone);
+    }
+    EXPECT_NEAR(-6.0f, process->GetOutputAdapters().Get(peak).GetValue(), 0.05f);
+    const std::vector<SHostMIDIEvent> sent = MIDIClient()->TakeOutputEvents(1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(0xB0, int(sent.back().bytes[8]));
+    EXPECT_EQ(31, int(sent.back().bytes[9]));
+    EXPECT_EQ(103, int(sent.back().bytes[10]));
+}
+
 TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLength)
 {
     // Our stand-in host records every MIDI call it gets, which allocates on its side.

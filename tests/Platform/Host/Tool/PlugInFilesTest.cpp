@@ -215,4 +215,35 @@ TEST_F(PlugInFiles, FactoryPresetsAreWhatTheFileHoldsAndAFileThatCannotBeReadLea
     EXPECT_NE(out.str().find("presets: \"Early\", \"Late\"\n"), std::string::npos) << out.str();
 }
 
+// The first run of a new account (or in a container): the home folder is empty, and nothing names
+// another configuration folder. The editor opens, its skin is saved in the global settings, and
+// nothing is said; the configuration folder is made for its owner only.
+TEST_F(PlugInFiles, AFirstRunInAnEmptyHomeSavesTheSettingsAndSaysNothing)
+{
+    const std::string home = folder / "home";
+    ASSERT_TRUE(std::filesystem::create_directory(home));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const int result = Run({"--no-progress", "--editor-png", folder / "editor.png", folder / "in.wav", folder / "out.wav"});
+    if (oldHome != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+
+    ASSERT_EQ(result, eExitDone) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "editor.png"));
+    const std::string settings = home + "/.config/Preferences/Druvan Audio/TriluneStereo/global.pref";
+    std::ifstream saved(settings);
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<GlobalSettings>"), std::string::npos) << settings;
+    EXPECT_NE(text.find("<skinFile>Skins/default.xml</skinFile>"), std::string::npos) << text;
+    struct stat info;
+    ASSERT_EQ(lstat((home + "/.config").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
 }  // namespace

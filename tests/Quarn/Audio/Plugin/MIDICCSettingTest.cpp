@@ -10,6 +10,7 @@
 #include "Quarn/Audio/Plugin/AutomationSetting.h"
 #include "Quarn/Audio/Plugin/MIDICCSetting.h"
 #include "Quarn/CoreUtilities/DynamicCollection.h"
+#include "Quarn/Math/Function.h"
 #include "Quarn/Runtime/ObjectFactory.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/VectorSerializer.h"
@@ -540,6 +541,82 @@ TEST(MIDICCSetting, ControllerValuesMapOntoTheRange)
         setting.SetMin(c.min);
         setting.SetMax(c.max);
         EXPECT_EQ(ParamValueToMIDICCValue(setting, c.value), c.expectedCC) << c.value;
+    }
+}
+
+// An output goes out through the setting's curve forward, as input comes in: Peak over -60 to
+// 0 dB at -6 dB is 0.9 of the way, sent as 0.81 x 127 with the Square curve (the inverse, the
+// square root, would send 120).
+TEST(MIDICCSetting, OutputsAreSentThroughTheCurveForward)
+{
+    const struct
+    {
+        int curve;
+        int expectedCC;
+    } cases[] = {{Quarn::DataModel::Objects::eParamValueCurveSquare, 103},
+                 {Quarn::DataModel::Objects::eParamValueCurveSquareRoot, 120},
+                 {Quarn::DataModel::Objects::eParamValueCurveLinear, 114}};
+    for (const auto& c : cases)
+    {
+        CMIDICCSetting setting;
+        setting.SetMin(-60.0f);
+        setting.SetMax(0.0f);
+        setting.SetCurve(c.curve);
+        EXPECT_EQ(ParamValueToMIDICCValue(setting, -6.0f), c.expectedCC) << c.curve;
+    }
+}
+
+// The adapter shaped both directions itself before it called these functions, each with the
+// curve's forward function. Every curve, over ordinary, reversed and empty ranges, with values
+// inside and outside them, still gives the controller value and the parameter value it gave.
+TEST(MIDICCSetting, EveryCurveMapsBothWaysAsTheAdapterDidItself)
+{
+    auto forward = [](int curve, float x) {
+        Quarn::Math::IFunction* first = nullptr;
+        Quarn::Math::IFunction* second = nullptr;
+        Quarn::DataModel::Objects::GetParamValueCurveFunctions(Quarn::DataModel::Objects::EParamValueCurve(curve),
+                                                               first, second);
+        return first->GetValue(x);
+    };
+    // The adapter's MIDI output and input as they were.
+    auto sentBefore = [&](int curve, float min, float max, float v) {
+        float x = min < max || min > max ? (v - min) / (max - min) : v - min;
+        x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+        const float y = forward(curve, x) * 127.0f + 0.5f;
+        return y > 0.0f ? int(y < 127.0f ? y : 127.0f) : 0;
+    };
+    auto setBefore = [&](int curve, float min, float max, int cc) {
+        return min + (max - min) * forward(curve, float(cc) * 0.007874016f);
+    };
+
+    CParamInfos infos;
+    FillEqualizerInfos(infos);
+    // Within Low Gain's -40 to 40 dB, so that holding them to it changes nothing.
+    const struct
+    {
+        float min, max;
+    } ranges[] = {{-40.0f, 40.0f}, {-30.0f, 0.0f}, {12.0f, -24.0f}, {-6.0f, -6.0f}, {0.0f, 1.0f}};
+    const float values[] = {-100.0f, -40.0f, -30.0f, -24.0f, -6.5f, -6.0f, -0.25f, 0.0f, 0.5f,
+                            0.75f,   1.0f,   12.0f,  40.0f,  1e30f, std::nanf("")};
+    for (int curve = 0; curve < Quarn::DataModel::Objects::eParamValueCurveCount; ++curve)
+    {
+        for (const auto& range : ranges)
+        {
+            SCOPED_TRACE(std::to_string(curve) + ": " + std::to_string(range.min) + " to " + std::to_string(range.max));
+            CMIDICCSetting setting;
+            setting.SetMin(range.min);
+            setting.SetMax(range.max);
+            setting.SetCurve(curve);
+            for (float value : values)
+                EXPECT_EQ(ParamValueToMIDICCValue(setting, value), sentBefore(curve, range.min, range.max, value))
+                    << value;
+            for (int cc = 0; cc <= 127; ++cc)
+            {
+                EXPECT_FLOAT_EQ(MIDICCValueToParamValue(setting, cc, infos.Get(1)),
+                                setBefore(curve, range.min, range.max, cc))
+                    << cc;
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Platform/Folders/PreferencesFolder.h"
 #include "Quarn/GUI/OSX/OSXSystemUtils.h"
+#include "tests/ScratchFolder.h"
 
 namespace {
 
@@ -227,11 +228,15 @@ TEST(OSXSystemUtils, TheLibraryFolderHoldsThePreferencesFolder)
                  {"/home/someone", "/xdg", "/xdg"},
                  {"", nullptr, nullptr},
                  {"relative", "also/relative", nullptr}};
+    // The preferences folder is made when missing: absolute paths lie below a scratch folder.
+    const std::string base = TestSupport::MakeScratchFolderRemovedAtExit("quarn-osx-library");
+    ASSERT_FALSE(base.empty());
+    auto under = [&](const char* path) { return path[0] == '/' ? base + path : std::string(path); };
     for (const Case& c : cases)
     {
-        setenv("HOME", c.home, 1);
+        setenv("HOME", under(c.home).c_str(), 1);
         if (c.config != nullptr)
-            setenv("XDG_CONFIG_HOME", c.config, 1);
+            setenv("XDG_CONFIG_HOME", under(c.config).c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
         id pool = objc_alloc_init(NSAutoreleasePoolClass());
@@ -246,7 +251,7 @@ TEST(OSXSystemUtils, TheLibraryFolderHoldsThePreferencesFolder)
         else
         {
             const std::string library = NSStringToStd(ObjCSend<id>(folders, "objectAtIndex:", NSUInteger(0)));
-            EXPECT_EQ(library, c.library);
+            EXPECT_EQ(library, under(c.library));
             EXPECT_STREQ(preferences, (library + "/Preferences").c_str());
         }
         delete[] preferences;
