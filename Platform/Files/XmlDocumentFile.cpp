@@ -15,27 +15,28 @@ bool ReadXmlDocumentText(const char* path, size_t sizeLimit, const SXmlLimits& l
     if (!ReadRegularFile(path, raw, reason, sizeLimit))
         return false;
 
-    // Line ends become "\n" as TinyXML's own file loading makes them.
-    std::string read;
-    read.reserve(raw.size());
+    // Line ends become "\n" as TinyXML's own file loading makes them, in place: a file near its
+    // limit is held once.
+    size_t kept = 0;
     for (size_t i = 0; i < raw.size(); ++i)
     {
         if (raw[i] == '\r')
         {
-            read += '\n';
+            raw[kept++] = '\n';
             if (i + 1 < raw.size() && raw[i + 1] == '\n')
                 ++i;
         }
         else
-            read += raw[i];
+            raw[kept++] = raw[i];
     }
-    if (OutlineXml(read.data(), read.size(), limits, false).PassesALimit())
+    raw.resize(kept);
+    if (OutlineXml(raw.data(), raw.size(), limits, false).PassesALimit())
     {
         if (reason != nullptr)
             *reason = kXmlMalformed;
         return false;
     }
-    text.swap(read);
+    text.swap(raw);
     return true;
 }
 
