@@ -12,11 +12,10 @@
 #include <tinyxml.h>
 
 #include "Platform/Files/FileReplacement.h"
-#include "Platform/Files/RegularFile.h"
+#include "Platform/Files/XmlDocumentFile.h"
 
 #include "Quarn/Serialization/Base64.h"
 #include "Quarn/Serialization/Serializable.h"
-#include "Quarn/Serialization/XmlOutline.h"
 
 namespace Quarn {
 namespace Serialization {
@@ -36,16 +35,6 @@ const char nameAttribute[] = "name";
 // most 37 values, the equalizer's parameters and settings lists) never pay for an index, lists of
 // thousands from elsewhere are read in linear time.
 const int kLinearLookups = 64;
-
-// Texts are held to these before TinyXML sees them, so that hostile input fails instead of
-// exhausting the stack (TinyXML parses nested elements recursively), the memory (a few hundred
-// bytes per node, however short its text) or the time (each attribute is checked against all
-// earlier ones of its element). Every document this system writes stays far inside: the
-// plug-in's state holds about 130 nodes, 740 with all its own settings lists, the global
-// settings about 1,300, the factory presets file about 450, and no element of this system's
-// documents has an attribute (only layout 2 writes them, one per value). 100,000 nodes take
-// TinyXML about 35 MB at most.
-const SXmlLimits loadLimits = {256, 256, 100000};
 
 // Names that are not XML names (such as the bare indices "0", "1" of attribute sets) would make
 // the printed text unreadable. They are stored as this prefix followed by the hexadecimal bytes
@@ -570,7 +559,7 @@ CXmlDataObject::CXmlDataObject(const char* rootName, int layout)
 
 CXmlDataObject::~CXmlDataObject() = default;
 
-const char CXmlDataObject::kXmlMalformed[] = "not a well-formed document within the limits";
+const char* const CXmlDataObject::kXmlMalformed = Platform::kXmlMalformed;
 
 bool CXmlDataObject::AdoptParsedDocument(bool parsed)
 {
@@ -596,7 +585,8 @@ bool CXmlDataObject::LoadFromBuffer(const char* data, int length)
     // anything after its text. TinyXML's own stream input would stop there too, but it
     // aborts or never returns on some malformed texts, so the end is found here and the
     // text up to it is parsed as a whole. A NUL ends the text.
-    const SXmlOutline outline = OutlineXml(data, static_cast<size_t>(length), loadLimits, true);
+    const Platform::SXmlOutline outline =
+        Platform::OutlineXml(data, static_cast<size_t>(length), Platform::kDataDocumentLimits, true);
     if (outline.PassesALimit())
         return AdoptParsedDocument(false);
     ParseText(std::string(data, outline.firstElementEnd));
@@ -609,36 +599,15 @@ bool CXmlDataObject::LoadFromFile(const char* path, size_t sizeLimit, const char
     document.reset(new TiXmlDocument());
     if (reason != nullptr)
         *reason = nullptr;
-    std::string raw;
-    if (!Platform::ReadRegularFile(path, raw, reason, sizeLimit))
-        return AdoptParsedDocument(false);
-
-    // Line ends become "\n" as TinyXML's own file loading makes them.
     std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        if (raw[i] == '\r')
-        {
-            text += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n')
-                ++i;
-        }
-        else
-            text += raw[i];
-    }
-    const SXmlOutline outline = OutlineXml(text.data(), text.size(), loadLimits, false);
-    bool loaded = false;
-    if (!outline.PassesALimit())
-    {
-        ParseText(std::move(text));
-        loaded = AdoptParsedDocument(true);
-    }
-    else
-        AdoptParsedDocument(false);
-    if (!loaded && reason != nullptr)
+    if (!Platform::ReadXmlDocumentText(path, sizeLimit, Platform::kDataDocumentLimits, text, reason))
+        return AdoptParsedDocument(false);
+    ParseText(std::move(text));
+    if (AdoptParsedDocument(true))
+        return true;
+    if (reason != nullptr)
         *reason = kXmlMalformed;
-    return loaded;
+    return false;
 }
 
 const char* CXmlDataObject::GetRootName() const
@@ -652,7 +621,7 @@ void CXmlDataObject::ParseText(std::string text)
     // over the terminating NUL by up to three bytes and read on from there. The text is
     // followed by enough NULs that such a step lands on one, where TinyXML stops as it does
     // at any end; the parse is otherwise the same as over the bare text.
-    text.append(kXmlParsePadding, '\0');
+    text.append(Platform::kXmlParsePadding, '\0');
     // Parsing detects the encoding and honours a UTF-8 byte-order mark.
     document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
 }

@@ -115,11 +115,11 @@ public:
 
     // Replaces the document by the one parsed from length characters. On failure the data
     // object is left without a document element. Texts nested deeper, with more nodes or with
-    // more attributes in one element than any document of this system (see the source) fail
-    // like malformed ones, before they are parsed.
+    // more attributes in one element than any document of this system (kDataDocumentLimits,
+    // Platform/Files/XmlDocumentFile.h) fail like malformed ones, before they are parsed.
     bool LoadFromBuffer(const char* data, int length);
-    // The same from the regular file path names, read through the one reader of such files
-    // (Platform/Files/RegularFile.h): a FIFO, a device or a folder is refused unread, and so is a
+    // The same from the regular file path names, read as every data document file is
+    // (Platform/Files/XmlDocumentFile.h): a FIFO, a device or a folder is refused unread, and so is a
     // file larger than sizeLimit bytes. When reason is given it receives why a load failed: one
     // of the reader's texts, or kXmlMalformed.
     bool LoadFromFile(const char* path, size_t sizeLimit = SIZE_MAX, const char** reason = nullptr);
@@ -137,7 +137,7 @@ public:
 
     // Why LoadFromFile failed on a file it could read: "not a well-formed document within the
     // limits".
-    static const char kXmlMalformed[];
+    static const char* const kXmlMalformed;
 
 private:
     // Parses a whole text (outlined beforehand) into the emptied document.

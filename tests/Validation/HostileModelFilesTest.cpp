@@ -4,13 +4,19 @@
 
 #include "tests/Validation/ValidationSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Host/TestHost.h"
+#include "Platform/Host/Tool/TestHostSession.h"
+#include "Platform/Host/Tool/Tool.h"
+#include "Platform/Host/Tool/ToolTestSupport.h"
 #include "tests/HostileModels.h"
 #include "tests/ScratchFolder.h"
 
@@ -41,7 +47,25 @@ protected:
         ValidationTest::TearDown();
     }
 
+    // The tool over the copied bundle.
+    int Run(const std::vector<std::string>& arguments)
+    {
+        out.str("");
+        err.str("");
+        Platform::HostTool::CTestHostSession session;
+        return Platform::HostTool::RunTool(arguments, out, err, session, folder);
+    }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
     std::string folder, bundle, dataCopy;
+    std::ostringstream out, err;
 };
 
 TEST_F(HostileModelFiles, AreRefusedAndThePlugInProcessesAudioAndItsEditorSaysWhy)
@@ -95,6 +119,56 @@ TEST_F(HostileModelFiles, AreRefusedAndThePlugInProcessesAudioAndItsEditorSaysWh
                 instance.GetEditor()->Close();
             }
         }
+    }
+}
+
+// Without an editor the platform log is all a user sees: the plug-in says there once why a model
+// file was refused, the tool prints it, and the run processes the audio. With an editor, which shows
+// the same report, the tool still says it once.
+TEST_F(HostileModelFiles, AreSaidOnceByTheToolWithOrWithoutAnEditor)
+{
+    const std::string in = folder + "/in.wav", out = folder + "/out.wav";
+    std::vector<std::vector<float>> signal(2, std::vector<float>(4800));
+    for (size_t i = 0; i < signal[0].size(); ++i)
+        signal[0][i] = signal[1][i] = 0.25f * std::sin(0.05f * static_cast<float>(i));
+    ASSERT_TRUE(ToolTest::WriteAudio(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, signal));
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::string body;  // what goes inside MODEL; every case's own, so each report is new to the process
+        bool editor;
+    } cases[] = {
+        {"past the account", "model.model", TestSupport::CollectionOfRepeatedParams(), false},
+        {"past the account", "shared.model", TestSupport::CollectionsOfPersistentParams(4, 4096, 3), false},
+        {"malformed", "model.model", "<PARAM id=\"a\"/><PARAM", false},
+        {"malformed", "shared.model", "<PARAM id=\"b\"/><PARAM", false},
+        {"malformed, with an editor", "model.model", "<PARAM id=\"c\"/><PARAM", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + " in " + c.file);
+        std::filesystem::remove(dataCopy + "/Model/model.model");
+        std::filesystem::remove(dataCopy + "/Model/shared.model");
+        std::ofstream(dataCopy + "/Model/" + c.file) << "<MODEL id=\"m\">" << c.body << "</MODEL>";
+        AppKitDriver::Reset();
+        std::vector<std::string> arguments = {"--no-progress", in, out};
+        if (c.editor)
+            arguments.insert(arguments.begin(), {"--editor-png", folder + "/editor.png"});
+        ASSERT_EQ(Platform::HostTool::eExitDone, Run(arguments)) << err.str();
+        const std::string said = "quarnhost: warning: the plug-in logged: The model file " + dataCopy + "/Model/" +
+                                 c.file + " was refused; the plug-in runs without it:\n  ";
+        EXPECT_EQ(1u, Count(err.str(), said)) << err.str();
+        EXPECT_EQ(1u, Count(err.str(), " was refused")) << err.str();
+        const std::vector<std::vector<float>> output = ToolTest::ReadAudio(out);
+        ASSERT_EQ(2u, output.size());
+        ASSERT_EQ(4800u, output[0].size());
+        float peak = 0.0f;
+        for (const std::vector<float>& channel : output)
+            for (float sample : channel)
+                peak = std::max(peak, std::isfinite(sample) ? std::fabs(sample) : 1e9f);
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LT(peak, 1.0f);
     }
 }
 

@@ -8,7 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "Platform/Host/Tool/ToolFiles.h"
+#include "Platform/Files/RegularFile.h"
+#include "Platform/Files/XmlDocumentFile.h"
 
 namespace Platform {
 namespace HostTool {
@@ -61,17 +62,25 @@ std::string GetFactoryPresetsPath(const std::string& bundlePath)
 
 bool LoadFactoryPresets(const std::string& path, std::vector<SFactoryPreset>& presets, std::string& error)
 {
+    // Read as the plug-in reads it, within its size and the limits of every data document, so a
+    // file that the plug-in refuses is refused here too, before any document is built.
     std::string content;
-    if (!ReadSmallFile(path, kPresetsFileLimit, content, error))
+    const char* reason = nullptr;
+    if (!ReadXmlDocumentText(path.c_str(), kPresetsFileLimit, kDataDocumentLimits, content, &reason))
     {
+        error = "cannot read " + path + ": " + (reason != nullptr ? reason : kFileUnreadable);
         return false;
     }
+    // The plug-in's documents keep their white space, so the texts of a preset reach the instance
+    // as they stand.
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    content.append(kXmlParsePadding, '\0');
     TiXmlDocument document;
-    document.Parse(content.c_str());
+    document.Parse(content.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || root == nullptr)
     {
-        error = path + " is not an XML document";
+        error = "cannot read " + path + ": " + kXmlMalformed;
         return false;
     }
     const char* countText = ChildText(*root, "PresetCount");

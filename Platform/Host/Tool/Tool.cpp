@@ -83,6 +83,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     IPlugInSession* opened = nullptr;  // the session, once open
+    std::vector<std::string> logged;   // what the plug-in logged, as said
 };
 
 void CRun::ReportMessages()
@@ -91,18 +92,42 @@ void CRun::ReportMessages()
     {
         return;
     }
-    for (const std::string& message : opened->TakeMessages())
-    {
-        std::string text = message;
+    // Continued lines are indented under their first, so each message reads as one.
+    auto indented = [](std::string text) {
         for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line + 3))
         {
             text.replace(line, 1, "\n  ");
         }
-        err << "quarnhost: warning: the instance showed: " << text << "\n";
-    }
-    for (const std::string& line : opened->TakeLoggedLines())
+        return text;
+    };
+    // A box of the editor that tells, under its title, what the plug-in logged already (a refused
+    // model file is logged as the instance is made and shown again when its editor opens) is
+    // not said twice.
+    auto alreadyLogged = [this](const std::string& message) {
+        for (const std::string& line : logged)
+        {
+            const std::string titled = ": " + line;
+            if (!line.empty() && (message == line || (message.size() >= titled.size() &&
+                                                      message.compare(message.size() - titled.size(), std::string::npos,
+                                                                      titled) == 0)))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::vector<std::string> lines = opened->TakeLoggedLines();
+    logged.insert(logged.end(), lines.begin(), lines.end());
+    for (const std::string& message : opened->TakeMessages())
     {
-        err << "quarnhost: warning: the plug-in logged: " << line << "\n";
+        if (!alreadyLogged(message))
+        {
+            err << "quarnhost: warning: the instance showed: " << indented(message) << "\n";
+        }
+    }
+    for (const std::string& line : lines)
+    {
+        err << "quarnhost: warning: the plug-in logged: " << indented(line) << "\n";
     }
 }
 

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
-#include <set>
 #include <string>
 
-#include "Platform/Carbon/Log.h"
 #include "Platform/Files/RegularFile.h"
+#include "Quarn/Audio/Plugin/ReportOnce.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/Core/Dirty.h"
 #include "Quarn/DataModel/EnumToText.h"
@@ -27,20 +25,6 @@ namespace {
 
 const char* const kSetting = "setting";
 const char* const kInitialProgramName = "User";
-
-// Logs a message the first time the process meets it: every instance reads the same files, and
-// one line tells the user as much as a line per instance.
-void ReportOnce(const std::string& message)
-{
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!reported.insert(message).second)
-            return;
-    }
-    Platform::Log(message.c_str());
-}
 
 // The entries of the state document.
 const char kVersionKey[] = "version";

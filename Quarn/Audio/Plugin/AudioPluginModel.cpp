@@ -8,6 +8,7 @@
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
 #include "Quarn/Audio/Plugin/PluginSkinModel.h"
+#include "Quarn/Audio/Plugin/ReportOnce.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/Core/FilePath.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -190,11 +191,12 @@ void CAudioPluginModel::DoLoadSharedModel()
     loop->GetTimerProvider()->ResetCounters();
     if (entry != nullptr && entry->model != nullptr)
         entry->model->SetLog(nullptr);
-    // A refused file gives no shared model; the editor says why.
+    // A refused file gives no shared model; the log and the editor say why.
     if (log.GetMessagesCount(Core::IMessageLog::eError) > 0)
     {
         entry.reset();
         sharedModelReport = RefusalReport(key.c_str(), log);
+        ReportOnce(sharedModelReport);
         sharedModelPath = "";
         return;
     }
@@ -266,6 +268,7 @@ void CAudioPluginModel::DoLoadModel()
         // Its objects leave the plug-in's events before it goes.
         loaded.reset();
         modelReport = RefusalReport(modelPath.GetCString(), log);
+        ReportOnce(modelReport);
         modelPath = "";
         return;
     }

@@ -45,7 +45,8 @@ public:
 // their timed objects: every loading, unloading and state transfer runs there, and the calls
 // here return when it is done. A model file that is missing, or that leaves an error in the
 // log while it loads (running out of memory included), gives no model and changes nothing else;
-// the errors of a refused file are kept for the editor to show.
+// the errors of a refused file are said once through the platform log, so a run without an
+// editor tells them too, and kept for the editor to show.
 class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Serialization::ISerializable
 {
 public:

@@ -246,4 +246,36 @@ TEST_F(PlugInFiles, AFirstRunInAnEmptyHomeSavesTheSettingsAndSaysNothing)
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
+// A presets file of 16 MB of empty elements (its size limit) around a preset TinyXML would read: the
+// plug-in refuses it by its nodes before building a document, and the tool, reading it through the
+// same limits, refuses it the same way instead of building the whole document first.
+TEST_F(PlugInFiles, FactoryPresetsPastTheDocumentLimitsAreRefusedByTheToolAsByThePlugIn)
+{
+    const std::string bundles = MakeBundleCopy();
+    const std::string path = bundles + "/TriluneStereo data/Presets/factory.presets";
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Presets><PresetCount>1</PresetCount>"
+                       "<Preset0><version>2</version><progName>Held</progName></Preset0>";
+    const size_t limit = 16 * 1024 * 1024;
+    text.reserve(limit);
+    while (text.size() + 4 + 10 <= limit)
+        text += "<x/>";
+    text += "</Presets>";
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_EQ(std::filesystem::file_size(path), text.size());
+
+    std::vector<SFactoryPreset> presets;
+    std::string error;
+    EXPECT_FALSE(LoadFactoryPresets(path, presets, error));
+    EXPECT_EQ(error, "cannot read " + path + ": not a well-formed document within the limits");
+    EXPECT_TRUE(presets.empty());
+
+    ASSERT_EQ(Run({"--list", folder / "in.wav"}, bundles), eExitDone) << err.str();
+    EXPECT_EQ(err.str(), "quarnhost: warning: the plug-in logged: The factory presets file " + path +
+                             " cannot be read (not a well-formed document within the limits); the built-in presets "
+                             "are offered instead.\n");
+    EXPECT_NE(out.str().find("presets: none\n"), std::string::npos) << out.str();
+    EXPECT_EQ(Run({"--list", "--preset", "Held", folder / "in.wav"}, bundles), eExitPlugIn);
+    EXPECT_NE(err.str().find("unknown preset \"Held\"; the presets are none"), std::string::npos) << err.str();
+}
+
 }  // namespace

@@ -43,6 +43,7 @@ protected:
         session->failOpen = failOpen;
         session->noEditor = noEditor;
         session->editorMessages = editorMessages;
+        session->openLog = openLog;
         return RunTool(arguments, out, err, *session, "/bundles");
     }
 
@@ -58,6 +59,7 @@ protected:
     bool failOpen = false;
     bool noEditor = false;
     std::vector<std::string> editorMessages;
+    std::vector<std::string> openLog;
 };
 
 size_t Count(const std::string& text, const std::string& part)
@@ -542,6 +544,19 @@ TEST_F(ToolFixture, WhatTheEditorShowsIsPrintedOnce)
               "quarnhost: warning: the instance showed: Skin parsing errors: error: line 3\n"
               "  error: line 9\n");
     EXPECT_TRUE(std::filesystem::exists(folder / "e.png"));
+
+    // A refused model file is logged as the instance is made, and its editor shows the same report
+    // under a title: said once, as logged, its lines indented; what the log did not say is shown.
+    const std::string report = "The model file m was refused; the plug-in runs without it:\nFatal error";
+    openLog = {report};
+    editorMessages = {"Error: " + report, "Error: " + report + " again"};
+    const std::string logged = "quarnhost: warning: the plug-in logged: The model file m was refused; the plug-in runs "
+                               "without it:\n  Fatal error\n";
+    ASSERT_EQ(Run({"--list", in}), eExitDone) << err.str();
+    EXPECT_EQ(err.str(), logged);
+    ASSERT_EQ(Run({"--editor-png", folder / "e.png", "--list", in}), eExitDone) << err.str();
+    EXPECT_EQ(err.str(), logged + "quarnhost: warning: the instance showed: Error: The model file m was refused; the "
+                                  "plug-in runs without it:\n  Fatal error again\n");
 }
 
 TEST_F(ToolFixture, HelpAndDemo)

@@ -100,6 +100,7 @@ public:
         bundlePath = bundle;
         sampleRate = rate;
         channels = channelCount;
+        pendingLog.insert(pendingLog.end(), openLog.begin(), openLog.end());
         if (failOpen)
         {
             error = "no such bundle";
@@ -199,6 +200,12 @@ public:
         taken.swap(pendingMessages);
         return taken;
     }
+    std::vector<std::string> TakeLoggedLines() override
+    {
+        std::vector<std::string> taken;
+        taken.swap(pendingLog);
+        return taken;
+    }
 
     struct SSet
     {
@@ -216,6 +223,8 @@ public:
     bool noEditor = false;
     std::vector<std::string> editorMessages;  // what its editor shows each time it opens
     std::vector<std::string> pendingMessages;
+    std::vector<std::string> openLog;  // what the plug-in logs as its instance is made
+    std::vector<std::string> pendingLog;
     int64_t failRenderAt = -1;
     std::string bundlePath;
     double sampleRate = 0.0;

@@ -1,12 +1,15 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "InternalsTestSupport.h"
+#include "Platform/Carbon/Log.h"
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/SkinModel.h"
@@ -109,6 +112,34 @@ TEST_F(AudioPluginModelTest, ADamagedPrivateModelLeavesNoModelAndKeepsTheSharedO
     Serialization::CXmlDataObject document("Preset", Serialization::XmlLayoutElements);
     ASSERT_TRUE(instance->internals->Serialize(document));
     EXPECT_TRUE(instance->internals->DeSerialize(document));
+}
+
+// Without an editor the platform log is all a user sees: a refused model file is said there once,
+// in the words the editor shows, however many instances refuse it.
+TEST_F(AudioPluginModelTest, ARefusedModelFileIsLoggedOnceHoweverManyInstancesRefuseIt)
+{
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* line) { logged.push_back(line); });
+    struct SLogBack
+    {
+        ~SLogBack() { Platform::SetLogSink(nullptr); }
+    } logBack;
+    for (const char* file : {"model.model", "shared.model"})
+    {
+        SCOPED_TRACE(file);
+        logged.clear();
+        std::remove((PluginTests::FixtureDataFolder() + "/Model/model.model").c_str());
+        std::remove(SharedPath().c_str());
+        WriteModel(file, (std::string("<MODEL><PARAM id=\"") + file + "\"/><PARAM").c_str());
+        auto first = NewInstance();
+        auto second = NewInstance();
+        const std::string report = first->internals->GetPluginModel().GetLoadReport();
+        EXPECT_EQ(0u, report.find("The model file " + PluginTests::FixtureDataFolder() + "/Model/" + file + " was refused"))
+            << report;
+        EXPECT_STREQ(report.c_str(), second->internals->GetPluginModel().GetLoadReport());
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ(report, logged[0]);
+    }
 }
 
 TEST_F(AudioPluginModelTest, PrivateModelSeesThePluginAndTheSharedModelAndKeepsItsValuesInTheState)

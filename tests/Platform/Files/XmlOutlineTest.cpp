@@ -1,4 +1,4 @@
-#include "Quarn/Serialization/XmlOutline.h"
+#include "Platform/Files/XmlOutline.h"
 
 #include <algorithm>
 #include <string>
@@ -8,10 +8,10 @@
 
 namespace {
 
-using Quarn::Serialization::kXmlParsePadding;
-using Quarn::Serialization::OutlineXml;
-using Quarn::Serialization::SXmlLimits;
-using Quarn::Serialization::SXmlOutline;
+using Platform::kXmlParsePadding;
+using Platform::OutlineXml;
+using Platform::SXmlLimits;
+using Platform::SXmlOutline;
 
 const SXmlLimits roomy = {1000, 1000, 100000};
 

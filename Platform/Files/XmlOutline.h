@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-namespace Quarn {
-namespace Serialization {
+namespace Platform {
 
 // How far TinyXML gets into a text and how deep its elements nest, found without recursion
 // and without TinyXML. TinyXML parses nested elements recursively, so a text must be outlined
@@ -52,5 +51,4 @@ SXmlOutline OutlineXml(const char* text, size_t length, const SXmlLimits& limits
 // among the last bytes makes TinyXML step over the NUL by up to this many bytes.
 const size_t kXmlParsePadding = 3;
 
-}  // namespace Serialization
-}  // namespace Quarn
+}  // namespace Platform

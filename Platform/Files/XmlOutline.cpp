@@ -1,4 +1,4 @@
-#include "Quarn/Serialization/XmlOutline.h"
+#include "Platform/Files/XmlOutline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,7 @@
 
 #include <tinyxml.h>
 
-namespace Quarn {
-namespace Serialization {
+namespace Platform {
 
 namespace {
 
@@ -557,5 +556,4 @@ SXmlOutline OutlineXml(const char* text, size_t length, const SXmlLimits& limits
     return COutliner(text, length, limits).Run(stopAfterFirstElement);
 }
 
-}  // namespace Serialization
-}  // namespace Quarn
+}  // namespace Platform
