@@ -175,27 +175,49 @@ void CGridGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimpl
 namespace {
 
 // Walks the positions o + s, o + 2s, ... (or downwards) and their pixels until the pixel leaves
-// the drawer. A position far outside the drawer, where adding the step no longer moves it, or an
-// unbounded count of lines ends the walk. Positions closer than a pixel give the same pixel
-// again, and their lines would only draw what the last ones drew: each pixel is drawn once.
+// the drawer. A position far outside the drawer, where adding the step no longer moves it, ends
+// the walk. Positions closer than a pixel give the same pixel again, and their lines would only
+// draw what the last ones drew: each pixel is drawn once, and a run of positions on one pixel is
+// passed by halving, so that a walk costs its pixels, not its positions.
 template <class TPixel, class TInside, class TLine>
 int Walk(float o, float s, TPixel pixel, TInside inside, TLine line)
 {
     float p = o + s;
     int at = pixel(p);
-    bool drawn = false;
-    int drawnAt = 0;
     for (int lines = 0; inside(at) && lines < kMaxSamples; ++lines)
     {
-        if (!drawn || at != drawnAt)
-            line(at);
-        drawn = true;
-        drawnAt = at;
-        const float next = p + s;
-        if (next == p)
+        line(at);
+        for (int same = 0;; ++same)
+        {
+            const float next = p + s;
+            if (next == p)
+                return at;
+            if (same < 64)
+            {
+                p = next;
+                if (pixel(p) == at)
+                    continue;
+                at = pixel(p);
+                break;
+            }
+            // The first position k steps on whose pixel differs: doubling, then halving.
+            long long low = 0, high = 1;
+            while (pixel(p + static_cast<float>(high) * s) == at)
+            {
+                low = high;
+                high *= 2;
+                if (high > (1LL << 40))
+                    return at;
+            }
+            while (high - low > 1)
+            {
+                const long long middle = low + (high - low) / 2;
+                (pixel(p + static_cast<float>(middle) * s) == at ? low : high) = middle;
+            }
+            p += static_cast<float>(high) * s;
+            at = pixel(p);
             break;
-        p = next;
-        at = pixel(p);
+        }
     }
     return at;
 }

@@ -127,6 +127,8 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
         const long long at = ahead * Anchor(p);
         return at < edge || at < ahead * tried + 1;
     };
+    // Formatted labels are bounded like the walk's positions once were; the positions skipped
+    // on the way cost nothing.
     int labels = 0;
     float p = d + step;
     while (inside(p) && labels < kMaxSamples && p + step != p)
@@ -134,21 +136,25 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
         if (blocked(p))
         {
             // The positions up to the first free pixel are skipped at once: the anchors only move
-            // on, so the first free one is found by halving.
-            int low = 0, high = kMaxSamples - labels;
-            auto done = [&](int k) {
+            // on, so the first free one is found by doubling, then halving.
+            auto done = [&](long long k) {
                 const float q = p + static_cast<float>(k) * step;
                 return !inside(q) || !blocked(q);
             };
-            if (!done(high))
-                return;
+            long long low = 0, high = 1;
+            while (!done(high))
+            {
+                low = high;
+                high *= 2;
+                if (high > (1LL << 40))
+                    return;
+            }
             while (high - low > 1)
             {
-                const int middle = low + (high - low) / 2;
+                const long long middle = low + (high - low) / 2;
                 (done(middle) ? high : low) = middle;
             }
             p += static_cast<float>(high) * step;
-            labels += high;
             continue;
         }
         tried = Anchor(p);

@@ -2,6 +2,7 @@
 
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Quarn/Containers/NamedAttributes.h"
@@ -286,7 +287,7 @@ bool BuildXYCurvesGraph(Handler& handler, const Attributes& attributes)
     const size_t weight = DrawSampleWeight(handler, attributes.GetValue("x_curve_id"), false) +
                           DrawSampleWeight(handler, attributes.GetValue("y_curve_id"), false);
     return OpenDrawAllowance(handler, "XY_CURVES_GRAPH", drawer.GetAllowance(), Core::CLoadAccount::eDrawSamples,
-                             weight, double(drawer.GetPositionsCount()), area,
+                             weight, double(std::max(drawer.GetPositionsCount(), 0)), area,
                              Handler::Has(attributes, "positions_count")) &&
            ok;
 }

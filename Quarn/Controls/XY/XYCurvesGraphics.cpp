@@ -67,7 +67,8 @@ void CXYCurvesGraphics::OnSize()
 
 bool CXYCurvesGraphics::ChargeAllowance(bool spend)
 {
-    return allowance.Charge(double(positionsCount), AreaOf(GetSize()), spend);
+    // A count below two draws nothing and costs nothing (a negative one is not "the most").
+    return allowance.Charge(positionsCount < 2 ? 0.0 : double(positionsCount), AreaOf(GetSize()), spend);
 }
 
 float CXYCurvesGraphics::GetXExtraPixels() const

@@ -307,6 +307,62 @@ TEST(DrawerBounds, ADenseGridDrawsOneLinePerPixelAndTheSamePicture)
             }
 }
 
+// Held drawers as a person sees them: a grid of 10,000,000 positions each way and a curve grid of
+// the most subdivisions are solid fields of their last pens, the colour scale a smooth ramp, and
+// the rulers' labels stand apart.
+TEST(DrawerBounds, HeldDrawersAsAPersonSeesThem)
+{
+    const CParamInfo real(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.5f);
+    Graphics::CDIBBitmap bitmap(C2DSize(320, 150), 32);
+    std::unique_ptr<Graphics::IDrawSurface> canvas(Graphics::CreateBitmapSurface(bitmap));
+    canvas->SetBrushColor(Graphics::CColor(250, 250, 245));
+    canvas->FillRectangle(Core::C2DRectangle(0, 0, 320, 150));
+
+    CGUIGrid grid(real, real);
+    grid.GetXConfig().SetPositionsCount(kHuge);
+    grid.GetYConfig().SetPositionsCount(kHuge);
+    grid.GetGridGraphics().SetColor(Graphics::CColor(200, 200, 220));
+    grid.GetGridGraphics().SetOriginColor(Graphics::CColor(40, 40, 160));
+    grid.SetSize(C2DSize(150, 100));
+    grid.GetGraphics()->Draw(*canvas, nullptr);
+
+    CCurve curve;
+    CGUICurveGridViewer curveGrid(curve.curve);
+    curveGrid.GetViewer().GetXConfig().SetPositionsCount(6);
+    curveGrid.GetViewer().GetYConfig().SetPositionsCount(5);
+    curveGrid.GetGridGraphics().SetXSubdivCount(INT_MAX);
+    curveGrid.GetGridGraphics().SetYSubdivCount(3);
+    curveGrid.GetGridGraphics().SetColor(Graphics::CColor(20, 20, 20));
+    curveGrid.GetGridGraphics().SetSubdivColor(Graphics::CColor(230, 180, 90));
+    curveGrid.GetGridGraphics().SetOriginColor(Graphics::CColor(200, 30, 30));
+    curveGrid.SetSize(C2DSize(150, 100));
+    canvas->Translate(Core::C2DPoint(165, 0));
+    curveGrid.GetGraphics()->Draw(*canvas, nullptr);
+    canvas->Translate(Core::C2DPoint(-165, 0));
+
+    CGUIColorScaleViewer scale(real);
+    scale.GetConfig().SetPositionsCount(kHuge);
+    scale.GetColorScaleGraphics().SetLowColor(Graphics::CColor(20, 40, 160));
+    scale.GetColorScaleGraphics().SetHighColor(Graphics::CColor(240, 200, 40));
+    scale.SetSize(C2DSize(320, 10));
+    canvas->Translate(Core::C2DPoint(0, 105));
+    // The scale clips to itself, as a widget is clipped.
+    canvas->SaveState();
+    scale.GetGraphics()->Draw(*canvas, nullptr);
+    canvas->RestoreState();
+
+    CGUIRuler ruler(real);
+    ruler.GetConfig().SetPositionsCount(kHuge);
+    ruler.GetRulerGraphics().GetLabelText().GetFormatter().SetContent("{value}");
+    ruler.GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%.4f");
+    ruler.GetRulerGraphics().SetColor(Graphics::CColor(0, 0, 0));
+    ruler.SetSize(C2DSize(320, 20));
+    canvas->Translate(Core::C2DPoint(0, 15));
+    ruler.GetGraphics()->Draw(*canvas, nullptr);
+    canvas.reset();
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(bitmap, "held-drawers", "Quarn/Controls/snapshots"));
+}
+
 // --- Rulers: labels that would overlap are skipped, unformatted ---
 
 struct SLabel
@@ -432,10 +488,19 @@ TEST(DrawerBounds, AnXYGraphOnALoadsAccountSamplesWhatItsAreaAndItsAccountAllow)
                   account->GetLimit(Core::CLoadAccount::eDrawSamples) - account->GetUsed(Core::CLoadAccount::eDrawSamples));
     graph.SetSize(C2DSize(1024, 1024));
     EXPECT_EQ(had, g.GetAllowance().GetSamples());
-    // A smaller count gives back what it no longer draws.
+    // A smaller count gives back what it no longer draws; one that draws nothing costs nothing.
     g.SetPositionsCount(10);
     EXPECT_EQ(10u, g.GetAllowance().GetSamples());
     EXPECT_EQ(10u, DrawOn(g).Of("points")[0].points.size());
+    for (int nothing : {1, -5, INT_MIN})
+    {
+        g.SetPositionsCount(nothing);
+        EXPECT_EQ(0u, g.GetAllowance().GetSamples()) << nothing;
+        EXPECT_TRUE(DrawOn(g).calls.empty()) << nothing;
+    }
+    // All the graph had is given back; what the account's other taker holds stays.
+    EXPECT_EQ(account->GetLimit(Core::CLoadAccount::eDrawSamples) - had * weight,
+              account->GetUsed(Core::CLoadAccount::eDrawSamples));
 }
 
 }  // namespace
