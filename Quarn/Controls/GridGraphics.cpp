@@ -200,21 +200,11 @@ int Walk(float o, float s, TPixel pixel, TInside inside, TLine line)
                 at = pixel(p);
                 break;
             }
-            // The first position k steps on whose pixel differs: doubling, then halving.
-            long long low = 0, high = 1;
-            while (pixel(p + static_cast<float>(high) * s) == at)
-            {
-                low = high;
-                high *= 2;
-                if (high > (1LL << 40))
-                    return at;
-            }
-            while (high - low > 1)
-            {
-                const long long middle = low + (high - low) / 2;
-                (pixel(p + static_cast<float>(middle) * s) == at ? low : high) = middle;
-            }
-            p += static_cast<float>(high) * s;
+            const long long steps =
+                FirstStepWhere([&](long long k) { return pixel(p + static_cast<float>(k) * s) != at; });
+            if (steps == 0)
+                return at;
+            p += static_cast<float>(steps) * s;
             at = pixel(p);
             break;
         }

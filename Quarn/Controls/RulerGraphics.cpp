@@ -136,25 +136,14 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
         if (blocked(p))
         {
             // The positions up to the first free pixel are skipped at once: the anchors only move
-            // on, so the first free one is found by doubling, then halving.
-            auto done = [&](long long k) {
+            // on, so the first free one is found without visiting the rest.
+            const long long steps = FirstStepWhere([&](long long k) {
                 const float q = p + static_cast<float>(k) * step;
                 return !inside(q) || !blocked(q);
-            };
-            long long low = 0, high = 1;
-            while (!done(high))
-            {
-                low = high;
-                high *= 2;
-                if (high > (1LL << 40))
-                    return;
-            }
-            while (high - low > 1)
-            {
-                const long long middle = low + (high - low) / 2;
-                (done(middle) ? high : low) = middle;
-            }
-            p += static_cast<float>(high) * step;
+            });
+            if (steps == 0)
+                return;
+            p += static_cast<float>(steps) * step;
             continue;
         }
         tried = Anchor(p);
