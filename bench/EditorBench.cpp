@@ -895,6 +895,43 @@ const std::vector<CHostileSkin>& HostileSkins()
                              1990) +
                     "</VIEW_3D>";
          }},
+        // Drawers that draw as many things as a count asks, each held to its own pixels.
+        {"skin_xy_curves_long_formula", "a 4 x 4 XY_CURVES_GRAPH of 1M positions over a 4 KB formula",
+         [] {
+             return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) +
+                    "\"/></MODEL><XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\" "
+                    "width=\"4\" height=\"4\"/>";
+         }},
+        {"skin_xy_curves_most", "1990 4 x 4 XY_CURVES_GRAPHs of 1M positions over x",
+         [] {
+             return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x\"/></MODEL><LAYER_STACK>" +
+                    Repeated("<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\" "
+                             "width=\"4\" height=\"4\"/>",
+                             1990) +
+                    "</LAYER_STACK>";
+         }},
+        {"skin_curve_grid_subdivisions", "a 2048 x 2048 CURVE_GRID of the most subdivisions each way",
+         [] {
+             return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x\"/></MODEL><CURVE_GRID curve_id=\"c\" "
+                    "x_subdiv_count=\"2147483647\" y_subdiv_count=\"2147483647\" width=\"2048\" height=\"2048\"/>";
+         }},
+        {"skin_grid_positions", "a 2048 x 2048 GRID of 10,000,000 positions each way",
+         [] {
+             return "<MODEL><PARAM id=\"p\"/></MODEL><GRID x_param_info_id=\"p.info\" y_param_info_id=\"p.info\" "
+                    "x_positions_count=\"10000000\" y_positions_count=\"10000000\" width=\"2048\" "
+                    "height=\"2048\"/>";
+         }},
+        {"skin_ruler_positions", "a 2048-wide RULER of 10,000,000 positions",
+         [] {
+             return "<MODEL><PARAM id=\"p\"/></MODEL><RULER param_info_id=\"p.info\" positions_count=\"10000000\" "
+                    "width=\"2048\"/>";
+         }},
+        {"skin_rulers_narrow", "64 RULERs 64 wide of 10,000,000 positions",
+         [] {
+             return "<MODEL><PARAM id=\"p\"/></MODEL><COLUMN>" +
+                    Repeated("<RULER param_info_id=\"p.info\" positions_count=\"10000000\" width=\"64\"/>", 64) +
+                    "</COLUMN>";
+         }},
     };
     return skins;
 }

@@ -1,6 +1,7 @@
 #include "Quarn/Controls/ColorScaleGraphics.h"
 
 #include "Quarn/Controls/ViewerPixels.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/RGBPixelAccess.h"
 #include "Quarn/Math/FunctionsLibrary.h"
@@ -45,6 +46,12 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::
     const float count = config->GetVisiblePositionsCount();
     if (count != -1.0f)
         n = Count(static_cast<double>(count) + 0.5);
+    // Steps past a few per pixel of the strip's length are stretched into the same pixels: they
+    // would only cost their colours and the strip's memory.
+    const long long most = static_cast<long long>(vertical ? size.height : size.width) *
+                           static_cast<long long>(Graphics::CDrawAllowance::kSamplesPerPixel);
+    if (n > most)
+        n = static_cast<int>(most < 0 ? 0 : most);
     const Objects::IConstParamInfo* info = config->GetParamInfo();
     if (n >= 2 && info != nullptr)
     {

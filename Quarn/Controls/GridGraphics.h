@@ -14,7 +14,9 @@ namespace GUIWidgets {
 
 // The lines of a graph's scale: a main line at every visible position of each axis, counted
 // from the position of the axis's default value both ways, subdivisions between them and an
-// origin line at the default value.
+// origin line at the default value. However many positions and subdivisions the axes ask, each
+// way draws at most about one line per pixel across: where more would fall on the same pixels,
+// each pixel gets the line that would have been drawn there last.
 class CGridGraphics : public Graphics::C2DGraphicsBase
 {
 public:
@@ -43,6 +45,7 @@ public:
 
 private:
     class CPens;
+    class CLines;
 
     void OnExtraPixels() { extraPixelsChanged.Notify(); }
     void OnChanged() { NotifyRedraw(); }

@@ -68,6 +68,28 @@ inline int Count(double value)
     return static_cast<int>(value);
 }
 
+// The first count of steps k >= 1 at which done(k) holds, where done turns true once and stays
+// so as k grows: found by doubling, then halving, so that a walk passes a run of positions that
+// all come to the same at a cost of its logarithm. 0 when it does not hold within 2^40 steps.
+template <class TDone>
+long long FirstStepWhere(TDone done)
+{
+    long long low = 0, high = 1;
+    while (!done(high))
+    {
+        low = high;
+        high *= 2;
+        if (high > (1LL << 40))
+            return 0;
+    }
+    while (high - low > 1)
+    {
+        const long long middle = low + (high - low) / 2;
+        (done(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
 inline bool IsFinite(float a)
 {
     return std::isfinite(a);

@@ -563,7 +563,7 @@ size_t DrawSampleWeight(Handler& handler, const char* id, bool surface)
 }
 
 bool OpenDrawAllowance(Handler& handler, const char* element, Graphics::CDrawAllowance& allowance,
-                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels)
+                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels, bool sayHeld)
 {
     CSkinParser* parser = handler.GetParser();
     if (parser == nullptr || parser->GetAccount() == nullptr)
@@ -578,7 +578,7 @@ bool OpenDrawAllowance(Handler& handler, const char* element, Graphics::CDrawAll
         parser->RefuseLoad(element, message.GetCString());
         return false;
     }
-    if (asked > double(allowance.GetSamples()) && pixels > 0)
+    if (sayHeld && asked > double(allowance.GetSamples()) && pixels > 0)
         ReportHeld(handler, element, asked, allowance);
     return true;
 }

@@ -30,10 +30,12 @@ bool ReadSurfaceViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Con
 size_t DrawSampleWeight(CSkinUIElementsHandler& handler, const char* id, bool surface);
 // Opens a drawer's allowance on the account of the load (kind eDrawSamples or eViewPoints) at
 // that weight, and charges what the drawer asks (-1: the most its pixels allow) over its pixels.
-// More than the bound per pixel is held, and said in the parse report; more than the account
+// More than the bound per pixel is held, and said in the parse report (unless the skin did not
+// ask, with sayHeld false: a default held on a small drawer is no news); more than the account
 // has left spends it and refuses the skin. False when refused.
 bool OpenDrawAllowance(CSkinUIElementsHandler& handler, const char* element, Graphics::CDrawAllowance& allowance,
-                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels);
+                       Core::CLoadAccount::EKind kind, size_t weight, double asked, double pixels,
+                       bool sayHeld = true);
 
 // The native text field of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: the inherited text colour and
 // font, "background_color", "background_edit_color", "show_edges", "change_on_type", the native

@@ -2,6 +2,7 @@
 
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Quarn/Containers/NamedAttributes.h"
@@ -277,7 +278,18 @@ bool BuildXYCurvesGraph(Handler& handler, const Attributes& attributes)
                                        [](CXYCurvesGraphics& g, int v) { g.SetPositionsCount(v); });
                                }) &&
          ok;
-    return Place(handler, graph, attributes, false) && ok;
+    if (!Place(handler, graph, attributes, false))
+        return false;
+    // Charged once the skin holds the widget: every size and count it takes from then on is
+    // charged in turn. A sample evaluates both curves, so it weighs both formulas.
+    const Core::C2DSize size = drawer.GetSize();
+    const double area = size.width > 0 && size.height > 0 ? double(size.width) * double(size.height) : 0.0;
+    const size_t weight = DrawSampleWeight(handler, attributes.GetValue("x_curve_id"), false) +
+                          DrawSampleWeight(handler, attributes.GetValue("y_curve_id"), false);
+    return OpenDrawAllowance(handler, "XY_CURVES_GRAPH", drawer.GetAllowance(), Core::CLoadAccount::eDrawSamples,
+                             weight, double(std::max(drawer.GetPositionsCount(), 0)), area,
+                             Handler::Has(attributes, "positions_count")) &&
+           ok;
 }
 
 bool BuildCurveRuler(Handler& handler, const Attributes& attributes, bool yAxis)

@@ -1,5 +1,6 @@
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Quarn/Controls/ViewerPixels.h"
@@ -18,11 +19,12 @@ CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::
       antiAlias(false),
       positionsCount(1024),
       extraPixelsListener(this, &CXYCurvesGraphics::OnExtraPixelsChanged),
+      sizeListener(this, &CXYCurvesGraphics::OnSize),
       changeListener(this, &CXYCurvesGraphics::Invalidate)
 {
     xViewer.GetZoomChangedEvent().AddListener(extraPixelsListener);
     yViewer.GetZoomChangedEvent().AddListener(extraPixelsListener);
-    GetSizeChangedEvent().AddListener(extraPixelsListener);
+    GetSizeChangedEvent().AddListener(sizeListener);
     xViewer.GetChangedEvent().AddListener(changeListener);
     yViewer.GetChangedEvent().AddListener(changeListener);
 }
@@ -31,9 +33,42 @@ CXYCurvesGraphics::~CXYCurvesGraphics()
 {
     xViewer.GetZoomChangedEvent().RemoveListener(&extraPixelsListener);
     yViewer.GetZoomChangedEvent().RemoveListener(&extraPixelsListener);
-    GetSizeChangedEvent().RemoveListener(&extraPixelsListener);
+    GetSizeChangedEvent().RemoveListener(&sizeListener);
     xViewer.GetChangedEvent().RemoveListener(&changeListener);
     yViewer.GetChangedEvent().RemoveListener(&changeListener);
+}
+
+namespace {
+
+double AreaOf(const Core::C2DSize& size)
+{
+    return size.width > 0 && size.height > 0 ? double(size.width) * double(size.height) : 0.0;
+}
+
+}  // namespace
+
+void CXYCurvesGraphics::SetPositionsCount(int value)
+{
+    if (value == positionsCount)
+        return;
+    positionsCount = value;
+    // A count raised after the load keeps what the drawer had when its account cannot give more.
+    if (allowance.IsOpen())
+        ChargeAllowance(false);
+    Invalidate();
+}
+
+void CXYCurvesGraphics::OnSize()
+{
+    if (allowance.IsOpen())
+        ChargeAllowance(false);
+    extraPixelsChanged.Notify();
+}
+
+bool CXYCurvesGraphics::ChargeAllowance(bool spend)
+{
+    // A count below two draws nothing and costs nothing (a negative one is not "the most").
+    return allowance.Charge(positionsCount < 2 ? 0.0 : double(positionsCount), AreaOf(GetSize()), spend);
 }
 
 float CXYCurvesGraphics::GetXExtraPixels() const
@@ -49,12 +84,16 @@ float CXYCurvesGraphics::GetYExtraPixels() const
 void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion*)
 {
     using namespace ViewerPixels;
-    // However many positions a skin asks for, one drawing samples a bounded number.
-    const int count = Count(positionsCount);
+    // However many positions a skin asks for, one drawing samples a few per pixel of the area,
+    // and no more than its load allowed.
+    const Core::C2DSize size = GetSize();
+    int count = Count(positionsCount);
+    const size_t most = std::min(allowance.GetSamples(), allowance.MostFor(AreaOf(size)));
+    if (count > 0 && size_t(count) > most)
+        count = static_cast<int>(most);
     const float n = static_cast<float>(count);
     if (n <= 1.0f)
         return;
-    const Core::C2DSize size = GetSize();
     const float W = static_cast<float>(size.width - 1);
     const float H = static_cast<float>(size.height - 1);
     const float h = static_cast<float>(size.height);

@@ -5,6 +5,7 @@
 #include "Quarn/DataModel/CurveViewer.h"
 #include "Quarn/GUI/LightWidget.h"
 #include "Quarn/Graphics/2DGraphicsBase.h"
+#include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Graphics/Color.h"
 
 namespace Quarn {
@@ -13,7 +14,8 @@ namespace GUIWidgets {
 
 // Plots one curve against another: both are sampled at the same x positions, the first's value
 // gives the horizontal coordinate, the second's the vertical one (upwards). Nothing is clamped:
-// samples outside the axes fall outside the drawer.
+// samples outside the axes fall outside the drawer. A drawing samples at most a few positions per
+// pixel of the drawer's area, however many the positions count asks.
 class CXYCurvesGraphics : public Graphics::C2DGraphicsBase
 {
 public:
@@ -38,8 +40,14 @@ public:
     EGraphStyle GetGraphStyle() const { return graphStyle; }
     void SetAntiAlias(bool value) { SetAndRedraw(antiAlias, value); }
     bool GetAntiAlias() const { return antiAlias; }
-    void SetPositionsCount(int value) { SetAndRedraw(positionsCount, value); }
+    void SetPositionsCount(int value);
     int GetPositionsCount() const { return positionsCount; }
+    // What a draw may sample: a few samples per pixel of the drawer's area; once opened on a
+    // load's account, every size and positions count the drawer takes is charged to it.
+    Graphics::CDrawAllowance& GetAllowance() { return allowance; }
+    // Charges the allowance for the positions count over the drawer's area (spending the
+    // account when it does not fit, with spend); false when it does not fit.
+    bool ChargeAllowance(bool spend);
 
     // Pixels the zoom of the x curve's value axis adds to the width; likewise vertically.
     float GetXExtraPixels() const;
@@ -49,6 +57,7 @@ public:
 
 private:
     void OnExtraPixelsChanged() { extraPixelsChanged.Notify(); }
+    void OnSize();
 
     Controls::ICurveViewer& xViewer;
     Controls::ICurveViewer& yViewer;
@@ -58,7 +67,9 @@ private:
     Core::CEventProvider extraPixelsChanged;
     bool antiAlias;
     int positionsCount;
+    Graphics::CDrawAllowance allowance;
     Core::TCommand<CXYCurvesGraphics> extraPixelsListener;
+    Core::TCommand<CXYCurvesGraphics> sizeListener;
     Core::TCommand<CXYCurvesGraphics> changeListener;
 };
 

@@ -169,6 +169,12 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
     graphics.SetMargin(2);
     graphics.SetTextAlign(false);
+    // Labels small enough to fit 10 pixels apart either way: none overlaps the one before.
+    std::unique_ptr<Graphics::IFont> small(graphics.GetTextDrawer().GetFont()->Clone());
+    small->SetHeight(8);
+    graphics.SetFont(*small);
+    graphics.GetLabelText().GetFormatter().SetContent("{value}");
+    graphics.GetLabelText().GetFormatter().SetValueFormat("%.0f");
     ruler.SetSize(Core::C2DSize(105, 20));
     CRecordingSurface surface;
     ruler.GetGraphics()->Draw(surface, nullptr);

@@ -16,11 +16,12 @@ namespace ViewerTest {
 // One drawing call: its kind and its points (whole-pixel calls give whole floats).
 struct CCall
 {
-    std::string kind;  // "line", "polyline", "point", "points", "text", "bitmap", "pen"
+    std::string kind;  // "line", "polyline", "point", "points", "text", "bitmap", "image", "pen"
     std::vector<Quarn::Core::C2DFloatPoint> points;
     std::string text;
     Quarn::Graphics::CColor color;
     bool whole = true;
+    // Of a bitmap or an image; the box of a text drawn in one.
     Quarn::Core::C2DRectangle source, destination;
 };
 
@@ -60,9 +61,20 @@ public:
     void DrawPoints(const F* p, int n) override { Add("points", std::vector<F>(p, p + n), false); }
     void SetBrushColor(const Quarn::Graphics::CColor&) override {}
     void FillRectangle(const Quarn::Core::C2DRectangle&) override {}
-    void DrawImage(const Quarn::Graphics::IImage&, const P&, const P&, const Quarn::Core::C2DSize&) override {}
-    void DrawImage(const Quarn::Graphics::IImage&, const P&, const P&, const Quarn::Core::C2DSize&, unsigned char) override {}
-    void DrawImage(const Quarn::Graphics::IImage&, const Quarn::Core::C2DRectangle&, const Quarn::Core::C2DRectangle&) override {}
+    void DrawImage(const Quarn::Graphics::IImage&, const P& s, const P& d, const Quarn::Core::C2DSize& z) override
+    {
+        Image(Quarn::Core::C2DRectangle(s, z), Quarn::Core::C2DRectangle(d, z));
+    }
+    void DrawImage(const Quarn::Graphics::IImage&, const P& s, const P& d, const Quarn::Core::C2DSize& z,
+                   unsigned char) override
+    {
+        Image(Quarn::Core::C2DRectangle(s, z), Quarn::Core::C2DRectangle(d, z));
+    }
+    void DrawImage(const Quarn::Graphics::IImage&, const Quarn::Core::C2DRectangle& s,
+                   const Quarn::Core::C2DRectangle& d) override
+    {
+        Image(s, d);
+    }
     void DrawBitmap(const Quarn::Graphics::IBitmap&, const P&, const P&, const Quarn::Core::C2DSize&) override {}
     void DrawBitmap(const Quarn::Graphics::IBitmap&, const P&, const P&, const Quarn::Core::C2DSize&, unsigned char) override {}
     void DrawBitmap(const Quarn::Graphics::IBitmap& b, const Quarn::Core::C2DRectangle& s,
@@ -82,6 +94,7 @@ public:
     void DrawText(const char* t, const Quarn::Core::C2DRectangle& r, const Quarn::Graphics::CTextFormat&) override
     {
         Text(t, r.position);
+        calls.back().destination = Quarn::Core::C2DRectangle(P(r.position.x + origin.x, r.position.y + origin.y), r.size);
     }
     void SetFont(const Quarn::Graphics::IFont&) override {}
     void SetTransparentBackground(bool t) override { transparent = t; }
@@ -129,6 +142,14 @@ private:
         call.points = points;
         call.whole = whole;
         call.color = pen;
+        calls.push_back(call);
+    }
+    void Image(const Quarn::Core::C2DRectangle& s, const Quarn::Core::C2DRectangle& d)
+    {
+        CCall call;
+        call.kind = "image";
+        call.source = s;
+        call.destination = d;
         calls.push_back(call);
     }
     void Text(const char* t, const P& p)

@@ -19,6 +19,7 @@
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/SurfaceColorMap.h"
+#include "Quarn/Controls/XY/XYCurvesGraphics.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -701,6 +702,11 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
     const std::string productSurface = "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>";
     const std::string longSurface = "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + longFormula + "\"/></MODEL>";
     const std::string squareCurve = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL>";
+    std::string longCurveFormula = longFormula;
+    std::replace(longCurveFormula.begin(), longCurveFormula.end(), 'y', 'x');
+    const std::string longCurve = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + longCurveFormula + "\"/></MODEL>";
+    const std::string tinyXY = "<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\""
+                               " width=\"4\" height=\"4\"/>";
     const std::string tinyMap = "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" height=\"4\"/>";
     struct SCase
     {
@@ -735,6 +741,21 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
              repeated("<XY_CURVES_3D x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\"/>", 1990) +
              "</VIEW_3D>",
          false, "XY_CURVES_3D: the skin's drawing asks more than 32768 points of 3D views", 0},
+        // An XY graph's positions are samples of both its curves, each weighed by its formula.
+        {longCurve + "<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\" width=\"4\""
+                     " height=\"4\"/>",
+         true, "XY_CURVES_GRAPH: 1048576 samples per draw asked, held to 0", 0},
+        {squareCurve + "<LAYER_STACK>" + repeated(tinyXY, 1990) + "</LAYER_STACK>", true,
+         "XY_CURVES_GRAPH: 1048576 samples per draw asked, held to 32", 32},
+        // Its default count on a small graph is held without a word.
+        {squareCurve + "<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" width=\"10\" height=\"10\"/>", true,
+         nullptr, 200},
+        {squareCurve + "<LAYER_STACK>" +
+             repeated("<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\""
+                      " width=\"1024\" height=\"1024\"/>",
+                      2) +
+             "</LAYER_STACK>",
+         false, "XY_CURVES_GRAPH: the skin's drawing asks more than 1048576 samples", 0},
     };
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
@@ -753,6 +774,10 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
                 if (auto* graph = dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(widget))
                 {
                     EXPECT_EQ(c.samples, graph->GetCurveGraphics().GetAllowance().GetSamples());
+                }
+                if (auto* graph = dynamic_cast<DataModel::GUIWidgets::CXYCurvesViewer*>(widget))
+                {
+                    EXPECT_EQ(c.samples, graph->GetXYGraphics().GetAllowance().GetSamples());
                 }
             }
         }

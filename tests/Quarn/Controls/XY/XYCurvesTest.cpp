@@ -114,11 +114,13 @@ TEST_F(XYCurves, ValuesFarOutsideAndHugeCountsDrawBoundedPixels)
         graph.yViewer.Connect(b.curve);  // before the curve goes
     }
     g.SetAntiAlias(false);
-    // The largest count a skin can write samples a bounded number of positions.
+    // The largest count a skin can write samples a few positions per pixel of the graph's area,
+    // still from the first position to the last.
     g.SetPositionsCount(2147483647);
     auto points = Drawn("points");
     ASSERT_EQ(1u, points.size());
-    EXPECT_EQ(size_t(GUIWidgets::ViewerPixels::kMaxSamples), points[0].points.size());
+    EXPECT_EQ(size_t(101 * 101 * Graphics::CDrawAllowance::kSamplesPerPixel), points[0].points.size());
+    EXPECT_EQ(P(0, 100), P(points[0].points.front()));
     EXPECT_EQ(P(100, 0), P(points[0].points.back()));
 }
 
