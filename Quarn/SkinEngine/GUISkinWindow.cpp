@@ -7,6 +7,7 @@
 
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/Graphics/Font.h"
 #include "Quarn/Runtime/DynamicObject.h"
 #include "Quarn/Serialization/SerializationUtils.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
@@ -87,6 +88,11 @@ CGUISkinWindow::CGUISkinWindow()
 {
     skinData.GetCaptureBeginEvent().AddListener(&clearChangedCommand);
     skinData.GetCaptureEndEvent().AddListener(&captureEndCommand);
+    // Every skin's text starts from the default font, and the process's first one starts the
+    // platform's font configuration: a sixth of the factory skin's first load. The host makes the
+    // window with its instance, before the user opens the editor; made here, that start is not
+    // part of the load the user waits for.
+    Graphics::CFont::GetDefaultFont();
 }
 
 CGUISkinWindow::~CGUISkinWindow()

@@ -113,6 +113,29 @@ std::string ResolvePath(const char* path)
     return resolved;
 }
 
+// ResolvePath for the many names a load looks up in a few folders: each folder is resolved once
+// (in folders) and a name in it that is no symbolic link is the resolved folder and the name.
+// Whatever else lstat finds, a missing name included, resolves as the whole look-up would; only a
+// link needs it.
+std::string ResolvePathInFolder(const char* path, std::unordered_map<std::string, std::string>& folders)
+{
+    const std::string absolute = (path != nullptr && path[0] == '/') ? std::string(path)
+                                                                      : CurrentFolder() + "/" + (path != nullptr ? path : "");
+    const size_t slash = absolute.find_last_of('/');
+    const std::string name = absolute.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return ResolvePath(absolute.c_str());
+    const std::string folder = slash == 0 ? std::string("/") : absolute.substr(0, slash);
+    auto found = folders.find(folder);
+    if (found == folders.end())
+        found = folders.emplace(folder, ResolvePath(folder.c_str())).first;
+    struct stat status = {};
+    if (lstat(absolute.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        return ResolvePath(absolute.c_str());
+    const std::string& resolved = found->second;
+    return (resolved == "/" ? std::string() : resolved) + "/" + name;
+}
+
 bool IsBelow(const std::string& path, const std::string& folder)
 {
     if (folder == "/")
@@ -390,6 +413,8 @@ void CSkinParser::EndParse()
     skippedDepth = 0;
     definitionChain.clear();
     filesBeingRead.clear();
+    // A folder is taken as resolved for one load at most: a link changed since leads elsewhere.
+    resolvedFolders.clear();
 }
 
 bool CSkinParser::ParseFile(const char* path)
@@ -1013,6 +1038,7 @@ bool CSkinParser::IsInsideAllowedFolders(const char* path)
         allowedFoldersKey = key;
         allowedFolders.clear();
         confinementCache.clear();
+        resolvedFolders.clear();
         allowedFolders.push_back(ResolvePath(rootDirectory.IsEmpty() ? "." : rootDirectory.GetCString()));
         if (!dataFolder.IsEmpty())
             allowedFolders.push_back(ResolvePath(dataFolder.GetCString()));
@@ -1020,7 +1046,7 @@ bool CSkinParser::IsInsideAllowedFolders(const char* path)
     const auto cached = confinementCache.find(path);
     if (cached != confinementCache.end())
         return cached->second;
-    const std::string resolved = ResolvePath(path);
+    const std::string resolved = ResolvePathInFolder(path, resolvedFolders);
     bool inside = false;
     for (const std::string& folder : allowedFolders)
         inside = inside || IsBelow(resolved, folder);
@@ -1071,6 +1097,7 @@ void CSkinParser::ClearFileCache()
         delete[] entry.first;
     fileCache.clear();
     confinementCache.clear();
+    resolvedFolders.clear();
 }
 
 char* CSkinParser::Confined(char* path)

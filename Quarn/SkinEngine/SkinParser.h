@@ -329,6 +329,8 @@ private:
     std::string allowedFoldersKey;  // root directory and data folder the resolved ones belong to
     std::vector<std::string> allowedFolders;
     std::unordered_map<std::string, bool> confinementCache;
+    // The folders of the names looked up in this load, resolved (see ResolvePath).
+    std::unordered_map<std::string, std::string> resolvedFolders;
     std::set<std::string> reportedRefusals;
 };
 

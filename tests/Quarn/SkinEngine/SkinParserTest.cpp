@@ -549,6 +549,32 @@ TEST_F(SkinParserFixture, FilesOutsideTheSkinFolderAreRefused)
     EXPECT_EQ((Events{"+IMAGE id=secret", "-IMAGE"}), Body());
 }
 
+// A name is confined by where the system takes it, its folders' links included, as they lead at
+// the load that looks it up: a folder link leading out is refused, one leading in is read, and a
+// link changed between two loads of one parser is followed where it leads now.
+TEST_F(SkinParserFixture, FolderLinksAreConfinedWhereTheyLeadAtEachLoad)
+{
+    const std::string refused = ": refused, the file is outside the skin's folder and the plug-in's data folder";
+    Write("secret.xml", "<IMAGE id='secret'/>");
+    Write("skin/inside/inner.xml", "<IMAGE id='inner'/>");
+    std::filesystem::create_directory_symlink(folder, folder + "/skin/out");
+    std::filesystem::create_directory_symlink(folder + "/skin/inside", folder + "/skin/in");
+    EXPECT_FALSE(ParseSkin("<INCLUDE file='out/secret.xml'/><INCLUDE file='in/inner.xml'/>"
+                           "<INCLUDE file='in/../../secret.xml'/>",
+                           "skin/skin.xml"));
+    EXPECT_EQ((Events{folder + "/skin/out/secret.xml" + refused, folder + "/skin/in/../../secret.xml" + refused}),
+              Messages(0));
+    EXPECT_EQ((Events{"+IMAGE id=inner", "-IMAGE"}), Body());
+
+    log.Clear();
+    events.clear();
+    std::filesystem::remove(folder + "/skin/in");
+    std::filesystem::create_directory_symlink(folder, folder + "/skin/in");
+    EXPECT_FALSE(ParseSkin("<INCLUDE file='in/secret.xml'/><IMAGE/>", "skin/skin.xml"));
+    EXPECT_EQ((Events{folder + "/skin/in/secret.xml" + refused}), Messages(0));
+    EXPECT_EQ((Events{"+IMAGE", "-IMAGE"}), Body());
+}
+
 TEST_F(SkinParserFixture, MalformedXmlIsReportedWithFileAndLine)
 {
     EXPECT_FALSE(parser.Parse(Write("bad.xml", "<SKIN>\n<IMAGE>\n</SKIN>").c_str()));
