@@ -259,14 +259,14 @@ bool CSkinModelFactory::TakeFormula(const char* formula)
 }
 
 // A list's length is bounded by its attribute's alone (a 256 KB value names 131,072 ids), and
-// each id makes a connection, a reference or a message: an id in a list costs what an element
-// naming that one object costs.
+// each id makes a connection, a reference or a message: every id past the first (which the
+// element itself paid for) costs what an element naming that one object costs.
 bool CSkinModelFactory::TakeIds(const char* list, const char* element)
 {
     if (IsEmpty(list) || parser == nullptr)
         return true;
-    const size_t ids = size_t(std::count(list, list + std::strlen(list), ';')) + 1;
-    if (parser->GetAccount()->Take(Core::CLoadAccount::eElements, ids))
+    const size_t more = size_t(std::count(list, list + std::strlen(list), ';'));
+    if (parser->GetAccount()->Take(Core::CLoadAccount::eElements, more))
         return true;
     parser->RefuseLoad(element, nullptr);
     return false;

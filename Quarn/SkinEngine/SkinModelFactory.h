@@ -225,8 +225,8 @@ private:
 
     // Weighs a formula against the parse's formula budget before it is compiled.
     bool TakeFormula(const char* formula);
-    // Takes one element of the load's account for each id a ";" list names; false, the load
-    // refused, when they do not fit.
+    // Takes one element of the load's account for each id a ";" list names past the first;
+    // false, the load refused, when they do not fit.
     bool TakeIds(const char* list, const char* element);
     // A handler's error, with where the element stands.
     void AddError(const char* text);

@@ -517,9 +517,10 @@ TEST_F(SkinModelFactoryTest, MultiLinksCombineTheirSources)
     EXPECT_FLOAT_EQ(5.0f, Find<IConstSkinCurve>("sum")->GetValue().GetValue(0.0f));
 }
 
-// An id a list names costs what an element naming it costs: a list is bounded by its attribute's
-// length alone, and each id makes a connection, a reference or a message. Lists that fit in the
-// elements left load; one past them refuses the load with the elements' message, in either pass.
+// An id a list names past the first costs what an element naming it costs: a list is bounded by
+// its attribute's length alone, and each id makes a connection, a reference or a message. Lists
+// that fit in the elements left load; one past them refuses the load with the elements' message,
+// in either pass.
 TEST_F(SkinModelFactoryTest, EveryIdAListNamesIsTakenAsAnElement)
 {
     const auto list = [](const char* id, int count) {
@@ -561,7 +562,7 @@ TEST_F(SkinModelFactoryTest, EveryIdAListNamesIsTakenAsAnElement)
                 if (ids == 40)
                 {
                     EXPECT_TRUE(loaded) << (Messages(0).empty() ? "" : Messages(0).front());
-                    // The element itself, and one element for each id.
+                    // The element itself, and one element for each id past the first.
                     EXPECT_LE(size_t(ids), parser.GetAccount()->GetUsed(Core::CLoadAccount::eElements));
                     continue;
                 }
@@ -574,6 +575,26 @@ TEST_F(SkinModelFactoryTest, EveryIdAListNamesIsTakenAsAnElement)
             }
         }
     }
+}
+
+// A model file reads on an account of its own: its includes are paid each time they are read, and
+// past the bytes it may read the file is refused with the one message naming them.
+TEST_F(SkinModelFactoryTest, AModelFilesIncludesArePaidEachTimeTheyAreRead)
+{
+    std::ofstream(folder + "/part.xml") << "<DUMMY>" << std::string(10000, ' ') << "</DUMMY>";
+    const std::string include = "<INCLUDE file=\"part.xml\"/>";
+    parser.SetLimit(Core::CLoadAccount::eBytesRead, 25000);
+    EXPECT_TRUE(Load(include + include)) << (Messages(0).empty() ? "" : Messages(0).front());
+    EXPECT_LT(size_t(20000), parser.GetAccount()->GetUsed(Core::CLoadAccount::eBytesRead));
+
+    log.Clear();
+    factory.reset();
+    model.Clear();
+    EXPECT_FALSE(Load(include + include + include));
+    int told = 0;
+    for (const std::string& error : Messages(0))
+        told += error.find("part.xml: the skin reads more than 25000 bytes from its files") != std::string::npos;
+    EXPECT_EQ(1, told);
 }
 
 TEST_F(SkinModelFactoryTest, OtherSingleLinksAndConnections)

@@ -265,16 +265,24 @@ TEST_F(SkinParserFixture, ReadingPastTheAccountRefusesTheSkinWhereTheReadIsMade)
                                 "often as it is read)";
 
     parser.SetLimit(CLoadAccount::eBytesRead, 350000);
-    EXPECT_FALSE(parser.Parse(Write("skin.xml", skin).c_str()));
-    ASSERT_EQ(1u, Messages().size());
-    EXPECT_NE(std::string::npos, Messages()[0].find("part.xml: " + message)) << Messages()[0];
     // Three reads of the part fit, the fourth is refused before its first block is read (the
     // reader takes 48 KB at once); nothing after it is dispatched, not the ends of what was open.
     const Events threeParts = {"+SKIN", "+IMAGE", "-IMAGE", "+ROW", "-ROW", "+IMAGE", "-IMAGE", "+ROW", "-ROW",
                                "+IMAGE", "-IMAGE", "+ROW", "-ROW"};
-    EXPECT_EQ(threeParts, events);
-    EXPECT_TRUE(parser.GetAccount()->IsSpent());
-    EXPECT_EQ(CLoadAccount::eBytesRead, parser.GetAccount()->GetSpentKind());
+    const std::string skins[] = {
+        skin, "<SKIN><REPEAT count='8'><INCLUDE file='part.xml'/><ROW/></REPEAT></SKIN>",
+        "<SKIN><TEMPLATE id='T'><INCLUDE file='part.xml'/><ROW/></TEMPLATE><T/><T/><T/><T/><T/><T/></SKIN>"};
+    for (const std::string& text : skins)
+    {
+        log.Clear();
+        events.clear();
+        EXPECT_FALSE(parser.Parse(Write("skin.xml", text).c_str())) << text.substr(0, 40);
+        ASSERT_EQ(1u, Messages().size());
+        EXPECT_NE(std::string::npos, Messages()[0].find("part.xml: " + message)) << Messages()[0];
+        EXPECT_EQ(threeParts, events) << text.substr(0, 40);
+        EXPECT_TRUE(parser.GetAccount()->IsSpent());
+        EXPECT_EQ(CLoadAccount::eBytesRead, parser.GetAccount()->GetSpentKind());
+    }
 
     // Refused at the root file's first read: nothing is dispatched.
     log.Clear();
