@@ -39,8 +39,9 @@ public:
     };
 
     // Bytes one load may read from its files, each read counted (an included file as often as it
-    // is read). The reader parses about MB_PER_SECOND MB a second: this is a small part of a second
-    // however the bytes are spread over files, and four times the largest file a skin may have.
+    // is read): four times the largest file a skin may have, 1600 times what the factory skin reads.
+    // Reading and parsing them as whitespace takes well under a tenth of a second in a Release
+    // build, however they are spread over files (990 includes of a 4 MB file took 95 s before).
     static constexpr size_t kDefaultBytesRead = size_t(16) << 20;
 
     // The limits a new account starts with, each far above what the factory skin makes and
