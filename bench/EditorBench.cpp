@@ -33,6 +33,7 @@
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
@@ -600,6 +601,21 @@ std::string ProductSum(size_t bytes)
     return sum + "1";
 }
 
+// An included file of the largest size a file may have: a COLUMN around body and whitespace.
+std::string LargestIncludedFile(const std::string& body)
+{
+    const std::string open = "<COLUMN>" + body, close = "</COLUMN>";
+    return open + std::string(Quarn::SkinEngine::CSkinParser::kMaxFileSize - open.size() - close.size(), ' ') + close;
+}
+
+// 15 TEXTs of 260,000 characters in one COLUMN (3.9 MB).
+const std::string& LongTexts()
+{
+    static const std::string texts =
+        "<COLUMN>" + Repeated("<TEXT value=\"" + std::string(260000, 'x') + "\"/>", 15) + "</COLUMN>";
+    return texts;
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -932,6 +948,19 @@ const std::vector<CHostileSkin>& HostileSkins()
                     Repeated("<RULER param_info_id=\"p.info\" positions_count=\"10000000\" width=\"64\"/>", 64) +
                     "</COLUMN>";
          }},
+        // Bytes read: each included file is read, and paid, each time it is included.
+        {"skin_includes_whitespace", "990 INCLUDEs of one 4 MB file of whitespace, refused",
+         [] { return Repeated("<INCLUDE file=\"space.xml\"/>", 990); },
+         [](const std::string& folder) { return WriteBytes(folder + "/space.xml", LargestIncludedFile("")); }},
+        {"skin_includes_texts", "110 INCLUDEs of one 3.9 MB file of 15 long TEXTs, refused",
+         [] { return Repeated("<INCLUDE file=\"texts.xml\"/>", 110); },
+         [](const std::string& folder) { return WriteBytes(folder + "/texts.xml", LongTexts()); }},
+        {"skin_includes_texts_most", "the 3.9 MB file of 15 long TEXTs included as often as the bytes read allow",
+         [] {
+             const size_t times = Quarn::Core::CLoadAccount::kDefaultBytesRead / LongTexts().size();
+             return Repeated("<INCLUDE file=\"texts.xml\"/>", int(times));
+         },
+         [](const std::string& folder) { return WriteBytes(folder + "/texts.xml", LongTexts()); }},
     };
     return skins;
 }

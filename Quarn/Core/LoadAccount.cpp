@@ -1,5 +1,7 @@
 #include "Quarn/Core/LoadAccount.h"
 
+#include <utility>
+
 namespace Quarn {
 namespace Core {
 
@@ -15,7 +17,15 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "pixels of 3D views",
     "points of 3D views",
     "samples drawn (weighed by their formulas' length)",
+    "bytes read from files, each included file as often as it is read",
 };
+
+// One budget per kind at its default limit, however many kinds there are.
+template <size_t... kinds>
+std::array<CBudget, CLoadAccount::eKindCount> DefaultBudgets(std::index_sequence<kinds...>)
+{
+    return {{CBudget(CLoadAccount::kDefaultLimits[kinds])...}};
+}
 
 }  // namespace
 
@@ -24,13 +34,8 @@ const char* CLoadAccount::GetKindName(EKind kind)
     return kind >= 0 && kind < eKindCount ? kKindNames[kind] : "";
 }
 
-CLoadAccount::CLoadAccount()
-    : budgets{CBudget(kDefaultLimits[0]), CBudget(kDefaultLimits[1]), CBudget(kDefaultLimits[2]),
-              CBudget(kDefaultLimits[3]), CBudget(kDefaultLimits[4]), CBudget(kDefaultLimits[5]),
-              CBudget(kDefaultLimits[6]), CBudget(kDefaultLimits[7]), CBudget(kDefaultLimits[8])}
-{
-    static_assert(eKindCount == 9, "one budget per kind");
-}
+CLoadAccount::CLoadAccount() : budgets(DefaultBudgets(std::make_index_sequence<eKindCount>()))
+{}
 
 CLoadAccount::EKind CLoadAccount::GetSpentKind() const
 {

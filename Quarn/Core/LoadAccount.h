@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -33,8 +34,15 @@ public:
         eViewPixels,   // pixels of 3D views' buffers
         eViewPoints,   // points 3D views hold (vertices of their curves and surfaces)
         eDrawSamples,  // samples the widgets evaluate to draw once, weighed by formula length
+        eBytesRead,    // bytes the reader takes from files: an included file each time it is read
         eKindCount
     };
+
+    // Bytes one load may read from its files, each read counted (an included file as often as it
+    // is read): four times the largest file a skin may have, 1600 times what the factory skin reads.
+    // Reading and parsing them as whitespace takes well under a tenth of a second in a Release
+    // build, however they are spread over files (990 includes of a 4 MB file took 95 s before).
+    static constexpr size_t kDefaultBytesRead = size_t(16) << 20;
 
     // The limits a new account starts with, each far above what the factory skin makes and
     // together well inside the memory an editor may take beyond it; the skin engine's README
@@ -50,6 +58,7 @@ public:
         size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
         size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
         size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
+        kDefaultBytesRead,    // bytes read: the factory skin reads about 10 KB a pass
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);
@@ -116,7 +125,7 @@ private:
     void BeginItem();
     CAmounts EndItem();
 
-    CBudget budgets[eKindCount];
+    std::array<CBudget, eKindCount> budgets;
     std::vector<CFrame> items;
     EKind spentKind = eKindCount;
 };

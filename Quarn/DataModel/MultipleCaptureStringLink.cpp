@@ -27,11 +27,30 @@ void CMultipleCaptureStringLink::Update(IConstCaptureStringObject*)
         return;
     Core::CCharString text;
     bool firstText = true;
+    bool full = false;
+    // Appends what fits of part, cut back to the start of a UTF-8 character; the join is full
+    // once a part does not fit whole.
+    const auto append = [&text, &full](const char* part) {
+        if (part == nullptr || full)
+            return;
+        const size_t room = size_t(kMaxJoinedLength - text.GetLength());
+        size_t length = strnlen(part, room + 1);
+        if (length > room)
+        {
+            full = true;
+            length = room;
+            while (length > 0 && (static_cast<unsigned char>(part[length]) & 0xC0) == 0x80)
+                --length;
+        }
+        text.Append(part, int(length));
+    };
     for (const CItem& item : sources)
     {
+        if (full)
+            break;
         if (!firstText)
-            text.Append(separator);
-        text.Append(item.source->GetValue());
+            append(separator.GetCString());
+        append(item.source->GetValue());
         firstText = false;
     }
     // Every target, a changed source among them: the string notifies only when its text differs.

@@ -13,6 +13,12 @@ namespace Objects {
 class CMultipleCaptureStringLink : public TMultipleCaptureObjectLink<IConstCaptureStringObject, ICaptureStringObject>
 {
 public:
+    // The longest text a join makes, in bytes (the longest attribute value a skin may write): the
+    // sources and the separator are each bounded, but a list naming one long string many times
+    // with a long separator would join to gigabytes, and a chain of such links multiply. The
+    // text is cut there, at a character's start.
+    static const int kMaxJoinedLength = 256 << 10;
+
     CMultipleCaptureStringLink();
     ~CMultipleCaptureStringLink() override;
 

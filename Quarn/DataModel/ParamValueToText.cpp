@@ -270,6 +270,8 @@ void CParamValueToText::ExpandContent(float value, Core::CCharString& out) const
         const int length = int(close - open) + 1;
         if (!ReplacePlaceholder(open, length, value, out))
             out.Append(open, length);
+        if (out.GetLength() >= kMaxTextLength)
+            return;
         position = close + 1;
     }
 }

@@ -35,6 +35,10 @@ public:
     {
         kNumberBufferSize = 512
     };
+    // Where a text stops growing, in bytes (the longest attribute value a skin may write): each
+    // "{value}" of seven bytes may print a number of 511, so a long content would make texts
+    // seventy times its length at every change. The expansion ends once the text reaches it.
+    static const int kMaxTextLength = 256 << 10;
 
     CParamValueToText(const char* format = "%.2f", bool valueSuffix = false, const char* content = "{value}");
     // Same settings, its own empty changed event.

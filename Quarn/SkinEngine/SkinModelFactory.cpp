@@ -258,6 +258,20 @@ bool CSkinModelFactory::TakeFormula(const char* formula)
     return parser == nullptr || parser->TakeFormula(formula);
 }
 
+// A list's length is bounded by its attribute's alone (a 256 KB value names 131,072 ids), and
+// each id makes a connection, a reference or a message: every id past the first (which the
+// element itself paid for) costs what an element naming that one object costs.
+bool CSkinModelFactory::TakeIds(const char* list, const char* element)
+{
+    if (IsEmpty(list) || parser == nullptr)
+        return true;
+    const size_t more = size_t(std::count(list, list + std::strlen(list), ';'));
+    if (parser->GetAccount()->Take(Core::CLoadAccount::eElements, more))
+        return true;
+    parser->RefuseLoad(element, nullptr);
+    return false;
+}
+
 void CSkinModelFactory::AddError(const char* text)
 {
     if (log == nullptr)
@@ -353,10 +367,13 @@ void CSkinModelFactory::ReportReferencedId(const IConstNamedAttributes& attribut
         referenceRegistry->AddReference(id);
 }
 
-void CSkinModelFactory::ReportReferencedList(const char* list)
+bool CSkinModelFactory::ReportReferencedList(const char* list, const char* element)
 {
+    if (!TakeIds(list, element))
+        return false;
     for (const std::string& id : SplitIds(list))
         referenceRegistry->AddReference(id.c_str());
+    return true;
 }
 
 void CSkinModelFactory::AppendId(const char* id)
@@ -482,9 +499,8 @@ bool CSkinModelFactory::PreMultiLinkEnds(const IConstNamedAttributes& attributes
     CCharString from;
     CCharString to;
     ReadLinkEnds(attributes, from, to);
-    ReportReferencedList(attributes.GetValue("from"));
-    ReportReferencedList(attributes.GetValue("to"));
-    return true;
+    return ReportReferencedList(attributes.GetValue("from"), "multi link") &&
+           ReportReferencedList(attributes.GetValue("to"), "multi link");
 }
 
 bool CSkinModelFactory::PreConnectionEnds(const IConstNamedAttributes& attributes)
@@ -613,9 +629,8 @@ bool CSkinModelFactory::PreFormulaSurface(const IConstNamedAttributes& attribute
 
 bool CSkinModelFactory::PreIdLists(const IConstNamedAttributes& attributes)
 {
-    ReportReferencedList(attributes.GetValue("object_ids"));
-    ReportReferencedList(attributes.GetValue("param_ids"));
-    return true;
+    return ReportReferencedList(attributes.GetValue("object_ids"), "object list") &&
+           ReportReferencedList(attributes.GetValue("param_ids"), "object list");
 }
 
 bool CSkinModelFactory::PreBeginCollection(const IConstNamedAttributes& attributes)
@@ -663,6 +678,8 @@ bool CSkinModelFactory::PreReplayBody(bool forEach)
     values.SetValue(item.c_str(), (std::string(id != nullptr ? id : "") + "[*]").c_str());
     if (forEach)
     {
+        if (!TakeIds(attributes->GetValue("collection_id"), "FOREACH"))
+            return false;
         for (const std::string& source : SplitIds(attributes->GetValue("collection_id")))
             values.SetValue((source + "_" + item).c_str(), (source + "[*]").c_str());
     }
@@ -1118,6 +1135,8 @@ bool CSkinModelFactory::InitMultipleLink(const IConstNamedAttributes& attributes
     CCharString to;
     if (!ReadLinkEnds(attributes, from, to))
         return false;
+    if (!TakeIds(from.GetCString(), "multi link") || !TakeIds(to.GetCString(), "multi link"))
+        return false;
     for (const std::string& id : SplitIds(from.GetCString()))
         AddLinkCommand(new TConnectCommand<Link, Source>(dictionary, &link, &Link::AddSource, id.c_str()));
     for (const std::string& id : SplitIds(to.GetCString()))
@@ -1483,6 +1502,8 @@ bool CSkinModelFactory::HandlePersistentParams(const IConstNamedAttributes& attr
     const char* ids = attributes.GetValue("param_ids");
     if (ids == nullptr)
         ids = attributes.GetValue("object_ids");
+    if (!TakeIds(ids, "object list"))
+        return false;
     if (!IsEmpty(ids))
         AppendId(ids);
     return true;
@@ -1491,6 +1512,8 @@ bool CSkinModelFactory::HandlePersistentParams(const IConstNamedAttributes& attr
 bool CSkinModelFactory::HandleExposedObjects(const IConstNamedAttributes& attributes)
 {
     const char* ids = attributes.GetValue("object_ids");
+    if (!TakeIds(ids, "EXPOSED_OBJECTS"))
+        return false;
     if (!IsEmpty(ids))
     {
         if (!exposedIds.IsEmpty())
@@ -1758,6 +1781,8 @@ bool CSkinModelFactory::BeginForEach(const IConstNamedAttributes& attributes)
         result = PublishWrapper(countName.c_str(), flags, wrapper, info) && result;
     }
     typedef void (CForEachSkinCollection::*Adder)(const char*, DataModel::IConstCollection&);
+    if (!TakeIds(sources, "FOREACH"))
+        return false;
     for (const std::string& source : SplitIds(sources))
         preLinkCommands.emplace_back(
             new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection, Adder>(

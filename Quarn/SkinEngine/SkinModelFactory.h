@@ -179,7 +179,7 @@ private:
     // Replays a recorded body once with its item variables bound to "[*]" patterns.
     bool PreReplayBody(bool forEach);
     std::unique_ptr<Containers::CNamedAttributes> TakeKeptAttributes(const Containers::IConstNamedAttributes* kept);
-    void ReportReferencedList(const char* list);
+    bool ReportReferencedList(const char* list, const char* element);
     template <class F>
     void ReportFormulaNames(Math::TIParametrizedFunction<F>& formula);
 
@@ -225,6 +225,9 @@ private:
 
     // Weighs a formula against the parse's formula budget before it is compiled.
     bool TakeFormula(const char* formula);
+    // Takes one element of the load's account for each id a ";" list names past the first;
+    // false, the load refused, when they do not fit.
+    bool TakeIds(const char* list, const char* element);
     // A handler's error, with where the element stands.
     void AddError(const char* text);
     void AddWarning(const char* text);

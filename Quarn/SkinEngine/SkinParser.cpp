@@ -437,6 +437,7 @@ bool CSkinParser::ParseFile(const char* path)
     // The reader gets the descriptor checked here, never the name: a FIFO or a device the
     // name points at, or is swapped for, cannot keep it waiting.
     int descriptor = -1;
+    size_t prepaid = 0;
     const char* unreadable = nullptr;
     if (state == eRefused)
         ReportRefused(path);
@@ -456,6 +457,18 @@ bool CSkinParser::ParseFile(const char* path)
     {
         close(descriptor);
         descriptor = -1;
+    }
+    else if ((prepaid = PrepayRead(descriptor, path)) == kReadRefused)
+    {
+        close(descriptor);
+        descriptor = -1;
+        currentFile = savedFile;
+        locator = savedLocator;
+        success = false;
+        // The files including this one are not read further either.
+        if (reader != nullptr)
+            throw CParseStopped();
+        return false;
     }
     else
     {
@@ -484,7 +497,16 @@ bool CSkinParser::ParseFile(const char* path)
             reader->setEntityResolver(this);
             const xercesc::TranscodeFromStr systemId(reinterpret_cast<const XMLByte*>(path), std::strlen(path),
                                                      "UTF-8");
-            CDescriptorInputSource source(descriptor, systemId.str(), kMaxFileSize);
+            // Each read is paid as it is made: a file included many times is read, and parsed,
+            // as many times, and costs that. The first block was paid before the reader was made.
+            const std::string reading(path);
+            CDescriptorInputSource source(descriptor, systemId.str(), kMaxFileSize,
+                                          [this, reading, prepaid](size_t bytes) mutable {
+                                              const size_t covered = bytes < prepaid ? bytes : prepaid;
+                                              prepaid -= covered;
+                                              if (bytes > covered)
+                                                  ChargeRead(reading.c_str(), bytes - covered);
+                                          });
             descriptor = -1;
             reader->parse(source);
             result = success;
@@ -556,6 +578,26 @@ void CSkinParser::RefuseLongAttribute(const char* element, size_t length)
                    "is refused",
                    GetCurrentLine(), element, length, kMaxAttributeLength);
     AddMessage(IMessageLog::eError, message);
+    success = false;
+    throw CParseStopped();
+}
+
+size_t CSkinParser::PrepayRead(int descriptor, const char* path)
+{
+    struct stat status = {};
+    const size_t size = fstat(descriptor, &status) == 0 && status.st_size > 0 ? size_t(status.st_size) : 0;
+    const size_t first = size < kPrepaidRead ? size : kPrepaidRead;
+    if (account->Take(Core::CLoadAccount::eBytesRead, first))
+        return first;
+    ReportOverBudget(path);
+    return kReadRefused;
+}
+
+void CSkinParser::ChargeRead(const char* path, size_t bytes)
+{
+    if (account->Take(Core::CLoadAccount::eBytesRead, bytes))
+        return;
+    ReportOverBudget(path);
     success = false;
     throw CParseStopped();
 }
@@ -793,6 +835,10 @@ void CSkinParser::ReportOverBudget(const char* what)
         message.Format("%s: the skin's formulas weigh more than %zu bytes (each its length and %zu more); the "
                        "rest is skipped",
                        what, account->GetLimit(kind), kFormulaWeight);
+    else if (kind == Core::CLoadAccount::eBytesRead)
+        message.Format("%s: the skin reads more than %zu bytes from its files (each included file as often as it "
+                       "is read); the rest is skipped",
+                       what, account->GetLimit(kind));
     else
         message.Format("%s: the skin makes more than %zu %s; the rest is skipped", what, account->GetLimit(kind),
                        Core::CLoadAccount::GetKindName(kind));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -242,6 +243,15 @@ private:
     // Refuses the skin for an attribute longer than kMaxAttributeLength and stops the parse,
     // the files including this one too.
     void RefuseLongAttribute(const char* element, size_t length);
+    // Takes bytes the reader has just read of path from the account; past it, refuses the skin
+    // and stops the parse as above.
+    void ChargeRead(const char* path, size_t bytes);
+    // The reader reads a file's first block while it is made, where it cannot be left by an
+    // exception without losing memory: that block (at most kPrepaidRead bytes, above the reader's
+    // 48 KB, and no more than the file has) is paid before; the amount paid, or kReadRefused, reported, when it does not fit.
+    size_t PrepayRead(int descriptor, const char* path);
+    static constexpr size_t kPrepaidRead = size_t(64) << 10;
+    static constexpr size_t kReadRefused = SIZE_MAX;
 
     // Confinement.
     enum EFileState

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -19,7 +20,9 @@ namespace {
 class CDescriptorStream : public xercesc::BinInputStream
 {
 public:
-    CDescriptorStream(int descriptor, size_t maxBytes) : descriptor(descriptor), left(maxBytes) {}
+    CDescriptorStream(int descriptor, size_t maxBytes, CDescriptorInputSource::CCharge charge)
+        : descriptor(descriptor), left(maxBytes), charge(std::move(charge))
+    {}
     XMLFilePos curPos() const override { return position; }
     XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
     {
@@ -34,6 +37,8 @@ public:
             // A read error ends the input: the reader reports what it then lacks.
             if (count <= 0)
                 return 0;
+            if (charge)
+                charge(size_t(count));
             position += XMLFilePos(count);
             left -= size_t(count);
             return XMLSize_t(count);
@@ -44,6 +49,7 @@ public:
 private:
     int descriptor;
     size_t left;
+    CDescriptorInputSource::CCharge charge;
     XMLFilePos position = 0;
 };
 
@@ -110,8 +116,9 @@ void CXercesPlatform::Transcode(const XMLCh* text, Core::CCharString& out)
     }
 }
 
-CDescriptorInputSource::CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes)
-    : InputSource(systemId), descriptor(descriptor), maxBytes(maxBytes)
+CDescriptorInputSource::CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes,
+                                               CCharge charge)
+    : InputSource(systemId), descriptor(descriptor), maxBytes(maxBytes), charge(std::move(charge))
 {}
 
 CDescriptorInputSource::~CDescriptorInputSource()
@@ -122,7 +129,7 @@ CDescriptorInputSource::~CDescriptorInputSource()
 
 xercesc::BinInputStream* CDescriptorInputSource::makeStream() const
 {
-    return descriptor >= 0 ? new CDescriptorStream(descriptor, maxBytes) : nullptr;
+    return descriptor >= 0 ? new CDescriptorStream(descriptor, maxBytes, charge) : nullptr;
 }
 
 }  // namespace SkinEngine

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/XercesDefs.hpp>
@@ -48,11 +49,15 @@ private:
 // The reader's input from a descriptor the caller opened (and checked), which the source then
 // owns and closes: the reader never opens a file by name itself. The system id names the file
 // in the reader's messages. No more than maxBytes are read: a file that grows while it is read
-// ends there, as if cut short.
+// ends there, as if cut short. Every block read is handed to charge (when set) before the reader
+// sees it, so that what a load reads is paid where it is read; charge may throw to end the parse.
 class CDescriptorInputSource : public xercesc::InputSource
 {
 public:
-    CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes = SIZE_MAX);
+    typedef std::function<void(size_t bytes)> CCharge;
+
+    CDescriptorInputSource(int descriptor, const XMLCh* systemId, size_t maxBytes = SIZE_MAX,
+                           CCharge charge = CCharge());
     ~CDescriptorInputSource() override;
     CDescriptorInputSource(const CDescriptorInputSource&) = delete;
     CDescriptorInputSource& operator=(const CDescriptorInputSource&) = delete;
@@ -61,6 +66,7 @@ public:
 private:
     int descriptor;
     size_t maxBytes;
+    CCharge charge;
 };
 
 }  // namespace SkinEngine

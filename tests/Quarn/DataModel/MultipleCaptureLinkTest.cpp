@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DataModelTestHelpers.h"
@@ -498,6 +500,41 @@ TEST(MultiStringLinkTest, SourceThatIsAlsoTargetSettlesAfterOneUpdate)
     EXPECT_STREQ("x+y", a.GetValue());
     b.SetValue("z");
     EXPECT_STREQ("x+y+z", a.GetValue());
+}
+
+// A join is bounded whatever its sources: many long sources (or one named many times) and a link
+// feeding itself are cut at the longest text, at the start of a character.
+TEST(MultiStringLinkTest, TheJoinIsHeldToTheLongestTextAtACharacterStart)
+{
+    const int longest = CMultipleCaptureStringLink::kMaxJoinedLength;
+    std::string accents;
+    for (int i = 0; i < longest; ++i)
+        accents += "\xC3\xA9";
+    CCaptureString a, b, target;
+    a.SetValue("a");
+    b.SetValue(accents.c_str());
+    CMultipleCaptureStringLink link;
+    link.AddSource(&a);
+    for (int i = 0; i < 100; ++i)
+        link.AddSource(&b);
+    link.AddTarget(&target);
+    link.SetEnabled(true);
+    // "a" and then two-byte characters: the longest length falls inside one, which is left out.
+    const std::string joined = target.GetValue();
+    ASSERT_EQ(size_t(longest - 1), joined.size());
+    EXPECT_EQ("a" + accents.substr(0, size_t(longest - 2)), joined);
+
+    CCaptureString self, other;
+    self.SetValue("x");
+    CMultipleCaptureStringLink feeding;
+    feeding.AddSource(&self);
+    feeding.AddSource(&other);
+    feeding.AddTarget(&self);
+    feeding.SetSeparator(std::string(1000, '+').c_str());
+    feeding.SetEnabled(true);
+    for (int i = 0; i < 400; ++i)
+        other.SetValue(i % 2 == 0 ? "y" : "z");
+    EXPECT_EQ(size_t(longest), std::strlen(self.GetValue()));
 }
 
 }  // namespace

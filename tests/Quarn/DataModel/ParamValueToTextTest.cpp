@@ -192,6 +192,20 @@ TEST(ParamValueToTextTemplate, LongTemplateExpandsWhole)
     EXPECT_EQ("1.000;1.000;", text.substr(0, 12));
 }
 
+// A content as long as an attribute may be, every placeholder printing the widest number: the
+// text stops growing at the longest text, not at seventy times the content.
+TEST(ParamValueToTextTemplate, TheExpansionStopsAtTheLongestText)
+{
+    std::string content;
+    while (content.size() + 7 <= size_t(CParamValueToText::kMaxTextLength))
+        content += "{value}";
+    CParamValueToText conversion("%511.0f", false, content.c_str());
+    const std::string text = TextOf(conversion, 1.0f);
+    EXPECT_GE(text.size(), size_t(CParamValueToText::kMaxTextLength));
+    EXPECT_LT(text.size(), size_t(CParamValueToText::kMaxTextLength + CParamValueToText::kNumberBufferSize));
+    EXPECT_EQ(std::string(510, ' ') + "1", text.substr(0, 511));
+}
+
 TEST(ParamValueToTextTemplate, NullTextsReadAsEmpty)
 {
     CParamValueToText conversion(nullptr, false, nullptr);

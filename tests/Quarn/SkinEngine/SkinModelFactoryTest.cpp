@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -514,6 +515,86 @@ TEST_F(SkinModelFactoryTest, MultiLinksCombineTheirSources)
     EXPECT_STREQ("x, y, z", Find<IConstSkinString>("joined")->GetValue());
     EXPECT_FLOAT_EQ(6.0f, Find<IConstSkinCurve>("prod")->GetValue().GetValue(0.0f));
     EXPECT_FLOAT_EQ(5.0f, Find<IConstSkinCurve>("sum")->GetValue().GetValue(0.0f));
+}
+
+// An id a list names past the first costs what an element naming it costs: a list is bounded by
+// its attribute's length alone, and each id makes a connection, a reference or a message. Lists
+// that fit in the elements left load; one past them refuses the load with the elements' message,
+// in either pass.
+TEST_F(SkinModelFactoryTest, EveryIdAListNamesIsTakenAsAnElement)
+{
+    const auto list = [](const char* id, int count) {
+        std::string text = id;
+        for (int i = 1; i < count; ++i)
+            text += std::string(";") + id;
+        return text;
+    };
+    const std::string objects = "<PARAM id=\"a\" persistent=\"true\"/><PARAM id=\"t\"/><STRING id=\"s\"/>"
+                                "<STRING id=\"u\"/><CURVE id=\"k\"/><CURVE id=\"l\"/>";
+    const struct
+    {
+        const char* what;
+        std::function<std::string(int)> element;
+    } cases[] = {
+        {"PARAM_MULTI_LINK", [&](int n) { return "<PARAM_MULTI_LINK from=\"" + list("a", n) + "\" to=\"t\"/>"; }},
+        {"CURVE_MULTI_LINK", [&](int n) { return "<CURVE_MULTI_LINK from=\"k\" to=\"" + list("l", n) + "\"/>"; }},
+        {"STRING_MULTI_LINK", [&](int n) { return "<STRING_MULTI_LINK from=\"" + list("s", n) + "\" to=\"u\"/>"; }},
+        {"PERSISTENT_PARAMS", [&](int n) { return "<PERSISTENT_PARAMS param_ids=\"" + list("a", n) + "\"/>"; }},
+        {"EXPOSED_OBJECTS", [&](int n) { return "<EXPOSED_OBJECTS object_ids=\"" + list("a", n) + "\"/>"; }},
+        {"FOREACH", [&](int n) {
+             return "<COLLECTION id=\"c\" count=\"1\"/><FOREACH id=\"f\" collection_id=\"" + list("c", n) +
+                    "\"/>";
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool prePass : {false, true})
+        {
+            for (const int ids : {40, 400})
+            {
+                SCOPED_TRACE(std::string(c.what) + (prePass ? " with a pre-pass, " : ", ") + std::to_string(ids));
+                factory.reset();
+                model.Clear();
+                log.Clear();
+                parser.SetElementsLimit(300);
+                const std::string path = Write(objects + c.element(ids));
+                const bool loaded = Factory().Parse(path.c_str(), prePass);
+                if (ids == 40)
+                {
+                    EXPECT_TRUE(loaded) << (Messages(0).empty() ? "" : Messages(0).front());
+                    // The element itself, and one element for each id past the first.
+                    EXPECT_LE(size_t(ids), parser.GetAccount()->GetUsed(Core::CLoadAccount::eElements));
+                    continue;
+                }
+                EXPECT_FALSE(loaded);
+                EXPECT_TRUE(HasMessage(0, "")) << "an error is reported";
+                int told = 0;
+                for (const std::string& error : Messages(0))
+                    told += error.find("more than 300 elements") != std::string::npos;
+                EXPECT_EQ(1, told);
+            }
+        }
+    }
+}
+
+// A model file reads on an account of its own: its includes are paid each time they are read, and
+// past the bytes it may read the file is refused with the one message naming them.
+TEST_F(SkinModelFactoryTest, AModelFilesIncludesArePaidEachTimeTheyAreRead)
+{
+    std::ofstream(folder + "/part.xml") << "<DUMMY>" << std::string(10000, ' ') << "</DUMMY>";
+    const std::string include = "<INCLUDE file=\"part.xml\"/>";
+    parser.SetLimit(Core::CLoadAccount::eBytesRead, 25000);
+    EXPECT_TRUE(Load(include + include)) << (Messages(0).empty() ? "" : Messages(0).front());
+    EXPECT_LT(size_t(20000), parser.GetAccount()->GetUsed(Core::CLoadAccount::eBytesRead));
+
+    log.Clear();
+    factory.reset();
+    model.Clear();
+    EXPECT_FALSE(Load(include + include + include));
+    int told = 0;
+    for (const std::string& error : Messages(0))
+        told += error.find("part.xml: the skin reads more than 25000 bytes from its files") != std::string::npos;
+    EXPECT_EQ(1, told);
 }
 
 TEST_F(SkinModelFactoryTest, OtherSingleLinksAndConnections)

@@ -224,6 +224,104 @@ TEST_F(SkinParserFixture, AttributesPastTheLongestAreRefusedAndEndTheParse)
     }
 }
 
+// Every byte the reader takes from a file is paid from the load's account where it is read: a
+// file included twice is read, and paid, twice; INCLUDE_ONCE reads it once.
+TEST_F(SkinParserFixture, BytesReadArePaidEachTimeAFileIsRead)
+{
+    const std::string part = "<IMAGE/>" + std::string(1000, ' ');
+    Write("part.xml", part);
+    const struct
+    {
+        const char* include;
+        size_t reads;
+    } cases[] = {{"INCLUDE", 2}, {"INCLUDE_ONCE", 1}};
+    for (const auto& c : cases)
+    {
+        const std::string skin = std::string("<SKIN><") + c.include + " file='part.xml'/><" + c.include +
+                                 " file='part.xml'/></SKIN>";
+        events.clear();
+        EXPECT_TRUE(parser.Parse(Write("skin.xml", skin).c_str())) << c.include;
+        EXPECT_EQ(c.reads + 1, events.size() / 2) << c.include;
+        EXPECT_EQ(skin.size() + c.reads * part.size(),
+                  parser.GetAccount()->GetUsed(Quarn::Core::CLoadAccount::eBytesRead))
+            << c.include;
+    }
+    EXPECT_EQ(0, log.GetEntriesCount());
+}
+
+// Past the bytes a load may read, the parse stops where the read is made, in whichever file, with
+// one message naming what ran out: the rest of the file and the files including it are not read.
+TEST_F(SkinParserFixture, ReadingPastTheAccountRefusesTheSkinWhereTheReadIsMade)
+{
+    using Quarn::Core::CLoadAccount;
+    // Whitespace after the element, so that a refused read leaves the element dispatched or not.
+    const std::string part = "<IMAGE/>" + std::string(100000, ' ');
+    Write("part.xml", part);
+    std::string body;
+    for (int i = 0; i < 8; ++i)
+        body += "<INCLUDE file='part.xml'/><ROW/>";
+    const std::string skin = "<SKIN>" + body + "</SKIN>";
+    const std::string message = "the skin reads more than 350000 bytes from its files (each included file as "
+                                "often as it is read)";
+
+    parser.SetLimit(CLoadAccount::eBytesRead, 350000);
+    // Three reads of the part fit, the fourth is refused before its first block is read (the
+    // reader takes 48 KB at once); nothing after it is dispatched, not the ends of what was open.
+    const Events threeParts = {"+SKIN", "+IMAGE", "-IMAGE", "+ROW", "-ROW", "+IMAGE", "-IMAGE", "+ROW", "-ROW",
+                               "+IMAGE", "-IMAGE", "+ROW", "-ROW"};
+    const std::string skins[] = {
+        skin, "<SKIN><REPEAT count='8'><INCLUDE file='part.xml'/><ROW/></REPEAT></SKIN>",
+        "<SKIN><TEMPLATE id='T'><INCLUDE file='part.xml'/><ROW/></TEMPLATE><T/><T/><T/><T/><T/><T/></SKIN>"};
+    for (const std::string& text : skins)
+    {
+        log.Clear();
+        events.clear();
+        EXPECT_FALSE(parser.Parse(Write("skin.xml", text).c_str())) << text.substr(0, 40);
+        ASSERT_EQ(1u, Messages().size());
+        EXPECT_NE(std::string::npos, Messages()[0].find("part.xml: " + message)) << Messages()[0];
+        EXPECT_EQ(threeParts, events) << text.substr(0, 40);
+        EXPECT_TRUE(parser.GetAccount()->IsSpent());
+        EXPECT_EQ(CLoadAccount::eBytesRead, parser.GetAccount()->GetSpentKind());
+    }
+
+    // Refused at the root file's first read: nothing is dispatched.
+    log.Clear();
+    events.clear();
+    parser.SetLimit(CLoadAccount::eBytesRead, 10);
+    EXPECT_FALSE(parser.Parse(Write("skin.xml", skin).c_str()));
+    EXPECT_TRUE(events.empty());
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find("skin.xml: the skin reads more than 10 bytes")) << Messages()[0];
+
+    // The next parse opens a new account.
+    log.Clear();
+    events.clear();
+    parser.SetLimit(CLoadAccount::eBytesRead, CLoadAccount::kDefaultLimits[CLoadAccount::eBytesRead]);
+    EXPECT_TRUE(parser.Parse(Write("skin.xml", skin).c_str()));
+    EXPECT_EQ(0, log.GetEntriesCount());
+}
+
+// The largest files a skin may have, included as often as a skin may: the default account lets a
+// few of them be read and refuses the rest, whatever their number.
+TEST_F(SkinParserFixture, IncludesOfTheLargestFilesStopAtTheDefaultAccount)
+{
+    using Quarn::Core::CLoadAccount;
+    const size_t limit = CLoadAccount::kDefaultLimits[CLoadAccount::eBytesRead];
+    Write("part.xml", "<IMAGE/>" + std::string(CSkinParser::kMaxFileSize - 8, ' '));
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "<INCLUDE file='part.xml'/>";
+    EXPECT_FALSE(ParseSkin(body));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find("the skin reads more than " + std::to_string(limit) + " bytes"))
+        << Messages()[0];
+    // The whole parts that fit, and the one refused as it is read, no more.
+    const size_t whole = limit / CSkinParser::kMaxFileSize;
+    EXPECT_GE(Body().size(), 2 * whole);
+    EXPECT_LE(Body().size(), 2 * (whole + 1));
+    EXPECT_LE(parser.GetAccount()->GetUsed(CLoadAccount::eBytesRead), limit);
+}
+
 TEST(SkinParsingReport, ErrorsWarningsAndInformation)
 {
     struct Case
