@@ -184,6 +184,8 @@ TEST_F(Editor, ASkinWhoseFirstFramePassesTheBudgetFallsBackToTheFactorySkin)
     settings->SetSkinFile(FactorySkin().c_str());
     Connect();
     ASSERT_TRUE(editor->Attach(content));
+    // The host shows the editor once attached.
+    editor->SetVisible(true);
     auto factory = WidgetTest::Snapshot(window);
     ASSERT_NE(nullptr, factory);
     editor.reset();
@@ -206,6 +208,7 @@ TEST_F(Editor, ASkinWhoseFirstFramePassesTheBudgetFallsBackToTheFactorySkin)
     EXPECT_EQ(FactorySkin(), editor->GetSkinPath());
     EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
     EXPECT_EQ(Core::C2DSize(64, 48), editor->GetSize());
+    editor->SetVisible(true);
     WidgetTest::TurnRunLoop();
     auto shown = WidgetTest::Snapshot(window);
     ASSERT_NE(nullptr, shown);
@@ -219,6 +222,7 @@ TEST_F(Editor, ASkinWhoseFirstFramePassesTheBudgetFallsBackToTheFactorySkin)
         }
     EXPECT_EQ(0, differing);
     EXPECT_GE(skinColoured, 64 * 48);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*shown, "editor-first-frame-refused", "Quarn/Audio/PluginGUI/snapshots"));
 }
 
 TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
