@@ -27,9 +27,9 @@ public:
     static constexpr uint64_t kGlyphWeight = 256;
     // A point of a list, or a segment of a polyline, besides its pixels.
     static constexpr uint64_t kPointWeight = 16;
-    // The factory skin's frames weigh about 0.6 million (a full redraw of its editor); a frame
-    // may weigh a hundred times that: eight layers over the largest window a skin may have, or a
-    // quarter of a million glyphs.
+    // The factory skin's full redraw weighs about 1.1 million (its window drawn over a few
+    // times, and its texts); a frame may weigh sixty times that: eight layers over the largest
+    // window a skin may have, or a quarter of a million glyphs.
     static constexpr uint64_t kDefaultBudget = uint64_t(64) << 20;
 
     // Opens a frame on this thread with the budget (the process's frame budget when 0); an
