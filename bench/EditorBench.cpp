@@ -34,6 +34,7 @@
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/SkinModel.h"
@@ -336,6 +337,38 @@ void FullRedraw(benchmark::State& state)
         total += seconds;
     }
     SetFigure(state, 1e3 * total / double(state.iterations()));
+}
+
+// The full redraw with every drawing call weighed over the same redraw unweighed, in turn, so
+// that the weighing's own cost shows.
+void PairRedrawWeighedWithUnweighed(benchmark::State& state)
+{
+    COpenEditor& open = OpenEditor();
+    if (!open.open)
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    open.window.Draw();
+    double weighedSeconds = 0.0, unweighedSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (int round = 0; round < 16; ++round)
+        {
+            // Either kind goes first in turn.
+            const bool weighedFirst = round % 2 == 0;
+            for (int half = 0; half < 2; ++half)
+            {
+                const bool weighed = (half == 0) == weighedFirst;
+                Quarn::Graphics::CDrawFrame::SetWeighing(weighed);
+                const CClock::time_point start = CClock::now();
+                open.window.Draw();
+                (weighed ? weighedSeconds : unweighedSeconds) += Seconds(start, CClock::now());
+            }
+        }
+    }
+    Quarn::Graphics::CDrawFrame::SetWeighing(true);
+    SetRatio(state, weighedSeconds, unweighedSeconds);
 }
 
 // The audio thread of a host rendering the open editor's instance: blocks at the pace of the
@@ -1069,6 +1102,7 @@ struct CRegistration
         RegisterFigure(53, "editor_idle_cpu", "open editor, audio rendering: GUI thread CPU / wall", "%", 2.0, true, 3,
                        [](benchmark::State& s) { IdleEditor(s); });
         RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
+        RegisterPair("pair_editor_redraw_weighed", PairRedrawWeighedWithUnweighed, kBlock, true);
         // Within a second of the GUI thread and 150 MB, whatever the skin asks.
         int rank = 54;
         for (const CHostileSkin& skin : HostileSkins())

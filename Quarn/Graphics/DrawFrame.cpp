@@ -8,19 +8,27 @@ thread_local CDrawFrame* CDrawFrame::current = nullptr;
 namespace {
 
 uint64_t frameBudget = CDrawFrame::kDefaultBudget;
+bool weighing = true;
 
 }  // namespace
 
 CDrawFrame::CDrawFrame(uint64_t budget) : budget(budget != 0 ? budget : frameBudget), previous(current)
 {
-    current = this;
+    if (weighing)
+        current = this;
 }
 
-CDrawFrame::~CDrawFrame() { current = previous; }
+CDrawFrame::~CDrawFrame()
+{
+    if (current == this)
+        current = previous;
+}
 
 uint64_t CDrawFrame::GetFrameBudget() { return frameBudget; }
 
 void CDrawFrame::SetFrameBudget(uint64_t budget) { frameBudget = budget != 0 ? budget : kDefaultBudget; }
+
+void CDrawFrame::SetWeighing(bool on) { weighing = on; }
 
 uint64_t CDrawFrame::WeightOfText(const char* text)
 {

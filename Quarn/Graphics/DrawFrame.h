@@ -72,6 +72,9 @@ public:
     // another (0 restores the default). GUI thread.
     static uint64_t GetFrameBudget();
     static void SetFrameBudget(uint64_t budget);
+    // Whether frames weigh at all (on unless switched off): off, a frame opened is not made the
+    // thread's frame and drawing goes unweighed, so that a benchmark can pair the two. GUI thread.
+    static void SetWeighing(bool on);
 
     // The weight of touching the part of `area` inside `clip`, with the call's own cost.
     static uint64_t WeightOf(const Core::C2DRectangle& area, const Core::C2DRectangle& clip)
