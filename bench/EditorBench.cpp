@@ -931,8 +931,8 @@ const std::vector<CHostileSkin>& HostileSkins()
         // Skins that ask a frame to draw more than any frame may: refused by their first frame.
         {"skin_stacked_color_scales", "1990 stacked 4096 x 2048 COLOR_SCALEs (201 bytes), refused by its first frame",
          [] {
-             return "<LAYER_STACK><REPEAT count=\"1990\"><COLOR_SCALE width=\"4096\" height=\"2048\"/></REPEAT>"
-                    "</LAYER_STACK>";
+             return "<MODEL><PARAM id=\"p\"/></MODEL><LAYER_STACK><REPEAT count=\"1990\"><COLOR_SCALE "
+                    "param_info_id=\"p.info\" width=\"4096\" height=\"2048\"/></REPEAT></LAYER_STACK>";
          }},
         {"skin_stacked_images", "one 2048 x 2048 PNG shown by 1990 stacked IMAGEs, refused by its first frame",
          [] { return "<LAYER_STACK>" + Repeated("<IMAGE image=\"a.png\"/>", 1990) + "</LAYER_STACK>"; },

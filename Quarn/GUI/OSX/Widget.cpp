@@ -1,6 +1,7 @@
 #include "Quarn/GUI/OSX/Widget.h"
 
 #include <memory>
+#include <optional>
 
 #include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
@@ -58,9 +59,9 @@ void DisplayMethod(id self, SEL cmd)
         return;
     }
     std::weak_ptr<int> alive = w->GetLifeToken();
-    std::unique_ptr<Graphics::CDrawFrame> opened;
+    std::optional<Graphics::CDrawFrame> opened;
     if (Graphics::CDrawFrame::Current() == nullptr)
-        opened.reset(new Graphics::CDrawFrame());
+        opened.emplace();
     objc_msgSendSuper(&super, cmd);
     if (Graphics::CDrawFrame::IsCurrentStopped() && !alive.expired())
         w->OnDrawFrameStopped();

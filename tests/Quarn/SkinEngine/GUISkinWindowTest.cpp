@@ -787,6 +787,12 @@ TEST_F(SkinWindow, AFrameDrawsNoMoreThanItsBudget)
     CreateReporting(stacked(16), true, nullptr);
     if (skin->IsCreated())
         skin->Destroy();
+    // A few hundred bytes asking 1990 fills of the largest window a skin may have.
+    CreateReporting("<SKIN><MODEL><PARAM id=\"p\"/></MODEL><LAYER_STACK><REPEAT count=\"1990\">"
+                    "<COLOR_SCALE param_info_id=\"p.info\" width=\"4096\" height=\"2048\"/></REPEAT></LAYER_STACK></SKIN>",
+                    false, refusal.c_str());
+    if (skin->IsCreated())
+        skin->Destroy();
 
     std::vector<std::string> logged;
     Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
