@@ -292,6 +292,7 @@ void PrintTable(const CCollectingReporter& reporter)
     PrintRatio(reporter, "h / e (host path over the DSP object), 64 samples", "host_h_stereo", "eq_e_stereo",
                "pair_h_e", 64, 1.15);
     PrintRatio(reporter, "audio render, editor open / closed, 512 samples", "", "", "pair_editor_audio", 512, 1.02);
+    PrintRatio(reporter, "full redraw, drawing weighed / unweighed", "", "", "pair_editor_redraw_weighed", 512, 1.02);
     PrintLimit(reporter, "peak meter, stereo pair, 512, slowest signal", "meter_pair_", 512, 1.5);
     PrintLimit(reporter, "peak meter, mono, 512, slowest signal", "meter_mono_", 512, 1.5);
     std::printf("  %-58s %s\n", "allocations in the timed loops (steady state)", anyAllocation ? "SOME" : "none");

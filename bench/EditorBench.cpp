@@ -35,6 +35,7 @@
 #include "Platform/Host/TestHost.h"
 #include "Quarn/Core/LoadAccount.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/SkinModel.h"
@@ -337,6 +338,38 @@ void FullRedraw(benchmark::State& state)
         total += seconds;
     }
     SetFigure(state, 1e3 * total / double(state.iterations()));
+}
+
+// The full redraw with every drawing call weighed over the same redraw unweighed, in turn, so
+// that the weighing's own cost shows.
+void PairRedrawWeighedWithUnweighed(benchmark::State& state)
+{
+    COpenEditor& open = OpenEditor();
+    if (!open.open)
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    open.window.Draw();
+    double weighedSeconds = 0.0, unweighedSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (int round = 0; round < 16; ++round)
+        {
+            // Either kind goes first in turn.
+            const bool weighedFirst = round % 2 == 0;
+            for (int half = 0; half < 2; ++half)
+            {
+                const bool weighed = (half == 0) == weighedFirst;
+                Quarn::Graphics::CDrawFrame::SetWeighing(weighed);
+                const CClock::time_point start = CClock::now();
+                open.window.Draw();
+                (weighed ? weighedSeconds : unweighedSeconds) += Seconds(start, CClock::now());
+            }
+        }
+    }
+    Quarn::Graphics::CDrawFrame::SetWeighing(true);
+    SetRatio(state, weighedSeconds, unweighedSeconds);
 }
 
 // The audio thread of a host rendering the open editor's instance: blocks at the pace of the
@@ -961,6 +994,15 @@ const std::vector<CHostileSkin>& HostileSkins()
              return Repeated("<INCLUDE file=\"texts.xml\"/>", int(times));
          },
          [](const std::string& folder) { return WriteBytes(folder + "/texts.xml", LongTexts()); }},
+        // Skins that ask a frame to draw more than any frame may: refused by their first frame.
+        {"skin_stacked_color_scales", "1990 stacked 4096 x 2048 COLOR_SCALEs (201 bytes), refused by its first frame",
+         [] {
+             return "<MODEL><PARAM id=\"p\"/></MODEL><LAYER_STACK><REPEAT count=\"1990\"><COLOR_SCALE "
+                    "param_info_id=\"p.info\" width=\"4096\" height=\"2048\"/></REPEAT></LAYER_STACK>";
+         }},
+        {"skin_stacked_images", "one 2048 x 2048 PNG shown by 1990 stacked IMAGEs, refused by its first frame",
+         [] { return "<LAYER_STACK>" + Repeated("<IMAGE image=\"a.png\"/>", 1990) + "</LAYER_STACK>"; },
+         [](const std::string& folder) { return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)); }},
     };
     return skins;
 }
@@ -1126,6 +1168,7 @@ struct CRegistration
         RegisterFigure(53, "editor_idle_cpu", "open editor, audio rendering: GUI thread CPU / wall", "%", 2.0, true, 3,
                        [](benchmark::State& s) { IdleEditor(s); });
         RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
+        RegisterPair("pair_editor_redraw_weighed", PairRedrawWeighedWithUnweighed, kBlock, true);
         // Within a second of the GUI thread and 150 MB, whatever the skin asks.
         int rank = 54;
         for (const CHostileSkin& skin : HostileSkins())

@@ -115,6 +115,10 @@ Class NSViewClass();
 Class NSControlClass();
 // The area that needs display since the last display, in the view's coordinates.
 NSRect NSView_dirtyRect(id view);
+// Draws the view and its subviews whole into the context, the view's bottom-left corner at the
+// context's origin, as the window's display would (the platform's
+// displayRectIgnoringOpacity:inContext:): what needs display is left as it was.
+void NSView_displayInContext(id view, struct CGContext* context);
 
 enum
 {

@@ -308,6 +308,10 @@ void DrawRect(id, SEL, NSRect)
 {
 }
 
+// While a view is drawn into a context of the caller's, what needs display stays as it was: the
+// window's own display is still to come.
+thread_local bool keepingWhatNeedsDisplay = false;
+
 // Draws the view's rectangle (its own coordinates), then its subviews: whole when the view is
 // displayed whole, otherwise only those that are dirty themselves.
 void DrawView(id self, NSRect rect, bool whole)
@@ -336,8 +340,11 @@ void DrawView(id self, NSRect rect, bool whole)
     ObjCSend(self, "lockFocus");
     ObjCSend(self, "drawRect:", v->beingDrawn);
     ObjCSend(self, "unlockFocus");
-    v->needsDisplay = false;
-    v->dirty = NSRect{};
+    if (!keepingWhatNeedsDisplay)
+    {
+        v->needsDisplay = false;
+        v->dirty = NSRect{};
+    }
     if (context != nullptr)
         CGContextRestoreGState(context);
     const std::vector<id> subviews = v->subviews;
@@ -708,6 +715,25 @@ std::string ToolTipAt(id view, NSPoint point)
 }
 
 }  // namespace AppKitDriver
+
+void NSView_displayInContext(id view, CGContext* context)
+{
+    CViewState* v = StateOf(view);
+    if (v == nullptr || context == nullptr)
+        return;
+    CGContextRef previous = CurrentDrawingContext();
+    const bool previousKeeping = keepingWhatNeedsDisplay;
+    SetCurrentDrawingContext(context);
+    keepingWhatNeedsDisplay = true;
+    // The view draws at its place in the window: move that place to the context's origin.
+    const NSPoint base = ViewToBase(view, IsFlipped(view) ? NSPoint{0, v->frame.size.height} : NSPoint{0, 0});
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, -base.x, -base.y);
+    ObjCSend(view, "display");
+    CGContextRestoreGState(context);
+    keepingWhatNeedsDisplay = previousKeeping;
+    SetCurrentDrawingContext(previous);
+}
 
 NSRect NSView_dirtyRect(id view)
 {

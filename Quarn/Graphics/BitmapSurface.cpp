@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/NativeGraphics.h"
 
 namespace Quarn {
@@ -94,11 +95,14 @@ void TDIBSurface<I>::Blend(int x, int y, int weight)
 }
 
 template <class I>
-void TDIBSurface<I>::PointNoPrologue(const C2DPoint& point)
+bool TDIBSurface<I>::PointNoPrologue(const C2DPoint& point)
 {
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight))
+        return false;
     const C2DPoint p(point.x + origin.x, point.y + origin.y);
     if (p.IsInside(clip))
         Write(p.x, p.y);
+    return true;
 }
 
 namespace {
@@ -125,7 +129,7 @@ const int kMaxClipSteps = 8;
 }  // namespace
 
 template <class I>
-void TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
+bool TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
 {
     // 64-bit so that far-away endpoints cannot overflow the edge products.
     int64_t x1 = int64_t(from.x) + origin.x, y1 = int64_t(from.y) + origin.y;
@@ -136,7 +140,7 @@ void TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
     for (int step = 0; code1 != 0 || code2 != 0; ++step)
     {
         if ((code1 & code2) != 0 || step == kMaxClipSteps)
-            return;
+            return CDrawFrame::Weigh(CDrawFrame::kPointWeight);
         const bool first = code1 != 0;
         const int code = first ? code1 : code2;
         const int64_t dx = x2 - x1, dy = y2 - y1;
@@ -161,6 +165,9 @@ void TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
     if (a1 > a2)
         std::swap(a1, a2), std::swap(b1, b2);
     const int64_t n = a2 - a1, a = std::llabs(b2 - b1), s = b2 >= b1 ? 1 : -1;
+    // What is left after clipping is what the line touches: one pixel per step of its major axis.
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight + uint64_t(n) + 1))
+        return false;
     int64_t e = n / 2, minor = b1;
     for (int64_t major = a1; major <= a2; ++major)
     {
@@ -172,20 +179,21 @@ void TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
         if (e < 0)
             minor += s, e += n;
     }
+    return true;
 }
 
 template <class I>
-void TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
+bool TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
 {
     const float intensity = 255;
     x1 += floatOrigin.x, y1 += floatOrigin.y, x2 += floatOrigin.x, y2 += floatOrigin.y;
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
+        return CDrawFrame::Weigh(CDrawFrame::kPointWeight);
     int code1 = OutcodeF(x1, y1, left, right, top, bottom), code2 = OutcodeF(x2, y2, left, right, top, bottom);
     for (int step = 0; code1 != 0 || code2 != 0; ++step)
     {
         if ((code1 & code2) != 0 || step == kMaxClipSteps)
-            return;
+            return CDrawFrame::Weigh(CDrawFrame::kPointWeight);
         const bool first = code1 != 0;
         const int code = first ? code1 : code2;
         const float dx = x2 - x1, dy = y2 - y1;
@@ -204,7 +212,7 @@ void TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
             x2 = x, y2 = y, code2 = OutcodeF(x2, y2, left, right, top, bottom);
     }
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
+        return CDrawFrame::Weigh(CDrawFrame::kPointWeight);
 
     const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
     float a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
@@ -222,6 +230,10 @@ void TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
 
     const float start = a1 + 0.5f;
     const int m1 = int(start);
+    // Two pixels across for each step along the major axis, once clipped.
+    const int last = int(a2 + 0.5f);
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight + 2 * (uint64_t(last > m1 ? last - m1 : 0) + 1)))
+        return false;
     float v = b1 + (float(m1) - a1) * slope;
     int p = int(v);
     float f = v - float(p);
@@ -271,14 +283,17 @@ void TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
                 Write(pixel.x, pixel.y);
         }
     }
+    return true;
 }
 
 template <class I>
-void TDIBSurface<I>::AAPointNoPrologue(float x, float y)
+bool TDIBSurface<I>::AAPointNoPrologue(float x, float y)
 {
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight))
+        return false;
     x += floatOrigin.x, y += floatOrigin.y;
     if (!std::isfinite(x) || !std::isfinite(y) || x < left - 1 || y < top - 1 || x > right + 1 || y > bottom + 1)
-        return;
+        return true;
     const int ix = int(x), iy = int(y);
     const float fx = x - float(ix), fy = y - float(iy);
     const struct
@@ -292,70 +307,84 @@ void TDIBSurface<I>::AAPointNoPrologue(float x, float y)
         if (left < px && px < right && top < py && py < bottom)
             Blend(pixel.px, pixel.py, int((unsigned char)int(255 * pixel.weight)));
     }
+    return true;
 }
 
+// Each call weighs its own cost once, then each line or point what it touches.
 template <class I>
 void TDIBSurface<I>::DrawLine(const C2DPoint& from, const C2DPoint& to)
 {
-    if (Prologue())
+    if (Prologue() && CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         LineNoPrologue(from, to);
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPolyline(const C2DPoint* points, int count)
 {
-    if (points == nullptr || count < 2 || !Prologue())
+    if (points == nullptr || count < 2 || !Prologue() || !CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         return;
     for (int i = 1; i < count; ++i)
-        LineNoPrologue(points[i - 1], points[i]);
+    {
+        if (!LineNoPrologue(points[i - 1], points[i]))
+            return;
+    }
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPoint(const C2DPoint& point)
 {
-    if (Prologue())
+    if (Prologue() && CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         PointNoPrologue(point);
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPoints(const C2DPoint* points, int count)
 {
-    if (points == nullptr || count <= 0 || !Prologue())
+    if (points == nullptr || count <= 0 || !Prologue() || !CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         return;
     for (int i = 0; i < count; ++i)
-        PointNoPrologue(points[i]);
+    {
+        if (!PointNoPrologue(points[i]))
+            return;
+    }
 }
 
 template <class I>
 void TDIBSurface<I>::DrawLine(const C2DFloatPoint& from, const C2DFloatPoint& to)
 {
-    if (Prologue())
+    if (Prologue() && CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         AALineNoPrologue(from.x, from.y, to.x, to.y);
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPolyline(const C2DFloatPoint* points, int count)
 {
-    if (points == nullptr || count < 2 || !Prologue())
+    if (points == nullptr || count < 2 || !Prologue() || !CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         return;
     for (int i = 1; i < count; ++i)
-        AALineNoPrologue(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    {
+        if (!AALineNoPrologue(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y))
+            return;
+    }
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPoint(const C2DFloatPoint& point)
 {
-    if (Prologue())
+    if (Prologue() && CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         AAPointNoPrologue(point.x, point.y);
 }
 
 template <class I>
 void TDIBSurface<I>::DrawPoints(const C2DFloatPoint* points, int count)
 {
-    if (points == nullptr || count <= 0 || !Prologue())
+    if (points == nullptr || count <= 0 || !Prologue() || !CDrawFrame::Weigh(CDrawFrame::kCallWeight))
         return;
     for (int i = 0; i < count; ++i)
-        AAPointNoPrologue(points[i].x, points[i].y);
+    {
+        if (!AAPointNoPrologue(points[i].x, points[i].y))
+            return;
+    }
 }
 
 template class TDIBSurface<CDIB8MonoIterator>;

@@ -50,10 +50,11 @@ private:
     typedef decltype(I::ToValue(CColor())) PenValue;
 
     bool Prologue();
-    void LineNoPrologue(Core::C2DPoint from, Core::C2DPoint to);
-    void PointNoPrologue(const Core::C2DPoint& point);
-    void AALineNoPrologue(float x1, float y1, float x2, float y2);
-    void AAPointNoPrologue(float x, float y);
+    // Each false once the open frame has stopped: nothing more is drawn.
+    bool LineNoPrologue(Core::C2DPoint from, Core::C2DPoint to);
+    bool PointNoPrologue(const Core::C2DPoint& point);
+    bool AALineNoPrologue(float x1, float y1, float x2, float y2);
+    bool AAPointNoPrologue(float x, float y);
     void Write(int x, int y) { I::Write(I::GetPixel(data, stride, x, y), pen); }
     void Blend(int x, int y, int weight);
 

@@ -6,6 +6,7 @@
 #include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/BitmapSurface.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/Font.h"
 #include "Quarn/Graphics/Image.h"
 #include "Quarn/Graphics/NativeGraphics.h"
@@ -46,7 +47,7 @@ void DrawEachPair(IDrawSurface& surface, const P* points, int count)
 }  // namespace
 
 CDrawSurface::CDrawSurface(CGContextRef context)
-    : context(context), bitmapView(nullptr), font(nullptr), transparentBackground(true)
+    : context(context), bitmapView(nullptr), font(nullptr), transparentBackground(true), weighingClipKnown(false)
 {}
 
 CDrawSurface::~CDrawSurface()
@@ -70,8 +71,42 @@ void CDrawSurface::SetPenColor(const CColor& color)
 
 void CDrawSurface::SetPenStyle(int) {}
 
+const C2DRectangle& CDrawSurface::GetWeighingClip()
+{
+    if (!weighingClipKnown)
+    {
+        weighingClip = GetClipRectangle();
+        weighingClipKnown = true;
+    }
+    return weighingClip;
+}
+
+bool CDrawSurface::WeighArea(const C2DRectangle& area)
+{
+    if (CDrawFrame::Current() == nullptr)
+        return true;
+    return CDrawFrame::Weigh(CDrawFrame::WeightOf(area, GetWeighingClip()));
+}
+
 void CDrawSurface::StrokeSegment(double x1, double y1, double x2, double y2)
 {
+    if (CDrawFrame::Current() != nullptr)
+    {
+        // A stroke touches about its longer side's pixels of the part of its box that is shown.
+        const double left = std::floor(std::fmin(x1, x2)), top = std::floor(std::fmin(y1, y2));
+        const double right = std::floor(std::fmax(x1, x2)), bottom = std::floor(std::fmax(y1, y2));
+        const C2DRectangle& clip = GetWeighingClip();
+        const double shownLeft = std::fmax(left, clip.position.x);
+        const double shownTop = std::fmax(top, clip.position.y);
+        const double shownRight = std::fmin(right, double(clip.position.x) + clip.size.width - 1);
+        const double shownBottom = std::fmin(bottom, double(clip.position.y) + clip.size.height - 1);
+        uint64_t pixels = 0;
+        // NaN coordinates fail both tests and weigh the call alone.
+        if (shownRight >= shownLeft && shownBottom >= shownTop)
+            pixels = uint64_t(std::fmax(shownRight - shownLeft, shownBottom - shownTop)) + 1;
+        if (!CDrawFrame::Weigh(CDrawFrame::kCallWeight + pixels))
+            return;
+    }
     CGContextBeginPath(context);
     CGContextMoveToPoint(context, x1, y1);
     CGContextAddLineToPoint(context, x2, y2);
@@ -137,7 +172,11 @@ void CDrawSurface::SetBrushColor(const CColor& color)
     CGContextSetRGBFillColor(context, color.red * kByteScale, color.green * kByteScale, color.blue * kByteScale, 1);
 }
 
-void CDrawSurface::FillRectangle(const C2DRectangle& r) { CGContextFillRect(context, ToCGRect(r)); }
+void CDrawSurface::FillRectangle(const C2DRectangle& r)
+{
+    if (WeighArea(r))
+        CGContextFillRect(context, ToCGRect(r));
+}
 
 void CDrawSurface::DrawNativeImage(CGImageRef image, int x, int y, int width, int height)
 {
@@ -186,7 +225,8 @@ void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const 
 {
     C2DRectangle from(source, size), to(destination, size);
     ClipUnscaled(image.GetSize(), from, to);
-    DrawCropped(image.GetNativeImage(), from, to);
+    if (WeighArea(to))
+        DrawCropped(image.GetNativeImage(), from, to);
 }
 
 void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const C2DPoint& destination,
@@ -200,15 +240,18 @@ void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const 
 
 void CDrawSurface::DrawImage(const IImage& image, const C2DRectangle& source, const C2DRectangle& destination)
 {
-    DrawCropped(image.GetNativeImage(), source, destination);
+    if (WeighArea(destination))
+        DrawCropped(image.GetNativeImage(), source, destination);
 }
 
 void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, const C2DPoint& destination,
                               const C2DSize& size)
 {
-    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
     C2DRectangle from(source, size), to(destination, size);
     ClipUnscaled(bitmap.GetSize(), from, to);
+    if (!WeighArea(to))
+        return;
+    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
     DrawCropped(image, from, to);
     CGImageRelease(image);
 }
@@ -224,6 +267,8 @@ void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, con
 
 void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DRectangle& source, const C2DRectangle& destination)
 {
+    if (!WeighArea(destination))
+        return;
     CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
     DrawCropped(image, source, destination);
     CGImageRelease(image);
@@ -233,7 +278,8 @@ void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DRectangle& source,
 void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position)
 {
     const C2DSize size = image.GetSize();
-    DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), C2DRectangle(position, size));
+    if (WeighArea(C2DRectangle(position, size)))
+        DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), C2DRectangle(position, size));
 }
 
 void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position, unsigned char opacity)
@@ -247,12 +293,16 @@ void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position,
 void CDrawSurface::DrawImageLayer(const IImage& image, const C2DRectangle& destination)
 {
     const C2DSize size = image.GetSize();
-    DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), destination);
+    if (WeighArea(destination))
+        DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), destination);
 }
 
 void CDrawSurface::DrawText(const char* text, const C2DPoint& position)
 {
     if (text == nullptr || font == nullptr)
+        return;
+    // Weighed before the line is laid out: laying out is what a long text costs.
+    if (CDrawFrame::Current() != nullptr && !CDrawFrame::Weigh(CDrawFrame::WeightOfText(text)))
         return;
     const CGFloat color[4] = {penColor.red * kByteScale, penColor.green * kByteScale, penColor.blue * kByteScale, 1};
     CLineHolder line(CTLineCreate(text, font->GetNativeFont(), color, font->IsUnderline()));
@@ -274,6 +324,14 @@ void CDrawSurface::DrawText(const char* text, const C2DRectangle& rectangle, con
 {
     if ((format.flags & CTextFormat::eSingleLine) == 0 || text == nullptr || font == nullptr)
         return;
+    if (CDrawFrame::Current() != nullptr)
+    {
+        uint64_t weight = CDrawFrame::WeightOfText(text);
+        if (!transparentBackground)
+            weight += CDrawFrame::WeightOf(rectangle, GetWeighingClip()) - CDrawFrame::kCallWeight;
+        if (!CDrawFrame::Weigh(weight))
+            return;
+    }
     const CGFloat color[4] = {penColor.red * kByteScale, penColor.green * kByteScale, penColor.blue * kByteScale, 1};
     CLineHolder line(CTLineCreate(text, font->GetNativeFont(), color, font->IsUnderline()));
     if (line.line == nullptr)
@@ -351,6 +409,10 @@ C2DSize CDrawSurface::MeasureText(const char* text)
 {
     if (text == nullptr || font == nullptr)
         return C2DSize(0, 0);
+    // A measure is weighed like a drawn text, but always given: a drawer keeps the sizes it
+    // measured, and a wrong one would outlive the frame. What it weighed stops the drawing.
+    if (CDrawFrame::Current() != nullptr)
+        CDrawFrame::Weigh(CDrawFrame::WeightOfText(text));
     CLineHolder line(CTLineCreate(text, font->GetNativeFont(), nullptr, false));
     if (line.line == nullptr)
         return C2DSize(0, 0);
@@ -374,7 +436,11 @@ C2DSize CDrawSurface::GetTextExtent(const char* text, const CTextFormat& format,
     return (format.flags & CTextFormat::eSingleLine) != 0 ? GetTextExtent(text) : C2DSize(0, 0);
 }
 
-void CDrawSurface::Translate(const C2DPoint& offset) { CGContextTranslateCTM(context, offset.x, offset.y); }
+void CDrawSurface::Translate(const C2DPoint& offset)
+{
+    CGContextTranslateCTM(context, offset.x, offset.y);
+    weighingClipKnown = false;
+}
 
 C2DPoint CDrawSurface::GetOrigin()
 {
@@ -389,7 +455,11 @@ C2DRectangle CDrawSurface::GetClipRectangle()
     return C2DRectangle(int(box.origin.x), int(box.origin.y), int(box.size.width + 0.5), int(box.size.height + 0.5));
 }
 
-void CDrawSurface::ClipToRectangle(const C2DRectangle& rectangle) { CGContextClipToRect(context, ToCGRect(rectangle)); }
+void CDrawSurface::ClipToRectangle(const C2DRectangle& rectangle)
+{
+    CGContextClipToRect(context, ToCGRect(rectangle));
+    weighingClipKnown = false;
+}
 
 void CDrawSurface::SaveState()
 {
@@ -400,6 +470,7 @@ void CDrawSurface::SaveState()
 void CDrawSurface::RestoreState()
 {
     CGContextRestoreGState(context);
+    weighingClipKnown = false;
     if (savedPenColors.empty())
         return;
     penColor = savedPenColors.back();
@@ -428,6 +499,7 @@ CGContextRef CDrawSurface::DetachNativeContext()
 {
     CGContextRef detached = context;
     context = nullptr;
+    weighingClipKnown = false;
     if (bitmapView != nullptr)
     {
         bitmapView->DetachNativeContext();

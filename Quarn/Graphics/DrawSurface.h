@@ -159,6 +159,12 @@ public:
 
 protected:
     const CColor& GetPenColor() const { return penColor; }
+    // Takes the weight of touching `area` (user coordinates) from the open frame, if any; false
+    // when the frame has reached its budget and nothing more may be drawn.
+    bool WeighArea(const Core::C2DRectangle& area);
+    // The clip box in user coordinates, as GetClipRectangle gives it, kept until the clip or
+    // the translation changes: frames weigh every call against it.
+    const Core::C2DRectangle& GetWeighingClip();
 
 private:
     // Draws a native image with its top-left corner at (x, y) scaled to (width, height), in
@@ -173,6 +179,8 @@ private:
     CColor penColor;
     IFont* font;
     bool transparentBackground;
+    Core::C2DRectangle weighingClip;
+    bool weighingClipKnown;
 };
 
 // A surface for a native context, taking the caller's reference over: a software surface for a

@@ -5,6 +5,8 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "Platform/Carbon/Log.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/ResourcesManager.h"
 #include "Quarn/Graphics/Font.h"
@@ -74,6 +76,7 @@ CGUISkinWindow::CGUISkinWindow()
       reportEnabled(true),
       loaded(false),
       listening(false),
+      drawingStopSaid(false),
       threadedTimer(GetThreadInvoker(), false),
       timerSerializer(CWidget::GetTimerProvider()),
       threadInvokerSerializer(GetThreadInvoker(), &timerSerializer, kInvokerPeriodMs),
@@ -182,6 +185,15 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
             if (!areaError.empty())
                 log.AddMessage(Core::IMessageLog::eError, areaError.c_str(), 0);
         }
+        // The first frame belongs to the load: a skin that asks more drawing of one frame than
+        // any frame may do is refused like any other that asks too much, before it is shown.
+        if (ok && log.GetMessagesCount(Core::IMessageLog::eError) == 0)
+        {
+            Graphics::CDrawFrame frame;
+            DrawOffScreen();
+            if (frame.IsStopped())
+                log.AddMessage(Core::IMessageLog::eError, FirstFrameError(frame.GetBudget()).c_str(), 0);
+        }
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
         ShowReport();
         if (size.width == 0 || size.height == 0)
@@ -195,6 +207,7 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
             threadInvokerSerializer.Start();
             if (skinData.GetTimerMode() != 0)
                 threadedTimer.SetEnabled(true);
+            drawingStopSaid = false;
             loaded = true;
             loadedEvent.Notify();
         }
@@ -208,6 +221,24 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
     parser.Reset();
     uiFactory.ResetHandlerState();
     return result;
+}
+
+std::string CGUISkinWindow::FirstFrameError(uint64_t budget)
+{
+    return "The skin draws too much: its first frame weighs more than the " + std::to_string(budget) +
+           " a frame may draw (a pixel drawn weighs 1; a drawing call and a glyph, drawn or measured, " +
+           std::to_string(Graphics::CDrawFrame::kCallWeight) + ").";
+}
+
+void CGUISkinWindow::OnDrawFrameStopped()
+{
+    if (!loaded || drawingStopSaid)
+        return;
+    drawingStopSaid = true;
+    const std::string text = "The skin asked more drawing of one frame than the " +
+                             std::to_string(Graphics::CDrawFrame::GetFrameBudget()) +
+                             " a frame may draw: the rest of the frame was left undrawn.";
+    Platform::Log(text.c_str());
 }
 
 void CGUISkinWindow::OnDestroying(GUI::IEvent& event)

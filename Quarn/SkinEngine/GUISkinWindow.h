@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Quarn/Core/CharString.h"
 #include "Quarn/Core/Command.h"
@@ -60,6 +62,8 @@ public:
 
     // The host window's alpha for an opacity: never fully transparent, never above 1.
     static float HostAlpha(float opacity);
+    // The load's message for a skin whose first frame passed the budget.
+    static std::string FirstFrameError(uint64_t budget);
 
     // ISerializable: "version" 2 and "state".
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -108,6 +112,8 @@ public:
 
     // CWidget
     Graphics::C2DGraphicsBase* GetGraphics() override { return background.get(); }
+    // Said once per loaded skin, on the plug-in's log: a paint cannot wait for a message box.
+    void OnDrawFrameStopped() override;
     GUI::IWidgetEventsTarget* GetWidgetEventsTarget() override { return static_cast<GUI::CWidgetEventsTarget*>(this); }
     GUI::IMouseTarget* GetMouseTarget() override { return static_cast<GUI::CMouseTarget*>(this); }
 
@@ -147,6 +153,7 @@ private:
     bool reportEnabled;
     bool loaded;
     bool listening;
+    bool drawingStopSaid;
     Core::CEventProvider loadedEvent;
     Core::CEventProvider refreshEvent;
     Core::CEventProvider opacityChangedEvent;

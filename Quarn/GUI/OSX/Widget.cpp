@@ -1,7 +1,9 @@
 #include "Quarn/GUI/OSX/Widget.h"
 
 #include <memory>
+#include <optional>
 
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
 #include "Quarn/GUI/LightWidget.h"
@@ -43,6 +45,26 @@ void DrawRectMethod(id self, SEL cmd, NSRect rect)
         Private::COSXNativeDrawEvent event(self, cmd, rect);
         w->OnDraw(event);
     }
+}
+
+// A display that reaches the first widget of a tree is one frame: every view below draws within
+// it, whichever way the display came (the window's, or a view's own after an invalidation).
+void DisplayMethod(id self, SEL cmd)
+{
+    CWidget* w = WidgetOf(self);
+    objc_super super{self, class_getSuperclass(object_getClass(self))};
+    if (w == nullptr)
+    {
+        objc_msgSendSuper(&super, cmd);
+        return;
+    }
+    std::weak_ptr<int> alive = w->GetLifeToken();
+    std::optional<Graphics::CDrawFrame> opened;
+    if (Graphics::CDrawFrame::Current() == nullptr)
+        opened.emplace();
+    objc_msgSendSuper(&super, cmd);
+    if (Graphics::CDrawFrame::IsCurrentStopped() && !alive.expired())
+        w->OnDrawFrameStopped();
 }
 
 BOOL IsOpaqueMethod(id self, SEL cmd)
@@ -93,6 +115,8 @@ Class CWidget::CreateNativeClass(Class cls, const char* className)
         return nullptr;
     class_addMethod(created, sel_registerName("drawRect:"), Imp(DrawRectMethod), "v@:{_NSRect={_NSPoint=ff}{_NSSize=ff}}");
     class_addMethod(created, sel_registerName("isOpaque"), Imp(IsOpaqueMethod), "c@:");
+    class_addMethod(created, sel_registerName("display"), Imp(DisplayMethod), "v@:");
+    class_addMethod(created, sel_registerName("displayIfNeeded"), Imp(DisplayMethod), "v@:");
     class_addMethod(created, sel_registerName("viewDidMoveToWindow"), Imp(ViewDidMoveToWindow), "v@:");
     class_addMethod(created, sel_registerName("acceptsFirstMouse:"), Imp(AcceptsFirstMouse), "c@:@");
     class_addIvar(created, "m_GUIWidgetBaseMember", sizeof(void*), 3, "^v");
@@ -508,6 +532,24 @@ Graphics::IBitmap* CWidget::GetCacheBitmap()
         return nullptr;
     cacheBitmap = new Graphics::CDIBBitmap(sz, 24);
     return cacheBitmap;
+}
+
+void CWidget::OnDrawFrameStopped()
+{
+    if (auto* parent = dynamic_cast<CWidget*>(GetParent()))
+        parent->OnDrawFrameStopped();
+}
+
+void CWidget::DrawOffScreen()
+{
+    const Core::C2DSize size = GetSize();
+    if (nativeView == nullptr || size.width <= 0 || size.height <= 0)
+        return;
+    CGContextRef context = CGWindowContextCreate(size_t(size.width), size_t(size.height));
+    if (context == nullptr)
+        return;
+    NSView_displayInContext(static_cast<id>(nativeView), context);
+    CGContextRelease(context);
 }
 
 void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)

@@ -79,6 +79,15 @@ public:
     Graphics::IBitmap* GetCacheBitmap();
     int GetDrawingMode() const { return drawingMode; }
 
+    // A paint that went through this widget reached its frame's budget and left the rest of
+    // the frame undrawn. The widget passes it to its parent: the one that shows what was loaded
+    // says so.
+    virtual void OnDrawFrameStopped();
+    // Draws the widget and its subviews whole, as the window's display would, into pixels of
+    // its own that are then dropped: a load weighs its first frame this way, within a frame its
+    // caller opened. What needs display stays as it was.
+    void DrawOffScreen();
+
 private:
     void MouseButton(Private::COSXNativeNSEvent& event, NSUInteger type);
     void KeyEvent(Private::COSXNativeNSEvent& event, bool down);

@@ -16,12 +16,14 @@
 
 #include "HangGuard.h"
 #include "Platform/AppKit/Driver.h"
+#include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/SurfaceColorMap.h"
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
@@ -784,6 +786,71 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
         if (skin->IsCreated())
             skin->Destroy();
     }
+}
+
+// A skin is weighed by what its frames draw. Its first frame belongs to its load: past the
+// budget, the skin is refused with the reason in the load's one report. A later frame past it
+// stops drawing, says so once on the plug-in's log, and the window goes on.
+TEST_F(SkinWindow, AFrameDrawsNoMoreThanItsBudget)
+{
+    GraphicsTest::WriteLargePNG(folder.Path("big.png"), 1024, 1024);
+    auto stacked = [](int images) {
+        std::string skin = "<SKIN width=\"1024\" height=\"1024\"><LAYER_STACK>";
+        for (int i = 0; i < images; ++i)
+            skin += "<IMAGE image=\"big.png\"/>";
+        return skin + "</LAYER_STACK></SKIN>";
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    const std::string refusal = CGUISkinWindow::FirstFrameError(Graphics::CDrawFrame::kDefaultBudget);
+    // 80 layers of a million pixels each pass the budget of a frame; 16 are far inside it.
+    CreateReporting(stacked(80), false, refusal.c_str());
+    EXPECT_FALSE(skin->IsLoaded());
+    EXPECT_TRUE(skin->GetData().GetLightWidgets().empty());
+    if (skin->IsCreated())
+        skin->Destroy();
+    CreateReporting(stacked(16), true, nullptr);
+    if (skin->IsCreated())
+        skin->Destroy();
+    // A few hundred bytes asking 1990 fills of the largest window a skin may have.
+    CreateReporting("<SKIN><MODEL><PARAM id=\"p\"/></MODEL><LAYER_STACK><REPEAT count=\"1990\">"
+                    "<COLOR_SCALE param_info_id=\"p.info\" width=\"4096\" height=\"2048\"/></REPEAT></LAYER_STACK></SKIN>",
+                    false, refusal.c_str());
+    if (skin->IsCreated())
+        skin->Destroy();
+
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
+    ASSERT_TRUE(Load(kLayoutSkin));
+    auto whole = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, whole);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*whole, "skin-window-layout-images-text"));
+    EXPECT_TRUE(logged.empty());
+    // Room for a few calls: the background and some images, not the rest.
+    Graphics::CDrawFrame::SetFrameBudget(4 * Graphics::CDrawFrame::kCallWeight);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        auto cut = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, cut);
+        EXPECT_FALSE(GraphicsTest::MatchesSnapshot(*cut, "skin-window-layout-images-text"));
+        WidgetTest::TurnRunLoop();
+    }
+    Graphics::CDrawFrame::SetFrameBudget(0);
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_NE(std::string::npos, logged[0].find("the rest of the frame was left undrawn")) << logged[0];
+    // The window goes on: it still answers, and draws whole again within the budget.
+    EXPECT_TRUE(skin->IsLoaded());
+    auto again = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*again, "skin-window-layout-images-text"));
+    // A new load may say so once again.
+    skin->Destroy();
+    ASSERT_TRUE(Load(kLayoutSkin));
+    Graphics::CDrawFrame::SetFrameBudget(4 * Graphics::CDrawFrame::kCallWeight);
+    WidgetTest::Snapshot(window);
+    Graphics::CDrawFrame::SetFrameBudget(0);
+    EXPECT_EQ(2u, logged.size());
+    Platform::SetLogSink(nullptr);
 }
 
 TEST_F(SkinWindow, WindowOpacityIsReadAsAFractionOrInPercentAndExposed)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/SkinEngine/GUISkinWindow.h"
@@ -245,6 +247,31 @@ TEST_P(DefaultSkin, LooksAsRecorded)
     // The curve viewers read the curve when they draw; a change of the response redraws them.
     host->Invalidate();
     snapshot("shaped");
+}
+
+// A frame's budget leaves the default skin a wide margin: its full redraw, flat or with its
+// meters moving, weighs a small part of what any frame may draw.
+TEST_P(DefaultSkin, FramesWeighFarLessThanTheBudget)
+{
+    const CBuild& build = GetParam();
+    ASSERT_TRUE(Load(build)) << Messages();
+    const auto weighed = [&] {
+        Graphics::CDrawFrame frame(uint64_t(1) << 62);
+        EXPECT_NE(nullptr, WidgetTest::Snapshot(window));
+        return frame.GetSpent();
+    };
+    const uint64_t flat = weighed();
+    params["dsp.output1"]->SetValue(-6.0f);
+    params["dsp.output2"]->SetValue(1.0f);
+    host->Invalidate();
+    const uint64_t moving = weighed();
+    RecordProperty("flat_frame_weight", std::to_string(flat));
+    RecordProperty("frame_weight", std::to_string(moving));
+    std::printf("%s: a full redraw weighs %llu (flat %llu), the budget %llu\n", build.bundle,
+                static_cast<unsigned long long>(moving), static_cast<unsigned long long>(flat),
+                static_cast<unsigned long long>(Graphics::CDrawFrame::kDefaultBudget));
+    EXPECT_GT(flat, 0u);
+    EXPECT_LT(std::max(flat, moving) * 32, Graphics::CDrawFrame::kDefaultBudget);
 }
 
 // The frequency grid and its labels fall on round frequencies of the response's own axis, as on

@@ -176,6 +176,55 @@ TEST_F(Editor, OversizedPresetSkinsFallBackToTheGlobalSkin)
     }
 }
 
+// A skin whose first frame draws more than any frame may is refused by its load with the
+// reason, and the editor shows the factory skin exactly as it shows it when loaded first.
+TEST_F(Editor, ASkinWhoseFirstFramePassesTheBudgetFallsBackToTheFactorySkin)
+{
+    Write("Skins/default.xml", kGoodSkin);
+    settings->SetSkinFile(FactorySkin().c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    // The host shows the editor once attached.
+    editor->SetVisible(true);
+    auto factory = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, factory);
+    editor.reset();
+
+    GraphicsTest::WriteLargePNG(data + "/big.png", 1024, 1024);
+    std::string hostile = "<SKIN width=\"1024\" height=\"1024\"><LAYER_STACK>";
+    for (int i = 0; i < 80; ++i)
+        hostile += "<IMAGE image=\"big.png\"/>";
+    Write("global.xml", (hostile + "</LAYER_STACK></SKIN>").c_str());
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    answers.push_back("");
+    transcript.clear();
+    Connect();
+    editor->GetSkinWindow().SetReportEnabled(true);
+    ASSERT_TRUE(editor->Attach(content));
+    ASSERT_EQ(2u, transcript.size());
+    EXPECT_EQ(0u, transcript[0].find("Skin Parsing Error: ")) << transcript[0];
+    EXPECT_NE(std::string::npos, transcript[0].find("The skin draws too much: its first frame weighs more than")) << transcript[0];
+    EXPECT_EQ(kCouldNotLoad, transcript[1]);
+    EXPECT_EQ(FactorySkin(), editor->GetSkinPath());
+    EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
+    EXPECT_EQ(Core::C2DSize(64, 48), editor->GetSize());
+    editor->SetVisible(true);
+    WidgetTest::TurnRunLoop();
+    auto shown = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, shown);
+    ASSERT_EQ(factory->GetSize(), shown->GetSize());
+    int differing = 0, skinColoured = 0;
+    for (int y = 0; y < shown->GetSize().height; ++y)
+        for (int x = 0; x < shown->GetSize().width; ++x)
+        {
+            differing += GraphicsTest::Pixel32(*shown, x, y) != GraphicsTest::Pixel32(*factory, x, y) ? 1 : 0;
+            skinColoured += (GraphicsTest::Pixel32(*shown, x, y) & 0xFFFFFFu) == 0x203040u ? 1 : 0;
+        }
+    EXPECT_EQ(0, differing);
+    EXPECT_GE(skinColoured, 64 * 48);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*shown, "editor-first-frame-refused", "Quarn/Audio/PluginGUI/snapshots"));
+}
+
 TEST_F(Editor, MenuFollowsTheFlagsAndSeparatorsCount)
 {
     Write("global.xml", kGoodSkin);

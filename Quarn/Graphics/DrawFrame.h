@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Quarn/Core/2DGeometry.h"
+
+namespace Quarn {
+namespace Graphics {
+
+// What one frame (one paint of a window, or the first draw of a skin's load) may draw, weighed
+// where the drawing is done: every drawing call of a surface weighs the pixels it touches after
+// clipping plus a fixed cost, and text its glyphs, measured or drawn. A frame that reaches its
+// budget draws nothing more: the calls after it return at once, so a skin that asks for more
+// than any frame may draw leaves its frame unfinished instead of the editor busy.
+//
+// Frames belong to the thread that paints; a drawing call made while no frame is open on its
+// thread (images prepared at load, a measure on another thread) is not weighed. The weighing is
+// a thread-local load, an addition and a comparison per call.
+class CDrawFrame
+{
+public:
+    // A call costs about as much as this many pixels besides the pixels it touches: a skin that
+    // paints a picture one tiny tile at a time pays for each call.
+    static constexpr uint64_t kCallWeight = 256;
+    // A glyph laid out, measured or drawn, weighs about as much as a call.
+    static constexpr uint64_t kGlyphWeight = 256;
+    // A point of a list, or a segment of a polyline, besides its pixels.
+    static constexpr uint64_t kPointWeight = 16;
+    // The factory skin's full redraw weighs about 1.1 million (its window drawn over a few
+    // times, and its texts); a frame may weigh sixty times that: eight layers over the largest
+    // window a skin may have, or a quarter of a million glyphs.
+    static constexpr uint64_t kDefaultBudget = uint64_t(64) << 20;
+
+    // Opens a frame on this thread with the budget (the process's frame budget when 0); an
+    // open frame is put aside until this one closes.
+    explicit CDrawFrame(uint64_t budget = 0);
+    ~CDrawFrame();
+    CDrawFrame(const CDrawFrame&) = delete;
+    CDrawFrame& operator=(const CDrawFrame&) = delete;
+
+    // The frame open on this thread, or null.
+    static CDrawFrame* Current() { return current; }
+
+    // Takes the weight from the open frame; false (draw nothing) once the frame reached its
+    // budget. True when no frame is open.
+    static bool Weigh(uint64_t weight)
+    {
+        CDrawFrame* frame = current;
+        return frame == nullptr || frame->Take(weight);
+    }
+    // Whether a frame is open and has stopped: a drawer may skip work whose drawing would be
+    // refused anyway.
+    static bool IsCurrentStopped() { return current != nullptr && current->stopped; }
+
+    bool Take(uint64_t weight)
+    {
+        if (stopped)
+            return false;
+        spent += weight;
+        if (spent <= budget)
+            return true;
+        stopped = true;
+        return false;
+    }
+
+    bool IsStopped() const { return stopped; }
+    uint64_t GetSpent() const { return spent; }
+    uint64_t GetBudget() const { return budget; }
+
+    // The budget of frames opened without one: kDefaultBudget unless a host or a test set
+    // another (0 restores the default). GUI thread.
+    static uint64_t GetFrameBudget();
+    static void SetFrameBudget(uint64_t budget);
+    // Whether frames weigh at all (on unless switched off): off, a frame opened is not made the
+    // thread's frame and drawing goes unweighed, so that a benchmark can pair the two. GUI thread.
+    static void SetWeighing(bool on);
+
+    // The weight of touching the part of `area` inside `clip`, with the call's own cost.
+    static uint64_t WeightOf(const Core::C2DRectangle& area, const Core::C2DRectangle& clip)
+    {
+        const int64_t left = area.position.x > clip.position.x ? area.position.x : clip.position.x;
+        const int64_t top = area.position.y > clip.position.y ? area.position.y : clip.position.y;
+        const int64_t areaRight = int64_t(area.position.x) + area.size.width;
+        const int64_t clipRight = int64_t(clip.position.x) + clip.size.width;
+        const int64_t areaBottom = int64_t(area.position.y) + area.size.height;
+        const int64_t clipBottom = int64_t(clip.position.y) + clip.size.height;
+        const int64_t right = areaRight < clipRight ? areaRight : clipRight;
+        const int64_t bottom = areaBottom < clipBottom ? areaBottom : clipBottom;
+        if (right <= left || bottom <= top)
+            return kCallWeight;
+        return kCallWeight + uint64_t(right - left) * uint64_t(bottom - top);
+    }
+    // The weight of laying out a text: its glyphs (UTF-8 sequences), with the call's own cost.
+    static uint64_t WeightOfText(const char* text);
+
+private:
+    static thread_local CDrawFrame* current;
+
+    uint64_t budget;
+    uint64_t spent = 0;
+    bool stopped = false;
+    CDrawFrame* previous;
+};
+
+}  // namespace Graphics
+}  // namespace Quarn
