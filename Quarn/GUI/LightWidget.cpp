@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
 #include "Quarn/GUI/Cursor.h"
@@ -519,11 +520,17 @@ Core::IEventProvider& CLightWidget::CRecursiveGraphics::GetSizeChangedEvent()
 void CLightWidget::CRecursiveGraphics::DrawContent(Graphics::IDrawSurface& surface,
                                                    const Graphics::ISimple2DRegion& region)
 {
+    // A frame that has drawn all it may refuses every call left; the drawers' own work before
+    // their calls (samples evaluated, strips computed) would be spent for nothing.
+    if (Graphics::CDrawFrame::IsCurrentStopped())
+        return;
     if (Graphics::C2DGraphicsBase* drawer = widget.GetGraphics())
         drawer->Draw(surface, &region);
     for (CHolder* holder : widget.children)
     {
         ILightWidget* child = holder->Get();
+        if (Graphics::CDrawFrame::IsCurrentStopped())
+            break;
         if (!child->IsVisible())
             continue;
         const Core::C2DPoint at = child->GetPosition();

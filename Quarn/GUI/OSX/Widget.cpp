@@ -560,6 +560,9 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
         DefaultProcessing(event);
         return;
     }
+    // The frame has drawn all it may: the drawer's own work would be refused call by call.
+    if (Graphics::CDrawFrame::IsCurrentStopped())
+        return;
     id view = static_cast<id>(nativeView);
     id context = NSGraphicsContext_currentContext();
     CGContextRef port = static_cast<CGContextRef>(ObjCSend<void*>(context, "graphicsPort"));
