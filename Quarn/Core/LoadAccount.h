@@ -33,6 +33,8 @@ public:
         eViewPixels,   // pixels of 3D views' buffers
         eViewPoints,   // points 3D views hold (vertices of their curves and surfaces)
         eDrawSamples,  // samples the widgets evaluate to draw once, weighed by formula length
+        eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
+        eMemory,       // the memory the other kinds cost together, each weighed by what it costs
         eKindCount
     };
 
@@ -50,9 +52,16 @@ public:
         size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
         size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
         size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
+        size_t(32) << 20,     // history bytes: 64 value histories of the longest; the factory skin has none
+        size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
+                              // every one at once does not
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);
+    // What one unit of a kind costs in memory (bytes, as measured on the editor), and what the
+    // kind costs once when any of it is in use, whatever its size; the sum is the kind eMemory.
+    static size_t GetMemoryWeight(EKind kind);
+    static size_t GetMemoryFixed(EKind kind);
 
     CLoadAccount();
 
@@ -66,7 +75,7 @@ public:
         if (budgets[kind].Take(amount))
             return true;
         if (spentKind == eKindCount)
-            spentKind = kind;
+            spentKind = budgets[eMemory].IsExhausted() ? eMemory : kind;
         return false;
     }
     // Whether amount of kind fits now, without taking it: for work weighed whole before it starts.
@@ -88,7 +97,8 @@ public:
     void Give(const CAmounts& cost);
 
     // Measures what one collection item takes while it is built, the items of its nested
-    // collections excluded (each of those measures and gives back its own).
+    // collections excluded (each of those measures and gives back its own), and its histories
+    // too (each gives back its own charge when it goes).
     class CItemCost
     {
     public:
