@@ -1038,6 +1038,30 @@ void HostileModel(benchmark::State& state, const CHostileModel& hostile, int fie
     ChildFigure(state, hostile.key, field, "the model file was not read in a fresh process");
 }
 
+// Each skin's editor time and peak memory (and the close, where the skin times it), from rank on;
+// returns the next rank.
+int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
+{
+    for (const CHostileSkin& skin : skins)
+    {
+        const std::string time = std::string("editor_") + skin.key + "_time";
+        const std::string timeLabel = std::string(skin.label) + ": editor open";
+        RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
+        const std::string memory = std::string("editor_") + skin.key + "_memory";
+        const std::string memoryLabel = std::string(skin.label) + ": peak memory";
+        RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+        if (!skin.timeClose)
+            continue;
+        const std::string close = std::string("editor_") + skin.key + "_close";
+        const std::string closeLabel = std::string(skin.label) + ": editor closed";
+        RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
+    }
+    return rank;
+}
+
 struct CRegistration
 {
     CRegistration()
@@ -1061,24 +1085,7 @@ struct CRegistration
                        [](benchmark::State& s) { IdleEditor(s); });
         RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
         // Within a second of the GUI thread and 150 MB, whatever the skin asks.
-        int rank = 54;
-        for (const CHostileSkin& skin : HostileSkins())
-        {
-            const std::string time = std::string("editor_") + skin.key + "_time";
-            const std::string timeLabel = std::string(skin.label) + ": editor open";
-            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
-            const std::string memory = std::string("editor_") + skin.key + "_memory";
-            const std::string memoryLabel = std::string(skin.label) + ": peak memory";
-            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
-            if (!skin.timeClose)
-                continue;
-            const std::string close = std::string("editor_") + skin.key + "_close";
-            const std::string closeLabel = std::string(skin.label) + ": editor closed";
-            RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
-        }
+        int rank = RegisterSkinFigures(54, HostileSkins());
         // Without an editor, a model file adds at most a second and 150 MB to a plain run.
         for (const CHostileModel& model : HostileModels())
         {
@@ -1234,18 +1241,7 @@ struct CAccountRegistration
     static void Register()
     {
         // Within a second of the GUI thread and 150 MB, whatever the skin asks.
-        int rank = 400;
-        for (const CHostileSkin& skin : AccountSkins())
-        {
-            const std::string time = std::string("editor_") + skin.key + "_time";
-            const std::string timeLabel = std::string(skin.label) + ": editor open";
-            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
-            const std::string memory = std::string("editor_") + skin.key + "_memory";
-            const std::string memoryLabel = std::string(skin.label) + ": peak memory";
-            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
-        }
+        RegisterSkinFigures(400, AccountSkins());
     }
 } accountRegistration;
 

@@ -633,10 +633,11 @@ TEST_F(SkinModelFactoryTest, HistoriesAreChargedTheirFullLengthWhenMade)
     log.Clear();
     EXPECT_FALSE(Load(LongestRecorders(fit + 1)));
     const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
-    ASSERT_EQ(1u, errors.size());
+    ASSERT_EQ(2u, errors.size());
     EXPECT_EQ("CURVE_FROM_PARAM_OVER_TIME: the skin makes more than 33554432 bytes of histories over time (each "
               "at its full length); the rest is skipped",
               errors[0]);
+    EXPECT_EQ("Fatal error: model parsing failed", errors[1]);
 }
 
 // Each slot of a surface history is weighed as a copy of its source, a formula curve's as large as
@@ -674,7 +675,7 @@ TEST_F(SkinModelFactoryTest, SurfaceHistoriesAreWeighedByACopyOfTheirSource)
         EXPECT_EQ(c.loads, loaded);
         if (!c.loads)
         {
-            ASSERT_EQ(1u, errors.size());
+            ASSERT_EQ(2u, errors.size());
             EXPECT_EQ(0u, errors[0].find("SURFACE_FROM_CURVE_OVER_TIME: the skin makes more than 33554432 bytes of "
                                          "histories over time"))
                 << errors[0];
