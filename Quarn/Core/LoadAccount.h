@@ -12,9 +12,11 @@ namespace Core {
 // Everything one load makes (a skin, a model file), whatever makes it, taken from one account:
 // the elements of its files and of their replays, the text made out of other text, its formulas,
 // decoded image bytes, font bytes and faces, 3D views' pixels and points, the samples its widgets
-// evaluate. A limit that each collection item, image or font got afresh would multiply; every
-// file the load includes, every collection item it makes (then or later) and every definition it
-// expands takes from the same account instead. Once any kind is spent, the account is spent: the
+// evaluate, the histories it records over time; and the memory all of these cost together,
+// since each limit alone fits in an editor's memory but not all of them at once. A limit that
+// each collection item, image or font got afresh would multiply; every file the load includes,
+// every collection item it makes (then or later) and every definition it expands takes from the
+// same account instead. Once any kind is spent, the account is spent: the
 // load is refused with one message naming that kind.
 //
 // An account is shared (std::shared_ptr) by the load and the collections that may grow after it;
