@@ -1146,6 +1146,30 @@ void HostileModel(benchmark::State& state, const CHostileModel& hostile, int fie
     ChildFigure(state, hostile.key, field, "the model file was not read in a fresh process");
 }
 
+// Each skin's editor time and peak memory (and the close, where the skin times it), from rank on;
+// returns the next rank.
+int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
+{
+    for (const CHostileSkin& skin : skins)
+    {
+        const std::string time = std::string("editor_") + skin.key + "_time";
+        const std::string timeLabel = std::string(skin.label) + ": editor open";
+        RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
+        const std::string memory = std::string("editor_") + skin.key + "_memory";
+        const std::string memoryLabel = std::string(skin.label) + ": peak memory";
+        RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+        if (!skin.timeClose)
+            continue;
+        const std::string close = std::string("editor_") + skin.key + "_close";
+        const std::string closeLabel = std::string(skin.label) + ": editor closed";
+        RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
+    }
+    return rank;
+}
+
 struct CRegistration
 {
     CRegistration()
@@ -1170,24 +1194,7 @@ struct CRegistration
         RegisterPair("pair_editor_audio", PairEditorOpenWithClosed, kBlock, true);
         RegisterPair("pair_editor_redraw_weighed", PairRedrawWeighedWithUnweighed, kBlock, true);
         // Within a second of the GUI thread and 150 MB, whatever the skin asks.
-        int rank = 54;
-        for (const CHostileSkin& skin : HostileSkins())
-        {
-            const std::string time = std::string("editor_") + skin.key + "_time";
-            const std::string timeLabel = std::string(skin.label) + ": editor open";
-            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
-            const std::string memory = std::string("editor_") + skin.key + "_memory";
-            const std::string memoryLabel = std::string(skin.label) + ": peak memory";
-            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
-            if (!skin.timeClose)
-                continue;
-            const std::string close = std::string("editor_") + skin.key + "_close";
-            const std::string closeLabel = std::string(skin.label) + ": editor closed";
-            RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
-        }
+        int rank = RegisterSkinFigures(54, HostileSkins());
         // Without an editor, a model file adds at most a second and 150 MB to a plain run.
         for (const CHostileModel& model : HostileModels())
         {
@@ -1202,6 +1209,150 @@ struct CRegistration
         }
     }
 } registration;
+
+// ---- What a load makes over time and holds in all -------------------------------------------
+// Histories are charged at their full length when they are made, and every kind of the load's
+// account weighs in one memory sum. The rows of one kind each give what that kind costs here
+// (its memory weight: the peak above the one-TEXT skin's, over the units the skin takes); the
+// last skin takes every kind to just under its limit at once, which the sum refuses.
+
+// Three images of 16 MB decoded fill the load's 48 MB.
+bool WriteLargestImages(const std::string& folder)
+{
+    const std::string png = BlackPNG(2048, 2048);
+    for (int i = 0; i < 3; ++i)
+        if (!WriteBytes(folder + "/i" + std::to_string(i) + ".png", png + std::string(size_t(i), ' ')))
+            return false;
+    return true;
+}
+
+std::string LargestImages()
+{
+    std::string images;
+    for (int i = 0; i < 3; ++i)
+        images += "<IMAGE image=\"i" + std::to_string(i) + ".png\" width=\"10\" height=\"10\"/>";
+    return images;
+}
+
+// Two collections of 32 faces: the load's 64 faces.
+bool WriteMostFaces(const std::string& folder)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string collection = FontCollection(32);
+        if (collection.empty() || !WriteBytes(folder + "/f" + std::to_string(i) + ".ttc", collection + std::string(size_t(i), ' ')))
+            return false;
+    }
+    return true;
+}
+
+std::string MostFaces() { return "<LOAD_FONT file=\"f0.ttc\"/><LOAD_FONT file=\"f1.ttc\"/>"; }
+
+// count CURVE_FROM_PARAM_OVER_TIMEs of the longest history, ticking every millisecond.
+std::string LongestRecorders(int count)
+{
+    std::string model = "<MODEL><PARAM id=\"level\" max=\"1\"/>";
+    for (int i = 0; i < count; ++i)
+        model += "<CURVE_FROM_PARAM_OVER_TIME id=\"h" + std::to_string(i) +
+                 "\" param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\" persistent=\"true\"/>";
+    return model + "</MODEL>";
+}
+
+const std::vector<CHostileSkin>& AccountSkins()
+{
+    static const std::vector<CHostileSkin> skins = {
+        {"skin_one_text", "one TEXT (the base of the rows of one kind)",
+         [] { return std::string("<TEXT value=\"x\"/>"); }},
+        {"skin_images_limit", "three 2048 x 2048 PNGs (the load's 48 MB decoded)", [] { return LargestImages(); },
+         WriteLargestImages},
+        {"skin_faces_limit", "two font collections of 32 faces (the load's 64 faces)", [] { return MostFaces(); },
+         WriteMostFaces},
+        {"skin_view_pixels_limit", "a 1024 x 1023 VIEW_3D",
+         [] { return std::string("<VIEW_3D width=\"1024\" height=\"1023\"/>"); }},
+        {"skin_view_64", "a 64 x 64 VIEW_3D", [] { return std::string("<VIEW_3D width=\"64\" height=\"64\"/>"); }},
+        {"skin_view_256", "a 256 x 256 VIEW_3D", [] { return std::string("<VIEW_3D width=\"256\" height=\"256\"/>"); }},
+        {"skin_view_724", "a 724 x 724 VIEW_3D", [] { return std::string("<VIEW_3D width=\"724\" height=\"724\"/>"); }},
+        {"skin_view_points_limit", "a 64 x 64 VIEW_3D of a 181 x 181 surface (the load's 3D points)",
+         [] {
+             return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
+                                "height=\"64\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"181\" "
+                                "y_positions_count=\"181\"/></VIEW_3D>");
+         }},
+        {"skin_view_points_few", "a 64 x 64 VIEW_3D of a 16 x 16 surface",
+         [] {
+             return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
+                                "height=\"64\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"16\" "
+                                "y_positions_count=\"16\"/></VIEW_3D>");
+         }},
+        {"skin_font_bytes_limit", "two fonts of 8 MB each (the load's 16 MB of font files)",
+         [] { return std::string("<LOAD_FONT file=\"a.ttf\"/><LOAD_FONT file=\"b.ttf\"/>"); },
+         [](const std::string& folder) {
+             const std::string font = FontCollection(1);
+             const off_t size = (off_t(8) << 20) - 4096;
+             return !font.empty() && WriteBytes(folder + "/a.ttf", font, size) &&
+                    WriteBytes(folder + "/b.ttf", font + " ", size);
+         }},
+        {"skin_colormap_1000", "a 1000 x 1000 colour map of x*y",
+         [] {
+             return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>"
+                                "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"1000\" height=\"1000\"/>");
+         }},
+        {"skin_recorders_64", "64 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms (the load's history bytes)",
+         [] { return LongestRecorders(64); }},
+        {"skin_recorders_65", "65 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms, refused",
+         [] { return LongestRecorders(65); }},
+        {"skin_surface_recorders", "32 SURFACE_FROM_CURVE_OVER_TIME of the longest history over a 4 KB formula, refused",
+         [] {
+             std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
+             for (int i = 0; i < 32; ++i)
+                 model += "<SURFACE_FROM_CURVE_OVER_TIME id=\"s" + std::to_string(i) +
+                          "\" curve_id=\"c\" duration_ms=\"2000000000\" refresh_time_ms=\"1\" persistent=\"true\"/>";
+             return model + "</MODEL>";
+         }},
+        {"skin_every_kind", "one skin taking every kind to just under its limit, refused by the memory sum",
+         [] {
+             using Quarn::SkinEngine::CSkinParser;
+             // 48 MB of images, 64 faces, 56 of the longest formulas (the formula budget), 7/8 of the
+             // text budget, a 1024 x 1023 VIEW_3D, a 1000 x 1000 colour map, and TEXTs up to about
+             // 1850 elements.
+             const std::string formulas = FormulaElements(
+                 "FORMULA_CURVE", LongestSum,
+                 CSkinParser::kDefaultFormulaLimit / (Quarn::SkinEngine::kMaxFormulaLength + CSkinParser::kFormulaWeight) - 1);
+             const size_t eighth = CSkinParser::kDefaultTextLimit / 8;
+             std::string body = formulas + "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>" + MostFaces() +
+                                "<VARIABLE id=\"BIG\" value=\"" + std::string(eighth, 'x') + "\"/><ROW>" + LargestImages() +
+                                "<VIEW_3D width=\"1024\" height=\"1023\"/>"
+                                "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"1000\" height=\"1000\"/><COLUMN>" +
+                                Repeated("<TEXT value=\"$BIG$\" width=\"400\" height=\"14\"/>", 6);
+             for (int i = 0; i < 1700; ++i)
+                 body += "<TEXT value=\"x\" width=\"4\" height=\"4\"/>";
+             return body + "</COLUMN></ROW>";
+         },
+         [](const std::string& folder) { return WriteLargestImages(folder) && WriteMostFaces(folder); }},
+    };
+    return skins;
+}
+
+struct CAccountRegistration
+{
+    CAccountRegistration()
+    {
+        for (const CHostileSkin& skin : AccountSkins())
+            RegisterChild(skin.key, [&skin] {
+                const int result = HostileSkinChild(skin);
+                // What the editor said, on the error output: whether the skin was refused, and why.
+                for (const AppKitDriver::CModalRequest& request : AppKitDriver::ModalRequests())
+                    std::fprintf(stderr, "%s: %s\n", request.messageText.c_str(), request.informativeText.c_str());
+                return result;
+            });
+        RegisterLast(Register);
+    }
+    static void Register()
+    {
+        // Within a second of the GUI thread and 150 MB, whatever the skin asks.
+        RegisterSkinFigures(400, AccountSkins());
+    }
+} accountRegistration;
 
 }  // namespace
 }  // namespace QuarnBench

@@ -1,7 +1,5 @@
 #include "Quarn/Core/LoadAccount.h"
 
-#include <utility>
-
 namespace Quarn {
 namespace Core {
 
@@ -18,29 +16,73 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "points of 3D views",
     "samples drawn (weighed by their formulas' length)",
     "bytes read from files, each included file as often as it is read",
+    "bytes of histories over time (each at its full length)",
+    "bytes of memory (the load's images, fonts, 3D views, elements, formulas, text, drawing and histories "
+    "together, each weighed by what it costs)",
 };
 
-// One budget per kind at its default limit, however many kinds there are.
-template <size_t... kinds>
-std::array<CBudget, CLoadAccount::eKindCount> DefaultBudgets(std::index_sequence<kinds...>)
-{
-    return {{CBudget(CLoadAccount::kDefaultLimits[kinds])...}};
-}
+// Bytes of memory per unit of each kind, and what a kind costs once when any of it is in use.
+// Measured on the Release editor (the benchmark's fresh-process rows of one kind each): the peak
+// resident memory of opening and drawing a skin that takes one kind to its limit, above the
+// same editor opening a skin of one TEXT, over the units the skin took; fixed costs from two
+// sizes of the same kind. Each rounded up a little.
+const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
+    4096,   // an element: 1998 TEXTs, 7.6 MB
+    5,      // a byte of text made out of other text: 1 MB of text in 8 TEXTs, 4.8 MB
+    80,     // a byte of formula (each its length and 512 more): 56 of the longest, 19.5 MB
+    1,      // a decoded image byte: 48 MB of images, 47.7 MB
+    1,      // a byte of a font file: 16 MB of fonts, 15.5 MB
+    16384,  // a font face: 64 faces of 1.5 MB of collections, 2.4 MB
+    28,     // a 3D view pixel: 64 x 64, 256 x 256 and 724 x 724 views, 53.3 to 65.6 MB
+    300,    // a 3D view point: 256 and 16,384 points of a surface, 16.6 and 21.3 MB
+    12,     // a sample drawn: a 1000 x 1000 colour map, 1M samples, 11.2 MB
+    0,      // a byte read: read through one buffer used again, it costs time, not memory kept
+    1,      // a history byte: 64 of the longest value histories, 32 MB, 32.1 MB
+    0,      // the sum itself
+};
+const size_t kMemoryFixed[CLoadAccount::eKindCount] = {
+    0, 0, 0, 0, 0, 0,
+    size_t(53) << 20,  // 3D views: the renderer's context and the first view's buffers
+    size_t(17) << 20,  // 3D points: the first object the renderer draws
+    0, 0, 0, 0,
+};
 
 }  // namespace
+
+size_t CLoadAccount::GetMemoryWeight(EKind kind)
+{
+    return kind >= 0 && kind < eKindCount ? kMemoryWeights[kind] : 0;
+}
+
+size_t CLoadAccount::GetMemoryFixed(EKind kind)
+{
+    return kind >= 0 && kind < eKindCount ? kMemoryFixed[kind] : 0;
+}
 
 const char* CLoadAccount::GetKindName(EKind kind)
 {
     return kind >= 0 && kind < eKindCount ? kKindNames[kind] : "";
 }
 
-CLoadAccount::CLoadAccount() : budgets(DefaultBudgets(std::make_index_sequence<eKindCount>()))
-{}
+CLoadAccount::CLoadAccount()
+{
+    // Every kind counts toward the memory sum through its own budget, so whoever takes a kind
+    // (the bare text budget included) takes from the sum too.
+    for (int kind = 0; kind < eKindCount; ++kind)
+    {
+        budgets[kind].Reset(kDefaultLimits[kind]);
+        if (kind != eMemory)
+            budgets[kind].SetSum(&budgets[eMemory], kMemoryWeights[kind], kMemoryFixed[kind]);
+    }
+}
 
 CLoadAccount::EKind CLoadAccount::GetSpentKind() const
 {
     if (spentKind != eKindCount)
         return spentKind;
+    // A kind refused for the sum is exhausted too; the sum is the reason.
+    if (budgets[eMemory].IsExhausted())
+        return eMemory;
     for (int kind = 0; kind < eKindCount; ++kind)
     {
         if (budgets[kind].IsExhausted())
@@ -51,8 +93,12 @@ CLoadAccount::EKind CLoadAccount::GetSpentKind() const
 
 void CLoadAccount::Give(const CAmounts& cost)
 {
+    // The sum is given back through each kind's budget.
     for (int kind = 0; kind < eKindCount; ++kind)
-        budgets[kind].Give(cost.amounts[kind]);
+    {
+        if (kind != eMemory)
+            budgets[kind].Give(cost.amounts[kind]);
+    }
 }
 
 CLoadAccount::CAmounts CLoadAccount::GetUsedAmounts() const
@@ -87,6 +133,9 @@ CLoadAccount::CAmounts CLoadAccount::EndItem()
                                  ? taken.amounts[kind] - frame.excluded.amounts[kind]
                                  : 0;
     }
+    // A history gives back its own charge when it goes, whatever it took after the item was
+    // built (a history resized later); the item must not give it back a second time.
+    cost.amounts[eHistoryBytes] = 0;
     if (!items.empty())
     {
         for (int kind = 0; kind < eKindCount; ++kind)

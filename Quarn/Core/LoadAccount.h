@@ -13,9 +13,11 @@ namespace Core {
 // Everything one load makes (a skin, a model file), whatever makes it, taken from one account:
 // the elements of its files and of their replays, the text made out of other text, its formulas,
 // decoded image bytes, font bytes and faces, 3D views' pixels and points, the samples its widgets
-// evaluate. A limit that each collection item, image or font got afresh would multiply; every
-// file the load includes, every collection item it makes (then or later) and every definition it
-// expands takes from the same account instead. Once any kind is spent, the account is spent: the
+// evaluate, the histories it records over time; and the memory all of these cost together,
+// since each limit alone fits in an editor's memory but not all of them at once. A limit that
+// each collection item, image or font got afresh would multiply; every file the load includes,
+// every collection item it makes (then or later) and every definition it expands takes from the
+// same account instead. Once any kind is spent, the account is spent: the
 // load is refused with one message naming that kind.
 //
 // An account is shared (std::shared_ptr) by the load and the collections that may grow after it;
@@ -35,6 +37,8 @@ public:
         eViewPoints,   // points 3D views hold (vertices of their curves and surfaces)
         eDrawSamples,  // samples the widgets evaluate to draw once, weighed by formula length
         eBytesRead,    // bytes the reader takes from files: an included file each time it is read
+        eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
+        eMemory,       // the memory the other kinds cost together, each weighed by what it costs
         eKindCount
     };
 
@@ -59,9 +63,16 @@ public:
         size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
         size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
         kDefaultBytesRead,    // bytes read: the factory skin reads about 10 KB a pass
+        size_t(32) << 20,     // history bytes: 64 value histories of the longest; the factory skin has none
+        size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
+                              // every one at once does not
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);
+    // What one unit of a kind costs in memory (bytes, as measured on the editor), and what the
+    // kind costs once when any of it is in use, whatever its size; the sum is the kind eMemory.
+    static size_t GetMemoryWeight(EKind kind);
+    static size_t GetMemoryFixed(EKind kind);
 
     CLoadAccount();
 
@@ -75,7 +86,7 @@ public:
         if (budgets[kind].Take(amount))
             return true;
         if (spentKind == eKindCount)
-            spentKind = kind;
+            spentKind = budgets[eMemory].IsExhausted() ? eMemory : kind;
         return false;
     }
     // Whether amount of kind fits now, without taking it: for work weighed whole before it starts.
@@ -97,7 +108,8 @@ public:
     void Give(const CAmounts& cost);
 
     // Measures what one collection item takes while it is built, the items of its nested
-    // collections excluded (each of those measures and gives back its own).
+    // collections excluded (each of those measures and gives back its own), and its histories
+    // too (each gives back its own charge when it goes).
     class CItemCost
     {
     public:

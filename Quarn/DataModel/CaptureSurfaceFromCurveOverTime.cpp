@@ -1,5 +1,6 @@
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
 
+#include "Quarn/DataModel/ParametrizedCaptureObject.h"
 #include "Quarn/Math/ConstantFunction.h"
 
 namespace Quarn {
@@ -24,10 +25,25 @@ CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
     timing.Stop();
 }
 
+size_t CCaptureSurfaceFromCurveOverTime::CopyBytes(const IConstCaptureCurveObject& curve)
+{
+    auto* formula = dynamic_cast<const CParametrizedCaptureCurve*>(&curve);
+    if (formula == nullptr || formula->GetFormula() == nullptr)
+        return kCurveCopyBytes;
+    return kCurveCopyBytes + formula->GetFormula()->GetSourceLength() * kCopyBytesPerFormulaByte;
+}
+
 void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurveObject& curve)
 {
     Disconnect();
     source = &curve;
+    // Every copy the history may come to hold weighs what a copy of the new source does.
+    const size_t bytes = CopyBytes(curve);
+    if (bytes > copyBytes)
+    {
+        copyBytes = bytes;
+        RechargeHistory();
+    }
     const IConstCurveInfo& curveInfo = curve.GetInfo();
     history.SetDefaultValue(Math::CConstantFunction(curveInfo.GetYInfo().GetDefault()));
     info.SetYInfo(curveInfo.GetXInfo());

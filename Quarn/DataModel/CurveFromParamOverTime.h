@@ -21,8 +21,9 @@ class CCurveFromParamOverTime : public TOverTimeRecorder<CCurveFromParamOverTime
                                                          CCurveInfo, Math::CSweptValues>
 {
 public:
-    // The longest history kept, in samples: a skin asking for more gets this many.
-    static constexpr int kMaxPointsCount = 1 << 20;
+    // The longest history kept, in samples (65,536: 512 KB; the element's default keeps 128): a
+    // skin asking for more gets this many.
+    static constexpr int kMaxPointsCount = 1 << 16;
 
     // Records every 50 ms for 10 s. Ticks run on the timer provider's thread; a null clock means
     // the system clock.
@@ -38,6 +39,9 @@ public:
 
     // The recording step, normally run by the timer.
     void Tick();
+
+    // What one slot of the history costs: a value and a time.
+    size_t SlotBytes() const { return 2 * sizeof(float); }
 
 private:
     IConstCaptureParam* source;

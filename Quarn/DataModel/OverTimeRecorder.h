@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Quarn/Core/EventProvider.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Core/RefreshTime.h"
 #include "Quarn/DataModel/CaptureObject.h"
 #include "Quarn/DataModel/OverTimeTimer.h"
 #include "Quarn/DataModel/ParamInfo.h"
+#include "Quarn/Math/SweptRing.h"
 #include "Quarn/System/TimerProvider.h"
 
 namespace Quarn {
@@ -19,14 +21,27 @@ namespace Objects {
 // read-only capture object, its x axis the time in seconds from minus the duration to 0 (the
 // newest sample). Never captured.
 //
-// Recorder is the recording class, with its Tick and its kMaxPointsCount; F the function kind
-// shown, IInfo and Info its description, History the function that keeps the samples.
+// A history is charged to the account of the load that made it at its full length, the slots
+// it may come to hold rather than those it holds so far: a recorder ticking for hours could
+// otherwise grow past what any load was weighed for. Once charged, a history never grows past
+// what the account gives it: a longer duration or a shorter period asked after the load that
+// does not fit keeps the length it had.
+//
+// Recorder is the recording class, with its Tick, its kMaxPointsCount and its SlotBytes (what
+// one slot of its history may come to cost); F the function kind shown, IInfo and Info its
+// description, History the function that keeps the samples.
 template <class Recorder, class F, class IInfo, class Info, class History>
 class TOverTimeRecorder : public virtual TIConstCaptureObjectWrapper<const F&, IInfo>, public virtual Core::IRefreshTime
 {
 public:
-    // The tick stops before the history goes.
-    ~TOverTimeRecorder() override { timing.Stop(); }
+    // The tick stops before the history goes; the history's charge goes back to its account
+    // (a collection item's recorders give back what they took when the item goes).
+    ~TOverTimeRecorder() override
+    {
+        timing.Stop();
+        if (account)
+            account->Give(Core::CLoadAccount::eHistoryBytes, charged);
+    }
 
     TOverTimeRecorder(const TOverTimeRecorder&) = delete;
     TOverTimeRecorder& operator=(const TOverTimeRecorder&) = delete;
@@ -36,8 +51,7 @@ public:
     {
         timing.Restart(static_cast<Recorder*>(this), &Recorder::Tick, ms);
         const double ms1000 = static_cast<double>(static_cast<long long>(1000.0 * history.GetDuration()));
-        history.SetPointsCount(
-            COverTimeTimer::PointsCount(ms1000 / timing.GetRefreshTime(), Recorder::kMaxPointsCount));
+        SetHistoryLength(COverTimeTimer::PointsCount(ms1000 / timing.GetRefreshTime(), Recorder::kMaxPointsCount));
     }
 
     int GetRefreshTime() const override { return static_cast<int>(timing.GetRefreshTime()); }
@@ -58,12 +72,39 @@ public:
         const float seconds = static_cast<float>(ms * 0.001);
         history.SetDuration(seconds);
         const double count = static_cast<double>(seconds) * 1000.0 / timing.GetRefreshTime();
-        history.SetPointsCount(COverTimeTimer::PointsCount(count, Recorder::kMaxPointsCount));
+        SetHistoryLength(COverTimeTimer::PointsCount(count, Recorder::kMaxPointsCount));
         info.SetXInfo(CParamInfo(eParamTypeFloat, -seconds, 0.0f, 0.0f, "time", "s"));
     }
 
     void SetPaused(bool paused) { timing.SetPaused(paused); }
     bool IsPaused() const { return timing.IsPaused(); }
+
+    // The account the history is charged to from here on (kind eHistoryBytes); what it holds
+    // now is charged at once, as far as it fits.
+    void SetAccount(const Core::CLoadAccountPtr& loadAccount)
+    {
+        if (account)
+            account->Give(Core::CLoadAccount::eHistoryBytes, charged);
+        account = loadAccount;
+        charged = 0;
+        SetHistoryLength(requested, false);
+    }
+    // Takes the whole history asked for from the account, for the load: false, and the account
+    // spent, when it does not fit. The history then keeps the length it was given.
+    bool ChargeHistory()
+    {
+        if (!account)
+            return true;
+        const size_t cost = CostOf(Math::CSweptRing::RoundCapacity(requested));
+        if (cost > charged)
+        {
+            if (!account->Take(Core::CLoadAccount::eHistoryBytes, cost - charged))
+                return false;
+            charged = cost;
+            ApplyLength(requested, false);
+        }
+        return true;
+    }
 
 protected:
     // A null clock means the system clock. The recorder sets its period and duration, then
@@ -72,12 +113,62 @@ protected:
         : timing(timer, clock, refreshTime)
     {}
 
+    // The history restarts with room for count slots, as far as the account gives them; without
+    // restart, only when its length changes.
+    void SetHistoryLength(unsigned int count, bool restart = true)
+    {
+        requested = count;
+        if (!account)
+        {
+            ApplyLength(count, restart);
+            return;
+        }
+        const size_t cost = CostOf(Math::CSweptRing::RoundCapacity(count));
+        if (cost <= charged)
+        {
+            account->Give(Core::CLoadAccount::eHistoryBytes, charged - cost);
+            charged = cost;
+        }
+        else if (account->Fits(Core::CLoadAccount::eHistoryBytes, cost - charged) &&
+                 account->Take(Core::CLoadAccount::eHistoryBytes, cost - charged))
+        {
+            charged = cost;
+        }
+        else
+        {
+            // Held to the longest ring what it has paid for covers (one slot when it paid for
+            // none: the ring cannot be smaller).
+            unsigned int held = 1;
+            while (held < (unsigned(1) << 30) && CostOf(int(held) * 2) <= charged)
+                held *= 2;
+            count = held < 2 ? 0 : held;
+        }
+        ApplyLength(count, restart);
+    }
+
+    // The source's copies weigh another amount (a surface history over another curve): the
+    // charge follows, as far as the account gives it.
+    void RechargeHistory() { SetHistoryLength(requested, false); }
+
     COverTimeTimer timing;
     mutable Core::CEventProvider valueChanged;
     mutable Core::CEventProvider captureBegin;
     mutable Core::CEventProvider captureEnd;
     History history;
     Info info;
+
+private:
+    size_t CostOf(int capacity) const { return size_t(capacity) * static_cast<const Recorder*>(this)->SlotBytes(); }
+    void ApplyLength(unsigned int count, bool restart)
+    {
+        if (restart || history.GetCapacity() != Math::CSweptRing::RoundCapacity(count))
+            history.SetPointsCount(count);
+    }
+
+    Core::CLoadAccountPtr account;
+    // What was asked for the history, in slots, and what its account has given for it.
+    unsigned int requested = 0;
+    size_t charged = 0;
 };
 
 }  // namespace Objects

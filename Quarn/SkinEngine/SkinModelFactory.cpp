@@ -248,6 +248,7 @@ void CSkinModelFactory::Clean()
     preLinkCommands.clear();
     collectionCountCommands.clear();
     linkCommands.clear();
+    surfaceHistories.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -780,6 +781,10 @@ bool CSkinModelFactory::EndModel()
                                    connection->GetFallback());
     }
     links.clear();
+    // A surface history stores copies of its source, which only the links just made have told.
+    for (DataModel::Objects::CCaptureSurfaceFromCurveOverTime* surface : surfaceHistories)
+        result = ChargeHistory(*surface, "SURFACE_FROM_CURVE_OVER_TIME") && result;
+    surfaceHistories.clear();
 
     AddInformation("Storing objects information...");
     for (const std::string& id : SplitIds(persistentIds.GetCString()))
@@ -1567,6 +1572,8 @@ bool CSkinModelFactory::HandleCurveFromParamOverTime(const IConstNamedAttributes
     if (flags == 0)
         return true;
     auto* curve = new CCurveFromParamOverTime(&model->GetPlaceholderParam(), model->GetTimerProvider(), clock);
+    if (parser != nullptr)
+        curve->SetAccount(parser->GetAccount());
     curve->SetDuration(CNamedAttributes::GetInt(attributes, "duration_ms", 5000));
     const bool refresh = ExposeRefreshTime(*curve, attributes, nullptr);
     DataModel::Objects::CCurveInfo& info = const_cast<DataModel::Objects::CCurveInfo&>(
@@ -1575,6 +1582,8 @@ bool CSkinModelFactory::HandleCurveFromParamOverTime(const IConstNamedAttributes
     info.SetName(attributes.GetValue("name"));
     curve->SetPaused(IsText(attributes, "paused", "true"));
     if (!model->AddReadOnlyCurve(id, static_cast<SkinCurveForms::ConstWrapper*>(curve), flags, 1))
+        return false;
+    if (!ChargeHistory(*curve, "CURVE_FROM_PARAM_OVER_TIME"))
         return false;
     RecordPersistentAndExposed(id, attributes);
     // Without a source the curve would record the placeholder for good: the author is told.
@@ -1601,6 +1610,8 @@ bool CSkinModelFactory::HandleSurfaceFromCurveOverTime(const IConstNamedAttribut
     if (flags == 0)
         return true;
     auto* surface = new CCaptureSurfaceFromCurveOverTime(&model->GetPlaceholderCurve(), model->GetTimerProvider(), clock);
+    if (parser != nullptr)
+        surface->SetAccount(parser->GetAccount());
     surface->SetDuration(CNamedAttributes::GetInt(attributes, "duration_ms", 5000));
     const bool refresh = ExposeRefreshTime(*surface, attributes, nullptr);
     DataModel::Objects::CSurfaceInfo& info = const_cast<DataModel::Objects::CSurfaceInfo&>(
@@ -1610,6 +1621,9 @@ bool CSkinModelFactory::HandleSurfaceFromCurveOverTime(const IConstNamedAttribut
     surface->SetPaused(IsText(attributes, "paused", "true"));
     if (!model->AddReadOnlySurface(id, static_cast<SkinSurfaceForms::ConstWrapper*>(surface), flags, 1))
         return false;
+    if (!ChargeHistory(*surface, "SURFACE_FROM_CURVE_OVER_TIME"))
+        return false;
+    surfaceHistories.push_back(surface);
     RecordPersistentAndExposed(id, attributes);
     const char* curveId = attributes.GetValue("curve_id");
     if (curveId == nullptr)
@@ -1622,6 +1636,16 @@ bool CSkinModelFactory::HandleSurfaceFromCurveOverTime(const IConstNamedAttribut
     if (!refresh)
         return false;
     return ExposePaused(*surface, id);
+}
+
+template <class Recorder>
+bool CSkinModelFactory::ChargeHistory(Recorder& recorder, const char* element)
+{
+    if (recorder.ChargeHistory())
+        return true;
+    if (parser != nullptr)
+        parser->CheckAccount(element);
+    return false;
 }
 
 bool CSkinModelFactory::HandleFunctionInvokeAction(const IConstNamedAttributes& attributes)

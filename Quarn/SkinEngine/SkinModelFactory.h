@@ -26,6 +26,12 @@
 #include "Quarn/System/Clock.h"
 
 namespace Quarn {
+namespace DataModel {
+namespace Objects {
+class CCaptureSurfaceFromCurveOverTime;
+}
+}  // namespace DataModel
+
 namespace SkinEngine {
 
 // An optional script engine: commands made from script texts, and the finished model. No part
@@ -219,6 +225,10 @@ private:
     bool ExposeDiffMode(Target& target, const Containers::IConstNamedAttributes& attributes);
     template <class Recorder>
     bool ExposePaused(Recorder& recorder, const char* id);
+    // Takes the whole history the recorder may come to hold from the load's account; false, the
+    // load refused with the account's one message, when it does not fit.
+    template <class Recorder>
+    bool ChargeHistory(Recorder& recorder, const char* element);
     // Publishes a boolean or integer property as a parameter named by the id and suffix.
     template <class Wrapper>
     bool PublishWrapper(const char* name, int flags, Wrapper* wrapper, DataModel::Objects::CParamInfo& info);
@@ -252,6 +262,9 @@ private:
     const System::IClock* clock = nullptr;
     CForEachSkinCollection* pendingForEach;
     CSkinCollection* pendingCollection;
+    // The surface histories made so far, charged again at the model's end, once their sources
+    // (and so the weight of each copy they store) are known.
+    std::vector<DataModel::Objects::CCaptureSurfaceFromCurveOverTime*> surfaceHistories;
     // Attributes of the collections whose bodies the pre-pass records, kept for their ends.
     std::vector<std::unique_ptr<Containers::CNamedAttributes>> keptAttributes;
 };

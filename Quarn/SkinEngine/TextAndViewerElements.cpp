@@ -571,6 +571,12 @@ bool OpenDrawAllowance(Handler& handler, const char* element, Graphics::CDrawAll
     allowance.Open(parser->GetAccount(), kind, weight);
     if (!allowance.Charge(asked, pixels, true))
     {
+        // Refused for the load's memory as a whole, not for this kind: the account names it.
+        if (parser->GetAccount()->GetSpentKind() == Core::CLoadAccount::eMemory)
+        {
+            parser->RefuseLoad(element, nullptr);
+            return false;
+        }
         // The load's one refusal: the elements after this one are not reported again.
         Core::CCharString message;
         message.Format("%s: the skin's drawing asks more than %zu %s; the rest is skipped", element,

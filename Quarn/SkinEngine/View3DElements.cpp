@@ -277,6 +277,12 @@ bool OpenViewPixels(Handler& handler, CGUI3DObjectViewer& viewer, double pixels)
     allowance.Open(parser->GetAccount(), Core::CLoadAccount::eViewPixels, 1, false);
     if (allowance.Charge(pixels, pixels, true))
         return true;
+    // Refused for the load's memory as a whole, not for the views' pixels: the account says so.
+    if (parser->GetAccount()->GetSpentKind() == Core::CLoadAccount::eMemory)
+    {
+        parser->RefuseLoad("VIEW_3D", nullptr);
+        return false;
+    }
     Core::CCharString message;
     message.Format("VIEW_3D: the skin's 3D views have more than %zu pixels in all; the rest is skipped",
                    parser->GetAccount()->GetLimit(Core::CLoadAccount::eViewPixels));

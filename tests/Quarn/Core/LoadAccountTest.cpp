@@ -78,3 +78,105 @@ TEST(LoadAccount, ASpentAccountTakesNothingBack)
     EXPECT_TRUE(account.IsSpent());
     EXPECT_FALSE(account.Fits(CLoadAccount::eElements, 1));
 }
+
+namespace {
+
+const CLoadAccount::EKind kSummedKinds[] = {
+    CLoadAccount::eElements,   CLoadAccount::eText,       CLoadAccount::eFormulas,
+    CLoadAccount::eImageBytes, CLoadAccount::eFontBytes,  CLoadAccount::eFontFaces,
+    CLoadAccount::eViewPixels, CLoadAccount::eViewPoints, CLoadAccount::eDrawSamples,
+    CLoadAccount::eHistoryBytes,
+};
+
+size_t Weighed(CLoadAccount::EKind kind, size_t amount)
+{
+    return amount == 0 ? 0 : CLoadAccount::GetMemoryFixed(kind) + amount * CLoadAccount::GetMemoryWeight(kind);
+}
+
+}  // namespace
+
+// Each kind's limit alone fits in the memory the load may cost; every kind at its limit at once
+// does not, and the sum is the reason named, whichever kind asked last.
+TEST(LoadAccount, EveryKindAtItsLimitAtOnceIsRefusedByTheMemorySum)
+{
+    size_t total = 0;
+    for (CLoadAccount::EKind kind : kSummedKinds)
+    {
+        SCOPED_TRACE(CLoadAccount::GetKindName(kind));
+        const size_t limit = CLoadAccount::kDefaultLimits[kind];
+        EXPECT_GT(CLoadAccount::GetMemoryWeight(kind), 0u);
+        CLoadAccount alone;
+        EXPECT_TRUE(alone.Take(kind, limit));
+        EXPECT_EQ(Weighed(kind, limit), alone.GetUsed(CLoadAccount::eMemory));
+        EXPECT_FALSE(alone.IsSpent());
+        total += Weighed(kind, limit);
+    }
+    EXPECT_GT(total, CLoadAccount::kDefaultLimits[CLoadAccount::eMemory]);
+
+    CLoadAccount all;
+    bool tookAll = true;
+    for (CLoadAccount::EKind kind : kSummedKinds)
+        tookAll = all.Take(kind, CLoadAccount::kDefaultLimits[kind]) && tookAll;
+    EXPECT_FALSE(tookAll);
+    EXPECT_TRUE(all.IsSpent());
+    EXPECT_EQ(CLoadAccount::eMemory, all.GetSpentKind());
+    EXPECT_LE(all.GetUsed(CLoadAccount::eMemory), CLoadAccount::kDefaultLimits[CLoadAccount::eMemory]);
+}
+
+// The sum follows every road a kind is taken and given back by: the account's Take and Give,
+// the bare budget of text substitution, a collection item's cost. A kind's fixed cost is taken
+// with its first unit and given back with its last.
+TEST(LoadAccount, TheMemorySumFollowsEveryKindTakenAndGivenBack)
+{
+    CLoadAccount account;
+    ASSERT_TRUE(account.Take(CLoadAccount::eImageBytes, 1000));
+    ASSERT_TRUE(account.GetBudget(CLoadAccount::eText).Take(300));
+    EXPECT_EQ(Weighed(CLoadAccount::eImageBytes, 1000) + Weighed(CLoadAccount::eText, 300),
+              account.GetUsed(CLoadAccount::eMemory));
+    account.Give(CLoadAccount::eImageBytes, 1000);
+    account.GetBudget(CLoadAccount::eText).Give(300);
+    EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eMemory));
+
+    ASSERT_TRUE(account.Take(CLoadAccount::eViewPixels, 10));
+    ASSERT_TRUE(account.Take(CLoadAccount::eViewPixels, 10));
+    EXPECT_EQ(Weighed(CLoadAccount::eViewPixels, 20), account.GetUsed(CLoadAccount::eMemory));
+    account.Give(CLoadAccount::eViewPixels, 15);
+    EXPECT_EQ(Weighed(CLoadAccount::eViewPixels, 5), account.GetUsed(CLoadAccount::eMemory));
+    account.Give(CLoadAccount::eViewPixels, 5);
+    EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eMemory));
+
+    // An item gives its kinds back, and the sum with them, once.
+    CLoadAccount::CItemCost cost(&account);
+    ASSERT_TRUE(account.Take(CLoadAccount::eElements, 40));
+    const CLoadAccount::CAmounts item = cost.End();
+    EXPECT_EQ(Weighed(CLoadAccount::eElements, 40), item.amounts[CLoadAccount::eMemory]);
+    ASSERT_TRUE(account.Take(CLoadAccount::eFormulas, 100));
+    account.Give(item);
+    EXPECT_EQ(Weighed(CLoadAccount::eFormulas, 100), account.GetUsed(CLoadAccount::eMemory));
+
+    // A kind within its own limit but past what the sum has left is refused for the sum.
+    CLoadAccount small;
+    small.SetLimit(CLoadAccount::eMemory, Weighed(CLoadAccount::eElements, 10));
+    EXPECT_TRUE(small.Fits(CLoadAccount::eElements, 10));
+    EXPECT_FALSE(small.Fits(CLoadAccount::eElements, 11));
+    EXPECT_TRUE(small.Take(CLoadAccount::eElements, 10));
+    EXPECT_FALSE(small.GetBudget(CLoadAccount::eText).Take(1));
+    EXPECT_EQ(CLoadAccount::eMemory, small.GetSpentKind());
+    EXPECT_FALSE(small.Take(CLoadAccount::eElements, 1));
+}
+
+// A history gives back its own charge when it goes; the item that made it does not give it again.
+TEST(LoadAccount, AnItemsCostLeavesItsHistoriesToGiveBackTheirOwn)
+{
+    CLoadAccount account;
+    CLoadAccount::CItemCost cost(&account);
+    ASSERT_TRUE(account.Take(CLoadAccount::eElements, 2));
+    ASSERT_TRUE(account.Take(CLoadAccount::eHistoryBytes, 4096));
+    const CLoadAccount::CAmounts item = cost.End();
+    EXPECT_EQ(0u, item.amounts[CLoadAccount::eHistoryBytes]);
+    account.Give(CLoadAccount::eHistoryBytes, 4096);
+    account.Give(item);
+    EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eElements));
+    EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eMemory));
+}

@@ -4,6 +4,7 @@
 
 #include "DataModelTestHelpers.h"
 #include "LinkTestSupport.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
 #include "Quarn/DataModel/CurveFromParamOverTime.h"
@@ -112,6 +113,64 @@ TEST_F(CurveOverTimeTest, HugeOrNegativeDurationsStayBounded)
     recorder->SetDuration(-5);
     EXPECT_FLOAT_EQ(0.0f, recorder->GetInfo().GetXInfo().GetMin());
     EXPECT_LE(HistoryOf(*recorder).GetCapacity(), 2);
+}
+
+// The account is charged the whole ring when it is made, before any sample; a longer history
+// asked later that the account cannot give keeps the length it had, without spending the account
+// (the load's own charge does spend it); the charge goes back when the recorder goes.
+TEST_F(CurveOverTimeTest, AHistoryIsChargedItsFullLengthAndGivesItBack)
+{
+    using Quarn::Core::CLoadAccount;
+    auto account = std::make_shared<CLoadAccount>();
+    account->SetLimit(CLoadAccount::eHistoryBytes, 4096);
+    recorder->SetAccount(account);
+    const size_t slot = 2 * sizeof(float);
+    EXPECT_EQ(256 * slot, account->GetUsed(CLoadAccount::eHistoryBytes));
+    recorder->SetDuration(20000);
+    EXPECT_EQ(512, HistoryOf(*recorder).GetCapacity());
+    EXPECT_EQ(512 * slot, account->GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_EQ(0, HistoryOf(*recorder).GetPointsCount());
+
+    recorder->SetRefreshTime(1);
+    EXPECT_EQ(512, HistoryOf(*recorder).GetCapacity());
+    EXPECT_FALSE(account->IsSpent());
+    timer.Advance(3);
+    EXPECT_EQ(3, HistoryOf(*recorder).GetPointsCount());
+    recorder->SetDuration(100);
+    EXPECT_EQ(128, HistoryOf(*recorder).GetCapacity());
+    EXPECT_EQ(128 * slot, account->GetUsed(CLoadAccount::eHistoryBytes));
+
+    recorder.reset();
+    EXPECT_EQ(0u, account->GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_EQ(0u, account->GetUsed(CLoadAccount::eMemory));
+
+    CCurveFromParamOverTime loaded(param.get(), &timer, &clock);
+    loaded.SetAccount(account);
+    loaded.SetRefreshTime(1);
+    EXPECT_FALSE(account->IsSpent());
+    EXPECT_FALSE(loaded.ChargeHistory());
+    EXPECT_TRUE(account->IsSpent());
+    EXPECT_EQ(CLoadAccount::eHistoryBytes, account->GetSpentKind());
+}
+
+// A surface history keeps a copy of its source in each slot: a heavier source weighs every slot
+// more, as far as the account gives it; past that the ring is held shorter.
+TEST(SurfaceOverTimeChargeTest, EverySlotWeighsACopyOfTheHeaviestSource)
+{
+    using Quarn::Core::CLoadAccount;
+    CManualClock clock;
+    CManualTimerProvider timer(clock);
+    CCaptureCurve plain;
+    CCaptureSurfaceFromCurveOverTime recorder(&plain, &timer, &clock);
+    auto account = std::make_shared<CLoadAccount>();
+    recorder.SetAccount(account);
+    EXPECT_EQ(128 * recorder.SlotBytes(), account->GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_EQ(CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes + sizeof(void*) + sizeof(float),
+              recorder.SlotBytes());
+    account->SetLimit(CLoadAccount::eHistoryBytes, 0);
+    recorder.SetAccount(account);
+    EXPECT_EQ(1, HistoryOf(recorder).GetCapacity());
+    EXPECT_FALSE(recorder.ChargeHistory());
 }
 
 TEST_F(CurveOverTimeTest, PausedRecorderKeepsItsHistory)

@@ -758,6 +758,22 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
                       2) +
              "</LAYER_STACK>",
          false, "XY_CURVES_GRAPH: the skin's drawing asks more than 1048576 samples", 0},
+        // Each kind within its own limit, together past the load's memory: the histories of 64
+        // recorders of the longest, the largest view with the most points and a colour map of a
+        // million samples. The memory is named, not the kind that asked last.
+        {"<MODEL><PARAM id=\"level\" max=\"1\"/>" +
+             [] {
+                 std::string recorders;
+                 for (int i = 0; i < 64; ++i)
+                     recorders += "<CURVE_FROM_PARAM_OVER_TIME id=\"h" + std::to_string(i) +
+                                  "\" param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\" "
+                                  "persistent=\"true\"/>";
+                 return recorders;
+             }() +
+             "<FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><ROW><SURFACE_COLORMAP_2DPLOT surface_id=\"s\" "
+             "width=\"512\" height=\"512\"/><VIEW_3D width=\"1024\" height=\"1024\"><COLOR_SURFACE_3D "
+             "surface_id=\"s\" x_positions_count=\"181\" y_positions_count=\"181\"/></VIEW_3D></ROW>",
+         false, "the skin makes more than 134217728 bytes of memory", 0},
     };
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });

@@ -14,6 +14,7 @@
 #include "Platform/AppKit/Process.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/DataModel/Action.h"
+#include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
 #include "Quarn/DataModel/CurveFromParamOverTime.h"
 #include "Quarn/SkinEngine/Formula/FormulaSyntaxTree.h"
 #include "Quarn/SkinEngine/OpenUrlFunctionWrapperCommand.h"
@@ -666,6 +667,133 @@ TEST_F(SkinModelFactoryTest, AnimatorsAndRecordersRunOnTheModelsClock)
     paused->SetValue(0.0f);
     EXPECT_EQ("running", Text(*paused));
     EXPECT_NE(nullptr, Find<IConstSkinSurface>("waterfall"));
+}
+
+namespace {
+
+// That many CURVE_FROM_PARAM_OVER_TIMEs of the longest history a recorder keeps, over one PARAM.
+std::string LongestRecorders(size_t count)
+{
+    std::string body = "<PARAM id=\"level\" max=\"1\"/>";
+    for (size_t i = 0; i < count; ++i)
+        body += "<CURVE_FROM_PARAM_OVER_TIME id=\"h" + std::to_string(i) +
+                "\" param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>";
+    return body;
+}
+
+// A valid curve formula of about that many bytes: sums of 64 x in parentheses, added up so that
+// the tree stays within the compiler's depth bound.
+std::string LongFormula(size_t bytes)
+{
+    std::string group = "(x";
+    for (int i = 0; i < 63; ++i)
+        group += "+x";
+    group += ")+";
+    std::string sum;
+    while (sum.size() + group.size() + 1 <= bytes)
+        sum += group;
+    return sum + "1";
+}
+
+}  // namespace
+
+// A history is charged at its full length when it is made, whatever it has recorded: the account
+// holds the longest histories of 64 recorders, and a 65th refuses the load with one message.
+TEST_F(SkinModelFactoryTest, HistoriesAreChargedTheirFullLengthWhenMade)
+{
+    using DataModel::Objects::CCurveFromParamOverTime;
+    const size_t longest = size_t(CCurveFromParamOverTime::kMaxPointsCount) * 2 * sizeof(float);
+    const size_t fit = Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eHistoryBytes] / longest;
+    ASSERT_EQ(64u, fit);
+    ASSERT_TRUE(Load(LongestRecorders(fit))) << Messages(Core::IMessageLog::eError).size();
+    EXPECT_EQ(fit * longest, parser.GetAccount()->GetUsed(Core::CLoadAccount::eHistoryBytes));
+    EXPECT_EQ(0, dynamic_cast<const Math::CSweptValues&>(Find<IConstSkinCurve>("h63")->GetValue()).GetPointsCount());
+
+    factory.reset();
+    model.Clear();
+    log.Clear();
+    EXPECT_FALSE(Load(LongestRecorders(fit + 1)));
+    const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+    ASSERT_EQ(2u, errors.size());
+    EXPECT_EQ("CURVE_FROM_PARAM_OVER_TIME: the skin makes more than 33554432 bytes of histories over time (each "
+              "at its full length); the rest is skipped",
+              errors[0]);
+    EXPECT_EQ("Fatal error: model parsing failed", errors[1]);
+}
+
+// Each slot of a surface history is weighed as a copy of its source, a formula curve's as large as
+// its formula, once the links have told the source (here named before it is made).
+TEST_F(SkinModelFactoryTest, SurfaceHistoriesAreWeighedByACopyOfTheirSource)
+{
+    using DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
+    const std::string formula = LongFormula(4000);
+    const std::string longest = "duration_ms=\"2000000000\" refresh_time_ms=\"1\"";
+    struct SCase
+    {
+        std::string attributes;
+        std::string sourceElement;
+        bool loads;
+        size_t slots;
+        size_t copyBytes;
+    };
+    const size_t formulaCopy =
+        CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes +
+        (formula.size()) * CCaptureSurfaceFromCurveOverTime::kCopyBytesPerFormulaByte;
+    const SCase cases[] = {
+        {"", "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", true, 64, formulaCopy},
+        {longest, "<CURVE id=\"c\"/>", true, 65536, CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes},
+        {longest, "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", false, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes + c.sourceElement.substr(0, 20));
+        factory.reset();
+        model.Clear();
+        log.Clear();
+        const bool loaded =
+            Load("<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"c\" " + c.attributes + "/>" + c.sourceElement);
+        const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
+        EXPECT_EQ(c.loads, loaded);
+        if (!c.loads)
+        {
+            ASSERT_EQ(2u, errors.size());
+            EXPECT_EQ(0u, errors[0].find("SURFACE_FROM_CURVE_OVER_TIME: the skin makes more than 33554432 bytes of "
+                                         "histories over time"))
+                << errors[0];
+            continue;
+        }
+        EXPECT_EQ(c.slots * (sizeof(void*) + sizeof(float) + c.copyBytes),
+                  parser.GetAccount()->GetUsed(Core::CLoadAccount::eHistoryBytes));
+    }
+}
+
+// Recorders of collection items give their histories back when the items go: a collection of
+// recorders shrunk and grown again is not charged twice, and an empty one holds nothing.
+TEST_F(SkinModelFactoryTest, CollectionsOfRecordersAreNotChargedTwice)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"level\" max=\"1\"/><COLLECTION id=\"c\" count=\"8\">"
+                     "<CURVE_FROM_PARAM_OVER_TIME id=\"$item_id$.h\" param_id=\"level\" duration_ms=\"2000000000\" "
+                     "refresh_time_ms=\"1\"/><SURFACE_FROM_CURVE_OVER_TIME id=\"$item_id$.s\" "
+                     "curve_id=\"$item_id$.h\"/></COLLECTION>"));
+    DataModel::ICollection* collection = Find<DataModel::ICollection>("c");
+    ASSERT_NE(nullptr, collection);
+    const Core::CLoadAccountPtr account = parser.GetAccount();
+    const size_t histories = account->GetUsed(Core::CLoadAccount::eHistoryBytes);
+    const size_t memory = account->GetUsed(Core::CLoadAccount::eMemory);
+    EXPECT_GE(histories, 8u * 65536 * 2 * sizeof(float));
+    for (int round = 0; round < 6; ++round)
+    {
+        collection->SetCount(round % 2 == 0 ? 0 : 3);
+        if (round % 2 == 0)
+        {
+            EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eHistoryBytes));
+        }
+        collection->SetCount(8);
+        ASSERT_NE(nullptr, Find<IConstSkinSurface>("c[7].s")) << round;
+        ASSERT_EQ(histories, account->GetUsed(Core::CLoadAccount::eHistoryBytes)) << round;
+        ASSERT_EQ(memory, account->GetUsed(Core::CLoadAccount::eMemory)) << round;
+    }
+    EXPECT_FALSE(account->IsSpent());
 }
 
 TEST_F(SkinModelFactoryTest, AnAnimatorNeedsBothIds)
