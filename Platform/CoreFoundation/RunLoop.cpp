@@ -27,6 +27,7 @@ struct QCFRunLoopTimer : public Platform::CCFObject
     CFRunLoopTimerCallBack callout = nullptr;
     CFRunLoopTimerContext context = {};
     bool valid = true;
+    bool firing = false;  // its callout runs: a run nested in it does not fire it again
     QCFRunLoop* loop = nullptr;  // the loop it was added to; a timer belongs to at most one
     std::set<std::string> modes;
 };
@@ -106,7 +107,6 @@ bool InMode(const QCFRunLoopTimer* timer, const std::string& mode)
            (mode == TextOf(kCFRunLoopDefaultMode) && timer->modes.count(TextOf(kCFRunLoopCommonModes)));
 }
 
-
 // The earliest fire date of the loop's valid timers in mode (infinite without any). The loop
 // lock is held.
 CFAbsoluteTime NextFireDate(QCFRunLoop* loop, const std::string& mode)
@@ -114,7 +114,7 @@ CFAbsoluteTime NextFireDate(QCFRunLoop* loop, const std::string& mode)
     CFAbsoluteTime next = INFINITY;
     for (QCFRunLoopTimer* timer : loop->timers)
     {
-        if (timer->valid && InMode(timer, mode))
+        if (timer->valid && !timer->firing && InMode(timer, mode))
         {
             next = std::min(next, timer->fireDate);
         }
@@ -132,7 +132,7 @@ void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std
     std::vector<QCFRunLoopTimer*> due;
     for (QCFRunLoopTimer* timer : loop->timers)
     {
-        if (timer->valid && InMode(timer, mode) && timer->fireDate <= now)
+        if (timer->valid && !timer->firing && InMode(timer, mode) && timer->fireDate <= now)
         {
             timer->Retain();
             due.push_back(timer);
@@ -144,12 +144,17 @@ void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std
     {
         // An earlier callout may have invalidated it, moved it or taken it off this loop or mode.
         std::vector<QCFRunLoopTimer*> released;
-        const bool fire = timer->valid && timer->loop == loop && InMode(timer, mode) && timer->fireDate <= now;
+        const bool fire = timer->valid && !timer->firing && timer->loop == loop && InMode(timer, mode) &&
+                          timer->fireDate <= now;
         const CFAbsoluteTime fired = timer->fireDate;
         if (fire && !(timer->interval > 0))
         {
             timer->valid = false;
             DetachTimer(timer, released);
+        }
+        if (fire)
+        {
+            timer->firing = true;
         }
         lock.unlock();
         if (fire && timer->callout)
@@ -157,6 +162,10 @@ void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std
             timer->callout(timer, timer->context.info);
         }
         lock.lock();
+        if (fire)
+        {
+            timer->firing = false;
+        }
         // A callout that set the next fire date itself keeps it.
         if (fire && timer->valid && timer->interval > 0 && timer->fireDate == fired)
         {

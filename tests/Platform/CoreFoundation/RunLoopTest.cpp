@@ -196,6 +196,31 @@ TEST_F(RunLoopFixture, WorkPostingMoreWorkCannotKeepATimedRunInside)
     EXPECT_EQ(work.calls, 5);
 }
 
+TEST_F(RunLoopFixture, ARunNestedInACalloutDoesNotFireThatTimerAgain)
+{
+    struct CState
+    {
+        int calls = 0;
+    } state;
+    CFRunLoopTimerContext context = {0, &state, nullptr, nullptr, nullptr};
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        kCFAllocatorDefault, 1000.5, 0.5, 0, 0,
+        [](CFRunLoopTimerRef, void* info) {
+            // As a modal run inside a timer's work would turn the loop (bounded, should it recur).
+            if (++static_cast<CState*>(info)->calls < 3)
+            {
+                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+            }
+        },
+        &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+    timers.push_back(timer);
+    clock.Advance(0.5);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(state.calls, 1);
+    EXPECT_EQ(CFRunLoopTimerGetNextFireDate(timer), 1001.0);
+}
+
 TEST_F(RunLoopFixture, PerformQueueDrainsOnTheLoopsThread)
 {
     std::atomic<CFRunLoopRef> workerLoop{nullptr};
