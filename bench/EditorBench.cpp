@@ -1040,15 +1040,17 @@ void PrintFigures(CClock::time_point start, long before)
 }
 
 // Runs the child key in a fresh process each iteration; field 0 of its output is the time,
-// field 1 the memory, field 2 (for the skins that also time the editor's close) the close.
+// field 1 the memory, field 2 (for the skins that also time the editor's close) the close,
+// field 3 (for the skins whose run loop then turns) how late that run returned.
 void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure)
 {
     double total = 0.0;
     for (auto _ : state)
     {
         const std::string printed = RunChild(key);
-        double figures[3] = {0.0, 0.0, 0.0};
-        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]);
+        double figures[4] = {0.0, 0.0, 0.0, 0.0};
+        const int read =
+            std::sscanf(printed.c_str(), "%lf %lf %lf %lf", &figures[0], &figures[1], &figures[2], &figures[3]);
         if (read < 2 || field >= read)
         {
             state.SkipWithError(failure);
@@ -1060,7 +1062,7 @@ void ChildFigure(benchmark::State& state, const char* key, int field, const char
     SetFigure(state, total / double(state.iterations()));
 }
 
-int HostileSkinChild(const CHostileSkin& skin)
+int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
 {
     const std::string folder = TestSupport::MakeScratchFolderRemovedAtExit("quarn-bench-skin");
     const std::string path = folder + "/hostile.xml";
@@ -1083,13 +1085,22 @@ int HostileSkinChild(const CHostileSkin& skin)
     window.Open(*instance.GetEditor());
     window.Draw();
     const double ms = 1e3 * Seconds(start, CClock::now());
+    // Then, for skins whose work goes on after the load, the run loop turns as a host's would:
+    // how long past its time the run takes to return.
+    double overrunMs = 0.0;
+    if (runSeconds > 0.0)
+    {
+        const CClock::time_point running = CClock::now();
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, runSeconds, false);
+        overrunMs = 1e3 * (Seconds(running, CClock::now()) - runSeconds);
+    }
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     // Closing the editor takes the whole skin down.
     const CClock::time_point closing = CClock::now();
     window.CloseAndRelease();
     const double closeMs = 1e3 * Seconds(closing, CClock::now());
-    std::printf("%.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs);
+    std::printf("%.3f %.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs, overrunMs);
     return 0;
 }
 
@@ -1170,6 +1181,30 @@ int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
     return rank;
 }
 
+// Skins whose objects work on timers after the load: the editor opens (or refuses the skin) and
+// its run loop then turns for kRunSeconds, and returns on time whatever the timers cost.
+const double kRunSeconds = 0.5;
+
+const std::vector<CHostileSkin>& RunningSkins()
+{
+    static const std::vector<CHostileSkin> skins = {
+        {"skin_surface_recorders", "32 SURFACE_FROM_CURVE_OVER_TIME of a 4 KB formula curve at 1 ms for 23 days",
+         [] {
+             std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
+             std::string views = "<LAYER_STACK>";
+             for (int i = 0; i < 32; ++i)
+             {
+                 const std::string id = "s" + std::to_string(i);
+                 model += "<SURFACE_FROM_CURVE_OVER_TIME id=\"" + id +
+                          "\" curve_id=\"c\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>";
+                 views += "<SURFACE_COLORMAP_2DPLOT surface_id=\"" + id + "\" width=\"4\" height=\"4\"/>";
+             }
+             return model + "</MODEL>" + views + "</LAYER_STACK>";
+         }},
+    };
+    return skins;
+}
+
 struct CRegistration
 {
     CRegistration()
@@ -1179,6 +1214,8 @@ struct CRegistration
             RegisterChild(skin.key, [&skin] { return HostileSkinChild(skin); });
         for (const CHostileModel& model : HostileModels())
             RegisterChild(model.key, [&model] { return HostileModelChild(model); });
+        for (const CHostileSkin& skin : RunningSkins())
+            RegisterChild(skin.key, [&skin] { return HostileSkinChild(skin, kRunSeconds); });
         RegisterLast(Register);
     }
     static void Register()
@@ -1206,6 +1243,23 @@ struct CRegistration
             const std::string memoryLabel = std::string(model.label) + ": peak memory";
             RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
                            [&model](benchmark::State& s) { HostileModel(s, model, 1); });
+        }
+        // Timers that cost more than their periods: the skin opens or is refused within a second,
+        // and a timed run of the editor's loop returns within a second of its time.
+        for (const CHostileSkin& skin : RunningSkins())
+        {
+            const std::string time = std::string("editor_") + skin.key + "_time";
+            const std::string timeLabel = std::string(skin.label) + ": editor open";
+            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
+            const std::string memory = std::string("editor_") + skin.key + "_memory";
+            const std::string memoryLabel = std::string(skin.label) + ": peak memory, open and run";
+            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+            const std::string late = std::string("editor_") + skin.key + "_run_late";
+            const std::string lateLabel = std::string(skin.label) + ": a timed run of the loop returns late by";
+            RegisterFigure(rank++, late.c_str(), lateLabel.c_str(), "ms", 1000.0, false, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 3); });
         }
     }
 } registration;

@@ -27,6 +27,7 @@ struct QCFRunLoopTimer : public Platform::CCFObject
     CFRunLoopTimerCallBack callout = nullptr;
     CFRunLoopTimerContext context = {};
     bool valid = true;
+    bool firing = false;  // its callout runs: a run nested in it does not fire it again
     QCFRunLoop* loop = nullptr;  // the loop it was added to; a timer belongs to at most one
     std::set<std::string> modes;
 };
@@ -106,6 +107,83 @@ bool InMode(const QCFRunLoopTimer* timer, const std::string& mode)
            (mode == TextOf(kCFRunLoopDefaultMode) && timer->modes.count(TextOf(kCFRunLoopCommonModes)));
 }
 
+// The earliest fire date of the loop's valid timers in mode (infinite without any). The loop
+// lock is held.
+CFAbsoluteTime NextFireDate(QCFRunLoop* loop, const std::string& mode)
+{
+    CFAbsoluteTime next = INFINITY;
+    for (QCFRunLoopTimer* timer : loop->timers)
+    {
+        if (timer->valid && !timer->firing && InMode(timer, mode))
+        {
+            next = std::min(next, timer->fireDate);
+        }
+    }
+    return next;
+}
+
+// Fires, earliest first, each timer of the loop's mode that is due now, once. A repeating timer
+// is then due at its next fire date after the time its callout returned, as the platform's own
+// are: one that fired late, or whose callout took longer than its period, skips the fire dates it
+// missed rather than firing once for each. The loop lock is held, and released around callouts.
+void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std::unique_lock<std::mutex>& lock)
+{
+    const CFAbsoluteTime now = clock.Now();
+    std::vector<QCFRunLoopTimer*> due;
+    for (QCFRunLoopTimer* timer : loop->timers)
+    {
+        if (timer->valid && !timer->firing && InMode(timer, mode) && timer->fireDate <= now)
+        {
+            timer->Retain();
+            due.push_back(timer);
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const QCFRunLoopTimer* a, const QCFRunLoopTimer* b) { return a->fireDate < b->fireDate; });
+    for (QCFRunLoopTimer* timer : due)
+    {
+        // An earlier callout may have invalidated it, moved it or taken it off this loop or mode.
+        std::vector<QCFRunLoopTimer*> released;
+        const bool fire = timer->valid && !timer->firing && timer->loop == loop && InMode(timer, mode) &&
+                          timer->fireDate <= now;
+        const CFAbsoluteTime fired = timer->fireDate;
+        if (fire && !(timer->interval > 0))
+        {
+            timer->valid = false;
+            DetachTimer(timer, released);
+        }
+        if (fire)
+        {
+            timer->firing = true;
+        }
+        lock.unlock();
+        if (fire && timer->callout)
+        {
+            timer->callout(timer, timer->context.info);
+        }
+        lock.lock();
+        if (fire)
+        {
+            timer->firing = false;
+        }
+        // A callout that set the next fire date itself keeps it.
+        if (fire && timer->valid && timer->interval > 0 && timer->fireDate == fired)
+        {
+            const CFAbsoluteTime after = clock.Now();
+            CFAbsoluteTime next = fired + timer->interval;
+            if (next <= after)
+            {
+                next = fired + timer->interval * (std::floor((after - fired) / timer->interval) + 1);
+            }
+            timer->fireDate = next;
+        }
+        lock.unlock();
+        CFRelease(timer);
+        ReleaseAll(released);
+        lock.lock();
+    }
+}
+
 }  // namespace
 
 bool PerformOnRunLoop(CFRunLoopRef loop, std::function<void()> function)
@@ -175,6 +253,9 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
     loop->runningModes.push_back(mode);
     loop->stopRequested = false;
     CFRunLoopRunResult result = kCFRunLoopRunTimedOut;
+    // Each pass runs what is queued, then every timer due at its start once, then looks at the
+    // time: work that outlasts the run, or timers that cost more than their period, cannot keep
+    // the run from ending when its time is up.
     for (;;)
     {
         if (loop->stopRequested)
@@ -199,58 +280,30 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
                 result = kCFRunLoopRunHandledSource;
                 break;
             }
-            continue;
-        }
-        CFAbsoluteTime now = clock.Now();
-        QCFRunLoopTimer* due = nullptr;
-        CFAbsoluteTime next = deadline;
-        for (QCFRunLoopTimer* timer : loop->timers)
-        {
-            if (!timer->valid || !Platform::InMode(timer, mode))
+            // What those posted runs at once while the run's time lasts (a run of no time on a
+            // clock that stands still drains it whole).
+            if (clock.Now() <= deadline)
             {
                 continue;
             }
-            if (timer->fireDate <= now && (!due || timer->fireDate < due->fireDate))
-            {
-                due = timer;
-            }
-            next = std::min(next, timer->fireDate);
         }
-        if (due)
-        {
-            std::vector<QCFRunLoopTimer*> released;
-            if (due->interval > 0)
-            {
-                double missed = std::floor((now - due->fireDate) / due->interval);
-                due->fireDate += due->interval * (missed + 1);
-            }
-            else
-            {
-                due->valid = false;
-                Platform::DetachTimer(due, released);
-            }
-            due->Retain();
-            lock.unlock();
-            if (due->callout)
-            {
-                due->callout(due, due->context.info);
-            }
-            CFRelease(due);
-            Platform::ReleaseAll(released);
-            lock.lock();
-            continue;
-        }
+        Platform::FireDueTimers(loop, mode, clock, lock);
+        const CFAbsoluteTime now = clock.Now();
         if (now >= deadline)
         {
             result = kCFRunLoopRunTimedOut;
             break;
+        }
+        if (loop->stopRequested || !loop->performs.empty())
+        {
+            continue;
         }
         if (loop->woken)
         {
             loop->woken = false;
             continue;
         }
-        clock.WaitUntil(lock, loop->wake, next);
+        clock.WaitUntil(lock, loop->wake, std::min(deadline, Platform::NextFireDate(loop, mode)));
     }
     loop->runningModes.pop_back();
     return result;

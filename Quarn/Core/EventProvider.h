@@ -128,7 +128,22 @@ public:
                 continue;
             }
             it->busy = true;
-            run(it->listener);
+            try
+            {
+                run(it->listener);
+            }
+            catch (...)
+            {
+                // A listener that failed (memory running out in a timer's work) leaves the list
+                // as it found it, so that it is notified again later, or unlinked if removed.
+                if (!walk.destroyed)
+                {
+                    it->busy = false;
+                    if (it->removed)
+                        items.erase(it);
+                }
+                throw;
+            }
             if (walk.destroyed)
                 return false;
             it->busy = false;

@@ -65,10 +65,14 @@ void CCaptureSurfaceFromCurveOverTime::SetDuration(int ms)
 
 void CCaptureSurfaceFromCurveOverTime::Tick()
 {
-    if (timing.IsPaused() || source == nullptr)
+    if (source == nullptr)
         return;
-    history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
-    valueChanged.Notify();
+    timing.Record(
+        [this] {
+            history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
+            valueChanged.Notify();
+        },
+        "surface over time", info.GetName());
 }
 
 }  // namespace Objects

@@ -38,10 +38,14 @@ void CCurveFromParamOverTime::Disconnect()
 
 void CCurveFromParamOverTime::Tick()
 {
-    if (timing.IsPaused() || source == nullptr)
+    if (source == nullptr)
         return;
-    history.AddValue(timing.GetElapsedSeconds(), source->GetValue());
-    valueChanged.Notify();
+    timing.Record(
+        [this] {
+            history.AddValue(timing.GetElapsedSeconds(), source->GetValue());
+            valueChanged.Notify();
+        },
+        "curve over time", info.GetName());
 }
 
 }  // namespace Objects

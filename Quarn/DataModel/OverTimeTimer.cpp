@@ -1,11 +1,15 @@
 #include "Quarn/DataModel/OverTimeTimer.h"
 
+#include <string>
+
+#include "Quarn/System/TimerTick.h"
+
 namespace Quarn {
 namespace DataModel {
 namespace Objects {
 
 COverTimeTimer::COverTimeTimer(System::ITimerProvider* timer, const System::IClock* clock, float refreshTime)
-    : timer(timer), command(nullptr), refreshTime(refreshTime), running(true), clock(clock)
+    : timer(timer), command(nullptr), refreshTime(refreshTime), running(true), outOfMemory(false), clock(clock)
 {}
 
 COverTimeTimer::~COverTimeTimer()
@@ -20,6 +24,32 @@ void COverTimeTimer::Stop()
     Core::ICommand* released = command;
     command = nullptr;
     timer->StopTimer(released, true);
+}
+
+void COverTimeTimer::StopOutOfMemory(const char* kind, const char* name) noexcept
+{
+    outOfMemory = true;
+    // Its ticks do nothing from now on, so a provider that cannot stop the timer now (restarting
+    // a shared timer allocates) leaves only empty ticks; a report that cannot be made is dropped.
+    try
+    {
+        Stop();
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        std::string text = std::string("Out of memory: the ") + kind;
+        if (name != nullptr && name[0] != '\0')
+            text += std::string(" \"") + name + "\"";
+        text += " stopped recording.";
+        System::ReportOutOfMemory(text.c_str());
+    }
+    catch (...)
+    {
+        System::ReportOutOfMemory("Out of memory: a history over time stopped recording.");
+    }
 }
 
 float COverTimeTimer::GetElapsedSeconds() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "Quarn/Core/Command.h"
 #include "Quarn/System/PreciseCPUWatch.h"
 #include "Quarn/System/TimerProvider.h"
@@ -32,7 +34,7 @@ public:
     {
         refreshTime = ms < 1 ? 1.0f : static_cast<float>(ms);
         Stop();
-        if (timer == nullptr)
+        if (timer == nullptr || outOfMemory)
             return;
         command = new Core::TCommand<Owner>(owner, tick);
         timer->StartTimer(static_cast<int>(refreshTime), command);
@@ -43,6 +45,26 @@ public:
     void Stop();
 
     float GetRefreshTime() const { return refreshTime; }
+
+    // One recording step, unless paused or stopped. A step that runs out of memory stops the
+    // recording for good (the tick command goes; what was recorded stays) and says so once,
+    // naming the recorder by kind and name: a tick has no caller to hand the failure to.
+    template <class Step>
+    void Record(Step step, const char* kind, const char* name)
+    {
+        if (!running || outOfMemory)
+            return;
+        try
+        {
+            step();
+        }
+        catch (const std::bad_alloc&)
+        {
+            StopOutOfMemory(kind, name);
+        }
+    }
+    // Whether the recording stopped for good when memory ran out.
+    bool IsOutOfMemory() const { return outOfMemory; }
 
     void SetPaused(bool paused) { running = !paused; }
     bool IsPaused() const { return !running; }
@@ -56,10 +78,13 @@ public:
     static unsigned int PointsCount(double count, int maximum);
 
 private:
+    void StopOutOfMemory(const char* kind, const char* name) noexcept;
+
     System::ITimerProvider* timer;
     Core::ICommand* command;
     float refreshTime;
     bool running;
+    bool outOfMemory;
     System::CPreciseCPUWatch clock;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Quarn/Core/AutoLock.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace System {
@@ -366,13 +367,28 @@ bool CMessageLoop::RunDueTimer()
         command = record->command;
         runningRecord = record;
     }
-    command->Execute();
+    const bool ran = RunTimerCommand(*command);
 
     bool stopped = false;
     {
         Core::CAutoLock guard(timerLock);
         runningRecord = nullptr;
+        if (!ran && !record->stopped)
+        {
+            // Out of memory: its timer stops, as StopTimer would stop it.
+            timers.erase(command);
+            record->stopped = true;
+        }
         stopped = record->stopped;
+        if (!stopped && record->periodTicks > 0)
+        {
+            // A command that outlasted its period runs next at the first of its due times still
+            // ahead, as a platform timer does, rather than again at once: the times it missed
+            // are skipped.
+            const uint64_t elapsed = record->watch.GetElapsedTicks();
+            if (elapsed >= record->periodTicks)
+                record->watch.StartAt(clock->GetTicks() - elapsed % record->periodTicks);
+        }
         ++finishedTicks;
     }
     {

@@ -25,7 +25,8 @@ namespace System {
 // A thread with a command queue and precise timers: commands run on its thread, synchronously
 // (Invoke) or later (Post), and timer commands are called periodically on it. A timer first
 // runs one period after StartTimer; each later period counts from the moment its command last
-// started to run (no catch-up).
+// started to run (no catch-up), and a command that outlasted its period runs next at the first
+// of those due times still ahead. A timer command that runs out of memory loses its timer.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "Quarn/System/TimerTick.h"
+
 namespace Quarn {
 namespace System {
 
@@ -68,6 +70,11 @@ void CTimerSerializer::StopTimer(Core::ICommand*& command, bool release)
         delete released;
     }
 
+    ClientsRemoved();
+}
+
+void CTimerSerializer::ClientsRemoved()
+{
     if (!HasClients())
     {
         sharedPeriodMs = -1;
@@ -155,6 +162,7 @@ void CTimerSerializer::Execute()
     // Clients started during this tick begin counting at the next one.
     const auto last = std::prev(clients.end());
     ++tickDepth;
+    bool stopped = false;
     for (auto it = clients.begin();; ++it)
     {
         if (!it->removed)
@@ -163,8 +171,12 @@ void CTimerSerializer::Execute()
             if (it->elapsedMs >= it->periodMs)
             {
                 it->elapsedMs = 0;
-                if (it->command != nullptr)
-                    it->command->Execute();
+                // A client that runs out of memory loses its timer; the others keep theirs.
+                if (it->command != nullptr && !RunTimerCommand(*it->command) && !it->removed)
+                {
+                    it->removed = true;
+                    stopped = true;
+                }
             }
         }
         if (it == last)
@@ -173,6 +185,8 @@ void CTimerSerializer::Execute()
     --tickDepth;
     if (tickDepth == 0)
         PurgeRemoved();
+    if (stopped)
+        ClientsRemoved();
 }
 
 void CTimerSerializer::PurgeRemoved()

@@ -58,6 +58,9 @@ private:
 
     // The underlying tick.
     void Execute() override;
+    // After entries went: stops the underlying timer when none is left, else recomputes the
+    // shared period.
+    void ClientsRemoved();
 
     void RemoveEntry(std::list<CClient>::iterator entry);
     bool HasClients() const;

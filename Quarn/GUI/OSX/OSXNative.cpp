@@ -7,6 +7,7 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -579,10 +580,12 @@ id CreateActionTarget(Core::ICommand* command)
     return target;
 }
 
-void TimerCallout(CFRunLoopTimerRef, void* info)
+void TimerCallout(CFRunLoopTimerRef timer, void* info)
 {
-    if (Core::ICommand* command = static_cast<Core::ICommand*>(info))
-        command->Execute();
+    // A command that runs out of memory fires no more; its provider still owns the timer.
+    Core::ICommand* command = static_cast<Core::ICommand*>(info);
+    if (command != nullptr && !System::RunTimerCommand(*command))
+        CFRunLoopTimerInvalidate(timer);
 }
 
 }  // namespace OSXNative

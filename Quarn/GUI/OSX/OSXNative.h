@@ -92,7 +92,8 @@ Class GetActionTargetClass();
 // A new action target for the command (not owned); the caller releases it.
 id CreateActionTarget(Core::ICommand* command);
 
-// The callout of run-loop timers: info is the command to run.
+// The callout of run-loop timers: info is the command to run. A command that runs out of memory
+// invalidates its timer.
 void TimerCallout(CFRunLoopTimerRef timer, void* info);
 
 }  // namespace OSXNative

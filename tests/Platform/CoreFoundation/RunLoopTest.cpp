@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -120,6 +122,103 @@ TEST_F(RunLoopFixture, TimerInvalidatingItselfInItsCallout)
     CFRelease(timer);  // the loop holds it until it is invalidated
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 3.0, false);
     EXPECT_EQ(state.calls, 1);
+}
+
+// Work that costs more than the period: each callout moves the clock on by its cost, as real
+// work would move the system clock, for a bounded number of calls (so that a loop that fired
+// once per missed period, or never looked at its deadline, ends and fails rather than hangs).
+struct CCostlyWork
+{
+    CCostlyWork(Platform::CManualClock* clock, CFTimeInterval cost) : clock(clock), cost(cost) {}
+
+    Platform::CManualClock* clock;
+    CFTimeInterval cost;
+    int calls = 0;
+    std::vector<CFAbsoluteTime> starts;
+
+    void Run()
+    {
+        starts.push_back(clock->Now());
+        if (++calls <= 200)
+        {
+            clock->Advance(cost);
+        }
+    }
+};
+
+TEST_F(RunLoopFixture, TimerOutlastingItsPeriodSkipsWhatItMissedAndTheRunEndsOnTime)
+{
+    CCostlyWork work(&clock, 0.035);
+    CFRunLoopTimerContext context = {0, &work, nullptr, nullptr, nullptr};
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        kCFAllocatorDefault, 1000.01, 0.01, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { static_cast<CCostlyWork*>(info)->Run(); }, &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+    timers.push_back(timer);
+
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false), kCFRunLoopRunTimedOut);
+    // The run ends within one callout of its time, however much its timer costs.
+    EXPECT_GE(clock.Now(), 1001.0);
+    EXPECT_LE(clock.Now(), 1001.0 + work.cost + 1e-9);
+    // Fired at 10 ms, then each time at the first multiple of 10 ms after the last callout
+    // returned: every 40 ms, not once for each of the 100 periods.
+    ASSERT_GE(work.starts.size(), 2u);
+    EXPECT_LE(work.starts.size(), 26u);
+    for (size_t i = 1; i < work.starts.size(); ++i)
+    {
+        if (std::fabs(work.starts[i] - work.starts[i - 1] - 0.04) > 1e-6)
+        {
+            ADD_FAILURE() << "fired " << work.starts[i] - work.starts[i - 1] << " s after the fire before, at " << i;
+            break;
+        }
+    }
+    EXPECT_GT(CFRunLoopTimerGetNextFireDate(timer), clock.Now());
+}
+
+TEST_F(RunLoopFixture, WorkPostingMoreWorkCannotKeepATimedRunInside)
+{
+    CCostlyWork work(&clock, 0.3);
+    bool again = true;
+    std::function<void()> repost = [&] {
+        work.Run();
+        if (again && work.calls < 300)
+        {
+            Platform::PerformOnRunLoop(CFRunLoopGetCurrent(), repost);
+        }
+    };
+    Platform::PerformOnRunLoop(CFRunLoopGetCurrent(), repost);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false), kCFRunLoopRunTimedOut);
+    EXPECT_EQ(work.calls, 4);
+    EXPECT_DOUBLE_EQ(clock.Now(), 1001.2);
+    // What was posted last runs in the next run.
+    again = false;
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true);
+    EXPECT_EQ(work.calls, 5);
+}
+
+TEST_F(RunLoopFixture, ARunNestedInACalloutDoesNotFireThatTimerAgain)
+{
+    struct CState
+    {
+        int calls = 0;
+    } state;
+    CFRunLoopTimerContext context = {0, &state, nullptr, nullptr, nullptr};
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        kCFAllocatorDefault, 1000.5, 0.5, 0, 0,
+        [](CFRunLoopTimerRef, void* info) {
+            // As a modal run inside a timer's work would turn the loop (bounded, should it recur).
+            if (++static_cast<CState*>(info)->calls < 3)
+            {
+                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+            }
+        },
+        &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+    timers.push_back(timer);
+    clock.Advance(0.5);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(state.calls, 1);
+    EXPECT_EQ(CFRunLoopTimerGetNextFireDate(timer), 1001.0);
 }
 
 TEST_F(RunLoopFixture, PerformQueueDrainsOnTheLoopsThread)

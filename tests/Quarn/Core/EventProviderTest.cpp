@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,32 @@ TEST_F(EventProviderFixture, ListenerRemovedByANestedWalkWhileItRuns)
     c.then = [&] { provider.RemoveListener(static_cast<ICommand*>(&a)); };
     EXPECT_EQ((Log{"A", "B", "C", "B", "C"}), Notified());
     EXPECT_EQ((Log{"B", "C"}), Notified());
+}
+
+TEST_F(EventProviderFixture, ListenerThatThrowsLeavesTheListAsItFoundIt)
+{
+    AddAll();
+    bool throwing = false;
+    bool removing = false;
+    b.then = [&] {
+        if (!throwing)
+            return;
+        throwing = false;
+        if (removing)
+            provider.RemoveListener(static_cast<ICommand*>(&b));
+        throw std::bad_alloc();
+    };
+    // Thrown once: B is notified again later. Thrown after removing itself: B is gone.
+    for (const bool removeFirst : {false, true})
+    {
+        throwing = true;
+        removing = removeFirst;
+        log.clear();
+        EXPECT_THROW(provider.Notify(), std::bad_alloc);
+        EXPECT_EQ((Log{"A", "B"}), log);
+        EXPECT_EQ(removeFirst ? (Log{"A", "C"}) : (Log{"A", "B", "C"}), Notified());
+        EXPECT_EQ(removeFirst ? 2 : 3, provider.GetListenerCount());
+    }
 }
 
 TEST(ArgEventProvider, PassesTheArgumentToEveryListener)

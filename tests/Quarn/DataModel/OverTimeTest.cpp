@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "DataModelTestHelpers.h"
 #include "LinkTestSupport.h"
+#include "Platform/Carbon/Log.h"
 #include "Quarn/Core/LoadAccount.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
@@ -225,6 +229,48 @@ TEST_F(CurveOverTimeTest, DestructionStopsTheTimer)
     timer.Advance(100);
 }
 
+// Lines the platform log takes while it lives.
+class CLoggedLines
+{
+public:
+    CLoggedLines()
+    {
+        Platform::SetLogSink([this](const char* line) { lines.push_back(line); });
+    }
+    ~CLoggedLines() { Platform::SetLogSink(nullptr); }
+    std::vector<std::string> lines;
+};
+
+// A listener whose notification runs out of memory.
+class COutOfMemoryListener : public virtual Quarn::Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        ++runs;
+        throw std::bad_alloc();
+    }
+    int runs = 0;
+};
+
+TEST_F(CurveOverTimeTest, RunningOutOfMemoryStopsTheRecordingForGoodAndSaysSoOnce)
+{
+    CLoggedLines logged;
+    COutOfMemoryListener listener;
+    recorder->GetValueChangedEvent().AddListener(&listener);
+    timer.Advance(50);
+    EXPECT_EQ(0, timer.GetRunningCount());
+    EXPECT_EQ(1, HistoryOf(*recorder).GetPointsCount());
+    // Neither a resume nor a new period starts it again.
+    recorder->SetPaused(false);
+    recorder->SetRefreshTime(20);
+    timer.Advance(500);
+    EXPECT_EQ(0, timer.GetRunningCount());
+    EXPECT_EQ(1, listener.runs);
+    recorder->GetValueChangedEvent().RemoveListener(&listener);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: the curve over time stopped recording."}), logged.lines);
+}
+
 class SurfaceOverTimeTest : public ::testing::Test
 {
 protected:
@@ -287,6 +333,45 @@ TEST_F(SurfaceOverTimeTest, PausedRecorderRecordsNothing)
     EXPECT_EQ(0, changes.count);
     EXPECT_TRUE(recorder->IsPaused());
     EXPECT_FALSE(recorder->IsCaptured());
+}
+
+// A flat curve whose copies come out of a budget: past it, a copy runs out of memory.
+class CCopyBudgetFunction : public Quarn::Math::CConstantFunction
+{
+public:
+    CCopyBudgetFunction(float value, int* budget) : CConstantFunction(value), budget(budget) {}
+    Quarn::Math::IFunction* Clone() const override
+    {
+        if (*budget <= 0)
+            throw std::bad_alloc();
+        --*budget;
+        return new CCopyBudgetFunction(GetConstant(), budget);
+    }
+
+private:
+    int* budget;
+};
+
+TEST_F(SurfaceOverTimeTest, RunningOutOfMemoryStopsTheRecordingForGoodAndSaysSoOnce)
+{
+    CLoggedLines logged;
+    dynamic_cast<Quarn::DataModel::Objects::CSurfaceInfo&>(recorder->GetInfo()).SetName("Spectrum");
+    int copies = 2;  // the curve's own, and one the recorder keeps
+    curve.SetValue(CCopyBudgetFunction(4.0f, &copies));
+    EventCounter changes(recorder->GetValueChangedEvent());
+    timer.Advance(300);
+    EXPECT_EQ(1, changes.count);
+    EXPECT_EQ(0, timer.GetRunningCount());
+    // What it recorded stays, as a paused recorder's does.
+    EXPECT_EQ(1, HistoryOf(*recorder).GetPointsCount());
+    EXPECT_FLOAT_EQ(4.0f, recorder->GetValue().GetValue(0.0f, 5.0f));
+    copies = 100;
+    recorder->SetRefreshTime(50);
+    timer.Advance(500);
+    EXPECT_EQ(0, timer.GetRunningCount());
+    EXPECT_EQ(1, changes.count);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: the surface over time \"Spectrum\" stopped recording."}),
+              logged.lines);
 }
 
 // The model's timer serializer deletes a released command but leaves the caller's pointer as it

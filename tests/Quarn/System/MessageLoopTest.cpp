@@ -3,11 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Platform/Carbon/Log.h"
 #include "Quarn/Core/SingletonInstance.h"
 #include "Quarn/System/CriticalSection.h"
 #include "Quarn/System/Event.h"
@@ -209,6 +211,55 @@ TEST_F(MessageLoopFixture, PeriodsCountFromTheLastRunWithoutCatchUp)
     EXPECT_EQ(2, tick.runs.load());
     Core::ICommand* command = &tick;
     loop->StopTimer(command, false);
+}
+
+TEST_F(MessageLoopFixture, CommandOutlastingItsPeriodRunsNextAtItsFirstDueTimeAhead)
+{
+    // The first run costs two and a half periods of the loop's clock.
+    std::atomic<int> runs{0};
+    CFunctionCommand tick([&] {
+        if (++runs == 1)
+            clock.Advance(250);
+    });
+    loop->StartTimer(100, &tick);
+    Settle();
+    Advance(100);  // runs from 100 to 350: due again at 400, not at once, nor for 200 and 300
+    EXPECT_EQ(1, runs.load());
+    Advance(49);
+    EXPECT_EQ(1, runs.load());
+    Advance(1);
+    EXPECT_EQ(2, runs.load());
+    Advance(100);
+    EXPECT_EQ(3, runs.load());
+    Core::ICommand* command = &tick;
+    loop->StopTimer(command, false);
+}
+
+TEST_F(MessageLoopFixture, TimerCommandRunningOutOfMemoryLosesItsTimerAndIsSaidOnce)
+{
+    std::mutex lock;
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) {
+        std::lock_guard<std::mutex> guard(lock);
+        logged.push_back(line);
+    });
+    CFunctionCommand failing([] { throw std::bad_alloc(); });
+    CFunctionCommand other;
+    loop->StartTimer(10, &failing);
+    loop->StartTimer(10, &other);
+    Settle();
+    for (int i = 0; i < 3; ++i)
+        Advance(10);
+    EXPECT_EQ(1, failing.runs.load());
+    EXPECT_EQ(3, other.runs.load());
+    EXPECT_EQ(1, loop->GetTimerCount());
+    // Its owner stops it as ever, with nothing left to stop.
+    Core::ICommand* command = &failing;
+    loop->StopTimer(command, false);
+    command = &other;
+    loop->StopTimer(command, false);
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a timer's work was stopped."}), logged);
 }
 
 TEST_F(MessageLoopFixture, StopTimerWithReleaseDeletesACommandWithoutTimer)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "Platform/Carbon/Log.h"
 #include "Quarn/System/TimerSerializer.h"
 #include "SystemTestSupport.h"
 
@@ -177,6 +179,22 @@ TEST_F(TimerSerializerFixture, ClientStoppingALaterClientDuringTheTick)
     serializer.StartTimer(10, Client("b"));
     serializer.StartTimer(10, c);
     EXPECT_EQ((Log{"a", "b"}), Ticks(1));
+}
+
+TEST_F(TimerSerializerFixture, ClientRunningOutOfMemoryLosesItsTimerAndIsSaidOnce)
+{
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) { logged.push_back(line); });
+    serializer.StartTimer(30, Client("a"));
+    serializer.StartTimer(20, Client("b", [] { throw std::bad_alloc(); }));
+    EXPECT_EQ(10, serializer.GetSharedPeriod());
+    EXPECT_EQ((Log{"b"}), Ticks(2));
+    // The others keep their timers, on the period they share without it.
+    EXPECT_EQ(30, serializer.GetSharedPeriod());
+    EXPECT_EQ(30, underlying.GetPeriod());
+    EXPECT_EQ((Log{"a", "a"}), Ticks(2));
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a timer's work was stopped."}), logged);
 }
 
 TEST_F(TimerSerializerFixture, ClientStartedDuringATickCountsFromTheNextOne)

@@ -6,10 +6,13 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Quarn/GUI/OSX/OSXThreadInvoker.h"
 #include "Quarn/GUI/OSX/OSXTimerProvider.h"
@@ -254,6 +257,35 @@ TEST(OSXTimerProvider, TicksEveryPeriodOnTheRunLoop)
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.5, false);
     EXPECT_EQ(ticks.size(), 3u);
     Platform::SetClock(nullptr);
+}
+
+TEST(OSXTimerProvider, CommandRunningOutOfMemoryLosesItsTimerAndTheRunGoesOn)
+{
+    Platform::CManualClock clock(1000.0);
+    Platform::SetClock(&clock);
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) { logged.push_back(line); });
+    int failures = 0;
+    int others = 0;
+    CFunctionCommand failing([&] {
+        ++failures;
+        throw std::bad_alloc();
+    });
+    CFunctionCommand other([&] { ++others; });
+    {
+        COSXTimerProvider timers(CFRunLoopGetCurrent());
+        timers.StartTimer(100, &failing);
+        timers.StartTimer(100, &other);
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.35, false);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(others, 3);
+        // Its owner stops it as ever.
+        Core::ICommand* command = &failing;
+        timers.StopTimer(command, false);
+    }
+    Platform::SetLogSink(nullptr);
+    Platform::SetClock(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a timer's work was stopped."}), logged);
 }
 
 }  // namespace
