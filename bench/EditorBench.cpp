@@ -1246,16 +1246,9 @@ struct CRegistration
         }
         // Timers that cost more than their periods: the skin opens or is refused within a second,
         // and a timed run of the editor's loop returns within a second of its time.
+        rank = RegisterSkinFigures(rank, RunningSkins());
         for (const CHostileSkin& skin : RunningSkins())
         {
-            const std::string time = std::string("editor_") + skin.key + "_time";
-            const std::string timeLabel = std::string(skin.label) + ": editor open";
-            RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
-            const std::string memory = std::string("editor_") + skin.key + "_memory";
-            const std::string memoryLabel = std::string(skin.label) + ": peak memory, open and run";
-            RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
             const std::string late = std::string("editor_") + skin.key + "_run_late";
             const std::string lateLabel = std::string(skin.label) + ": a timed run of the loop returns late by";
             RegisterFigure(rank++, late.c_str(), lateLabel.c_str(), "ms", 1000.0, false, 3,
