@@ -15,6 +15,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "pixels of 3D views",
     "points of 3D views",
     "samples drawn (weighed by their formulas' length)",
+    "glyphs measured to size texts",
 };
 
 }  // namespace
@@ -27,9 +28,10 @@ const char* CLoadAccount::GetKindName(EKind kind)
 CLoadAccount::CLoadAccount()
     : budgets{CBudget(kDefaultLimits[0]), CBudget(kDefaultLimits[1]), CBudget(kDefaultLimits[2]),
               CBudget(kDefaultLimits[3]), CBudget(kDefaultLimits[4]), CBudget(kDefaultLimits[5]),
-              CBudget(kDefaultLimits[6]), CBudget(kDefaultLimits[7]), CBudget(kDefaultLimits[8])}
+              CBudget(kDefaultLimits[6]), CBudget(kDefaultLimits[7]), CBudget(kDefaultLimits[8]),
+              CBudget(kDefaultLimits[9])}
 {
-    static_assert(eKindCount == 9, "one budget per kind");
+    static_assert(eKindCount == 10, "one budget per kind");
 }
 
 CLoadAccount::EKind CLoadAccount::GetSpentKind() const
