@@ -51,7 +51,7 @@ public:
         size_t(1) << 20,      // 3D views' pixels: 1024 x 1024; the factory skin has none
         size_t(32) << 10,     // 3D views' points: a 181 x 181 surface; the factory skin has none
         size_t(1) << 20,      // samples drawn: the factory skin draws 2,240 (one curve of 560 pixels)
-        size_t(1) << 20,      // glyphs measured: a tenth of a second of measuring; the factory skin
+        size_t(1) << 20,      // glyphs measured: about 0.15 s of measuring; the factory skin
                               // measures 679 in 99 texts
     };
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
