@@ -446,7 +446,11 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     context->End();
 }
 
-void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
+namespace {
+
+// One paint of the image as a pattern: over the rectangle alone, or repeated from it over the
+// whole clip, so that any number of tiles costs one fill.
+void PaintImage(CGContextRef context, CGRect rect, CGImageRef image, bool tiled)
 {
     if (context == nullptr || image == nullptr || rect.size.width == 0 || rect.size.height == 0)
         return;
@@ -477,19 +481,31 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, -sy, -rect.origin.x * sx, (rect.origin.y + rect.size.height) * sy);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, tiled ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     // Whole-pixel copies stay exact; scaled copies are interpolated.
     const bool unscaled = std::fabs(std::fabs(sx) - 1) < 1e-9 && std::fabs(std::fabs(sy) - 1) < 1e-9;
     cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_clip(cr);
+    if (!tiled)
+    {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_clip(cr);
+    }
     cairo_set_source(cr, pattern);
     cairo_paint_with_alpha(cr, context->state.alpha);
     cairo_pattern_destroy(pattern);
     cairo_restore(cr);
     context->End();
     cairo_surface_destroy(source);
+}
+
+}  // namespace
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) { PaintImage(context, rect, image, false); }
+
+void CGContextDrawTiledImage(CGContextRef context, CGRect rect, CGImageRef image)
+{
+    PaintImage(context, rect, image, true);
 }
 
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,

@@ -135,6 +135,9 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextStrokePath(CGContextRef context);
 void CGContextFillRect(CGContextRef context, CGRect rect);
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+// The image drawn into the rectangle and repeated from it, in every direction, over the whole
+// clip: one fill, whatever the number of tiles.
+void CGContextDrawTiledImage(CGContextRef context, CGRect rect, CGImageRef image);
 
 // Images over data providers.
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);

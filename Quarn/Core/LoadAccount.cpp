@@ -17,6 +17,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "samples drawn (weighed by their formulas' length)",
     "bytes read from files, each included file as often as it is read",
     "bytes of histories over time (each at its full length)",
+    "glyphs measured to size texts",
     "bytes of memory (the load's images, fonts, 3D views, elements, formulas, text, drawing and histories "
     "together, each weighed by what it costs)",
 };
@@ -38,13 +39,14 @@ const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
     12,     // a sample drawn: a 1000 x 1000 colour map, 1M samples, 11.2 MB
     0,      // a byte read: read through one buffer used again, it costs time, not memory kept
     1,      // a history byte: 64 of the longest value histories, 32 MB, 32.1 MB
+    0,      // a glyph measured: it costs time, not memory kept
     0,      // the sum itself
 };
 const size_t kMemoryFixed[CLoadAccount::eKindCount] = {
     0, 0, 0, 0, 0, 0,
     size_t(53) << 20,  // 3D views: the renderer's context and the first view's buffers
     size_t(17) << 20,  // 3D points: the first object the renderer draws
-    0, 0, 0, 0,
+    0, 0, 0, 0, 0,
 };
 
 }  // namespace

@@ -297,6 +297,24 @@ void CDrawSurface::DrawImageLayer(const IImage& image, const C2DRectangle& desti
         DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), destination);
 }
 
+void CDrawSurface::DrawTiledImage(const IImage& image, const C2DRectangle& destination, const C2DPoint& anchor,
+                                  unsigned char opacity)
+{
+    CGImageRef native = image.GetNativeImage();
+    const C2DSize size = image.GetSize();
+    if (native == nullptr || size.width <= 0 || size.height <= 0 || destination.IsEmpty())
+        return;
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, ToCGRect(destination));
+    if (opacity != 255)
+        CGContextSetAlpha(context, opacity * kByteScale);
+    // Flipped as for one image, so that every tile shows its first row at its top.
+    CGContextTranslateCTM(context, 0, anchor.y + size.height);
+    CGContextScaleCTM(context, 1, -1);
+    CGContextDrawTiledImage(context, CGRectMake(anchor.x, 0, size.width, size.height), native);
+    CGContextRestoreGState(context);
+}
+
 void CDrawSurface::DrawText(const char* text, const C2DPoint& position)
 {
     if (text == nullptr || font == nullptr)

@@ -74,6 +74,10 @@ public:
     virtual void DrawImageLayer(const IImage& image, const Core::C2DPoint& position) = 0;
     virtual void DrawImageLayer(const IImage& image, const Core::C2DPoint& position, unsigned char opacity) = 0;
     virtual void DrawImageLayer(const IImage& image, const Core::C2DRectangle& destination) = 0;
+    // The image unscaled and repeated over the destination, one tile's top-left corner at the
+    // anchor: one fill whatever the number of tiles.
+    virtual void DrawTiledImage(const IImage& image, const Core::C2DRectangle& destination,
+                                const Core::C2DPoint& anchor, unsigned char opacity) = 0;
     virtual void DrawText(const char* text, const Core::C2DPoint& position) = 0;
     virtual void DrawText(const char* text, const Core::C2DRectangle& rectangle, const CTextFormat& format) = 0;
     virtual void SetFont(const IFont& font) = 0;
@@ -138,6 +142,8 @@ public:
     void DrawImageLayer(const IImage& image, const Core::C2DPoint& position) override;
     void DrawImageLayer(const IImage& image, const Core::C2DPoint& position, unsigned char opacity) override;
     void DrawImageLayer(const IImage& image, const Core::C2DRectangle& destination) override;
+    void DrawTiledImage(const IImage& image, const Core::C2DRectangle& destination, const Core::C2DPoint& anchor,
+                        unsigned char opacity) override;
     void DrawText(const char* text, const Core::C2DPoint& position) override;
     void DrawText(const char* text, const Core::C2DRectangle& rectangle, const CTextFormat& format) override;
     void SetFont(const IFont& font) override;

@@ -35,6 +35,11 @@ void CImageElement::Draw(IDrawSurface& surface, const C2DRectangle& source, cons
         surface.DrawImage(*image, part.position, position, part.size, GetOpacity());
 }
 
+void CImageElement::DrawTiled(IDrawSurface& surface, const C2DRectangle& destination, const C2DPoint& anchor) const
+{
+    surface.DrawTiledImage(*image, destination, anchor, GetOpacity());
+}
+
 CImageCatalog::CImageCatalog(int count) { SetCount(count); }
 
 CImageCatalog::~CImageCatalog() { SetCount(0); }
@@ -94,6 +99,13 @@ void CImageCatalog::DrawImage(int index, IDrawSurface& surface, const C2DRectang
 {
     if (IsPresent(index))
         elements[index]->Draw(surface, source, position);
+}
+
+void CImageCatalog::DrawTiledImage(int index, IDrawSurface& surface, const C2DRectangle& destination,
+                                   const C2DPoint& anchor) const
+{
+    if (IsPresent(index))
+        elements[index]->DrawTiled(surface, destination, anchor);
 }
 
 bool CImageCatalog::HitTest(int index, const C2DPoint& point, float threshold, const C2DPoint& origin) const

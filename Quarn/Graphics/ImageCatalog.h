@@ -26,6 +26,8 @@ public:
     // The part of the image under the source rectangle (clipped to the image) at the position.
     virtual void Draw(IDrawSurface& surface, const Core::C2DRectangle& source, const Core::C2DPoint& position) const;
     virtual bool IsTransparent() const = 0;
+    // The image repeated over the destination from the anchor, in one fill.
+    void DrawTiled(IDrawSurface& surface, const Core::C2DRectangle& destination, const Core::C2DPoint& anchor) const;
 
     IImage* GetImage() const { return image; }
     IBitmap* GetMask() const { return mask; }
@@ -84,6 +86,8 @@ public:
     bool IsSameImage(int a, int b) const;
     void DrawImage(int index, IDrawSurface& surface, const Core::C2DRectangle& source,
                    const Core::C2DPoint& position) const;
+    void DrawTiledImage(int index, IDrawSurface& surface, const Core::C2DRectangle& destination,
+                        const Core::C2DPoint& anchor) const;
     // By the mask's grey level (above the threshold hits) or, without a mask, the image bounds.
     bool HitTest(int index, const Core::C2DPoint& point, float threshold, const Core::C2DPoint& origin) const;
 

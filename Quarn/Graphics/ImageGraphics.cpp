@@ -1,6 +1,5 @@
 #include "Quarn/Graphics/ImageGraphics.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "Quarn/Graphics/DrawSurface.h"
@@ -59,31 +58,8 @@ void CImageGraphics::Draw(IDrawSurface& surface, const ISimple2DRegion* region)
         const C2DSize image = GetImageSize();
         if (image.width <= 0 || image.height <= 0)
             return;
-        // Tiles start at the drawer's origin: the first one is entered at r's offset into it.
-        const int ox = ((r.position.x % image.width) + image.width) % image.width;
-        const int oy = ((r.position.y % image.height) + image.height) % image.height;
-        int remainingHeight = r.size.height;
-        C2DRectangle source(ox, oy, 0, std::min(remainingHeight, image.height - oy));
-        C2DPoint destination(r.position.x, r.position.y);
-        while (remainingHeight >= 1)
-        {
-            int remainingWidth = r.size.width;
-            source.position.x = ox;
-            source.size.width = std::min(remainingWidth, image.width - ox);
-            destination.x = r.position.x;
-            while (remainingWidth > 0)
-            {
-                catalog.DrawImage(0, surface, source, destination);
-                remainingWidth -= source.size.width;
-                destination.x += source.size.width;
-                source.position.x = 0;
-                source.size.width = std::min(remainingWidth, image.width);
-            }
-            remainingHeight -= source.size.height;
-            destination.y += source.size.height;
-            source.position.y = 0;
-            source.size.height = std::min(remainingHeight, image.height);
-        }
+        // Tiles start at the drawer's origin, whatever part of it is drawn.
+        catalog.DrawTiledImage(0, surface, r, C2DPoint(0, 0));
     }
     else if (drawMode == eStretch)
     {

@@ -11,6 +11,9 @@ namespace Graphics {
 
 class IFont;
 
+// What measuring a UTF-8 text weighs: one per character, whatever its bytes.
+size_t CountGlyphs(const char* text);
+
 // Shows one observable text in its own font, colour and format, on a filled background unless
 // transparent, and can size itself to the text.
 class CTextDrawer : public C2DGraphicsBase
@@ -34,6 +37,7 @@ public:
     void SetTextFormat(const CTextFormat& newFormat);
     void SetAutoSize(bool autoWidth, bool autoHeight);
     void SetAutoSizeBoth(bool value) { SetAutoSize(value, value); }
+    const char* GetText() const { return text->GetValue(); }
     // The text's extent with the drawer's font and format; a temporary surface without one.
     Core::C2DSize GetTextExtent(int width, IDrawSurface* surface);
     void UpdateAutoSize();

@@ -292,9 +292,14 @@ struct CTextSize
 {
     Core::C2DSize size;
     bool widthGiven;
+    bool measured;  // false when the load's account refused the measure
 };
 
-CTextSize SizeText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
+// Until its size is known a text element's drawer measures nothing: its text and style are set
+// first, and a box whose sides are both given never measures its text at all.
+void HoldTextSize(Graphics::CTextDrawer& drawer) { drawer.SetAutoSizeBoth(false); }
+
+CTextSize SizeText(Handler& handler, const char* element, Graphics::CTextDrawer& drawer, const Attributes& attributes)
 {
     const int w = CNamedAttributes::GetInt(attributes, "width", -1);
     const int h = CNamedAttributes::GetInt(attributes, "height", -1);
@@ -304,9 +309,19 @@ CTextSize SizeText(Graphics::CTextDrawer& drawer, const Attributes& attributes)
         format.flags &= ~unsigned(Graphics::CTextFormat::eWordBreak);
         drawer.SetTextFormat(format);
     }
+    if (w != -1 && h != -1)
+        return CTextSize{Core::C2DSize(w, h), true, true};
+    CSkinParser* parser = handler.GetParser();
+    if (parser != nullptr && parser->GetAccount() != nullptr)
+    {
+        parser->GetAccount()->Take(Core::CLoadAccount::eMeasuredGlyphs, Graphics::CountGlyphs(drawer.GetText()));
+        if (!parser->CheckAccount(element))
+            return CTextSize{Core::C2DSize(w != -1 ? w : 0, h != -1 ? h : 0), w != -1, false};
+    }
+    // The given sides first, so that the drawer's one measure is the element's.
+    drawer.SetSize(Core::C2DSize(w != -1 ? w : 0, h != -1 ? h : 0));
     drawer.SetAutoSize(w == -1, h == -1);
-    const Core::C2DSize measured = drawer.GetTextExtent(w == -1 ? 0 : w, nullptr);
-    return CTextSize{Core::C2DSize(w != -1 ? w : measured.width, h != -1 ? h : measured.height), w != -1};
+    return CTextSize{drawer.GetSize(), w != -1, true};
 }
 
 bool BuildText(Handler& handler, const Attributes& attributes)
@@ -317,6 +332,7 @@ bool BuildText(Handler& handler, const Attributes& attributes)
     if (Handler::Has(attributes, "string_id"))
     {
         auto* viewer = new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+        HoldTextSize(viewer->GetTextDrawer());
         handler.BindConstString(viewer->GetViewer(), attributes);
         widget = viewer;
         drawer = &viewer->GetTextDrawer();
@@ -324,37 +340,40 @@ bool BuildText(Handler& handler, const Attributes& attributes)
     else
     {
         auto* text = new GUI::LightWidgets::CTextLightWidget(true);
+        HoldTextSize(text->GetTextDrawer());
         text->GetText().SetValue(Handler::Text(attributes, "value").c_str());
         widget = text;
         drawer = &text->GetTextDrawer();
     }
     const bool styled = handler.ApplyTextStyle(*drawer, attributes);
-    const CTextSize size = SizeText(*drawer, attributes);
-    return handler.AddLightWidget(widget, attributes, false, size.size, false, false, true) && styled;
+    const CTextSize size = SizeText(handler, "TEXT", *drawer, attributes);
+    return handler.AddLightWidget(widget, attributes, false, size.size, false, false, true) && styled && size.measured;
 }
 
 bool BuildTextField(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     auto* widget = new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+    HoldTextSize(widget->GetTextDrawer());
     handler.BindString(widget->GetControl(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
-    const CTextSize size = SizeText(widget->GetTextDrawer(), attributes);
+    const CTextSize size = SizeText(handler, "TEXT_FIELD", widget->GetTextDrawer(), attributes);
     const bool placed = handler.AddLightWidget(widget, attributes, true, size.size, false, false, true);
     handler.GetSkinUI()->WatchCapture(&widget->GetControl());
-    return styled && placed;
+    return styled && placed && size.measured;
 }
 
 bool BuildParamText(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     auto* widget = new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
+    HoldTextSize(widget->GetTextDrawer());
     handler.BindConstParam(widget->GetViewer(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
     const bool formatted = handler.GetModelFactory().ReadValueFormat(widget->GetViewer().GetFormatter(), attributes);
-    const CTextSize size = SizeText(widget->GetTextDrawer(), attributes);
+    const CTextSize size = SizeText(handler, "PARAM_TEXT", widget->GetTextDrawer(), attributes);
     return handler.AddLightWidget(widget, attributes, false, size.size, false, false, size.widthGiven) && styled &&
-           formatted;
+           formatted && size.measured;
 }
 
 bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
@@ -364,9 +383,10 @@ bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
     handler.BindParam(widget->GetControl(), attributes, nullptr);
     handler.BindConstParam(widget->GetViewer(), attributes);
     CTextControlGraphics& graphics = widget->GetTextControlGraphics();
+    HoldTextSize(graphics.GetTextDrawer());
     const bool styled = handler.ApplyTextStyle(graphics.GetTextDrawer(), attributes);
     const bool formatted = handler.GetModelFactory().ReadValueFormat(widget->GetViewer().GetFormatter(), attributes);
-    const CTextSize size = SizeText(graphics.GetTextDrawer(), attributes);
+    const CTextSize size = SizeText(handler, "PARAM_TEXT_CONTROL", graphics.GetTextDrawer(), attributes);
     // Each look inherits the one before it when the skin leaves it out.
     const Graphics::CColor normal = handler.CurrentTextColor();
     const Graphics::CColor hover = ReadColor(attributes, "text_color_hover", normal);
@@ -381,7 +401,7 @@ bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
     widget->SetHorizontal(Handler::Is(attributes, "orientation", "horizontal"));
     const bool controlled = handler.SetUpParamControl(widget->GetControl(), attributes, nullptr);
     const bool placed = handler.AddLightWidget(widget, attributes, true, size.size, false, false, size.widthGiven);
-    return styled && formatted && controlled && placed;
+    return styled && formatted && controlled && placed && size.measured;
 }
 
 bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)

@@ -90,6 +90,8 @@ public:
     void DrawImageLayer(const Quarn::Graphics::IImage&, const P&) override {}
     void DrawImageLayer(const Quarn::Graphics::IImage&, const P&, unsigned char) override {}
     void DrawImageLayer(const Quarn::Graphics::IImage&, const Quarn::Core::C2DRectangle&) override {}
+    void DrawTiledImage(const Quarn::Graphics::IImage&, const Quarn::Core::C2DRectangle&, const P&,
+                        unsigned char) override {}
     void DrawText(const char* t, const P& p) override { Text(t, p); }
     void DrawText(const char* t, const Quarn::Core::C2DRectangle& r, const Quarn::Graphics::CTextFormat&) override
     {

@@ -162,6 +162,95 @@ TEST(ImageGraphics, RepeatModeTilesFromTheDrawerOrigin)
     EXPECT_TRUE(drawer.HitTest(C2DPoint(39, 19)));
 }
 
+TEST(ImageGraphics, RepeatModeDrawsInOneFillThePixelsOfOnePaintPerTile)
+{
+    // A 7 x 5 tile with every pixel different; the alpha one also with alpha varying.
+    const int tw = 7, th = 5;
+    CDIBBitmap opaque(C2DSize(tw, th), 32), soft(C2DSize(tw, th), 32);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+        {
+            reinterpret_cast<uint32_t*>(opaque.GetData())[y * tw + x] = GraphicsTest::NumberedPixel(x * 30, y * 40);
+            const uint32_t a = uint32_t(20 + 33 * x + 7 * y);
+            reinterpret_cast<uint32_t*>(soft.GetData())[y * tw + x] =
+                a << 24 | (a * 200 / 255) << 16 | (a * uint32_t(30 * y) / 255) << 8 | (a * uint32_t(35 * x) / 255);
+        }
+    std::unique_ptr<ISharedImage> opaqueImage(opaque.CreateImage()), softImage(soft.CreateImage());
+    struct SCase
+    {
+        const char* name;
+        ISharedImage* image;
+        bool alpha;
+        unsigned char opacity;
+    };
+    const SCase cases[] = {
+        {"opaque", opaqueImage.get(), false, 255},
+        {"alpha", softImage.get(), true, 255},
+        {"alpha at partial opacity", softImage.get(), true, 100},
+    };
+    // Neither the drawer, the region nor the clip is a whole number of tiles, and the drawer's
+    // origin is away from the surface's.
+    const C2DSize size(37, 23);
+    const C2DPoint origin(3, 4);
+    const C2DRectangle clip(5, 2, 25, 15), region(2, 1, 33, 20);
+    auto paint = [&](const SCase& c, bool oneFill) {
+        std::unique_ptr<CDIBBitmap> target(new CDIBBitmap(C2DSize(48, 32), 32));
+        std::unique_ptr<IDrawSurface> surface(target->GetDrawSurface(0));
+        surface->SetBrushColor(CColor(230, 200, 20));
+        surface->FillRectangle(C2DRectangle(0, 0, 48, 32));
+        surface->SetBrushColor(CColor(10, 90, 250));
+        surface->FillRectangle(C2DRectangle(10, 6, 20, 30));
+        surface->SaveState();
+        surface->Translate(origin);
+        surface->ClipToRectangle(clip);
+        if (oneFill)
+        {
+            CImageGraphics drawer;
+            if (c.alpha)
+                drawer.SetAlphaImage(*c.image, nullptr, c.opacity);
+            else
+                drawer.SetImage(*c.image, nullptr);
+            drawer.SetSize(size);
+            drawer.SetDrawMode(CImageGraphics::eRepeat);
+            CSimple2DRegion drawn(region);
+            drawer.Draw(*surface, &drawn);
+        }
+        else
+        {
+            CImageCatalog catalog(1);
+            if (c.alpha)
+                catalog.SetAlphaImage(0, *c.image, nullptr, c.opacity);
+            else
+                catalog.SetImage(0, *c.image, nullptr);
+            for (int y = 0; y < region.position.y + region.size.height; y += th)
+                for (int x = 0; x < region.position.x + region.size.width; x += tw)
+                {
+                    const C2DRectangle part = C2DRectangle(x, y, tw, th).Intersection(region);
+                    if (!part.IsEmpty())
+                        catalog.DrawImage(0, *surface, C2DRectangle(part.position - C2DPoint(x, y), part.size),
+                                          part.position);
+                }
+        }
+        surface->RestoreState();
+        return target;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CDIBBitmap> filled = paint(c, true), tiled = paint(c, false);
+        int differing = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x)
+                differing += GraphicsTest::Pixel32(*filled, x, y) != GraphicsTest::Pixel32(*tiled, x, y);
+        EXPECT_EQ(0, differing);
+        // The tiles did reach the clip's corners and nothing beyond them.
+        EXPECT_NE(GraphicsTest::Pixel32(*filled, 8, 6), 0xFFE6C814u);
+        EXPECT_NE(GraphicsTest::Pixel32(*filled, 32, 20), 0xFFE6C814u);
+        EXPECT_EQ(GraphicsTest::Pixel32(*filled, 7, 6), 0xFFE6C814u);
+        EXPECT_EQ(GraphicsTest::Pixel32(*filled, 33, 20), 0xFFE6C814u);
+    }
+}
+
 TEST(ImageGraphics, StretchModeRendersItsScaledCopyOncePerImageAndSize)
 {
     auto source = GraphicsTest::Numbered(2, 2);

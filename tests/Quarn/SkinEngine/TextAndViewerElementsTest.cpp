@@ -349,6 +349,30 @@ TEST_F(TextAndViewerElements, TextsWithoutWidthFollowTheirTextAndEditBoxesCommit
     EXPECT_STREQ("z", name->GetValue());
 }
 
+TEST_F(TextAndViewerElements, OnlyTextsSizedToTheirTextMeasureItAndTheLoadPaysEachGlyph)
+{
+    const std::string longText(2000, 'w');
+    const std::string fixed = "<TEXT value=\"" + longText + "\" width=\"100\" height=\"20\"/>";
+    skin->GetParser().SetLimit(Core::CLoadAccount::eMeasuredGlyphs, 3000);
+    // Fixed boxes measure nothing, however long their text; an auto-sized text pays one per
+    // character, not per byte.
+    ASSERT_TRUE(Load("<COLUMN>" + fixed + fixed + fixed + "<TEXT value=\"\xC3\xA9t\xC3\xA9\"/></COLUMN>"))
+        << Messages();
+    EXPECT_EQ(3u, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eMeasuredGlyphs));
+    int boxes = 0;
+    for (GUI::ILightWidget* widget : skin->GetData().GetLightWidgets())
+        if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(widget))
+            boxes += text->GetSize() == C2DSize(100, 20);
+    EXPECT_EQ(3, boxes);
+
+    // Texts that follow their text in either direction measure it, and the load refuses them past
+    // its account.
+    ASSERT_FALSE(Load("<COLUMN><TEXT value=\"" + longText + "\" height=\"20\"/><TEXT value=\"" + longText +
+                      "\" width=\"100\"/></COLUMN>"));
+    EXPECT_NE(std::string::npos, Messages().find("TEXT: the skin makes more than 3000 glyphs measured to size texts"))
+        << Messages();
+}
+
 // A layout value a skin shows goes by the name of what it sets, whatever the cell's id.
 TEST_F(TextAndViewerElements, LayoutValuesShowTheNamesOfWhatTheySet)
 {
