@@ -30,16 +30,21 @@ void CDrawFrame::SetFrameBudget(uint64_t budget) { frameBudget = budget != 0 ? b
 
 void CDrawFrame::SetWeighing(bool on) { weighing = on; }
 
-uint64_t CDrawFrame::WeightOfText(const char* text)
+size_t CountGlyphs(const char* text)
 {
-    uint64_t glyphs = 0;
+    size_t count = 0;
     if (text != nullptr)
     {
         // A glyph is a sequence: its continuation bytes are not counted again.
         for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
-            glyphs += (*c & 0xC0) != 0x80 ? 1 : 0;
+            count += (*c & 0xC0) != 0x80 ? 1 : 0;
     }
-    return kCallWeight + glyphs * kGlyphWeight;
+    return count;
+}
+
+uint64_t CDrawFrame::WeightOfText(const char* text)
+{
+    return kCallWeight + uint64_t(CountGlyphs(text)) * kGlyphWeight;
 }
 
 }  // namespace Graphics

@@ -8,6 +8,10 @@
 namespace Quarn {
 namespace Graphics {
 
+// The glyphs of a UTF-8 text: one per character, whatever its bytes (no shaping here). What
+// laying a text out costs, to draw it or to measure it.
+size_t CountGlyphs(const char* text);
+
 // What one frame (one paint of a window, or the first draw of a skin's load) may draw, weighed
 // where the drawing is done: every drawing call of a surface weighs the pixels it touches after
 // clipping plus a fixed cost, and text its glyphs, measured or drawn. A frame that reaches its

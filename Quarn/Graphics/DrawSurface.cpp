@@ -304,6 +304,9 @@ void CDrawSurface::DrawTiledImage(const IImage& image, const C2DRectangle& desti
     const C2DSize size = image.GetSize();
     if (native == nullptr || size.width <= 0 || size.height <= 0 || destination.IsEmpty())
         return;
+    // One fill, whatever the tiles: it weighs the pixels it covers, as one image would.
+    if (!WeighArea(destination))
+        return;
     CGContextSaveGState(context);
     CGContextClipToRect(context, ToCGRect(destination));
     if (opacity != 255)

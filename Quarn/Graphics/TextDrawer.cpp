@@ -5,15 +5,6 @@
 namespace Quarn {
 namespace Graphics {
 
-size_t CountGlyphs(const char* text)
-{
-    size_t count = 0;
-    if (text != nullptr)
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-            count += (*p & 0xC0) != 0x80;
-    return count;
-}
-
 CTextDrawer::CTextDrawer(Core::TIConstValue<const char*>& text)
     : text(&text),
       font(CFont::GetDefaultFont()->Clone()),

@@ -11,9 +11,6 @@ namespace Graphics {
 
 class IFont;
 
-// What measuring a UTF-8 text weighs: one per character, whatever its bytes.
-size_t CountGlyphs(const char* text);
-
 // Shows one observable text in its own font, colour and format, on a filled background unless
 // transparent, and can size itself to the text.
 class CTextDrawer : public C2DGraphicsBase

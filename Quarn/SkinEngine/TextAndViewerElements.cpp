@@ -15,6 +15,7 @@
 #include "Quarn/GUI/OSX/Tooltip.h"
 #include "Quarn/DataModel/ParametrizedCaptureObject.h"
 #include "Quarn/GUI/TextLightWidget.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/SkinEngine/SkinObjects.h"
 #include "Quarn/SkinEngine/SkinParser.h"
 
