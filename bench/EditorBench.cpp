@@ -1003,6 +1003,24 @@ const std::vector<CHostileSkin>& HostileSkins()
         {"skin_stacked_images", "one 2048 x 2048 PNG shown by 1990 stacked IMAGEs, refused by its first frame",
          [] { return "<LAYER_STACK>" + Repeated("<IMAGE image=\"a.png\"/>", 1990) + "</LAYER_STACK>"; },
          [](const std::string& folder) { return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)); }},
+        // An image tiled over a large area is one fill, not a paint per tile.
+        {"skin_tiled_pixel", "a 1 x 1 PNG repeated over 4096 x 2048 (134 bytes)",
+         [] { return "<IMAGE image=\"p.png\" repeat=\"true\" width=\"4096\" height=\"2048\"/>"; },
+         [](const std::string& folder) { return WriteBytes(folder + "/p.png", BlackPNG(1, 1)); }},
+        {"skin_tiled_pixel_layers", "64 layers of a 1 x 1 PNG repeated over 4096 x 2048",
+         [] {
+             return "<LAYER_STACK>" +
+                    Repeated("<IMAGE image=\"p.png\" repeat=\"true\" width=\"4096\" height=\"2048\"/>", 64) +
+                    "</LAYER_STACK>";
+         },
+         [](const std::string& folder) { return WriteBytes(folder + "/p.png", BlackPNG(1, 1)); }},
+        // Texts in boxes of their own size measure nothing when they are built.
+        {"skin_long_texts_boxed", "15 TEXTs of 262,000 characters in 100 x 20 boxes",
+         [] {
+             return "<COLUMN>" +
+                    Repeated("<TEXT value=\"" + std::string(262000, 'x') + "\" width=\"100\" height=\"20\"/>", 15) +
+                    "</COLUMN>";
+         }},
     };
     return skins;
 }
