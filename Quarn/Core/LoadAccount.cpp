@@ -18,8 +18,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "bytes read from files, each included file as often as it is read",
     "bytes of histories over time (each at its full length)",
     "glyphs measured to size texts",
-    "bytes of memory (the load's images, fonts, 3D views, elements, formulas, text, drawing and histories "
-    "together, each weighed by what it costs)",
+    "bytes of memory (the load's kinds together, each weighed by what it costs)",
 };
 
 // Bytes of memory per unit of each kind, and what a kind costs once when any of it is in use.
