@@ -53,7 +53,9 @@ TEST_F(ValidationThreads, AutomationAndStateFromOtherThreadsWhileRendering)
             }
         });
         std::map<uint32_t, std::vector<uint8_t>> state;
-        while (rendering)
+        // At least one save and restore, however soon a loaded machine lets the audio thread
+        // finish its blocks.
+        do
         {
             for (uint32_t id : chunkIDs)
             {
@@ -63,7 +65,7 @@ TEST_F(ValidationThreads, AutomationAndStateFromOtherThreadsWhileRendering)
             }
             for (const auto& chunk : state)
                 instance.RestoreChunk(chunk.first, chunk.second);
-        }
+        } while (rendering);
         audio.join();
         automation.join();
         EXPECT_EQ(0, unrendered.load());
