@@ -184,8 +184,9 @@ TEST_F(Editor, ASkinWhoseFirstFramePassesTheBudgetFallsBackToTheFactorySkin)
     settings->SetSkinFile(FactorySkin().c_str());
     Connect();
     ASSERT_TRUE(editor->Attach(content));
-    // The host shows the editor once attached.
+    // The host shows the editor once attached, and its run loop draws it.
     editor->SetVisible(true);
+    WidgetTest::TurnRunLoop();
     auto factory = WidgetTest::Snapshot(window);
     ASSERT_NE(nullptr, factory);
     editor.reset();
