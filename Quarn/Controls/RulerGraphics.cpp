@@ -65,10 +65,9 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, const Graphics::IS
     labelValue.SetValue(config->PositionToValue(d));
     labelText.Update();
     const int textHeight0 = textDrawer.GetSize().height;
-    const CLabel first = FormatLabel(d, textHeight0);
-    DrawLabel(surface, first);
-    DrawLabels(surface, d, s, first, textHeight0);
-    DrawLabels(surface, d, -s, first, textHeight0);
+    ShowLabel(surface, d, textHeight0);
+    DrawLabels(surface, d, s, textHeight0);
+    DrawLabels(surface, d, -s, textHeight0);
 }
 
 int CGUIRulerGraphics::Anchor(float position) const
@@ -80,36 +79,22 @@ int CGUIRulerGraphics::Anchor(float position) const
     return Hold((size.height - m) - Round(position * static_cast<float>(size.height - 1 - 2 * m)));
 }
 
-CGUIRulerGraphics::CLabel CGUIRulerGraphics::FormatLabel(float position, int textHeight0)
+void CGUIRulerGraphics::ShowLabel(Graphics::IDrawSurface& surface, float position, int textHeight0)
 {
     labelValue.SetValue(config->PositionToValue(position));
     const Core::C2DSize text = textDrawer.GetSize();
     const int at = Anchor(position);
-    CLabel label;
+    Core::C2DPoint corner;
     if (orientation == 0)
-    {
-        label.corner = Core::C2DPoint(centered ? at - text.width / 2 : at, 0);
-        label.lo = label.corner.x;
-        label.hi = label.lo + text.width;
-    }
+        corner = Core::C2DPoint(centered ? at - text.width / 2 : at, 0);
     else
-    {
-        label.corner = Core::C2DPoint(GetSize().width - 1 - text.width, centered ? at - textHeight0 / 2 : at);
-        label.lo = label.corner.y;
-        label.hi = label.lo + text.height;
-    }
-    return label;
-}
-
-void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, const CLabel& label)
-{
-    surface.Translate(label.corner);
+        corner = Core::C2DPoint(GetSize().width - 1 - text.width, centered ? at - textHeight0 / 2 : at);
+    surface.Translate(corner);
     textDrawer.Draw(surface, nullptr);
-    surface.Translate(Core::C2DPoint(-label.corner.x, -label.corner.y));
+    surface.Translate(Core::C2DPoint(-corner.x, -corner.y));
 }
 
-void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, float step, const CLabel& first,
-                                   int textHeight0)
+void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, float step, int textHeight0)
 {
     const float s = step < 0.0f ? -step : step;
     auto inside = [step, s](float p) { return step > 0.0f ? p <= 1.0f + s / 2.0f : p >= -s / 2.0f; };
@@ -118,25 +103,22 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
     const Core::C2DSize size = GetSize();
     const long long length = orientation == 0 ? size.width - 1 - 2LL * margin : size.height - 1 - 2LL * margin;
     const long long ahead = (step > 0.0f ? 1 : -1) * (length < 0 ? -1 : 1) * (orientation == 0 ? 1 : -1);
-    CLabel previous = first;
-    long long tried = Anchor(d);
-    // An anchor short of this edge (counted along the walk) lies on the label drawn before or on
-    // the pixel tried before: its label would overlap, and is neither formatted nor drawn.
-    auto blocked = [&](float p) {
-        const long long edge = ahead > 0 ? previous.hi : 1 - previous.lo;
-        const long long at = ahead * Anchor(p);
-        return at < edge || at < ahead * tried + 1;
-    };
-    // Formatted labels are bounded like the walk's positions once were; the positions skipped
-    // on the way cost nothing.
+    // Every position gets its label, however close its text comes to its neighbours', except one
+    // anchored on a pixel that already has one: that is all that keeps a scale of more positions
+    // than pixels to one label formatted per pixel. The anchors only move on, so the pixels
+    // labelled are those up to the last one labelled, the default's included.
+    long long labelled = ahead * Anchor(d);
+    auto blocked = [&](float p) { return ahead * Anchor(p) <= labelled; };
+    // Labels are bounded like the walk's positions once were; the positions skipped on the way
+    // cost nothing.
     int labels = 0;
     float p = d + step;
     while (inside(p) && labels < kMaxSamples && p + step != p)
     {
         if (blocked(p))
         {
-            // The positions up to the first free pixel are skipped at once: the anchors only move
-            // on, so the first free one is found without visiting the rest.
+            // The positions up to the first free pixel are skipped at once, without visiting the
+            // rest.
             const long long steps = FirstStepWhere([&](long long k) {
                 const float q = p + static_cast<float>(k) * step;
                 return !inside(q) || !blocked(q);
@@ -146,16 +128,8 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
             p += static_cast<float>(steps) * step;
             continue;
         }
-        tried = Anchor(p);
-        const CLabel label = FormatLabel(p, textHeight0);
-        // An empty label shows nothing, and overlaps nothing.
-        const bool shows = label.lo < label.hi;
-        if (!shows || previous.hi <= previous.lo || label.hi <= previous.lo || previous.hi <= label.lo)
-        {
-            DrawLabel(surface, label);
-            if (shows)
-                previous = label;
-        }
+        labelled = ahead * Anchor(p);
+        ShowLabel(surface, p, textHeight0);
         p += step;
         ++labels;
     }

@@ -15,10 +15,9 @@ namespace DataModel {
 namespace GUIWidgets {
 
 // Writes a parameter's text at every visible position of its scale along one edge, anchored at
-// the default value's position (whose label is always drawn) and spreading both ways. A label
-// that would overlap the one drawn before it is skipped, and so is one anchored on the same pixel
-// as the label tried before it: neither is formatted, so a scale of more positions than pixels
-// formats and draws at most about one label per pixel.
+// the default value's position (whose label is always drawn) and spreading both ways. Only a
+// position anchored on a pixel that already has its label is skipped, unformatted, so a scale of
+// more positions than pixels formats and draws at most one label per pixel.
 class CGUIRulerGraphics : public Graphics::C2DGraphicsBase
 {
 public:
@@ -45,22 +44,13 @@ public:
     Graphics::CTextDrawer& GetTextDrawer() { return textDrawer; }
 
 private:
-    // A formatted label: the pixels it covers along the scale, from lo up to hi, and its corner.
-    struct CLabel
-    {
-        long long lo;
-        long long hi;
-        Core::C2DPoint corner;
-    };
-
     void OnChanged() { NotifyRedraw(); }
     // The pixel along the scale that a position's label is placed at.
     int Anchor(float position) const;
-    // Formats the label of a position and places it.
-    CLabel FormatLabel(float position, int textHeight0);
-    void DrawLabel(Graphics::IDrawSurface& surface, const CLabel& label);
+    // Formats the label of a position and draws it at its place.
+    void ShowLabel(Graphics::IDrawSurface& surface, float position, int textHeight0);
     // The labels from the default's one way, each after the one before, over a step s or -s.
-    void DrawLabels(Graphics::IDrawSurface& surface, float d, float step, const CLabel& first, int textHeight0);
+    void DrawLabels(Graphics::IDrawSurface& surface, float d, float step, int textHeight0);
 
     int orientation;
     Controls::IParamViewerConfig* config;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -309,7 +310,8 @@ TEST(DrawerBounds, ADenseGridDrawsOneLinePerPixelAndTheSamePicture)
 
 // Held drawers as a person sees them: a grid of 10,000,000 positions each way and a curve grid of
 // the most subdivisions are solid fields of their last pens, the colour scale a smooth ramp, and
-// the rulers' labels stand apart.
+// the ruler a label on every pixel (a scale this dense writes a solid band of text, as many labels
+// as its pixels, and no more).
 TEST(DrawerBounds, HeldDrawersAsAPersonSeesThem)
 {
     const CParamInfo real(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.5f);
@@ -363,98 +365,103 @@ TEST(DrawerBounds, HeldDrawersAsAPersonSeesThem)
     EXPECT_TRUE(GraphicsTest::MatchesSnapshot(bitmap, "held-drawers", "Quarn/Controls/snapshots"));
 }
 
-// --- Rulers: labels that would overlap are skipped, unformatted ---
+// --- Rulers: a label for every position, at most one per pixel ---
 
 struct SLabel
 {
-    int lo, hi;
+    int at;
     std::string text;
 };
 
-// The labels drawn, in order along the scale (x, or y for a vertical ruler).
-std::vector<SLabel> Labels(const CRecordingSurface& surface, bool vertical)
+// The labels drawn, in order along the scale (x, or y for a vertical ruler), each at the pixel it
+// is placed on: its position's, whatever its width or alignment.
+std::vector<SLabel> Labels(const CRecordingSurface& surface, bool vertical, bool centred)
 {
     std::vector<SLabel> labels;
     for (const auto& call : surface.Of("text"))
     {
         const int lo = vertical ? call.destination.position.y : call.destination.position.x;
         const int extent = vertical ? call.destination.size.height : call.destination.size.width;
-        labels.push_back(SLabel{lo, lo + extent, call.text});
+        labels.push_back(SLabel{centred ? lo + extent / 2 : lo, call.text});
     }
-    std::sort(labels.begin(), labels.end(), [](const SLabel& a, const SLabel& b) { return a.lo < b.lo; });
+    std::sort(labels.begin(), labels.end(), [](const SLabel& a, const SLabel& b) { return a.at < b.at; });
     return labels;
 }
 
-TEST(DrawerBounds, ARulerSkipsEveryLabelThatWouldOverlapTheOneBeforeWithoutFormattingIt)
+TEST(DrawerBounds, ARulerLabelsEveryPositionAndFormatsAtMostOneLabelPerPixel)
 {
-    // Labels of equal width, "000" to "999", a pixel apart: the first one past the label drawn
-    // before is drawn, those between are skipped. Where labels reach forward from their pixel,
-    // only those drawn are formatted; where they reach back (centred, or walking towards their
-    // own start) whether one overlaps depends on its width, and at most one per pixel is.
+    // Labels "000" to "999" are far wider than the pixels between them, yet every position has
+    // its label as long as the scale has no more positions than pixels; with more, each pixel that
+    // a position falls on has exactly one, and the positions skipped are not formatted.
     struct SCase
     {
         bool vertical;
         bool centred;
-        float defaultValue;
-        bool onlyDrawnFormatted;
+        float defaultAt;  // as a fraction of the scale
+        int positions;
     };
     const SCase cases[] = {
-        {false, false, 0.0f, true},
-        {false, true, 500.0f, false},
-        {true, true, 500.0f, false},
-        {true, false, 999.0f, true},
-        {false, false, 500.0f, false},
+        {false, false, 0.0f, 100}, {false, true, 0.5f, 100}, {true, true, 0.5f, 100},
+        {true, false, 1.0f, 100},  {false, false, 0.0f, 1000}, {true, true, 0.3f, 1000},
+        {false, true, 0.5f, 3000}, {true, false, 1.0f, 3000}, {false, false, 0.25f, 3000},
     };
     const int pixels = 1000;
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + (c.centred ? ", centred" : ""));
-        const CParamInfo info(Objects::eParamTypeInteger, 0.0f, 999.0f, c.defaultValue);
+        const float top = float(c.positions - 1);
+        SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + (c.centred ? ", centred, " : ", ") +
+                     std::to_string(c.positions) + " positions, default at " + std::to_string(c.defaultAt));
+        const CParamInfo info(Objects::eParamTypeInteger, 0.0f, top, std::round(c.defaultAt * top));
         CGUIRuler ruler(info);
         CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
         graphics.GetLabelText().GetFormatter().SetContent("{value}");
-        graphics.GetLabelText().GetFormatter().SetValueFormat("%03.0f");
+        graphics.GetLabelText().GetFormatter().SetValueFormat("%04.0f");
         graphics.SetTextAlign(c.centred);
         graphics.SetVertical(c.vertical ? 1 : 0);
         ruler.SetSize(c.vertical ? C2DSize(40, pixels) : C2DSize(pixels, 20));
         GraphicsTest::CEventCount formatted(graphics.GetLabelText().GetValueChangedEvent());
-        const CRecordingSurface surface = DrawOn(graphics);
-        const std::vector<SLabel> labels = Labels(surface, c.vertical);
-        ASSERT_LT(10u, labels.size());
-        const int extent = labels[0].hi - labels[0].lo;
-        ASSERT_LT(2, extent);
-        EXPECT_GT(size_t(pixels / extent + 2), labels.size());
+        const std::vector<SLabel> labels = Labels(DrawOn(graphics), c.vertical, c.centred);
+        EXPECT_EQ(size_t(std::min(c.positions, pixels)), labels.size());
+        ASSERT_LT(1u, labels.size());
         for (size_t i = 1; i < labels.size(); ++i)
         {
             SCOPED_TRACE(labels[i].text);
-            EXPECT_LE(labels[i - 1].hi, labels[i].lo);
-            // The one drawn is the first that fits: a label a pixel earlier would have overlapped.
-            EXPECT_LT(labels[i].lo - labels[i - 1].hi, 2);
+            // One label a pixel, the values in the order of the scale: up along the width, down
+            // along the height.
+            EXPECT_LT(labels[i - 1].at, labels[i].at);
+            EXPECT_EQ(c.vertical, labels[i].text < labels[i - 1].text);
         }
         // The first label is formatted twice.
-        EXPECT_GE((c.onlyDrawnFormatted ? int(labels.size()) : pixels) + 2, formatted.count);
+        EXPECT_GE(int(labels.size()) + 2, formatted.count);
     }
 }
 
-// However many positions the scale has, a ruler formats at most one label per pixel and draws
-// no two that overlap.
+// However many positions the scale has, a ruler formats at most one label per pixel, and a
+// continuous scale has exactly one at every pixel.
 TEST(DrawerBounds, ARulerOfMorePositionsThanPixelsFormatsAtMostOneLabelPerPixel)
 {
     const CParamInfo info(Objects::eParamTypeFloat, 0.0f, 1.0f, 0.0f);
     for (int width : {64, 2048})
-        for (int positions : {width, 10 * width, kHuge, INT_MAX})
+        for (int positions : {0, width, 10 * width, kHuge, INT_MAX})
         {
             SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(positions) + " positions");
             CGUIRuler ruler(info);
-            ruler.GetConfig().SetPositionsCount(positions);
+            if (positions == 0)
+                ruler.GetConfig().ResetPositionsCount();
+            else
+                ruler.GetConfig().SetPositionsCount(positions);
             ruler.GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%.6f");
             ruler.SetSize(C2DSize(width, 16));
             GraphicsTest::CEventCount formatted(ruler.GetRulerGraphics().GetLabelText().GetValueChangedEvent());
-            const std::vector<SLabel> labels = Labels(DrawOn(ruler.GetRulerGraphics()), false);
+            const std::vector<SLabel> labels = Labels(DrawOn(ruler.GetRulerGraphics()), false, true);
             EXPECT_LE(formatted.count, width + 2);
             ASSERT_FALSE(labels.empty());
             for (size_t i = 1; i < labels.size(); ++i)
-                EXPECT_LE(labels[i - 1].hi, labels[i].lo) << labels[i].text;
+                EXPECT_LT(labels[i - 1].at, labels[i].at) << labels[i].text;
+            if (positions <= width)
+            {
+                EXPECT_EQ(size_t(width), labels.size());
+            }
         }
 }
 

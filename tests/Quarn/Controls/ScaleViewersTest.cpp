@@ -162,6 +162,9 @@ TEST_F(EqualizerResponseTest, GridAndRulerMarkTheDecadesOfTheLogScale)
     EXPECT_TRUE(GraphicsTest::MatchesSnapshot(bitmap, "equalizer-response", "Quarn/Controls/snapshots"));
 }
 
+// An integer scale 0 .. 10 on 105 pixels with a margin of 2, in the ruler's own font, whose
+// labels are taller than the 10 pixels between two positions: every position still has its
+// label, in the order of the scale from the default, at its own place.
 TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
 {
     const CParamInfo info(Objects::eParamTypeInteger, 0.0f, 10.0f, 0.0f, "Steps", "");
@@ -169,32 +172,55 @@ TEST(RulerTest, LabelsFromTheDefaultAtTheirPositions)
     CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
     graphics.SetMargin(2);
     graphics.SetTextAlign(false);
-    // Labels small enough to fit 10 pixels apart either way: none overlaps the one before.
-    std::unique_ptr<Graphics::IFont> small(graphics.GetTextDrawer().GetFont()->Clone());
-    small->SetHeight(8);
-    graphics.SetFont(*small);
     graphics.GetLabelText().GetFormatter().SetContent("{value}");
     graphics.GetLabelText().GetFormatter().SetValueFormat("%.0f");
+    const std::vector<std::string> values{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    auto labels = [&ruler]() {
+        CRecordingSurface surface;
+        ruler.GetGraphics()->Draw(surface, nullptr);
+        return surface.Of("text");
+    };
+    auto texts = [](const std::vector<ViewerTest::CCall>& calls) {
+        std::vector<std::string> found;
+        for (const auto& call : calls)
+            found.push_back(call.text);
+        return found;
+    };
+
     ruler.SetSize(Core::C2DSize(105, 20));
-    CRecordingSurface surface;
-    ruler.GetGraphics()->Draw(surface, nullptr);
+    const std::vector<ViewerTest::CCall> along = labels();
+    EXPECT_EQ(values, texts(along));
     std::vector<int> lefts;
-    for (const auto& call : surface.Of("text"))
+    for (const auto& call : along)
         lefts.push_back(int(call.points[0].x));
-    std::sort(lefts.begin(), lefts.end());
     EXPECT_EQ((std::vector<int>{2, 12, 22, 32, 42, 52, 62, 72, 82, 92, 102}), lefts);
 
+    // Centred: each label on its position, by its own width ("10" is wider than "9").
+    graphics.SetTextAlign(true);
+    const std::vector<ViewerTest::CCall> centred = labels();
+    EXPECT_EQ(values, texts(centred));
+    for (size_t k = 0; k < centred.size(); ++k)
+        EXPECT_EQ(int(2 + 10 * k - centred[k].destination.size.width / 2), int(centred[k].points[0].x)) << k;
+    if (centred.size() == values.size())
+    {
+        EXPECT_LT(centred[9].destination.size.width, centred[10].destination.size.width);
+    }
+
     // Vertical: value 0 at the bottom, each label ending at the right edge.
+    graphics.SetTextAlign(false);
     graphics.SetVertical(1);
     ruler.SetSize(Core::C2DSize(40, 105));
-    CRecordingSurface upright;
-    ruler.GetGraphics()->Draw(upright, nullptr);
+    const std::vector<ViewerTest::CCall> upright = labels();
+    EXPECT_EQ(values, texts(upright));
+    ASSERT_FALSE(upright.empty());
+    EXPECT_LT(10, upright[0].destination.size.height);
     std::vector<int> tops;
-    for (const auto& call : upright.Of("text"))
+    for (const auto& call : upright)
+    {
         tops.push_back(int(call.points[0].y));
-    ASSERT_EQ(11u, tops.size());
-    EXPECT_EQ(103, tops.front());
-    EXPECT_EQ(3, *std::min_element(tops.begin(), tops.end()));
+        EXPECT_EQ(39, int(call.points[0].x) + call.destination.size.width) << call.text;
+    }
+    EXPECT_EQ((std::vector<int>{103, 93, 83, 73, 63, 53, 43, 33, 23, 13, 3}), tops);
 
     // The same colour does not redraw, a font always does.
     GraphicsTest::CRedrawRecorder redraws(graphics);

@@ -243,6 +243,49 @@ TEST(CurveRulers, LabelTheirAxisAndFollowARebinding)
     xRuler.viewer.Connect(steps.curve);  // before the curve goes
 }
 
+// A curve whose axes are both integers 0 .. 10, under rulers of 105 pixels with margins of 2: the
+// x ruler shows 0 .. 10 along its width, the y ruler 0 .. 10 from the bottom up, though the labels
+// of the y ruler (in its own font) are taller than the 10 pixels between two of them.
+TEST(CurveRulers, LabelEveryPositionOfAnIntegerAxis)
+{
+    CCurve steps([](float x) { return x; }, 10.0f);
+    steps.curve.GetCurveInfo().SetXInfo(CParamInfo(Objects::eParamTypeInteger, 0.0f, 10.0f, 0.0f, "x"));
+    steps.curve.GetCurveInfo().SetYInfo(CParamInfo(Objects::eParamTypeInteger, 0.0f, 10.0f, 0.0f, "y"));
+    GUIWidgets::CGUIXCurveRuler xRuler(steps.curve);
+    GUIWidgets::CGUIYCurveRuler yRuler(steps.curve);
+    xRuler.SetSize(Core::C2DSize(105, 20));
+    yRuler.SetSize(Core::C2DSize(40, 105));
+    const std::vector<std::string> values{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (GUIWidgets::CGUICurveRuler* ruler : {static_cast<GUIWidgets::CGUICurveRuler*>(&xRuler),
+                                              static_cast<GUIWidgets::CGUICurveRuler*>(&yRuler)})
+    {
+        const bool vertical = ruler == &yRuler;
+        SCOPED_TRACE(vertical ? "y ruler" : "x ruler");
+        ruler->GetRulerGraphics().GetLabelText().GetFormatter().SetContent("{value}");
+        ruler->GetRulerGraphics().GetLabelText().GetFormatter().SetValueFormat("%.0f");
+        ruler->GetRulerGraphics().SetMargin(2);
+        CRecordingSurface surface;
+        ruler->GetGraphics()->Draw(surface, nullptr);
+        const std::vector<ViewerTest::CCall> labels = surface.Of("text");
+        std::vector<std::string> texts;
+        std::vector<int> centres;
+        for (const auto& call : labels)
+        {
+            texts.push_back(call.text);
+            centres.push_back(vertical ? int(call.points[0].y) + labels[0].destination.size.height / 2
+                                       : int(call.points[0].x) + call.destination.size.width / 2);
+        }
+        EXPECT_EQ(values, texts);
+        // Centred on their positions, 10 pixels apart: 0 at the left, or at the bottom.
+        for (size_t k = 0; k < centres.size(); ++k)
+            EXPECT_EQ(vertical ? 103 - int(10 * k) : 2 + int(10 * k), centres[k]) << k;
+        if (vertical && !labels.empty())
+        {
+            EXPECT_LT(10, labels[0].destination.size.height);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
