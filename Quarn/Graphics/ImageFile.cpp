@@ -30,8 +30,6 @@ struct CPNGReadState
     png_bytep* rows = nullptr;
 };
 
-// The part of the decoding that libpng may leave through its long jump; it holds no object
-// with a destructor.
 // The bytes libpng asks for, through the reader that follows the file's chunks: one that
 // claims more than the file has left ends the decode before libpng reads or skips its body.
 void ReadFromFile(png_structp png, png_bytep data, size_t length)
@@ -45,6 +43,8 @@ void ReadFromFile(png_structp png, png_bytep data, size_t length)
 const png_alloc_size_t kMaxPNGChunkBytes = png_alloc_size_t(1) << 20;
 const png_uint_32 kMaxPNGKeptChunks = 64;
 
+// The part of the decoding that libpng may leave through its long jump; it holds no object
+// with a destructor.
 bool ReadPNG(Platform::CPNGFileReader& reader, CPNGReadState& state, bool& alpha)
 {
     if (setjmp(png_jmpbuf(state.png)) != 0)
@@ -237,9 +237,10 @@ CImageFile::CImageFile(const char* path, Platform::CCountedReader::CCharge charg
     }
     this->path = path;
     identity = IdentityOf(info);
-    // Neither reader reads past the size the file had now, whatever is appended meanwhile; a
-    // file larger than an image may decode to holds no image a skin may have (a PNG's data is
-    // compressed), and is not read at all: a sparse one of gigabytes costs nothing.
+    // Neither reader reads past the size the file had now, whatever is appended meanwhile. A
+    // file larger than the largest image decodes to is not read at all, so a sparse one of
+    // gigabytes costs nothing: a skin's PNGs are far smaller than their pixels, and only one of
+    // 16-bit samples or stored uncompressed, near the largest size, could be that large.
     reader.reset(new Platform::CCountedReader(descriptor, size_t(info.st_size), this->charge));
     if (uint64_t(info.st_size) > kMaxImageFileBytes)
     {
