@@ -649,6 +649,22 @@ const std::string& LongTexts()
     return texts;
 }
 
+// A 1 x 1 PNG with an ancillary chunk declaring 2 GB after its header; with a hole, the file
+// holds the chunk (2 GB, sparse) and the image's data after it.
+bool WriteImageWithChunk(const std::string& path, bool hole)
+{
+    const std::string png = BlackPNG(1, 1), head = png.substr(0, 8 + 25), rest = png.substr(8 + 25);
+    const std::string chunk("\x7F\xFF\xFF\xFFhuGe", 8);
+    if (!hole)
+        return WriteBytes(path, head + chunk + rest);
+    const off_t end = off_t(head.size() + chunk.size()) + 0x7FFFFFFF + 4;
+    if (!WriteBytes(path, head + chunk, end))
+        return false;
+    FILE* file = std::fopen(path.c_str(), "ab");
+    const bool written = file != nullptr && std::fwrite(rest.data(), 1, rest.size(), file) == rest.size();
+    return file != nullptr && std::fclose(file) == 0 && written;
+}
+
 const std::vector<CHostileSkin>& HostileSkins()
 {
     // The most a skin may build: the budget exactly (SKIN and COLUMN count too).
@@ -1020,6 +1036,19 @@ const std::vector<CHostileSkin>& HostileSkins()
              return "<COLUMN>" +
                     Repeated("<TEXT value=\"" + std::string(262000, 'x') + "\" width=\"100\" height=\"20\"/>", 15) +
                     "</COLUMN>";
+         }},
+        // A 1 x 1 PNG declaring a 2 GB ancillary chunk before its image data: the file holds the
+        // chunk as a hole (sparse), or holds none of it.
+        {"skin_image_sparse_chunk", "an IMAGE of a 1 x 1 PNG with a 2 GB chunk (a sparse file), refused unread",
+         [] { return std::string("<IMAGE image=\"c.png\"/>"); },
+         [](const std::string& folder) { return WriteImageWithChunk(folder + "/c.png", true); }},
+        {"skin_image_sparse_chunk_img", "the same named .img (the platform's reader), refused unread",
+         [] { return std::string("<IMAGE image=\"c.img\"/>"); },
+         [](const std::string& folder) { return WriteImageWithChunk(folder + "/c.img", true); }},
+        {"skin_image_claimed_chunk", "16 IMAGEs of a 1 x 1 PNG and .img whose 2 GB chunk the file lacks",
+         [] { return Repeated("<IMAGE image=\"c.png\"/><IMAGE image=\"c.img\"/>", 8); },
+         [](const std::string& folder) {
+             return WriteImageWithChunk(folder + "/c.png", false) && WriteImageWithChunk(folder + "/c.img", false);
          }},
     };
     return skins;

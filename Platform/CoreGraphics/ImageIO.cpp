@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/CoreGraphics/Objects.h"
@@ -14,34 +16,50 @@
 // whatever its name points at later.
 struct CGImageSource : CGObject
 {
-    ~CGImageSource() override
-    {
-        if (file != nullptr)
-            std::fclose(file);
-    }
-    FILE* file = nullptr;
+    CGImageSource(int descriptor, size_t size, Platform::CCountedReader::CCharge charge)
+        : descriptor(descriptor), size(size), file(descriptor, size, std::move(charge))
+    {}
+    ~CGImageSource() override { close(descriptor); }
+    int descriptor;
+    size_t size;
+    Platform::CCountedReader file;
+    CGImageSourceStatus status = kCGImageStatusIncomplete;
+    uint64_t claimedChunk = 0;
 };
 
 namespace {
 
-// Checks the signature and the declared size before anything is decoded, so that a file
-// claiming a huge image is refused rather than allocated.
-bool IsReadablePNG(FILE* file)
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t BigEndian32(const unsigned char* bytes)
 {
-    unsigned char head[24];
-    const bool complete = std::fread(head, 1, sizeof(head), file) == sizeof(head);
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!complete || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    const uint64_t width = uint64_t(head[16]) << 24 | uint64_t(head[17]) << 16 | uint64_t(head[18]) << 8 | head[19];
-    const uint64_t height = uint64_t(head[20]) << 24 | uint64_t(head[21]) << 16 | uint64_t(head[22]) << 8 | head[23];
-    return width > 0 && height > 0 && width * height * 4 <= kCGMaximumImageFileBytes;
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
-cairo_status_t ReadFromFile(void* file, unsigned char* data, unsigned int length)
+cairo_status_t ReadFromFile(void* reader, unsigned char* data, unsigned int length)
 {
-    return std::fread(data, 1, length, static_cast<FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
-                                                                          : CAIRO_STATUS_READ_ERROR;
+    return static_cast<Platform::CPNGFileReader*>(reader)->Read(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                               : CAIRO_STATUS_READ_ERROR;
+}
+
+CGImageSourceStatus StatusOf(Platform::CPNGFileReader::EStatus status)
+{
+    switch (status)
+    {
+    case Platform::CPNGFileReader::eReading:
+        return kCGImageStatusInvalidData;
+    case Platform::CPNGFileReader::eEnded:
+        return kCGImageStatusIncomplete;
+    case Platform::CPNGFileReader::eNotPNG:
+        return kCGImageStatusUnknownType;
+    case Platform::CPNGFileReader::eTooLarge:
+        return kCGImageStatusInvalidData;
+    case Platform::CPNGFileReader::eChunkPastEnd:
+        return kCGImageStatusUnexpectedEOF;
+    case Platform::CPNGFileReader::eRefused:
+        return kCGImageStatusReadRefused;
+    }
+    return kCGImageStatusInvalidData;
 }
 
 void ReleasePixels(void*, const void* data, size_t) { delete[] static_cast<const unsigned char*>(data); }
@@ -50,41 +68,55 @@ void ReleasePixels(void*, const void* data, size_t) { delete[] static_cast<const
 
 CGImageSourceRef CGImageSourceCreateWithPath(const char* path)
 {
-    FILE* file = Platform::OpenRegularFileStream(path);
-    if (file == nullptr)
-        return nullptr;
-    CGImageSource* source = new CGImageSource;
-    source->file = file;
-    return source;
+    return CGImageSourceCreateWithFileDescriptor(Platform::OpenRegularFile(path));
 }
 
-CGImageSourceRef CGImageSourceCreateWithFileDescriptor(int descriptor)
+CGImageSourceRef CGImageSourceCreateWithFileDescriptor(int descriptor, Platform::CCountedReader::CCharge charge)
 {
     if (descriptor < 0)
         return nullptr;
-    FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr)
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
     {
         close(descriptor);
         return nullptr;
     }
-    CGImageSource* source = new CGImageSource;
-    source->file = file;
-    return source;
+    return new CGImageSource(descriptor, size_t(info.st_size), std::move(charge));
+}
+
+CGImageSourceStatus CGImageSourceGetStatus(CGImageSourceRef source)
+{
+    return source != nullptr ? source->status : kCGImageStatusInvalidData;
+}
+
+uint64_t CGImageSourceGetClaimedChunkLength(CGImageSourceRef source)
+{
+    return source != nullptr ? source->claimedChunk : 0;
 }
 
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index)
 {
     if (source == nullptr || index != 0)
         return nullptr;
-    std::rewind(source->file);
-    if (!IsReadablePNG(source->file))
+    // Weighed by its size before a byte is read: no PNG of an image that may be decoded is
+    // larger than the image.
+    if (source->size > kCGMaximumImageFileBytes)
+    {
+        source->status = kCGImageStatusFileTooLarge;
         return nullptr;
-    std::rewind(source->file);
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadFromFile, source->file);
+    }
+    if (!source->file.Rewind())
+    {
+        source->status = source->file.IsRefused() ? kCGImageStatusReadRefused : kCGImageStatusIncomplete;
+        return nullptr;
+    }
+    Platform::CPNGFileReader reader(source->file);
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadFromFile, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
+        source->status = StatusOf(reader.GetStatus());
+        source->claimedChunk = reader.GetClaimedLength();
         return nullptr;
     }
     const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
@@ -98,6 +130,7 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
     if (pixels == nullptr)
     {
         cairo_surface_destroy(surface);
+        source->status = kCGImageStatusInvalidData;
         return nullptr;
     }
     for (size_t y = 0; y < height; ++y)
@@ -120,7 +153,82 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
                                      true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
+    source->status = image != nullptr ? kCGImageStatusComplete : kCGImageStatusInvalidData;
     return image;
 }
 
 void CGImageSourceRelease(CGImageSourceRef source) { CGObjectRelease(source); }
+
+namespace Platform {
+
+bool CPNGFileReader::Stop(EStatus why)
+{
+    status = why;
+    return false;
+}
+
+bool CPNGFileReader::Read(unsigned char* data, size_t length)
+{
+    while (length > 0)
+    {
+        if (status != eReading)
+            return false;
+        // Never past the next place that must be looked at before reading on: the signature's
+        // end, the image's size, and the end of the next chunk's header, whose length is weighed
+        // before its body is asked for.
+        uint64_t next = chunkStart + 8;
+        for (const uint64_t mark : {uint64_t(sizeof(kSignature)), uint64_t(kHeaderBytes)})
+        {
+            if (mark > position && mark < next)
+                next = mark;
+        }
+        const size_t step = next - position < length ? size_t(next - position) : length;
+        if (file.Read(data, step) != step)
+            return Stop(file.IsRefused() ? eRefused : eEnded);
+        if (!Check(data, step))
+            return false;
+        position += step;
+        data += step;
+        length -= step;
+    }
+    return true;
+}
+
+bool CPNGFileReader::Check(const unsigned char* data, size_t count)
+{
+    const uint64_t end = position + count;
+    for (uint64_t at = position; at < end; ++at)
+    {
+        if (at < kHeaderBytes)
+            header[at] = data[at - position];
+        if (at >= chunkStart && at < chunkStart + 8)
+            chunkHeader[at - chunkStart] = data[at - position];
+    }
+    if (end == sizeof(kSignature) && std::memcmp(header, kSignature, sizeof(kSignature)) != 0)
+        return Stop(eNotPNG);
+    if (end == chunkStart + 8)
+    {
+        // A chunk is its header, its body and a 4-byte checksum.
+        const uint64_t length = BigEndian32(chunkHeader);
+        if (length + 4 > file.GetLeft())
+        {
+            claimed = length;
+            return Stop(eChunkPastEnd);
+        }
+        if (chunkStart == sizeof(kSignature) && std::memcmp(chunkHeader + 4, "IHDR", 4) != 0)
+            return Stop(eNotPNG);
+        chunkStart += 12 + length;
+    }
+    if (end == kHeaderBytes)
+    {
+        width = BigEndian32(header + 16);
+        height = BigEndian32(header + 20);
+        if (width == 0 || height == 0)
+            return Stop(eNotPNG);
+        if (uint64_t(width) * height * 4 > kCGMaximumImageFileBytes)
+            return Stop(eTooLarge);
+    }
+    return true;
+}
+
+}  // namespace Platform

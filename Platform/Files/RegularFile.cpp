@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +91,44 @@ FILE* OpenRegularFileStream(const char* path, const char** reason)
     return stream;
 }
 
+CCountedReader::CCountedReader(int descriptor, size_t maxBytes, CCharge charge)
+    : descriptor(descriptor), maxBytes(maxBytes), left(maxBytes), charge(std::move(charge))
+{}
+
+size_t CCountedReader::Read(void* data, size_t length)
+{
+    size_t done = 0;
+    while (done < length && left > 0 && !refused && !failed)
+    {
+        const size_t wanted = length - done < left ? length - done : left;
+        const ssize_t count = ::read(descriptor, static_cast<char*>(data) + done, wanted);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            failed = count < 0;
+            break;
+        }
+        if (charge && !charge(size_t(count)))
+        {
+            refused = true;
+            break;
+        }
+        left -= size_t(count);
+        done += size_t(count);
+    }
+    return done;
+}
+
+bool CCountedReader::Rewind()
+{
+    if (lseek(descriptor, 0, SEEK_SET) != 0)
+        return false;
+    left = maxBytes;
+    failed = false;
+    return !refused;
+}
+
 bool ReadRegularFile(const char* path, std::string& bytes, const char** reason, size_t sizeLimit)
 {
     return ReadRegularFile(
@@ -115,19 +154,16 @@ bool ReadRegularFile(const char* path, std::string& bytes, const std::function<b
     {
         // The size at opening was accepted, and no more than that is ever read.
         bytes.resize(size_t(info.st_size));
+        CCountedReader reader(descriptor, bytes.size());
         size_t done = 0;
         while (done < bytes.size())
         {
-            const ssize_t count = ::read(descriptor, &bytes[done], bytes.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-            {
-                read = count == 0;
+            const size_t count = reader.Read(&bytes[done], bytes.size() - done);
+            if (count == 0)
                 break;
-            }
-            done += size_t(count);
+            done += count;
         }
+        read = !reader.HasFailed();
         bytes.resize(done);
     }
     close(descriptor);

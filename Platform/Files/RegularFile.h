@@ -44,6 +44,40 @@ int OpenRegularFile(const char* path, const char** reason = nullptr);
 // The same as a stream for reading in binary, or null; the caller closes it with fclose.
 FILE* OpenRegularFileStream(const char* path, const char** reason = nullptr);
 
+// A descriptor (not owned) read from where it stands, at most maxBytes in all: a file that
+// grows while it is read ends there, as if cut short. Each block is handed to charge (when set)
+// as soon as it is read, before the caller sees it, so that whoever counts what a load reads pays
+// where it is read: charge may refuse the block (the caller gets none of it and the file reads as
+// ended from then on) or throw to end the caller's work. A read interrupted by a signal is made
+// again; a read error ends the file.
+class CCountedReader
+{
+public:
+    typedef std::function<bool(size_t bytes)> CCharge;
+
+    CCountedReader(int descriptor, size_t maxBytes, CCharge charge = CCharge());
+
+    // Up to length bytes into data: fewer only at the end, after a read error or a refused block.
+    size_t Read(void* data, size_t length);
+    // Reads length bytes whole, or false.
+    bool ReadAll(void* data, size_t length) { return Read(data, length) == length; }
+    // Back to the descriptor's start with maxBytes to read again: what is read again is paid again.
+    bool Rewind();
+    // What may still be read of maxBytes.
+    size_t GetLeft() const { return left; }
+    // Whether charge refused a block, or a read failed.
+    bool IsRefused() const { return refused; }
+    bool HasFailed() const { return failed; }
+
+private:
+    int descriptor;
+    size_t maxBytes;
+    size_t left;
+    CCharge charge;
+    bool refused = false;
+    bool failed = false;
+};
+
 // The whole content of the regular file path names: at most the size the file had when it
 // was opened, so a file that grows meanwhile still ends. A file larger than sizeLimit bytes when
 // it is opened is refused (kFileTooLarge) before anything is read or allocated; one that grows

@@ -116,7 +116,10 @@ EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account)
         [&](size_t bytes) {
             if (bytes > kMaxFontFileBytes)
                 refusal = eFontFileTooLarge;
-            else if (account != nullptr && !account->Take(Core::CLoadAccount::eFontBytes, bytes))
+            // Read whole, no further than this size: paid as font bytes kept, and as bytes the
+            // load reads, before a byte is read.
+            else if (account != nullptr && (!account->Take(Core::CLoadAccount::eFontBytes, bytes) ||
+                                            !account->Take(Core::CLoadAccount::eBytesRead, bytes)))
                 refusal = eFontFileOverAccount;
             else
                 return true;

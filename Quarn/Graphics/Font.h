@@ -65,8 +65,9 @@ enum EFontFileLoad
     eFontFileTooManyFaces,  // listing more than kMaxFontFileFaces
     eFontFileOverAccount    // the account had not enough bytes or faces left (it is spent)
 };
-// As LoadFontFile, with the file's bytes taken from the account before they are read and its
-// faces before they are made (a content registered already makes none); no account: no charge.
+// As LoadFontFile, with the file's bytes taken from the account (as font bytes and as bytes read)
+// before they are read and its faces before they are made (a content registered already makes
+// none); no account: no charge.
 EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account);
 void UnloadFontFile(const char* path);
 

@@ -88,7 +88,15 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
             return &found->second;
         }
     }
-    CImageFile file(path);
+    // Each block either reader reads is paid as it is read; a block the account cannot pay stops
+    // the read, and the image is refused.
+    Platform::CCountedReader::CCharge chargeRead;
+    if (load != nullptr && load->account)
+    {
+        Core::CLoadAccount* account = load->account.get();
+        chargeRead = [account](size_t bytes) { return account->Take(Core::CLoadAccount::eBytesRead, bytes); };
+    }
+    CImageFile file(path, chargeRead);
     if (!file.IsOpen())
     {
         // Failures are kept too, so that a missing file is not looked for again.
@@ -102,7 +110,15 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
     auto found = images.find(key);
     if (found != images.end())
         return &found->second;
-    CImageEntry entry{nullptr, false, file.IsTooLarge(), file.GetDeclaredSize(), file.GetDecodedBytes(), CCharged()};
+    // One the account could not pay to read is left for a load that has room.
+    if (file.GetFailure() == eImageFileReadRefused)
+    {
+        Refuse(load, CImageLoad::eOverAccount, path);
+        return nullptr;
+    }
+    const bool fileTooLarge = file.GetFailure() == eImageFileTooLarge;
+    CImageEntry entry{nullptr, false, file.IsTooLarge() || fileTooLarge, fileTooLarge, false, 0,
+                      file.GetDeclaredSize(), file.GetDecodedBytes(), CCharged()};
     if (!entry.tooLarge && entry.bytes > 0)
     {
         // Weighed before the work: a file that then fails to decode (cut short, damaged) costs
@@ -119,7 +135,14 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
                 CGImageRelease(native);
             entry.hasAlpha = entry.image != nullptr && alpha;
         }
+        else if (file.GetFailure() == eImageFileReadRefused)
+        {
+            Refuse(load, CImageLoad::eOverAccount, path);
+            return nullptr;
+        }
     }
+    entry.stopped = file.GetFailure() == eImageFileChunkPastEnd;
+    entry.claimedChunk = file.GetClaimedChunkLength();
     if (entry.image == nullptr && !entry.tooLarge && log != nullptr)
         log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
     return &images.emplace(key, entry).first->second;
@@ -130,8 +153,13 @@ ISharedImage* CGraphicResourcesManager::Hand(CImageEntry& entry, const char* pat
     SetFlag(hasAlpha, false);
     if (entry.tooLarge)
     {
-        Refuse(load, CImageLoad::eTooLarge, path);
+        Refuse(load, entry.fileTooLarge ? CImageLoad::eFileTooLarge : CImageLoad::eTooLarge, path);
         return nullptr;
+    }
+    if (entry.stopped && load != nullptr && load->stoppedPath.empty())
+    {
+        load->stoppedPath = path;
+        load->claimedChunk = entry.claimedChunk;
     }
     if (entry.image == nullptr || !Charge(entry.charged, entry.bytes, path, load))
         return nullptr;
@@ -189,7 +217,8 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* m
         if (found == images.end())
         {
             const Core::C2DSize size = result->GetSize();
-            CImageEntry combined{nullptr, true, false, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
+            CImageEntry combined{
+                nullptr, true, false, false, false, 0, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
             if (!Charge(combined.charged, combined.bytes, path, load))
                 return nullptr;
             combined.image = CombineImageAndMask(*result, *mask, 0);

@@ -23,8 +23,9 @@ struct CImageLoad
     enum ERefusal
     {
         eNotRefused,
-        eTooLarge,    // the file declares more than one image may decode to
-        eOverAccount  // the account had not enough left (it is spent)
+        eTooLarge,      // the file declares more than one image may decode to
+        eFileTooLarge,  // the file is larger than one image may decode to (not read)
+        eOverAccount    // the account had not enough left (it is spent)
     };
 
     explicit CImageLoad(Core::CLoadAccountPtr account = nullptr) : account(std::move(account)) {}
@@ -33,6 +34,10 @@ struct CImageLoad
     // The first refusal, with the file's name.
     ERefusal refusal = eNotRefused;
     std::string refusedPath;
+    // The first file a reader stopped at a chunk claiming more than the file has left, and the
+    // length it claimed: the load goes on without that image.
+    std::string stoppedPath;
+    uint64_t claimedChunk = 0;
 };
 
 // Loads each image file of the skins once and hands out references to it, with grey bitmaps of
@@ -42,10 +47,12 @@ struct CImageLoad
 // Files are keys by what they are (device, inode, size and time of change, taken from the
 // descriptor that is read), not by their names: a skin naming one file as "./a.png", "d/../a.png"
 // and through a link gets it decoded once. A file declaring more than kMaxImageFileBytes decoded
-// is refused from its header. With a load, each image and each bitmap made from one is charged to
-// the load's account once, before it is decoded or made (an image already decoded for another
-// load costs this one too, as the memory it keeps is this load's as well); one that does not fit
-// is refused and the account is spent.
+// is refused from its header, a file larger than that from its size, unread. With a load, each
+// image and each bitmap made from one is charged to the load's account once, before it is decoded
+// or made (an image already decoded for another load costs this one too, as the memory it keeps is
+// this load's as well); one that does not fit is refused and the account is spent. Whatever is
+// read of a file is paid as bytes read as it is read, each time it is read (an image found
+// decoded already is not read again).
 //
 // Skins load on the GUI thread, but a skin window trims the caches when it goes, and a host may
 // delete an instance (and its editor) on a thread of its own: every operation holds the lock.
@@ -82,7 +89,10 @@ private:
     {
         ISharedImage* image;  // null: the file could not be loaded
         bool hasAlpha;
-        bool tooLarge;
+        bool tooLarge;        // declared too large, or a file too large
+        bool fileTooLarge;
+        bool stopped;           // a chunk claiming more than the file had left stopped the reader
+        uint64_t claimedChunk;  // and the length it claimed
         Core::C2DSize size;  // declared
         size_t bytes;        // decoded
         CCharged charged;    // the accounts it was charged to

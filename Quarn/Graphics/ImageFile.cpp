@@ -1,11 +1,11 @@
 #include "Quarn/Graphics/ImageFile.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <png.h>
 #include <sys/stat.h>
@@ -21,11 +21,6 @@ namespace Graphics {
 
 namespace {
 
-struct CFileCloser
-{
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 // Everything libpng's error exit must not skip is kept outside the function it jumps in.
 struct CPNGReadState
 {
@@ -35,14 +30,29 @@ struct CPNGReadState
     png_bytep* rows = nullptr;
 };
 
+// The bytes libpng asks for, through the reader that follows the file's chunks: one that
+// claims more than the file has left ends the decode before libpng reads or skips its body.
+void ReadFromFile(png_structp png, png_bytep data, size_t length)
+{
+    if (!static_cast<Platform::CPNGFileReader*>(png_get_io_ptr(png))->Read(data, length))
+        png_error(png, "the file's read stopped");
+}
+
+// Most a chunk that is not the image's data may take in memory, its text decompressed included,
+// and how many such chunks libpng may keep: skins use none, and each kept one costs memory.
+const png_alloc_size_t kMaxPNGChunkBytes = png_alloc_size_t(1) << 20;
+const png_uint_32 kMaxPNGKeptChunks = 64;
+
 // The part of the decoding that libpng may leave through its long jump; it holds no object
 // with a destructor.
-bool ReadPNG(FILE* file, CPNGReadState& state, bool& alpha)
+bool ReadPNG(Platform::CPNGFileReader& reader, CPNGReadState& state, bool& alpha)
 {
     if (setjmp(png_jmpbuf(state.png)) != 0)
         return false;
-    png_init_io(state.png, file);
+    png_set_read_fn(state.png, &reader, ReadFromFile);
     png_set_user_limits(state.png, png_uint_32(kMaxImageFileSide), png_uint_32(kMaxImageFileSide));
+    png_set_chunk_malloc_max(state.png, kMaxPNGChunkBytes);
+    png_set_chunk_cache_max(state.png, kMaxPNGKeptChunks);
     png_read_info(state.png, state.info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
@@ -110,11 +120,10 @@ void ReleaseContextAndPixels(CGContextRef context)
 }
 
 // The PNG file read from its start.
-CGContextRef DecodePNG(FILE* file, bool* hasAlpha)
+CGContextRef DecodePNG(Platform::CPNGFileReader& reader, bool* hasAlpha)
 {
     if (hasAlpha != nullptr)
         *hasAlpha = false;
-    std::rewind(file);
     CPNGReadState state;
     // Created for the library the program is built with: libpng refuses other version texts.
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -127,7 +136,7 @@ CGContextRef DecodePNG(FILE* file, bool* hasAlpha)
         return nullptr;
     }
     bool alpha = false;
-    const bool read = ReadPNG(file, state, alpha);
+    const bool read = ReadPNG(reader, state, alpha);
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     delete[] state.rows;
     if (!read)
@@ -167,28 +176,12 @@ CGImageRef ConvertReaderImage(CGImageRef image, bool* hasAlpha)
     return image;
 }
 
-CGImageRef DecodeWithImageIO(CGImageSourceRef source, bool* hasAlpha)
-{
-    if (hasAlpha != nullptr)
-        *hasAlpha = false;
-    if (source == nullptr)
-        return nullptr;
-    CGImageRef image = CGImageSourceCreateImageAtIndex(source, 0);
-    CGImageSourceRelease(source);
-    return ConvertReaderImage(image, hasAlpha);
-}
-
 bool HasPNGExtension(const char* path)
 {
     Core::CCharString extension;
     extension.Attach(Core::CFilePath(path).GetExtension());
     extension.MakeLower();
     return extension == ".png";
-}
-
-uint32_t BigEndian32(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
 }  // namespace
@@ -227,31 +220,44 @@ bool LookUpFileIdentity(const char* path, CFileIdentity& identity)
     return true;
 }
 
-CImageFile::CImageFile(const char* path) : file(nullptr), tooLarge(false)
+CImageFile::CImageFile(const char* path, Platform::CCountedReader::CCharge charge)
+    : descriptor(-1), charge(std::move(charge)), tooLarge(false), failure(eImageFileDecoded), claimedChunk(0)
 {
     if (path == nullptr || path[0] == 0)
         return;
     // Only a regular file, opened without waiting: a skin may name a FIFO or a device.
-    file = Platform::OpenRegularFileStream(path);
+    descriptor = Platform::OpenRegularFile(path);
     struct stat info;
-    if (file == nullptr || fstat(fileno(file), &info) != 0)
+    if (descriptor < 0 || fstat(descriptor, &info) != 0)
     {
-        if (file != nullptr)
-            std::fclose(file);
-        file = nullptr;
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
         return;
     }
     this->path = path;
     identity = IdentityOf(info);
+    // Neither reader reads past the size the file had now, whatever is appended meanwhile. A
+    // file larger than the largest image decodes to is not read at all, so a sparse one of
+    // gigabytes costs nothing: a skin's PNGs are far smaller than their pixels, and only one of
+    // 16-bit samples or stored uncompressed, near the largest size, could be that large.
+    reader.reset(new Platform::CCountedReader(descriptor, size_t(info.st_size), this->charge));
+    if (uint64_t(info.st_size) > kMaxImageFileBytes)
+    {
+        failure = eImageFileTooLarge;
+        return;
+    }
     // Both readers know PNG only: its signature and the IHDR chunk that must come first.
-    unsigned char head[24];
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::fread(head, 1, sizeof(head), file) != sizeof(head) || std::memcmp(head, signature, 8) != 0 ||
-        std::memcmp(head + 12, "IHDR", 4) != 0)
+    Platform::CPNGFileReader png(*reader);
+    unsigned char head[Platform::CPNGFileReader::kHeaderBytes];
+    if (!png.Read(head, sizeof(head)))
+    {
+        tooLarge = png.GetStatus() == Platform::CPNGFileReader::eTooLarge;
+        if (!tooLarge)
+            SetFailure(png);
         return;
-    const uint32_t width = BigEndian32(head + 16), height = BigEndian32(head + 20);
-    if (width == 0 || height == 0)
-        return;
+    }
+    const uint32_t width = png.GetWidth(), height = png.GetHeight();
     tooLarge = width > uint32_t(kMaxImageFileSide) || height > uint32_t(kMaxImageFileSide) ||
                uint64_t(width) * height * 4 > kMaxImageFileBytes;
     if (!tooLarge)
@@ -260,15 +266,33 @@ CImageFile::CImageFile(const char* path) : file(nullptr), tooLarge(false)
 
 CImageFile::~CImageFile()
 {
-    if (file != nullptr)
-        std::fclose(file);
+    reader.reset();
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+void CImageFile::SetFailure(const Platform::CPNGFileReader& png)
+{
+    switch (png.GetStatus())
+    {
+    case Platform::CPNGFileReader::eChunkPastEnd:
+        failure = eImageFileChunkPastEnd;
+        claimedChunk = png.GetClaimedLength();
+        break;
+    case Platform::CPNGFileReader::eRefused:
+        failure = eImageFileReadRefused;
+        break;
+    default:
+        failure = eImageFileDamaged;
+        break;
+    }
 }
 
 bool CImageFile::CanDecode(bool* hasAlpha) const
 {
     if (hasAlpha != nullptr)
         *hasAlpha = false;
-    return file != nullptr && !tooLarge && declared.width > 0;
+    return descriptor >= 0 && !tooLarge && declared.width > 0;
 }
 
 // Running out of memory while decoding is a file that could not be decoded.
@@ -276,13 +300,23 @@ CGContextRef CImageFile::DecodePNGBitmap(bool* hasAlpha)
 {
     if (!CanDecode(hasAlpha))
         return nullptr;
+    if (!reader->Rewind())
+    {
+        failure = reader->IsRefused() ? eImageFileReadRefused : eImageFileDamaged;
+        return nullptr;
+    }
+    Platform::CPNGFileReader png(*reader);
     try
     {
-        return DecodePNG(file, hasAlpha);
+        CGContextRef context = DecodePNG(png, hasAlpha);
+        if (context == nullptr)
+            SetFailure(png);
+        return context;
     }
     catch (const std::bad_alloc&)
     {
         CanDecode(hasAlpha);
+        failure = eImageFileDamaged;
         return nullptr;
     }
 }
@@ -291,14 +325,31 @@ CGImageRef CImageFile::DecodeWithPlatformReader(bool* hasAlpha)
 {
     if (!CanDecode(hasAlpha))
         return nullptr;
+    CGImageSourceRef source = nullptr;
     try
     {
-        std::rewind(file);
-        return DecodeWithImageIO(CGImageSourceCreateWithFileDescriptor(dup(fileno(file))), hasAlpha);
+        // Reads through the same descriptor, paid the same way.
+        source = CGImageSourceCreateWithFileDescriptor(dup(descriptor), charge);
+        CGImageRef image = source != nullptr ? CGImageSourceCreateImageAtIndex(source, 0) : nullptr;
+        const CGImageSourceStatus status = CGImageSourceGetStatus(source);
+        claimedChunk = CGImageSourceGetClaimedChunkLength(source);
+        CGImageSourceRelease(source);
+        source = nullptr;
+        if (image == nullptr)
+        {
+            failure = status == kCGImageStatusUnexpectedEOF ? eImageFileChunkPastEnd
+                      : status == kCGImageStatusReadRefused ? eImageFileReadRefused
+                      : status == kCGImageStatusFileTooLarge ? eImageFileTooLarge
+                                                             : eImageFileDamaged;
+            return nullptr;
+        }
+        return ConvertReaderImage(image, hasAlpha);
     }
     catch (const std::bad_alloc&)
     {
+        CGImageSourceRelease(source);
         CanDecode(hasAlpha);
+        failure = eImageFileDamaged;
         return nullptr;
     }
 }

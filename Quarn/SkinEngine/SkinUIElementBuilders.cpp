@@ -699,12 +699,25 @@ CSkinUIElementsHandler::CImageResult CSkinUIElementsHandler::LoadImage(const Att
                                     std::to_string(Graphics::kMaxImageFileSide) + " pixels a side";
         parser->RefuseLoad(load.refusedPath.c_str(), message.c_str());
     }
+    else if (load.refusal == Graphics::CImageLoad::eFileTooLarge)
+    {
+        const std::string message = "Image " + load.refusedPath + " is a larger file than an image may be (" +
+                                    std::to_string(Graphics::kMaxImageFileBytes >> 20) +
+                                    " MB, what the largest image decodes to); it was not read";
+        parser->RefuseLoad(load.refusedPath.c_str(), message.c_str());
+    }
     else if (load.refusal == Graphics::CImageLoad::eOverAccount)
     {
         parser->RefuseLoad(load.refusedPath.c_str(), nullptr);
     }
     if (load.refusal != Graphics::CImageLoad::eNotRefused)
         result = CImageResult();
+    // The skin shows without it, as without any image that cannot be loaded, but a file that
+    // claims what it does not hold is said, once.
+    else if (!load.stoppedPath.empty() && stoppedImages.insert(load.stoppedPath).second)
+        Report(Core::IMessageLog::eWarning, "Could not load image " + load.stoppedPath + ": a chunk claims " +
+                                                std::to_string(load.claimedChunk) +
+                                                " bytes, more than the file holds; it was not read further");
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -315,6 +316,8 @@ private:
     std::pair<GUI::IWidget*, GUI::ILightWidget*> lastClosed;
     std::list<COpenEntry> openWidgets;
     Core::IMessageLog* log;
+    // Images a reader stopped part-way, said once each.
+    std::unordered_set<std::string> stoppedImages;
     std::unique_ptr<Graphics::CFont> tooltipBaseFont;
     GUI::CResourcesManager* resourcesManager;
     // The item factories of the collections ended in this pass; they open their items' widgets

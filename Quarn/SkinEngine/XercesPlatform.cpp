@@ -1,6 +1,5 @@
 #include "Quarn/SkinEngine/XercesPlatform.h"
 
-#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -12,6 +11,8 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "Platform/Files/RegularFile.h"
+
 namespace Quarn {
 namespace SkinEngine {
 
@@ -20,36 +21,25 @@ namespace {
 class CDescriptorStream : public xercesc::BinInputStream
 {
 public:
-    CDescriptorStream(int descriptor, size_t maxBytes, CDescriptorInputSource::CCharge charge)
-        : descriptor(descriptor), left(maxBytes), charge(std::move(charge))
+    CDescriptorStream(int descriptor, size_t maxBytes, const CDescriptorInputSource::CCharge& charge)
+        : reader(descriptor, maxBytes, charge ? Platform::CCountedReader::CCharge([charge](size_t bytes) {
+                                                    charge(bytes);
+                                                    return true;
+                                                })
+                                              : Platform::CCountedReader::CCharge())
     {}
     XMLFilePos curPos() const override { return position; }
+    // A read error ends the input: the reader reports what it then lacks.
     XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
     {
-        const size_t wanted = maxToRead < left ? maxToRead : left;
-        if (wanted == 0)
-            return 0;
-        for (;;)
-        {
-            const ssize_t count = read(descriptor, toFill, wanted);
-            if (count < 0 && errno == EINTR)
-                continue;
-            // A read error ends the input: the reader reports what it then lacks.
-            if (count <= 0)
-                return 0;
-            if (charge)
-                charge(size_t(count));
-            position += XMLFilePos(count);
-            left -= size_t(count);
-            return XMLSize_t(count);
-        }
+        const size_t count = reader.Read(toFill, size_t(maxToRead));
+        position += XMLFilePos(count);
+        return XMLSize_t(count);
     }
     const XMLCh* getContentType() const override { return nullptr; }
 
 private:
-    int descriptor;
-    size_t left;
-    CDescriptorInputSource::CCharge charge;
+    Platform::CCountedReader reader;
     XMLFilePos position = 0;
 };
 

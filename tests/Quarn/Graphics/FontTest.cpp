@@ -247,6 +247,8 @@ TEST(Font, FilesAreWeighedBeforeTheyAreReadAndTheirFacesBeforeTheyAreMade)
         CLoadAccount account;
         EXPECT_EQ(c.expected, LoadFontFile(c.path.c_str(), &account)) << c.path;
         EXPECT_EQ(c.bytes, account.GetUsed(CLoadAccount::eFontBytes)) << c.path;
+        // Paid as bytes the load reads too, before they are read.
+        EXPECT_EQ(c.bytes, account.GetUsed(CLoadAccount::eBytesRead)) << c.path;
         EXPECT_EQ(c.faces, account.GetUsed(CLoadAccount::eFontFaces)) << c.path;
     }
 

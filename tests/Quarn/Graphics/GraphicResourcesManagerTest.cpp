@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -283,4 +284,66 @@ TEST(GraphicResourcesManager, ImagesPastTheirBoundOrTheAccountAreRefusedBeforeTh
     // Left for a load with room.
     std::unique_ptr<ISharedImage> mask(manager.GetImage(files.mask.c_str(), nullptr));
     EXPECT_NE(nullptr, mask);
+}
+
+// What either reader reads of a file is paid as bytes the load reads; a file larger than an
+// image may decode to is refused unread, a file a chunk claiming more than it holds stopped is
+// told to the load without refusing it, and one the load cannot pay to read is refused and left
+// for a load with room.
+TEST(GraphicResourcesManager, ImageFilesArePaidAsBytesReadAndWeighedByTheirSizeUnread)
+{
+    CSkinFiles files;
+    CGraphicResourcesManager manager;
+    for (const char* extension : {".png", ".img"})
+    {
+        const std::string name = std::string("copy") + extension;
+        const std::string path = files.folder.Path(name.c_str());
+        std::filesystem::copy_file(files.opaque, path);
+        CImageLoad load(std::make_shared<CLoadAccount>());
+        std::unique_ptr<ISharedImage> image(manager.GetImage(path.c_str(), nullptr, &load));
+        ASSERT_NE(nullptr, image) << name;
+        EXPECT_LE(std::filesystem::file_size(path), load.account->GetUsed(CLoadAccount::eBytesRead)) << name;
+        // Found decoded: not read again.
+        const size_t read = load.account->GetUsed(CLoadAccount::eBytesRead);
+        std::unique_ptr<ISharedImage> again(manager.GetImage(path.c_str(), nullptr, &load));
+        EXPECT_EQ(read, load.account->GetUsed(CLoadAccount::eBytesRead)) << name;
+
+        // A sparse file past the size, with a PNG's head: nothing read, nothing decoded.
+        const std::string sparse = files.folder.Path((std::string("sparse") + extension).c_str());
+        std::filesystem::copy_file(files.opaque, sparse);
+        std::filesystem::resize_file(sparse, kMaxImageFileBytes + 1);
+        CImageLoad sparseLoad(std::make_shared<CLoadAccount>());
+        const size_t decoded = manager.GetDecodeCount();
+        EXPECT_EQ(nullptr, manager.GetImage(sparse.c_str(), nullptr, &sparseLoad)) << name;
+        EXPECT_EQ(CImageLoad::eFileTooLarge, sparseLoad.refusal) << name;
+        EXPECT_EQ(sparse, sparseLoad.refusedPath);
+        EXPECT_EQ(0u, sparseLoad.account->GetUsed(CLoadAccount::eBytesRead)) << name;
+        EXPECT_EQ(0u, sparseLoad.account->GetUsed(CLoadAccount::eImageBytes)) << name;
+        EXPECT_EQ(decoded, manager.GetDecodeCount()) << name;
+
+        // A chunk claiming 2 GB in a file of some bytes: told, not refused.
+        std::ifstream in(files.opaque, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        content.insert(8 + 25, std::string("\x7F\xFF\xFF\xFFhuGe", 8));
+        const std::string claiming = files.folder.Path((std::string("claiming") + extension).c_str());
+        std::ofstream(claiming, std::ios::binary) << content;
+        CImageLoad claimingLoad(std::make_shared<CLoadAccount>());
+        EXPECT_EQ(nullptr, manager.GetImage(claiming.c_str(), nullptr, &claimingLoad)) << name;
+        EXPECT_EQ(CImageLoad::eNotRefused, claimingLoad.refusal) << name;
+        EXPECT_EQ(claiming, claimingLoad.stoppedPath);
+        EXPECT_EQ(0x7FFFFFFFu, claimingLoad.claimedChunk) << name;
+        EXPECT_GT(100u, claimingLoad.account->GetUsed(CLoadAccount::eBytesRead)) << name;
+
+        // Room to read the header, not the file.
+        const std::string paid = files.folder.Path((std::string("paid") + extension).c_str());
+        ASSERT_TRUE(GraphicsTest::WriteLargePNG(paid, 256, 256));
+        CImageLoad small(std::make_shared<CLoadAccount>());
+        small.account->SetLimit(CLoadAccount::eBytesRead, 30);
+        EXPECT_EQ(nullptr, manager.GetImage(paid.c_str(), nullptr, &small)) << name;
+        EXPECT_EQ(CImageLoad::eOverAccount, small.refusal) << name;
+        EXPECT_EQ(CLoadAccount::eBytesRead, small.account->GetSpentKind()) << name;
+        CImageLoad roomy(std::make_shared<CLoadAccount>());
+        std::unique_ptr<ISharedImage> decodedLater(manager.GetImage(paid.c_str(), nullptr, &roomy));
+        EXPECT_NE(nullptr, decodedLater) << name;
+    }
 }

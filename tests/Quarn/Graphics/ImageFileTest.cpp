@@ -253,3 +253,139 @@ TEST(ImageFile, InterlacedFilesDecodeAsPlainOnesAndCutShortOnesFail)
         EXPECT_EQ(nullptr, file.Decode(nullptr)) << name;
     }
 }
+
+namespace {
+
+// A 1 x 1 PNG with an ancillary chunk declaring bodyLength bytes put after its header; the file
+// holds holeLength bytes of that body (a hole: the file is sparse), then the rest of the image.
+std::string WriteImageWithChunk(const std::string& path, uint32_t bodyLength, off_t holeLength)
+{
+    if (!GraphicsTest::WritePNG(path, 1, 1, {RGBA(10, 20, 30, 255)}, EPNGKind::RGBA))
+        return "";
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t afterHeader = 8 + 25;  // the signature and the IHDR chunk
+    const std::string header{char(bodyLength >> 24), char(bodyLength >> 16), char(bodyLength >> 8),
+                             char(bodyLength), 'h', 'u', 'G', 'e'};
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content.substr(0, afterHeader) << header;
+    // The body and its checksum in place, when they fit; the image's own chunks after them.
+    const std::string rest = content.substr(afterHeader);
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr)
+        return "";
+    const off_t end = off_t(afterHeader + header.size()) + holeLength;
+    const bool made = ftruncate(fileno(file), end) == 0 &&
+                      pwrite(fileno(file), rest.data(), rest.size(), end) == ssize_t(rest.size());
+    std::fclose(file);
+    return made ? path : "";
+}
+
+}  // namespace
+
+// A chunk is weighed by its header before its body is read: one claiming more than the file has
+// left stops either reader there, and a file larger than any image decodes to is not read at all,
+// whatever chunks it has. What is read is handed to the charge as it is read.
+TEST(ImageFile, AChunkPastTheFileOrAFileLargerThanAnyImageIsRefusedWithoutReadingIt)
+{
+    GraphicsTest::CTempFolder folder;
+    const uint32_t twoGB = 0x7FFFFFFF;
+    const struct
+    {
+        const char* name;
+        uint32_t claimed;
+        off_t held;  // bytes of the chunk's body the file has
+        EImageFileFailure failure;
+        size_t mostRead;
+    } cases[] = {
+        // The header's 24 bytes, then the signature, IHDR and the claiming chunk's header again.
+        {"claims.png", twoGB, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        {"claims.img", twoGB, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        {"small.png", 4096, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        {"small.img", 4096, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        // A byte more than the file has left after the chunk's header (its body and checksum).
+        {"one-past.png", 0, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        {"one-past.img", 0, 0, eImageFileChunkPastEnd, 24 + 8 + 25 + 8},
+        // 2 GB of the file's hole, the image after it.
+        {"sparse.png", twoGB, off_t(twoGB) + 4, eImageFileTooLarge, 0},
+        {"sparse.img", twoGB, off_t(twoGB) + 4, eImageFileTooLarge, 0},
+        {"just-past.png", 4096, off_t(kMaxImageFileBytes), eImageFileTooLarge, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = WriteImageWithChunk(folder.Path(c.name), c.claimed, c.held);
+        ASSERT_FALSE(path.empty()) << c.name;
+        uint32_t claimed = c.claimed;
+        if (claimed == 0)
+        {
+            // What follows the chunk's header, less its checksum, and one more.
+            claimed = uint32_t(std::filesystem::file_size(path) - (8 + 25 + 8) - 4 + 1);
+            std::fstream patch(path, std::ios::binary | std::ios::in | std::ios::out);
+            patch.seekp(8 + 25);
+            const char length[4] = {char(claimed >> 24), char(claimed >> 16), char(claimed >> 8), char(claimed)};
+            patch.write(length, 4);
+        }
+        size_t read = 0;
+        CImageFile file(path.c_str(), [&read](size_t bytes) {
+            read += bytes;
+            return true;
+        });
+        ASSERT_TRUE(file.IsOpen()) << c.name;
+        bool alpha = true;
+        EXPECT_EQ(nullptr, file.Decode(&alpha)) << c.name;
+        EXPECT_FALSE(alpha) << c.name;
+        EXPECT_EQ(c.failure, file.GetFailure()) << c.name;
+        if (c.failure == eImageFileChunkPastEnd)
+        {
+            EXPECT_EQ(claimed, file.GetClaimedChunkLength()) << c.name;
+        }
+        EXPECT_LE(read, c.mostRead) << c.name;
+        if (c.failure == eImageFileTooLarge)
+        {
+            EXPECT_TRUE(file.IsTooLarge() || file.GetDeclaredSize() == C2DSize()) << c.name;
+        }
+    }
+    // The same chunks held whole are read, and dropped, by both readers; the charge pays each
+    // byte read (the header, then the file up to the image's end at least).
+    for (const char* name : {"held.png", "held.img"})
+    {
+        const std::string path = WriteImageWithChunk(folder.Path(name), 4096, 4096 + 4);
+        ASSERT_FALSE(path.empty()) << name;
+        size_t read = 0;
+        CImageFile file(path.c_str(), [&read](size_t bytes) {
+            read += bytes;
+            return true;
+        });
+        CGImageRef image = file.Decode(nullptr);
+        ASSERT_NE(nullptr, image) << name;
+        EXPECT_EQ(std::vector<uint32_t>{0xFF0A141Eu}, Words(image)) << name;
+        CGImageRelease(image);
+        EXPECT_EQ(eImageFileDecoded, file.GetFailure()) << name;
+        EXPECT_LT(24 + 8 + 25 + 8 + 4096 + 4, read) << name;
+        EXPECT_GE(24 + std::filesystem::file_size(path), read) << name;
+    }
+}
+
+// A charge that refuses what was read stops either reader at once: nothing more is read.
+TEST(ImageFile, AReadTheChargeRefusesStopsEitherReader)
+{
+    GraphicsTest::CTempFolder folder;
+    for (const char* name : {"paid.png", "paid.img"})
+    {
+        const std::string path = folder.Path(name);
+        ASSERT_TRUE(GraphicsTest::WriteLargePNG(path, 512, 512));
+        for (size_t room : {size_t(10), size_t(100)})
+        {
+            size_t read = 0;
+            CImageFile file(path.c_str(), [&read, room](size_t bytes) {
+                if (read + bytes > room)
+                    return false;
+                read += bytes;
+                return true;
+            });
+            EXPECT_EQ(nullptr, file.Decode(nullptr)) << name << " " << room;
+            EXPECT_EQ(eImageFileReadRefused, file.GetFailure()) << name << " " << room;
+            EXPECT_LE(read, room) << name;
+        }
+    }
+}

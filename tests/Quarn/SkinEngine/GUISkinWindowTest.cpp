@@ -568,6 +568,39 @@ TEST_F(SkinWindow, ImagesAndFontsPastTheirBoundsOrTheLoadsAccountRefuseTheSkinOn
     EXPECT_EQ(decoded + 1, images.GetDecodeCount());
 }
 
+// An image file a reader refuses is said in the load's one report, whichever reader it was: a
+// file larger than any image decodes to (the 2 GB sparse file of a 1 x 1 image) refuses the skin
+// unread; a chunk claiming more than the file holds is said once, and the skin shows without
+// the image. Whatever is read of an image is paid as bytes the load reads.
+TEST_F(SkinWindow, ImageFilesAReaderRefusesAreSaidInTheReport)
+{
+    std::ifstream in(folder.Path("red.png"), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string header = content.substr(0, 8 + 25), rest = content.substr(8 + 25);
+    const std::string claim("\x7F\xFF\xFF\xFFhuGe", 8);
+    for (const char* extension : {".png", ".img"})
+    {
+        const std::string claiming = std::string("claiming") + extension, sparse = std::string("sparse") + extension;
+        Write(claiming.c_str(), header + claim + rest);
+        // The chunk's body a hole, the image after it.
+        Write(sparse.c_str(), header + claim);
+        ASSERT_EQ(0, truncate(folder.Path(sparse.c_str()).c_str(), off_t(header.size() + claim.size()) + 0x7FFFFFFF + 4));
+        std::ofstream(folder.Path(sparse.c_str()), std::ios::binary | std::ios::app) << rest;
+
+        skin->SetReportEnabled(true);
+        const std::string image = "<IMAGE image=\"" + claiming + "\"/>";
+        CreateReporting("<SKIN>" + image + image + "<IMAGE image=\"red.png\"/>" + image + "</SKIN>", true,
+                        (folder.Path(claiming.c_str()) + ": a chunk claims 2147483647 bytes").c_str());
+        EXPECT_EQ(4u, skin->GetData().GetLightWidgets().size()) << extension;
+        // Said once, and the skin and some bytes of the images were all that was read.
+        EXPECT_GT(size_t(4096), skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBytesRead)) << extension;
+        const auto started = std::chrono::steady_clock::now();
+        ExpectRefused("<IMAGE image=\"" + sparse + "\"/>",
+                      (sparse + " is a larger file than an image may be (16 MB").c_str());
+        EXPECT_GT(std::chrono::seconds(2), std::chrono::steady_clock::now() - started) << extension;
+    }
+}
+
 TEST_F(SkinWindow, LayoutValuesAreExposedOnlyWhenReferenced)
 {
     ISkinModelExposure* registry = skin->PreParseSkin(Write("pre.xml", "<SKIN/>").c_str());
