@@ -281,6 +281,8 @@ bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
                            DrawSampleWeight(handler, attributes.GetValue("surface_id"), true),
                            drawer.GetAskedSamples(), pixels))
         return false;
+    if (handler.GetParser() != nullptr)
+        drawer.GetImageCharge().Open(handler.GetParser()->GetAccount());
     result = ExposeExtraPixels(handler, drawer, attributes) && result;
     return PlaceViewer(handler, widget, attributes) && result;
 }

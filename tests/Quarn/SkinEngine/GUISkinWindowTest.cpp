@@ -804,6 +804,83 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
     }
 }
 
+// A curve graph or colour map whose drawing the account refuses refuses the skin, and goes with
+// it: nothing of it stays behind (the leak checker sees to that), whichever of the two it is.
+TEST_F(SkinWindow, ARefusedCurveGraphOrColourMapGoesWithItsSkin)
+{
+    const std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/>"
+                              "<FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>";
+    const struct
+    {
+        const char* element;
+        const char* drawer;
+    } cases[] = {
+        {"CURVE_GRAPH", "<CURVE_GRAPH curve_id=\"c\" width=\"100\" height=\"10\"/>"},
+        {"SURFACE_COLORMAP_2DPLOT", "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"20\" height=\"20\"/>"},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        // The first drawer is held to the whole account; the second finds it spent.
+        skin->GetParser().SetLimit(Core::CLoadAccount::eDrawSamples, 100);
+        ExpectRefused(model + "<ROW>" + c.drawer + c.drawer + "</ROW>",
+                      (std::string(c.element) + ": the skin's drawing asks more than 100 samples").c_str());
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
+}
+
+// The pixels of a snapshot, row by row.
+std::vector<uint8_t> PixelsOf(const Graphics::CDIBBitmap& bitmap)
+{
+    const size_t stride = CGBitmapContextGetBytesPerRow(bitmap.GetNativeContext());
+    return std::vector<uint8_t>(bitmap.GetData(), bitmap.GetData() + stride * size_t(bitmap.GetSize().height));
+}
+
+// A buffered widget's bitmap is paid from its load's account when the widget is first drawn and
+// given back when the skin goes. Those the account cannot pay are not made: their widgets draw
+// the same picture without, and the skin loads (the account is not spent for them). Seven
+// buffered texts of the largest window make no more bitmaps than the account pays.
+TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThem)
+{
+    auto boxes = [](const char* buffered) {
+        std::string row = "<ROW spacing=\"2\">";
+        for (int i = 0; i < 4; ++i)
+            row += std::string("<TEXT text=\"Ab") + std::to_string(i) + "\" text_color=\"#F0E060\" font_size=\"14\"" +
+                   buffered + " width=\"40\" height=\"30\"/>";
+        return row + "</ROW>";
+    };
+    ASSERT_TRUE(Load(boxes("")));
+    const std::vector<uint8_t> plain = PixelsOf(*WidgetTest::Snapshot(window));
+    EXPECT_EQ(0u, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->Destroy();
+
+    const size_t bitmap = 40 * 30 * 4;
+    skin->GetParser().SetLimit(Core::CLoadAccount::eBitmapBytes, 2 * bitmap + bitmap / 2);
+    ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
+    EXPECT_EQ(plain, PixelsOf(*WidgetTest::Snapshot(window)));
+    const Core::CLoadAccountPtr account = skin->GetLoadAccount();
+    ASSERT_NE(nullptr, account);
+    EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    EXPECT_FALSE(account->IsSpent());
+    // The paid bitmaps stay while the window is drawn again; the others are not made later.
+    EXPECT_EQ(plain, PixelsOf(*WidgetTest::Snapshot(window)));
+    EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->UnloadSkin();
+    EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->Destroy();
+
+    skin->GetParser().SetLimit(Core::CLoadAccount::eBitmapBytes,
+                               Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eBitmapBytes]);
+    std::string largest = "<LAYER_STACK>";
+    for (int i = 0; i < 7; ++i)
+        largest += "<TEXT buffered=\"true\" width=\"4096\" height=\"2048\"/>";
+    ASSERT_TRUE(Load(largest + "</LAYER_STACK>", "width=\"4096\" height=\"2048\""));
+    EXPECT_EQ(size_t(2) * 4096 * 2048 * 4, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
+}
+
 // A skin is weighed by what its frames draw. Its first frame belongs to its load: past the
 // budget, the skin is refused with the reason in the load's one report. A later frame past it
 // stops drawing, says so once on the plug-in's log, and the window goes on.
