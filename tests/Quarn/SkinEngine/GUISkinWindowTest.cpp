@@ -832,17 +832,29 @@ TEST_F(SkinWindow, ARefusedCurveGraphOrColourMapGoesWithItsSkin)
     }
 }
 
-// The pixels of a snapshot, row by row.
-std::vector<uint8_t> PixelsOf(const Graphics::CDIBBitmap& bitmap)
+// The pixels of each light widget of the skin in a snapshot of its window, row by row.
+std::vector<std::vector<uint32_t>> WidgetPictures(CGUISkinWindow& skin, id window)
 {
-    const size_t stride = CGBitmapContextGetBytesPerRow(bitmap.GetNativeContext());
-    return std::vector<uint8_t>(bitmap.GetData(), bitmap.GetData() + stride * size_t(bitmap.GetSize().height));
+    const std::unique_ptr<Graphics::CDIBBitmap> snapshot = WidgetTest::Snapshot(window);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (GUI::ILightWidget* widget : skin.GetData().GetLightWidgets())
+    {
+        const C2DPoint at = widget->GetAbsolutePosition();
+        const C2DSize size = widget->GetSize();
+        std::vector<uint32_t> pixels;
+        for (int y = at.y; y < at.y + size.height; ++y)
+            for (int x = at.x; x < at.x + size.width; ++x)
+                pixels.push_back(GraphicsTest::Pixel32(*snapshot, x, y));
+        pictures.push_back(pixels);
+    }
+    return pictures;
 }
 
 // A buffered widget's bitmap is paid from its load's account when the widget is first drawn and
 // given back when the skin goes. Those the account cannot pay are not made: their widgets draw
-// the same picture without, and the skin loads (the account is not spent for them). Seven
-// buffered texts of the largest window make no more bitmaps than the account pays.
+// as they would unbuffered, the others as buffered ones, and the skin loads (the account is not
+// spent for them). Seven buffered texts of the largest window make no more bitmaps than the
+// account pays.
 TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThem)
 {
     auto boxes = [](const char* buffered) {
@@ -853,21 +865,34 @@ TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThe
         return row + "</ROW>";
     };
     ASSERT_TRUE(Load(boxes("")));
-    const std::vector<uint8_t> plain = PixelsOf(*WidgetTest::Snapshot(window));
+    const auto plain = WidgetPictures(*skin, window);
     EXPECT_EQ(0u, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
     skin->Destroy();
+    ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
+    const auto buffered = WidgetPictures(*skin, window);
+    skin->Destroy();
+    ASSERT_EQ(4u, plain.size());
+    ASSERT_EQ(4u, buffered.size());
+    EXPECT_NE(plain[0], buffered[0]);  // a text drawn on a cleared bitmap blends its glyphs there
 
     const size_t bitmap = 40 * 30 * 4;
     skin->GetParser().SetLimit(Core::CLoadAccount::eBitmapBytes, 2 * bitmap + bitmap / 2);
     ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
-    EXPECT_EQ(plain, PixelsOf(*WidgetTest::Snapshot(window)));
     const Core::CLoadAccountPtr account = skin->GetLoadAccount();
     ASSERT_NE(nullptr, account);
     EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
     EXPECT_FALSE(account->IsSpent());
-    // The paid bitmaps stay while the window is drawn again; the others are not made later.
-    EXPECT_EQ(plain, PixelsOf(*WidgetTest::Snapshot(window)));
-    EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    // Drawn again, the paid bitmaps stay and the others are not made later.
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto limited = WidgetPictures(*skin, window);
+        ASSERT_EQ(4u, limited.size());
+        EXPECT_EQ(buffered[0], limited[0]);
+        EXPECT_EQ(buffered[1], limited[1]);
+        EXPECT_EQ(plain[2], limited[2]);
+        EXPECT_EQ(plain[3], limited[3]);
+        EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    }
     skin->UnloadSkin();
     EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
     skin->Destroy();
