@@ -38,6 +38,16 @@ protected:
         EXPECT_TRUE(widget->CreateIn(content));
         return widget;
     }
+    // A widget at (150, 100), 120 x 80, drawn by the drawer, not interactive.
+    std::unique_ptr<CTestWidget> MakeRight(Graphics::C2DGraphicsBase& drawer)
+    {
+        auto widget = std::make_unique<CTestWidget>(false);
+        widget->drawer = &drawer;
+        widget->SetPosition(Core::C2DPoint(150, 100));
+        widget->SetSize(Core::C2DSize(120, 80));
+        EXPECT_TRUE(widget->CreateIn(content));
+        return widget;
+    }
 };
 
 TEST_F(WidgetFixture, StateIsKeptWithoutAViewAndAppliedOnCreation)
@@ -463,11 +473,7 @@ TEST_F(WidgetFixture, OutOfMemoryInAPaintOrAnEventLosesOnlyThatWork)
     Graphics::CColorDrawer blue(Graphics::CColor(30, 30, 200), true);
     auto left = Make(true);
     left->drawer = &red;
-    auto right = std::make_unique<CTestWidget>(false);
-    right->drawer = &blue;
-    right->SetPosition(Core::C2DPoint(150, 100));
-    right->SetSize(Core::C2DSize(120, 80));
-    ASSERT_TRUE(right->CreateIn(content));
+    auto right = MakeRight(blue);
 
     for (int mode : {1, 2})
     {
@@ -503,11 +509,7 @@ TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
     Graphics::CColorDrawer blue(Graphics::CColor(30, 30, 200), true);
     auto left = Make(false);
     left->drawer = &red;
-    auto right = std::make_unique<CTestWidget>(false);
-    right->drawer = &blue;
-    right->SetPosition(Core::C2DPoint(150, 100));
-    right->SetSize(Core::C2DSize(120, 80));
-    ASSERT_TRUE(right->CreateIn(content));
+    auto right = MakeRight(blue);
     right->SetDrawingMode(2);
 
     auto pixels = WidgetTest::Snapshot(window);
