@@ -23,8 +23,8 @@ Core::C2DRectangle RectangleOf(ILightWidget& widget)
 bool FrameCanDraw(const Core::C2DRectangle& area)
 {
     const Graphics::CDrawFrame* frame = Graphics::CDrawFrame::Current();
-    return frame == nullptr ||
-           (!frame->IsStopped() && frame->GetSpent() + Graphics::CDrawFrame::WeightOf(area, area) <= frame->GetBudget());
+    return frame == nullptr || (!frame->IsStopped() &&
+                                frame->GetSpent() + Graphics::CDrawFrame::WeightOf(area, area) <= frame->GetBudget());
 }
 
 // Opacity as the byte a translucent copy is drawn with; out-of-range and NaN opacities are

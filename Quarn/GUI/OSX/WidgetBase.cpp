@@ -129,8 +129,10 @@ void Dealloc(id self, SEL cmd)
 
 void FrameChanged(id self, SEL, id)
 {
+    static std::atomic<bool> said(false);
     if (CWidgetBase* w = W(self))
-        w->HandleFrameChanged();
+        System::RunWithinMemory([w] { w->HandleFrameChanged(); }, said,
+                                "Out of memory: a view's new size was not laid out.");
 }
 
 void VisibilityChanged(id self, SEL)
