@@ -1423,6 +1423,17 @@ const std::vector<CHostileSkin>& AccountSkins()
              return body + "</COLUMN></ROW>";
          },
          [](const std::string& folder) { return WriteLargestImages(folder) && WriteMostFaces(folder); }},
+        // Widgets' own bitmaps: each text would keep one of its size, 260 MB for all of them; the
+        // account pays the first 64 MB and the others draw without.
+        {"skin_buffered_texts", "1990 empty 181 x 181 TEXTs with buffered=\"true\" in a LAYER_STACK",
+         [] { return "<LAYER_STACK>" + Repeated("<TEXT buffered=\"true\" width=\"181\" height=\"181\"/>", 1990) +
+                     "</LAYER_STACK>"; }},
+        {"skin_translucent_texts", "1990 empty 181 x 181 TEXTs with opacity=\"0.5\" in a LAYER_STACK",
+         [] { return "<LAYER_STACK>" + Repeated("<TEXT opacity=\"0.5\" width=\"181\" height=\"181\"/>", 1990) +
+                     "</LAYER_STACK>"; }},
+        {"skin_buffered_largest", "seven buffered TEXTs of 4096 x 2048 in a LAYER_STACK",
+         [] { return "<LAYER_STACK>" + Repeated("<TEXT buffered=\"true\" width=\"4096\" height=\"2048\"/>", 7) +
+                     "</LAYER_STACK>"; }},
     };
     return skins;
 }

@@ -130,7 +130,12 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface, const Grap
     // The image only grows to what the drawer and the samples need, but is never kept too small.
     if ((have.width < cover.width || have.height < cover.height) && cover.width > 0 && cover.height > 0 &&
         static_cast<double>(cover.width) * cover.height <= static_cast<double>(kMaxSamples) * 16)
-        image = std::make_unique<Graphics::CDIBBitmap>(cover, 32);
+    {
+        // The smaller image goes with its charge whether or not the larger one can be paid.
+        image.reset();
+        if (imageCharge.Charge(cover, 32))
+            image = std::make_unique<Graphics::CDIBBitmap>(cover, 32);
+    }
     if (nx > 1 && ny > 1 && image && image->GetSize().width >= nx && image->GetSize().height >= ny)
     {
         std::unique_ptr<Graphics::IRGBPixelAccess> pixels(image->GetPixelAccess());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Quarn/Graphics/BitmapCharge.h"
 #include "Quarn/Graphics/DrawAllowance.h"
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
@@ -48,6 +49,9 @@ public:
     bool ChargeAllowance(bool spend);
     // The samples a draw takes at the present size and sample rate, before the allowance holds them.
     double GetAskedSamples() const;
+    // What the sampled image costs the load's account while it is kept; a map whose image the
+    // account cannot pay draws nothing until it can.
+    Graphics::CBitmapCharge& GetImageCharge() { return imageCharge; }
 
 private:
     void OnExtraPixels() { extraPixelsChanged.Notify(); }
@@ -64,6 +68,7 @@ private:
     Graphics::CDrawAllowance allowance;
     // The sampled image, kept between drawings, and the sample counts of the last computation.
     std::unique_ptr<Graphics::CDIBBitmap> image;
+    Graphics::CBitmapCharge imageCharge;
     Core::C2DSize sampled;
     Core::TCommand<CGUISurfaceColorMapDrawer> sizeListener;
     Core::TCommand<CGUISurfaceColorMapDrawer> zoomListener;

@@ -39,6 +39,7 @@ public:
         eBytesRead,    // bytes the reader takes from files: an included file each time it is read
         eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
         eMeasuredGlyphs,  // glyphs measured to size texts to their content
+        eBitmapBytes,  // bytes of the bitmaps widgets and drawers keep (caches, translucent pictures)
         eMemory,       // the memory the other kinds cost together, each weighed by what it costs
         eKindCount
     };
@@ -67,6 +68,8 @@ public:
         size_t(32) << 20,     // history bytes: 64 value histories of the longest; the factory skin has none
         size_t(1) << 20,      // glyphs measured: about 0.15 s of measuring; the factory skin
                               // measures 679 in 99 texts
+        size_t(64) << 20,     // bitmaps kept: two window-sized caches of the largest window
+                              // (4096 x 2048); the factory skin keeps none
         size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
                               // every one at once does not
     };

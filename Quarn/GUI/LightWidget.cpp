@@ -19,6 +19,14 @@ Core::C2DRectangle RectangleOf(ILightWidget& widget)
     return Core::C2DRectangle(widget.GetPosition(), widget.GetSize());
 }
 
+// Whether the open frame has room left to draw that much (any amount without a frame).
+bool FrameCanDraw(const Core::C2DRectangle& area)
+{
+    const Graphics::CDrawFrame* frame = Graphics::CDrawFrame::Current();
+    return frame == nullptr || (!frame->IsStopped() &&
+                                frame->GetSpent() + Graphics::CDrawFrame::WeightOf(area, area) <= frame->GetBudget());
+}
+
 // Opacity as the byte a translucent copy is drawn with; out-of-range and NaN opacities are
 // brought into the byte's range.
 int AlphaOf(float opacity)
@@ -398,6 +406,13 @@ void CLightWidget::SetCacheDrawing(bool cache)
         recursiveGraphics.DropCache();
 }
 
+void CLightWidget::SetBitmapAccount(const Core::CLoadAccountPtr& account)
+{
+    // A bitmap charged elsewhere goes with its charge; the next draw makes one charged here.
+    recursiveGraphics.DropCache();
+    recursiveGraphics.bitmapCharge.Open(account);
+}
+
 Core::C2DPoint CLightWidget::GetScreenPosition()
 {
     return GetLightWidgetScreenPosition(this);
@@ -480,6 +495,7 @@ void CLightWidget::CRecursiveGraphics::OnInvalidated(const Core::C2DRectangle& r
 void CLightWidget::CRecursiveGraphics::DropCache()
 {
     cachedBitmap.reset();
+    bitmapCharge.Release();
 }
 
 bool CLightWidget::CRecursiveGraphics::HitTest(const Core::C2DPoint& point) const
@@ -565,13 +581,24 @@ void CLightWidget::CRecursiveGraphics::Draw(Graphics::IDrawSurface& surface, con
     else
     {
         if (cachedBitmap != nullptr && cachedBitmap->GetSize() != size)
-            cachedBitmap.reset();
+            DropCache();
+        bool refused = false;
         if (cachedBitmap == nullptr && size.width > 0 && size.height > 0)
         {
-            cachedBitmap.reset(new Graphics::CDIBBitmap(size, 32));
-            cacheDirty = true;
+            // Nor is one made that the frame could not draw: a frame past its budget (a skin's
+            // first, refusing the skin) would only throw it away.
+            refused = !FrameCanDraw(whole) || !bitmapCharge.Charge(size, 32);
+            if (!refused)
+            {
+                cachedBitmap.reset(new Graphics::CDIBBitmap(size, 32));
+                cacheDirty = true;
+            }
         }
-        if (cachedBitmap != nullptr)
+        if (refused)
+        {
+            DrawWithoutBitmap(surface, region != nullptr ? *region : drawRegion, alpha);
+        }
+        else if (cachedBitmap != nullptr)
         {
             const bool transparent = widget.IsTransparent();
             if (cacheDirty || !cacheDrawing)
@@ -597,6 +624,16 @@ void CLightWidget::CRecursiveGraphics::Draw(Graphics::IDrawSurface& surface, con
         }
     }
     surface.RestoreState();
+}
+
+void CLightWidget::CRecursiveGraphics::DrawWithoutBitmap(Graphics::IDrawSurface& surface,
+                                                         const Graphics::ISimple2DRegion& region, int alpha)
+{
+    // A cached widget draws the same picture without its cache. A translucent one has each of
+    // its calls drawn at its opacity: the same picture wherever its drawings do not overlap.
+    if (alpha < 255)
+        CGContextSetAlpha(surface.GetNativeContext(), CGFloat(alpha) / 255.0f);
+    DrawContent(surface, region);
 }
 
 // Mouse and keyboard targets of the widget.

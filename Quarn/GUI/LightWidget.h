@@ -10,6 +10,7 @@
 #include "Quarn/DataModel/MuxFunctions.h"
 #include "Quarn/Graphics/2DGraphicsBase.h"
 #include "Quarn/Graphics/Bitmap.h"
+#include "Quarn/Graphics/BitmapCharge.h"
 #include "Quarn/GUI/KeyboardTarget.h"
 #include "Quarn/GUI/MouseTarget.h"
 #include "Quarn/GUI/Widget.h"
@@ -65,6 +66,10 @@ public:
     virtual Core::TIConstValue<IWidgetBase::EWidgetState>& GetStateValue() = 0;
     virtual void SetCacheDrawing(bool cache) = 0;
     virtual bool IsCacheDrawing() = 0;
+    // The account of the load that made the widget: its bitmap (cached or translucent) is charged
+    // there before it is made, and drawn without when the account cannot pay it. Null charges
+    // nothing.
+    virtual void SetBitmapAccount(const Core::CLoadAccountPtr& account) = 0;
 };
 
 // The base of every light widget; a concrete widget supplies the drawer (GetGraphics), calls
@@ -138,6 +143,7 @@ public:
     Core::TIConstValue<EWidgetState>& GetStateValue() override { return state; }
     void SetCacheDrawing(bool cache) override;
     bool IsCacheDrawing() override { return recursiveGraphics.cacheDrawing; }
+    void SetBitmapAccount(const Core::CLoadAccountPtr& account) override;
 
     // Own operations.
     virtual Core::C2DPoint GetScreenPosition();
@@ -189,10 +195,15 @@ private:
         bool cacheDrawing;
         std::unique_ptr<Graphics::IBitmap> cachedBitmap;
         bool cacheDirty;
+        // What cachedBitmap costs the load's account while it is kept.
+        Graphics::CBitmapCharge bitmapCharge;
 
     private:
         void OnInvalidated(const Core::C2DRectangle& rectangle);
         void DrawContent(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion& region);
+        // The content straight on the surface, at the widget's opacity, for a widget whose bitmap
+        // the account could not pay.
+        void DrawWithoutBitmap(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion& region, int alpha);
     };
 
     class CLightMouseTarget : public IMouseTarget

@@ -52,6 +52,10 @@ CDrawSurface::CDrawSurface(CGContextRef context)
 
 CDrawSurface::~CDrawSurface()
 {
+    // A drawing left by an exception (out of memory) leaves the states it saved; the context,
+    // a window's or a kept bitmap's, is used again and gets them back.
+    while (context != nullptr && !savedPenColors.empty())
+        RestoreState();
     if (bitmapView != nullptr)
     {
         bitmapView->DetachNativeContext();

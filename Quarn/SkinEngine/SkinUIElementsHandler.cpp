@@ -583,6 +583,9 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Att
                                             bool mouseSensitiveDefault, const Core::C2DSize& size, bool autoWidth,
                                             bool autoHeight, bool applyFixedSize)
 {
+    // Its bitmap, made when it is drawn cached or translucent, is paid from the load's account.
+    if (parser != nullptr)
+        widget->SetBitmapAccount(parser->GetAccount());
     GUI::ILightWidget* lightParent = CurrentLightParent();
     bool ok = false;
     if (lightParent == nullptr || !state.lightMode || Is(attributes, "system_widget", "true"))

@@ -87,6 +87,14 @@ bool PlaceViewer(Handler& handler, GUI::CLightWidget* widget, const Attributes& 
     return handler.AddLightWidget(widget, attributes, false, size, width == -1, height == -1, true);
 }
 
+// A viewer whose drawing refused the skin still goes to the skin, which comes down with it: the
+// skin undoes its bindings then, so it cannot be deleted before. False, for the refusal.
+bool PlaceRefusedViewer(Handler& handler, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+    PlaceViewer(handler, widget, attributes);
+    return false;
+}
+
 // ---- Viewers --------------------------------------------------------------------------------
 
 bool ReadGridAttributes(Handler& handler, CGridGraphics& grid, const Attributes& attributes)
@@ -154,7 +162,7 @@ bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
     const double asked = positions != -1.0f ? double(positions) : length * double(graphics.GetSampleRate());
     if (!OpenDrawAllowance(handler, "CURVE_GRAPH", graphics.GetAllowance(), Core::CLoadAccount::eDrawSamples,
                            DrawSampleWeight(handler, attributes.GetValue("curve_id"), false), -1.0, length))
-        return false;
+        return PlaceRefusedViewer(handler, widget, attributes);
     if (asked > double(graphics.GetAllowance().GetSamples()) && length > 0)
         ReportHeld(handler, "CURVE_GRAPH", asked, graphics.GetAllowance());
     result = ExposeExtraPixels(handler, graphics, attributes) && result;
@@ -280,7 +288,9 @@ bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
     if (!OpenDrawAllowance(handler, "SURFACE_COLORMAP_2DPLOT", drawer.GetAllowance(), Core::CLoadAccount::eDrawSamples,
                            DrawSampleWeight(handler, attributes.GetValue("surface_id"), true),
                            drawer.GetAskedSamples(), pixels))
-        return false;
+        return PlaceRefusedViewer(handler, widget, attributes);
+    if (handler.GetParser() != nullptr)
+        drawer.GetImageCharge().Open(handler.GetParser()->GetAccount());
     result = ExposeExtraPixels(handler, drawer, attributes) && result;
     return PlaceViewer(handler, widget, attributes) && result;
 }

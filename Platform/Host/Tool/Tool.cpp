@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "Platform/Host/Tool/AudioFile.h"
 #include "Platform/Host/Tool/DemoSignal.h"
@@ -361,18 +362,28 @@ int CRun::Run(const SToolOptions& options, IPlugInSession& session, const std::s
 
     if (!options.editorPng.empty())
     {
-        OpenGLDriver::CImage picture;
-        if (!session.GetEditorPicture(picture, error))
+        // The picture is taken last, so that running out of memory for it (the editor's windows,
+        // the picture's pixels, its PNG) leaves the audio and the state as they were written.
+        try
         {
-            return Fail(eExitPlugIn, "opening the editor: " + error);
+            OpenGLDriver::CImage picture;
+            if (!session.GetEditorPicture(picture, error))
+            {
+                return Fail(eExitPlugIn, "opening the editor: " + error);
+            }
+            ReportMessages();
+            if (!WriteEditorPicture(pictureOutput, picture, error))
+            {
+                return Fail(eExitFile, error);
+            }
+            out << "wrote the editor's picture (" << picture.width << " x " << picture.height << ") to "
+                << options.editorPng << "\n";
         }
-        ReportMessages();
-        if (!WriteEditorPicture(pictureOutput, picture, error))
+        catch (const std::bad_alloc&)
         {
-            return Fail(eExitFile, error);
+            pictureOutput.Abandon();
+            return Fail(eExitPlugIn, "could not take the editor's picture: out of memory");
         }
-        out << "wrote the editor's picture (" << picture.width << " x " << picture.height << ") to " << options.editorPng
-            << "\n";
     }
     ReportMessages();
     return eExitDone;

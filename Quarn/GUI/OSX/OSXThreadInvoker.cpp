@@ -4,6 +4,7 @@
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -193,7 +194,10 @@ void COSXThreadInvoker::RunCallback(CallbackStruct* callback)
             return;
     }
     if (Core::ICommand* command = callback->command.Get())
-        command->Execute();
+    {
+        static std::atomic<bool> said(false);
+        System::RunWithinMemory([command] { command->Execute(); }, said, "Out of memory: a posted call was stopped.");
+    }
     callback->command.Release();
     callback->Unreference();
 }

@@ -1,5 +1,6 @@
 #include "Quarn/GUI/OSX/Widget.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -43,9 +45,23 @@ void DrawRectMethod(id self, SEL cmd, NSRect rect)
     if (CWidget* w = WidgetOf(self))
     {
         Private::COSXNativeDrawEvent event(self, cmd, rect);
-        w->OnDraw(event);
+        static std::atomic<bool> said(false);
+        System::RunWithinMemory([&] { w->OnDraw(event); }, said, "Out of memory: a view was not drawn.");
     }
 }
+
+// The graphics state saved around a drawing, restored however the drawing ends.
+class CGraphicsStateHold
+{
+public:
+    explicit CGraphicsStateHold(id context) : context(context) { ObjCSend(context, "saveGraphicsState"); }
+    ~CGraphicsStateHold() { ObjCSend(context, "restoreGraphicsState"); }
+    CGraphicsStateHold(const CGraphicsStateHold&) = delete;
+    CGraphicsStateHold& operator=(const CGraphicsStateHold&) = delete;
+
+private:
+    id context;
+};
 
 // A display that reaches the first widget of a tree is one frame: every view below draws within
 // it, whichever way the display came (the window's, or a view's own after an invalidation).
@@ -568,7 +584,7 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
     CGContextRef port = static_cast<CGContextRef>(ObjCSend<void*>(context, "graphicsPort"));
     if (view == nullptr || port == nullptr)
         return;
-    ObjCSend(context, "saveGraphicsState");
+    const CGraphicsStateHold hold(context);
     if (!ObjCSend<BOOL>(view, "isFlipped"))
     {
         const NSRect bounds = ObjCSend<NSRect>(view, "bounds");
@@ -578,10 +594,7 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
     }
     std::unique_ptr<Graphics::IDrawSurface> surface(Graphics::CreateDrawSurface(CGContextRetain(port)));
     if (surface == nullptr)
-    {
-        ObjCSend(context, "restoreGraphicsState");
         return;
-    }
     const NSRect* rects = nullptr;
     NSInteger count = 0;
     ObjCSend(view, "getRectsBeingDrawn:count:", &rects, &count);
@@ -612,7 +625,6 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
     if (auto* adapted = dynamic_cast<Graphics::IAdaptedDrawSurface*>(surface.get()))
         CGContextRelease(adapted->DetachNativeContext());
     surface.reset();
-    ObjCSend(context, "restoreGraphicsState");
 }
 
 }  // namespace GUI

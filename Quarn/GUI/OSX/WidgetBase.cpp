@@ -1,5 +1,6 @@
 #include "Quarn/GUI/OSX/WidgetBase.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -49,9 +51,14 @@ void EventDispatch(id self, SEL cmd, id argument)
     if (event.GetNSEvent() == nullptr)
         return;
     std::weak_ptr<int> alive = w->GetLifeToken();
-    w->OnNativeEvent(event);
-    if (!alive.expired())
-        w->PublishNativeEvent(event);
+    static std::atomic<bool> said(false);
+    System::RunWithinMemory(
+        [&] {
+            w->OnNativeEvent(event);
+            if (!alive.expired())
+                w->PublishNativeEvent(event);
+        },
+        said, "Out of memory: an input event was dropped.");
 }
 
 id HitTestMethod(id self, SEL cmd, NSPoint point)
@@ -122,8 +129,10 @@ void Dealloc(id self, SEL cmd)
 
 void FrameChanged(id self, SEL, id)
 {
+    static std::atomic<bool> said(false);
     if (CWidgetBase* w = W(self))
-        w->HandleFrameChanged();
+        System::RunWithinMemory([w] { w->HandleFrameChanged(); }, said,
+                                "Out of memory: a view's new size was not laid out.");
 }
 
 void VisibilityChanged(id self, SEL)
@@ -165,7 +174,9 @@ void TrackerMethod(id self, SEL cmd, id nsEvent)
     id view = static_cast<id>(w->GetNativeHandle());
     CViewHold hold(view);
     Private::COSXNativeNSEvent event(view, cmd, nsEvent);
-    w->HandleTrackingEvent(event);
+    static std::atomic<bool> said(false);
+    System::RunWithinMemory([&] { w->HandleTrackingEvent(event); }, said,
+                            "Out of memory: a mouse movement was dropped.");
 }
 
 Class TrackerClass()

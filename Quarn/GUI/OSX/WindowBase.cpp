@@ -1,9 +1,12 @@
 #include "Quarn/GUI/OSX/WindowBase.h"
 
+#include <atomic>
+
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXMouseEvent.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -48,7 +51,8 @@ void KeyDownMethod(id self, SEL cmd, id argument)
     }
     CWindowHold hold(self);
     Private::COSXNativeNSEvent event(self, cmd, argument);
-    w->OnNativeNSEvent(event);
+    static std::atomic<bool> said(false);
+    System::RunWithinMemory([&] { w->OnNativeNSEvent(event); }, said, "Out of memory: a key was dropped.");
 }
 
 void CancelOperationMethod(id self, SEL cmd, id sender)
@@ -118,8 +122,10 @@ void DeallocMethod(id self, SEL cmd)
 
 void ResizedMethod(id self, SEL, id)
 {
+    static std::atomic<bool> said(false);
     if (CWindowBase* w = W(self))
-        w->HandleResized();
+        System::RunWithinMemory([w] { w->HandleResized(); }, said,
+                                "Out of memory: a window's new size was not laid out.");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Graphics/Bitmap.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/LightWidgetTestSupport.h"
 #include "Quarn/GUI/OSX/OSXGUIUtils.h"
@@ -159,6 +162,109 @@ TEST(LightWidget, OpacityAndCacheDrawThroughABitmap)
     EXPECT_EQ(C2DSize(0, 0), w.GetSize());
     w.SetCacheDrawing(false);
     all.Draw(*surface, nullptr);
+}
+
+// Draws the widget on a fresh bitmap of its size and returns its pixels.
+std::vector<uint32_t> Picture(CLightWidget& widget)
+{
+    const C2DSize size = widget.GetSize();
+    Graphics::CDIBBitmap target(size, 32);
+    {
+        std::unique_ptr<Graphics::IDrawSurface> surface(target.GetDrawSurface(0));
+        widget.GetRecursiveGraphics()->Draw(*surface, nullptr);
+    }
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            pixels.push_back(GraphicsTest::Pixel32(target, x, y));
+    return pixels;
+}
+
+// A widget's own bitmap (cached or translucent) is paid from its load's account before it is
+// made and given back when it goes. One the account cannot pay, by the bitmaps' own limit or by
+// the load's memory as a whole, is not made: the widget draws the same picture without it, and
+// the account is not spent for it (the skin goes on).
+TEST(LightWidget, ABitmapIsPaidFromTheAccountOrNotMade)
+{
+    const size_t bytes = 20 * 10 * 4;
+    struct SCase
+    {
+        const char* name;
+        bool cached;
+        float opacity;
+        size_t bitmapLimit;  // eBitmapBytes
+        size_t memoryTaken;  // of the memory sum, by other kinds, before the widget draws
+        bool made;
+    };
+    const SCase cases[] = {
+        {"cached, paid", true, 1.0f, bytes, 0, true},
+        {"translucent, paid", false, 0.5f, bytes, 0, true},
+        {"cached, past the bitmaps' limit", true, 1.0f, bytes - 1, 0, false},
+        {"translucent, past the bitmaps' limit", false, 0.5f, bytes - 1, 0, false},
+        {"cached, past the memory sum", true, 1.0f, bytes, 4096 - bytes + 1, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The picture the widget draws with a bitmap nothing charges.
+        CTestLightWidget free("free", C2DRectangle(0, 0, 20, 10), nullptr, false, Graphics::CColor(200, 0, 0));
+        free.SetCacheDrawing(c.cached);
+        free.SetOpacity(c.opacity);
+        const std::vector<uint32_t> expected = Picture(free);
+
+        auto account = std::make_shared<Core::CLoadAccount>();
+        account->SetLimit(Core::CLoadAccount::eMemory, 4096);
+        account->SetLimit(Core::CLoadAccount::eBitmapBytes, c.bitmapLimit);
+        ASSERT_TRUE(account->Take(Core::CLoadAccount::eImageBytes, c.memoryTaken));
+        const size_t memory = account->GetUsed(Core::CLoadAccount::eMemory);
+        auto* w = new CTestLightWidget("w", C2DRectangle(0, 0, 20, 10), nullptr, false, Graphics::CColor(200, 0, 0));
+        w->SetBitmapAccount(account);
+        w->SetCacheDrawing(c.cached);
+        w->SetOpacity(c.opacity);
+        EXPECT_EQ(expected, Picture(*w));
+        EXPECT_EQ(c.made ? bytes : 0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+        EXPECT_EQ(memory + (c.made ? bytes : 0u), account->GetUsed(Core::CLoadAccount::eMemory));
+        EXPECT_FALSE(account->IsSpent());
+        // A cache that is made saves the drawer its next draw; without one it draws each time.
+        EXPECT_EQ(expected, Picture(*w));
+        EXPECT_EQ(c.cached && c.made ? 1 : 2, w->drawer.draws);
+
+        // A new size is a new bitmap, charged at its size in place of the old one: half the size
+        // is paid where the whole was not.
+        w->SetSize(C2DSize(10, 10));
+        Picture(*w);
+        EXPECT_EQ(bytes / 2, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+        // Given back when the bitmap goes, and when the widget goes with it.
+        if (c.cached)
+        {
+            w->SetCacheDrawing(false);
+            EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+            w->SetCacheDrawing(true);
+            Picture(*w);
+        }
+        delete w;
+        EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+        EXPECT_EQ(memory, account->GetUsed(Core::CLoadAccount::eMemory));
+    }
+
+    // Nor is a bitmap made that the open frame could not draw: the frame stops, and would only
+    // have thrown it away.
+    auto account = std::make_shared<Core::CLoadAccount>();
+    CTestLightWidget w("w", C2DRectangle(0, 0, 20, 10), nullptr);
+    w.SetBitmapAccount(account);
+    w.SetCacheDrawing(true);
+    {
+        Graphics::CDrawFrame frame(Graphics::CDrawFrame::kCallWeight + 20 * 10 - 1);
+        Picture(w);
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    {
+        Graphics::CDrawFrame frame(Graphics::CDrawFrame::kDefaultBudget);
+        Picture(w);
+        EXPECT_FALSE(frame.IsStopped());
+    }
+    EXPECT_EQ(bytes, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
 }
 
 class LightWidgetHost : public LightWidgetTest::CHostFixture

@@ -837,6 +837,108 @@ TEST_F(SkinWindow, DrawingIsHeldToItsPixelsAndRefusedPastTheLoadsAccount)
     }
 }
 
+// A curve graph or colour map whose drawing the account refuses refuses the skin, and goes with
+// it: nothing of it stays behind (the leak checker sees to that), whichever of the two it is.
+TEST_F(SkinWindow, ARefusedCurveGraphOrColourMapGoesWithItsSkin)
+{
+    const std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/>"
+                              "<FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>";
+    const struct
+    {
+        const char* element;
+        const char* drawer;
+    } cases[] = {
+        {"CURVE_GRAPH", "<CURVE_GRAPH curve_id=\"c\" width=\"100\" height=\"10\"/>"},
+        {"SURFACE_COLORMAP_2DPLOT", "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"20\" height=\"20\"/>"},
+    };
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        // The first drawer is held to the whole account; the second finds it spent.
+        skin->GetParser().SetLimit(Core::CLoadAccount::eDrawSamples, 100);
+        ExpectRefused(model + "<ROW>" + c.drawer + c.drawer + "</ROW>",
+                      (std::string(c.element) + ": the skin's drawing asks more than 100 samples").c_str());
+        if (skin->IsCreated())
+            skin->Destroy();
+    }
+}
+
+// The pixels of each light widget of the skin in a snapshot of its window, row by row.
+std::vector<std::vector<uint32_t>> WidgetPictures(CGUISkinWindow& skin, id window)
+{
+    const std::unique_ptr<Graphics::CDIBBitmap> snapshot = WidgetTest::Snapshot(window);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (GUI::ILightWidget* widget : skin.GetData().GetLightWidgets())
+    {
+        const C2DPoint at = widget->GetAbsolutePosition();
+        const C2DSize size = widget->GetSize();
+        std::vector<uint32_t> pixels;
+        for (int y = at.y; y < at.y + size.height; ++y)
+            for (int x = at.x; x < at.x + size.width; ++x)
+                pixels.push_back(GraphicsTest::Pixel32(*snapshot, x, y));
+        pictures.push_back(pixels);
+    }
+    return pictures;
+}
+
+// A buffered widget's bitmap is paid from its load's account when the widget is first drawn and
+// given back when the skin goes. Those the account cannot pay are not made: their widgets draw
+// as they would unbuffered, the others as buffered ones, and the skin loads (the account is not
+// spent for them). Seven buffered texts of the largest window make no more bitmaps than the
+// account pays.
+TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThem)
+{
+    auto boxes = [](const char* buffered) {
+        std::string row = "<ROW spacing=\"2\">";
+        for (int i = 0; i < 4; ++i)
+            row += std::string("<TEXT text=\"Ab") + std::to_string(i) + "\" text_color=\"#F0E060\" font_size=\"14\"" +
+                   buffered + " width=\"40\" height=\"30\"/>";
+        return row + "</ROW>";
+    };
+    ASSERT_TRUE(Load(boxes("")));
+    const auto plain = WidgetPictures(*skin, window);
+    EXPECT_EQ(0u, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->Destroy();
+    ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
+    const auto buffered = WidgetPictures(*skin, window);
+    skin->Destroy();
+    ASSERT_EQ(4u, plain.size());
+    ASSERT_EQ(4u, buffered.size());
+    EXPECT_NE(plain[0], buffered[0]);  // a text drawn on a cleared bitmap blends its glyphs there
+
+    const size_t bitmap = 40 * 30 * 4;
+    skin->GetParser().SetLimit(Core::CLoadAccount::eBitmapBytes, 2 * bitmap + bitmap / 2);
+    ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
+    const Core::CLoadAccountPtr account = skin->GetLoadAccount();
+    ASSERT_NE(nullptr, account);
+    EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    EXPECT_FALSE(account->IsSpent());
+    // Drawn again, the paid bitmaps stay and the others are not made later.
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto limited = WidgetPictures(*skin, window);
+        ASSERT_EQ(4u, limited.size());
+        EXPECT_EQ(buffered[0], limited[0]);
+        EXPECT_EQ(buffered[1], limited[1]);
+        EXPECT_EQ(plain[2], limited[2]);
+        EXPECT_EQ(plain[3], limited[3]);
+        EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    }
+    skin->UnloadSkin();
+    EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->Destroy();
+
+    skin->GetParser().SetLimit(Core::CLoadAccount::eBitmapBytes,
+                               Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eBitmapBytes]);
+    std::string largest = "<LAYER_STACK>";
+    for (int i = 0; i < 7; ++i)
+        largest += "<TEXT buffered=\"true\" width=\"4096\" height=\"2048\"/>";
+    ASSERT_TRUE(Load(largest + "</LAYER_STACK>", "width=\"4096\" height=\"2048\""));
+    EXPECT_EQ(size_t(2) * 4096 * 2048 * 4, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
+}
+
 // A skin is weighed by what its frames draw. Its first frame belongs to its load: past the
 // budget, the skin is refused with the reason in the load's one report. A later frame past it
 // stops drawing, says so once on the plug-in's log, and the window goes on.

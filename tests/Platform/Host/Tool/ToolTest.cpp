@@ -42,6 +42,7 @@ protected:
         session.reset(new ToolTest::CFakeSession);
         session->failOpen = failOpen;
         session->noEditor = noEditor;
+        session->editorOutOfMemory = editorOutOfMemory;
         session->editorMessages = editorMessages;
         session->openLog = openLog;
         return RunTool(arguments, out, err, *session, "/bundles");
@@ -58,6 +59,7 @@ protected:
     std::unique_ptr<ToolTest::CFakeSession> session;
     bool failOpen = false;
     bool noEditor = false;
+    bool editorOutOfMemory = false;
     std::vector<std::string> editorMessages;
     std::vector<std::string> openLog;
 };
@@ -238,6 +240,28 @@ TEST_F(ToolFixture, EditorPicture)
         EXPECT_FALSE(std::filesystem::exists(folder / "missing/e.png.partial")) << c.message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.path));
+}
+
+// Memory running out while the editor's picture is taken (the last thing the tool does) is said,
+// and the tool exits with its error code; the audio and the state it wrote before stay whole,
+// and no picture, whole or partial, is left.
+TEST_F(ToolFixture, OutOfMemoryForTheEditorsPictureIsSaidAndLeavesTheAudioWhole)
+{
+    const std::string in = folder / "in.wav";
+    ASSERT_EQ(Run({"--set", "Gain=6", "--save-state", folder / "whole.state", in, folder / "whole.wav"}), eExitDone)
+        << err.str();
+    editorOutOfMemory = true;
+    const std::string picture = folder / "e.png";
+    EXPECT_EQ(Run({"--set", "Gain=6", "--save-state", folder / "o.state", "--editor-png", picture, in,
+                   folder / "o.wav"}),
+              eExitPlugIn);
+    EXPECT_NE(err.str().find("quarnhost: could not take the editor's picture: out of memory"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(FileBytes(folder / "whole.wav"), FileBytes(folder / "o.wav"));
+    EXPECT_EQ(FileBytes(folder / "whole.state"), FileBytes(folder / "o.state"));
+    EXPECT_FALSE(FileBytes(folder / "o.wav").empty());
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_FALSE(std::filesystem::exists(picture + ".partial"));
 }
 
 // What is at an output's path decides how it is written: a file (or a link's target) is replaced

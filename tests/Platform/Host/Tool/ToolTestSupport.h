@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,8 @@ public:
             error = "the instance shows no editor";
             return false;
         }
+        if (editorOutOfMemory)
+            throw std::bad_alloc();
         picture.width = 8;
         picture.height = 4;
         picture.rgba.assign(8 * 4 * 4, 128);
@@ -221,6 +224,8 @@ public:
 
     bool failOpen = false;
     bool noEditor = false;
+    // The editor's picture runs out of memory (its windows drawn, its pixels).
+    bool editorOutOfMemory = false;
     std::vector<std::string> editorMessages;  // what its editor shows each time it opens
     std::vector<std::string> pendingMessages;
     std::vector<std::string> openLog;  // what the plug-in logs as its instance is made

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -33,6 +35,16 @@ protected:
         auto widget = std::make_unique<CTestWidget>(interactive);
         widget->SetPosition(Core::C2DPoint(10, 20));
         widget->SetSize(Core::C2DSize(100, 50));
+        EXPECT_TRUE(widget->CreateIn(content));
+        return widget;
+    }
+    // A widget at (150, 100), 120 x 80, drawn by the drawer, not interactive.
+    std::unique_ptr<CTestWidget> MakeRight(Graphics::C2DGraphicsBase& drawer)
+    {
+        auto widget = std::make_unique<CTestWidget>(false);
+        widget->drawer = &drawer;
+        widget->SetPosition(Core::C2DPoint(150, 100));
+        widget->SetSize(Core::C2DSize(120, 80));
         EXPECT_TRUE(widget->CreateIn(content));
         return widget;
     }
@@ -434,17 +446,70 @@ TEST_F(WidgetFixture, IsolationWidgetNeedsAView)
     EXPECT_EQ(&isolation, inner.GetParent());
 }
 
+// A fill that runs out of memory when asked, after it has saved and narrowed the surface's state.
+class CFailingFill : public Graphics::CColorDrawer
+{
+public:
+    explicit CFailingFill(const Graphics::CColor& color) : CColorDrawer(color, true) {}
+    void Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion* region) override
+    {
+        if (failing)
+        {
+            surface.SaveState();
+            surface.ClipToRectangle(Core::C2DRectangle(0, 0, 1, 1));
+            throw std::bad_alloc();
+        }
+        CColorDrawer::Draw(surface, region);
+    }
+    bool failing = true;
+};
+
+// Memory running out in a view's paint or in its input loses that paint or that event, not the
+// process: the views drawn after it draw whole (the context got back the states the paint
+// saved), the next paint and the next event go through.
+TEST_F(WidgetFixture, OutOfMemoryInAPaintOrAnEventLosesOnlyThatWork)
+{
+    CFailingFill red(Graphics::CColor(200, 30, 30));
+    Graphics::CColorDrawer blue(Graphics::CColor(30, 30, 200), true);
+    auto left = Make(true);
+    left->drawer = &red;
+    auto right = MakeRight(blue);
+
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        left->SetDrawingMode(mode);
+        red.failing = true;
+        auto pixels = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, pixels);
+        EXPECT_EQ(GraphicsTest::Pixel32(*pixels, 200, 140), GraphicsTest::Pixel32(*pixels, 151, 101));
+        EXPECT_EQ(0xff1e1ec8u, GraphicsTest::Pixel32(*pixels, 269, 179));
+        red.failing = false;
+        left->Invalidate();
+        pixels = WidgetTest::Snapshot(window);
+        EXPECT_EQ(0xffc81e1eu, GraphicsTest::Pixel32(*pixels, 60, 45));
+        EXPECT_EQ(0xff1e1ec8u, GraphicsTest::Pixel32(*pixels, 269, 179));
+    }
+
+    left->recorder.hook = [](const std::string& entry) {
+        if (entry.rfind("ldown", 0) == 0)
+            throw std::bad_alloc();
+    };
+    Mouse(NSLeftMouseDown, 20, 30);
+    Mouse(NSLeftMouseUp, 20, 30);
+    const Strings log = left->recorder.Take();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "ldown 10,10 L"));
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "lup 10,10"));
+}
+
 TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
 {
     Graphics::CColorDrawer red(Graphics::CColor(200, 30, 30), true);
     Graphics::CColorDrawer blue(Graphics::CColor(30, 30, 200), true);
     auto left = Make(false);
     left->drawer = &red;
-    auto right = std::make_unique<CTestWidget>(false);
-    right->drawer = &blue;
-    right->SetPosition(Core::C2DPoint(150, 100));
-    right->SetSize(Core::C2DSize(120, 80));
-    ASSERT_TRUE(right->CreateIn(content));
+    auto right = MakeRight(blue);
     right->SetDrawingMode(2);
 
     auto pixels = WidgetTest::Snapshot(window);
