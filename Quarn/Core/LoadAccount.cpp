@@ -18,6 +18,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "bytes read from files, each included file as often as it is read",
     "bytes of histories over time (each at its full length)",
     "glyphs measured to size texts",
+    "bytes of off-screen bitmaps and caches",
     "bytes of memory (the load's kinds together, each weighed by what it costs)",
 };
 
@@ -39,13 +40,14 @@ const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
     0,      // a byte read: read through one buffer used again, it costs time, not memory kept
     1,      // a history byte: 64 of the longest value histories, 32 MB, 32.1 MB
     0,      // a glyph measured: it costs time, not memory kept
+    1,      // a bitmap byte: its pixels
     0,      // the sum itself
 };
 const size_t kMemoryFixed[CLoadAccount::eKindCount] = {
     0, 0, 0, 0, 0, 0,
     size_t(53) << 20,  // 3D views: the renderer's context and the first view's buffers
     size_t(17) << 20,  // 3D points: the first object the renderer draws
-    0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0,
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ public:
         eBytesRead,    // bytes the reader takes from files: an included file each time it is read
         eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
         eMeasuredGlyphs,  // glyphs measured to size texts to their content
+        eBitmapBytes,  // bytes of the off-screen bitmaps and caches widgets and drawers keep
         eMemory,       // the memory the other kinds cost together, each weighed by what it costs
         eKindCount
     };
@@ -67,6 +68,7 @@ public:
         size_t(32) << 20,     // history bytes: 64 value histories of the longest; the factory skin has none
         size_t(1) << 20,      // glyphs measured: about 0.15 s of measuring; the factory skin
                               // measures 679 in 99 texts
+        size_t(128) << 20,    // bitmap bytes: bounded by the memory sum alone
         size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
                               // every one at once does not
     };

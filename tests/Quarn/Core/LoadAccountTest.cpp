@@ -85,7 +85,7 @@ const CLoadAccount::EKind kSummedKinds[] = {
     CLoadAccount::eElements,   CLoadAccount::eText,       CLoadAccount::eFormulas,
     CLoadAccount::eImageBytes, CLoadAccount::eFontBytes,  CLoadAccount::eFontFaces,
     CLoadAccount::eViewPixels, CLoadAccount::eViewPoints, CLoadAccount::eDrawSamples,
-    CLoadAccount::eHistoryBytes,
+    CLoadAccount::eHistoryBytes, CLoadAccount::eBitmapBytes,
 };
 
 size_t Weighed(CLoadAccount::EKind kind, size_t amount)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GraphicsTestUtilities.h"
+#include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
@@ -54,8 +56,16 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
         {"fill outside", [](IDrawSurface& s, const IImage&) { s.FillRectangle(C2DRectangle(20, 20, 5, 5)); }, kCall},
         {"image unscaled", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(0, 0), C2DSize(30, 30)); },
          kCall + 64},
-        {"image stretched", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(4, 4, 2, 2)); },
-         kCall + 4},
+        {"image shrunk, by the source it reads", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(4, 4, 2, 2)); },
+         kCall + 900},
+        {"image part shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(20, 20, 20, 20), C2DRectangle(4, 4, 2, 2)); },
+         kCall + 100},
+        {"image grown, by the pixels it fills", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 30, 30)); },
+         kCall + 64},
+        {"image shrunk out of the clip", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(20, 20, 2, 2)); },
+         kCall},
+        {"image layer shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImageLayer(i, C2DRectangle(4, 4, 3, 3)); },
+         kCall + 900},
         {"image with opacity", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(6, 6), C2DSize(9, 9), 128); },
          kCall + 4},
         {"text by its glyphs", [](IDrawSurface& s, const IImage&) { s.DrawText("h\xC3\xA9llo", C2DPoint(0, 0)); },
@@ -107,6 +117,59 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
     surface->SetBrushColor(CColor(0, 255, 0));
     surface->FillRectangle(C2DRectangle(0, 0, 16, 16));
     EXPECT_EQ(0xFF00FF00u, GraphicsTest::Pixel32(target, 5, 5));
+}
+
+// A glyph drawn weighs its box at its size: a text of large glyphs cannot hide its cost behind
+// a small count. Measuring lays glyphs out without painting them and keeps its weight.
+TEST(DrawFrame, AFrameOfLargeGlyphsStopsAtItsWeight)
+{
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(256);
+    CFont large(description);
+    const double size = CTFontGetSize(large.GetNativeFont());
+    ASSERT_GE(size, 150.0);
+    const uint64_t box = uint64_t(std::ceil(size)) * uint64_t(std::ceil(size));
+    CDIBBitmap target(C2DSize(64, 64), 32);
+    std::unique_ptr<IDrawSurface> surface(target.GetDrawSurface(0));
+    surface->SetFont(large);
+    surface->SetPenColor(CColor(255, 255, 255));
+    {
+        CDrawFrame frame(1 << 30);
+        surface->DrawText("xx", C2DPoint(0, 0));
+        EXPECT_EQ(kCall + 2 * box, frame.GetSpent());
+    }
+    // One glyph more than the default budget holds of them: the frame stops before any is drawn.
+    const std::string many(size_t(CDrawFrame::kDefaultBudget / box) + 1, 'x');
+    {
+        CDrawFrame frame;
+        surface->DrawText(many.c_str(), C2DRectangle(0, 0, 64, 64), CTextFormat(CTextFormat::eSingleLine));
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    {
+        CDrawFrame frame;
+        surface->DrawText(many.c_str(), C2DPoint(0, -100));
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(0u, GraphicsTest::Pixel32(target, x, y)) << x << ", " << y;
+    {
+        CDrawFrame frame;
+        surface->GetTextExtent(many.c_str());
+        EXPECT_FALSE(frame.IsStopped());
+        EXPECT_EQ(kCall + many.size() * CDrawFrame::kGlyphWeight, frame.GetSpent());
+    }
+    // Small glyphs weigh their layout, as before.
+    std::unique_ptr<CFont> small = MakeFont();
+    surface->SetFont(*small);
+    CDrawFrame frame(1 << 30);
+    surface->DrawText("abc", C2DPoint(0, 0));
+    EXPECT_EQ(kCall + 3 * CDrawFrame::kGlyphWeight, frame.GetSpent());
+    // A size no surface may have weighs as the largest box, without wrapping.
+    EXPECT_LT(CDrawFrame::WeightOfDrawnText(many.c_str(), 1e300), uint64_t(1) << 62);
+    EXPECT_GT(CDrawFrame::WeightOfDrawnText(many.c_str(), 1e300), CDrawFrame::kDefaultBudget);
+    EXPECT_EQ(kCall + 3 * CDrawFrame::kGlyphWeight, CDrawFrame::WeightOfDrawnText("abc", std::nan("")));
 }
 
 TEST(DrawFrame, AFramePastItsBudgetDrawsNothingMoreUntilItCloses)
