@@ -76,7 +76,8 @@ uint64_t CDrawFrame::WeightOfScaled(const Core::C2DRectangle& source, const Core
     const uint64_t shown = WeightOf(destination, clip) - kCallWeight;
     if (shown == 0)
         return kCallWeight;
-    const uint64_t read = WeightOf(source, Core::C2DRectangle(0, 0, imageSize.width, imageSize.height)) - kCallWeight;
+    const uint64_t read =
+        (WeightOf(source, Core::C2DRectangle(0, 0, imageSize.width, imageSize.height)) - kCallWeight) * kScaledPixelWeight;
     return kCallWeight + (read > shown ? read : shown);
 }
 

@@ -34,9 +34,16 @@ public:
     // A pixel of a 3D view's render (cleared, rasterised, read back and copied to its window),
     // and a point of its objects (evaluated and sent to the renderer), each time it renders.
     static constexpr uint64_t kViewPixelWeight = 8;
-    static constexpr uint64_t kViewPointWeight = 64;
+    static constexpr uint64_t kViewPointWeight = 256;
     // A point of a list, or a segment of a polyline, besides its pixels.
     static constexpr uint64_t kPointWeight = 16;
+    // What costs more than a plain pixel, measured per pixel at its worst (the skin engine's
+    // README lists the figures): a pixel of a line drawn in software (blended, two across),
+    // a pixel of a line stroked on a window (anti-aliased by the platform's rasteriser), and a
+    // source pixel read to scale an image.
+    static constexpr uint64_t kLinePixelWeight = 8;
+    static constexpr uint64_t kStrokePixelWeight = 32;
+    static constexpr uint64_t kScaledPixelWeight = 4;
     // The factory skin's full redraw weighs about 1.1 million (its window drawn over a few
     // times, and its texts); a frame may weigh sixty times that: eight layers over the largest
     // window a skin may have, or a quarter of a million glyphs.

@@ -116,7 +116,7 @@ void CDrawSurface::StrokeSegment(double x1, double y1, double x2, double y2)
         // NaN coordinates fail both tests and weigh the call alone.
         if (shownRight >= shownLeft && shownBottom >= shownTop)
             pixels = uint64_t(std::fmax(shownRight - shownLeft, shownBottom - shownTop)) + 1;
-        if (!CDrawFrame::Weigh(CDrawFrame::kCallWeight + pixels))
+        if (!CDrawFrame::Weigh(CDrawFrame::kCallWeight + pixels * CDrawFrame::kStrokePixelWeight))
             return;
     }
     CGContextBeginPath(context);

@@ -24,6 +24,8 @@ namespace {
 
 const uint64_t kCall = CDrawFrame::kCallWeight;
 const uint64_t kPoint = CDrawFrame::kPointWeight;
+const uint64_t kLine = CDrawFrame::kLinePixelWeight;
+const uint64_t kRead = CDrawFrame::kScaledPixelWeight;
 
 std::unique_ptr<CFont> MakeFont()
 {
@@ -57,15 +59,15 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
         {"image unscaled", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(0, 0), C2DSize(30, 30)); },
          kCall + 64},
         {"image shrunk, by the source it reads", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(4, 4, 2, 2)); },
-         kCall + 900},
+         kCall + 900 * kRead},
         {"image part shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(20, 20, 20, 20), C2DRectangle(4, 4, 2, 2)); },
-         kCall + 100},
+         kCall + 100 * kRead},
         {"image grown, by the pixels it fills", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 30, 30)); },
          kCall + 64},
         {"image shrunk out of the clip", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(20, 20, 2, 2)); },
          kCall},
         {"image layer shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImageLayer(i, C2DRectangle(4, 4, 3, 3)); },
-         kCall + 900},
+         kCall + 900 * kRead},
         {"image with opacity", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(6, 6), C2DSize(9, 9), 128); },
          kCall + 4},
         {"text by its glyphs", [](IDrawSurface& s, const IImage&) { s.DrawText("h\xC3\xA9llo", C2DPoint(0, 0)); },
@@ -91,26 +93,26 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
         }
     }
 
-    // Software lines weigh what is left of them after clipping, a pixel per step of their major
-    // axis; a line wholly outside weighs the call and the point alone.
+    // Software lines weigh what is left of them after clipping, a line pixel per step of their
+    // major axis; a line wholly outside weighs the call and the point alone.
     CDIBBitmap target(C2DSize(16, 16), 32);
     std::unique_ptr<IDrawSurface> surface(target.GetDrawSurface(0));
     surface->ClipToRectangle(C2DRectangle(2, 2, 8, 8));
     {
         CDrawFrame frame(1 << 20);
         surface->DrawLine(C2DPoint(-100, 3), C2DPoint(100, 3));
-        EXPECT_EQ(kCall + kPoint + 8, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + 8 * kLine, frame.GetSpent());
     }
     {
         CDrawFrame frame(1 << 20);
         const C2DPoint points[] = {C2DPoint(0, 0), C2DPoint(0, 0), C2DPoint(20, 20), C2DPoint(20, 0)};
         surface->DrawPolyline(points, 4);
-        EXPECT_EQ(kCall + kPoint + kPoint + 8 + kPoint, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + kPoint + 8 * kLine + kPoint, frame.GetSpent());
     }
     {
         CDrawFrame frame(1 << 20);
         surface->DrawLine(C2DFloatPoint(3.0f, 4.0f), C2DFloatPoint(6.0f, 4.0f));
-        EXPECT_EQ(kCall + kPoint + 2 * 4, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + 2 * 4 * kLine, frame.GetSpent());
     }
     // Without a frame nothing is weighed, and the drawing is as before.
     EXPECT_EQ(nullptr, CDrawFrame::Current());
@@ -233,7 +235,7 @@ TEST(DrawFrame, AFramePastItsBudgetDrawsNothingMoreUntilItCloses)
     std::vector<C2DPoint> points;
     for (int x = 0; x < 64; ++x)
         points.push_back(C2DPoint(x, 1));
-    CDrawFrame frame(kCall + 10 * (kPoint + 2));
+    CDrawFrame frame(kCall + 10 * (kPoint + 2 * kLine));
     surface->DrawPolyline(points.data(), int(points.size()));
     EXPECT_TRUE(frame.IsStopped());
     EXPECT_EQ(0xFF0000FFu, GraphicsTest::Pixel32(target, 10, 1));

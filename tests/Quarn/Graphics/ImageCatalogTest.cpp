@@ -294,6 +294,7 @@ TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
     auto otherLoad = std::make_shared<CLoadAccount>();
     const size_t alive = CStretchedImage::CountAlive();
     const uint64_t kCall = CDrawFrame::kCallWeight;
+    const uint64_t kRead = CDrawFrame::kScaledPixelWeight;
     auto drawer = [&](const Quarn::Core::CLoadAccountPtr& account, const C2DSize& size) {
         std::unique_ptr<CImageGraphics> made(new CImageGraphics());
         made->SetLoadAccount(account);
@@ -325,10 +326,10 @@ TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
     drawers.push_back(drawer(otherLoad, C2DSize(10, 10)));
     std::vector<std::unique_ptr<CDIBBitmap>> shown(drawers.size());
     // The first drawer of each load scales the image: it reads the 20,000 pixels of the source.
-    EXPECT_EQ(kCall + 200 * 100 + kCall + 10 * 10, draw(*drawers[0], shown[0]));
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 10 * 10, draw(*drawers[0], shown[0]));
     EXPECT_EQ(kCall + 10 * 10, draw(*drawers[1], shown[1]));
     EXPECT_EQ(kCall + 10 * 10, draw(*drawers[2], shown[2]));
-    EXPECT_EQ(kCall + 200 * 100 + kCall + 10 * 10, draw(*drawers[3], shown[3]));
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 10 * 10, draw(*drawers[3], shown[3]));
     EXPECT_EQ(alive + 2, CStretchedImage::CountAlive());
     EXPECT_EQ(10u * 10u * 4u, load->GetUsed(CLoadAccount::eBitmapBytes));
     EXPECT_EQ(10u * 10u * 4u, otherLoad->GetUsed(CLoadAccount::eBitmapBytes));
@@ -339,7 +340,7 @@ TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
 
     // Another size is another copy; the old one stays while other drawers show it.
     drawers[0]->SetSize(C2DSize(20, 20));
-    EXPECT_EQ(kCall + 200 * 100 + kCall + 20 * 20, draw(*drawers[0], shown[0]));
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 20 * 20, draw(*drawers[0], shown[0]));
     EXPECT_EQ(10u * 10u * 4u + 20u * 20u * 4u, load->GetUsed(CLoadAccount::eBitmapBytes));
     EXPECT_EQ(alive + 3, CStretchedImage::CountAlive());
     drawers.clear();
@@ -354,7 +355,7 @@ TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
     tight->SetLimit(CLoadAccount::eBitmapBytes, 10 * 10 * 4 - 1);
     auto straight = drawer(tight, C2DSize(10, 10));
     std::unique_ptr<CDIBBitmap> direct;
-    EXPECT_EQ(kCall + 200 * 100, draw(*straight, direct));
+    EXPECT_EQ(kCall + 200 * 100 * kRead, draw(*straight, direct));
     EXPECT_EQ(alive, CStretchedImage::CountAlive());
     EXPECT_EQ(0, same(*shown[1], *direct));
     EXPECT_EQ(0u, tight->GetUsed(CLoadAccount::eBitmapBytes));
@@ -365,7 +366,7 @@ TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
     std::unique_ptr<CDIBBitmap> target(new CDIBBitmap(C2DSize(24, 24), 32));
     std::unique_ptr<IDrawSurface> surface(target->GetDrawSurface(0));
     {
-        CDrawFrame frame(200 * 100);
+        CDrawFrame frame(200 * 100 * kRead);
         later->Draw(*surface, nullptr);
         EXPECT_TRUE(frame.IsStopped());
     }
