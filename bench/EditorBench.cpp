@@ -585,9 +585,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes, off_t size = 
     return std::fclose(file) == 0 && written && (size == 0 || truncate(path.c_str(), size) == 0);
 }
 
-// The one face of a font file listed count times by a TrueType collection; its tables' offsets
-// count from the collection's start.
-std::string FontCollection(int count)
+// The bytes of DejaVu Sans, or nothing when the machine does not have it.
+std::string DejaVuSans()
 {
     std::string face;
     if (FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
@@ -597,6 +596,14 @@ std::string FontCollection(int count)
             face.append(buffer, n);
         std::fclose(file);
     }
+    return face;
+}
+
+// The one face of a font file listed count times by a TrueType collection; its tables' offsets
+// count from the collection's start.
+std::string FontCollection(int count)
+{
+    std::string face = DejaVuSans();
     if (face.size() < 12)
         return std::string();
     auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
@@ -619,14 +626,7 @@ std::string FontCollection(int count)
 // a text of any length draws all its glyphs over each other. Empty when the font is missing.
 std::string ZeroAdvanceFont()
 {
-    std::string font;
-    if (FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
-    {
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            font.append(buffer, n);
-        std::fclose(file);
-    }
+    std::string font = DejaVuSans();
     auto u16 = [&font](size_t at) { return at + 2 <= font.size() ? unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]) : 0u; };
     auto u32 = [&](size_t at) { return size_t(u16(at)) << 16 | u16(at + 2); };
     size_t name = 0, nameLength = 0, hhea = 0, hmtx = 0;
