@@ -585,9 +585,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes, off_t size = 
     return std::fclose(file) == 0 && written && (size == 0 || truncate(path.c_str(), size) == 0);
 }
 
-// The one face of a font file listed count times by a TrueType collection; its tables' offsets
-// count from the collection's start.
-std::string FontCollection(int count)
+// The bytes of DejaVu Sans, or nothing when the machine does not have it.
+std::string DejaVuSans()
 {
     std::string face;
     if (FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
@@ -597,6 +596,14 @@ std::string FontCollection(int count)
             face.append(buffer, n);
         std::fclose(file);
     }
+    return face;
+}
+
+// The one face of a font file listed count times by a TrueType collection; its tables' offsets
+// count from the collection's start.
+std::string FontCollection(int count)
+{
+    std::string face = DejaVuSans();
     if (face.size() < 12)
         return std::string();
     auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
@@ -615,6 +622,40 @@ std::string FontCollection(int count)
     }
     return out + face;
 }
+// DejaVu Sans as the family "Zeroadvance" (a name of the same length), every glyph's advance 0:
+// a text of any length draws all its glyphs over each other. Empty when the font is missing.
+std::string ZeroAdvanceFont()
+{
+    std::string font = DejaVuSans();
+    auto u16 = [&font](size_t at) { return at + 2 <= font.size() ? unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]) : 0u; };
+    auto u32 = [&](size_t at) { return size_t(u16(at)) << 16 | u16(at + 2); };
+    size_t name = 0, nameLength = 0, hhea = 0, hmtx = 0;
+    for (unsigned i = 0, tables = u16(4); i < tables; ++i)
+    {
+        const size_t entry = 12 + 16 * size_t(i);
+        const std::string tag = font.substr(entry, 4);
+        if (tag == "name")
+            name = u32(entry + 8), nameLength = u32(entry + 12);
+        else if (tag == "hhea")
+            hhea = u32(entry + 8);
+        else if (tag == "hmtx")
+            hmtx = u32(entry + 8);
+    }
+    if (name == 0 || hhea == 0 || hmtx == 0 || name + nameLength > font.size())
+        return std::string();
+    for (size_t i = 0, metrics = u16(hhea + 34); i < metrics && hmtx + 4 * i + 2 <= font.size(); ++i)
+        font[hmtx + 4 * i] = font[hmtx + 4 * i + 1] = 0;
+    const std::string from = "DejaVu Sans", to = "Zeroadvance";
+    std::string wideFrom, wideTo;
+    for (size_t i = 0; i < from.size(); ++i)
+        wideFrom += '\0', wideFrom += from[i], wideTo += '\0', wideTo += to[i];
+    for (const auto& names : {std::make_pair(from, to), std::make_pair(wideFrom, wideTo)})
+        for (size_t at = font.find(names.first, name); at != std::string::npos && at < name + nameLength;
+             at = font.find(names.first, at + 1))
+            font.replace(at, names.first.size(), names.second);
+    return font;
+}
+
 using TestSupport::CollectionOfLongFormulas;
 using TestSupport::CollectionOfRepeatedParams;
 using TestSupport::CollectionsOfPersistentParams;
@@ -1050,6 +1091,25 @@ const std::vector<CHostileSkin>& HostileSkins()
          [](const std::string& folder) {
              return WriteImageWithChunk(folder + "/c.png", false) && WriteImageWithChunk(folder + "/c.img", false);
          }},
+        // Every draw weighs what it costs: a stretch its source, a glyph its box, a 3D render its
+        // pixels and points.
+        {"skin_stretched_images", "one 2048 x 2048 PNG stretched by 1990 IMAGEs of 128 x 128 (190 bytes)",
+         [] {
+             return std::string("<LAYER_STACK><REPEAT count=\"1990\"><IMAGE image=\"a.png\" stretch=\"true\" "
+                                "width=\"128\" height=\"128\"/></REPEAT></LAYER_STACK>");
+         },
+         [](const std::string& folder) { return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)); }},
+        {"skin_large_glyphs", "a 256 x 256 TEXT of 260,000 glyphs at 256 px in a font whose advances are 0",
+         [] {
+             return "<LOAD_FONT file=\"zero.ttf\"/><TEXT font_face=\"Zeroadvance\" font_size=\"256\" width=\"256\" "
+                    "height=\"256\" value=\"" + std::string(260000, 'x') + "\"/>";
+         },
+         [](const std::string& folder) {
+             const std::string font = ZeroAdvanceFont();
+             return !font.empty() && WriteBytes(folder + "/zero.ttf", font);
+         }},
+        {"skin_view_3d_largest", "a 1024 x 1023 VIEW_3D",
+         [] { return std::string("<VIEW_3D width=\"1024\" height=\"1023\"/>"); }},
     };
     return skins;
 }

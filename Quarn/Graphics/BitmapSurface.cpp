@@ -166,7 +166,7 @@ bool TDIBSurface<I>::LineNoPrologue(C2DPoint from, C2DPoint to)
         std::swap(a1, a2), std::swap(b1, b2);
     const int64_t n = a2 - a1, a = std::llabs(b2 - b1), s = b2 >= b1 ? 1 : -1;
     // What is left after clipping is what the line touches: one pixel per step of its major axis.
-    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight + uint64_t(n) + 1))
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight + (uint64_t(n) + 1) * CDrawFrame::kLinePixelWeight))
         return false;
     int64_t e = n / 2, minor = b1;
     for (int64_t major = a1; major <= a2; ++major)
@@ -232,7 +232,8 @@ bool TDIBSurface<I>::AALineNoPrologue(float x1, float y1, float x2, float y2)
     const int m1 = int(start);
     // Two pixels across for each step along the major axis, once clipped.
     const int last = int(a2 + 0.5f);
-    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight + 2 * (uint64_t(last > m1 ? last - m1 : 0) + 1)))
+    if (!CDrawFrame::Weigh(CDrawFrame::kPointWeight +
+                           2 * (uint64_t(last > m1 ? last - m1 : 0) + 1) * CDrawFrame::kLinePixelWeight))
         return false;
     float v = b1 + (float(m1) - a1) * slope;
     int p = int(v);

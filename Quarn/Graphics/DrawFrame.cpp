@@ -1,5 +1,7 @@
 #include "Quarn/Graphics/DrawFrame.h"
 
+#include <cmath>
+
 namespace Quarn {
 namespace Graphics {
 
@@ -45,6 +47,49 @@ size_t CountGlyphs(const char* text)
 uint64_t CDrawFrame::WeightOfText(const char* text)
 {
     return kCallWeight + uint64_t(CountGlyphs(text)) * kGlyphWeight;
+}
+
+namespace {
+
+// Far past any frame's budget, and small enough that a few of them add up without wrapping.
+const uint64_t kMostWeight = uint64_t(1) << 60;
+
+uint64_t Times(uint64_t a, uint64_t b)
+{
+    return a != 0 && b > kMostWeight / a ? kMostWeight : a * b;
+}
+
+}  // namespace
+
+uint64_t CDrawFrame::WeightOfDrawnText(const char* text, double size)
+{
+    // A size that is not a number, negative or absurdly large weighs as the largest box a
+    // surface could show.
+    const double side = size > 0 ? (size < 65536 ? std::ceil(size) : 65536) : 0;
+    const uint64_t box = uint64_t(side) * uint64_t(side);
+    return kCallWeight + Times(uint64_t(CountGlyphs(text)), box > kGlyphWeight ? box : kGlyphWeight);
+}
+
+uint64_t CDrawFrame::WeightOfScaled(const Core::C2DRectangle& source, const Core::C2DSize& imageSize,
+                                    const Core::C2DRectangle& destination, const Core::C2DRectangle& clip)
+{
+    const uint64_t shown = WeightOf(destination, clip) - kCallWeight;
+    if (shown == 0)
+        return kCallWeight;
+    const uint64_t read =
+        (WeightOf(source, Core::C2DRectangle(0, 0, imageSize.width, imageSize.height)) - kCallWeight) * kScaledPixelWeight;
+    return kCallWeight + (read > shown ? read : shown);
+}
+
+uint64_t CDrawFrame::WeightOfRender(const Core::C2DSize& view)
+{
+    const uint64_t pixels = uint64_t(view.width > 0 ? view.width : 0) * uint64_t(view.height > 0 ? view.height : 0);
+    return kCallWeight + Times(pixels, kViewPixelWeight);
+}
+
+uint64_t CDrawFrame::WeightOfViewPoints(uint64_t points)
+{
+    return Times(points, kViewPointWeight);
 }
 
 }  // namespace Graphics

@@ -27,10 +27,23 @@ public:
     // A call costs about as much as this many pixels besides the pixels it touches: a skin that
     // paints a picture one tiny tile at a time pays for each call.
     static constexpr uint64_t kCallWeight = 256;
-    // A glyph laid out, measured or drawn, weighs about as much as a call.
+    // A glyph laid out or measured weighs about as much as a call; a glyph drawn weighs at least
+    // that, and the pixels of its box (its size squared) when that is more: a large glyph costs
+    // its area to paint, a small one its layout.
     static constexpr uint64_t kGlyphWeight = 256;
+    // A pixel of a 3D view's render (cleared, rasterised, read back and copied to its window),
+    // and a point of its objects (evaluated and sent to the renderer), each time it renders.
+    static constexpr uint64_t kViewPixelWeight = 8;
+    static constexpr uint64_t kViewPointWeight = 256;
     // A point of a list, or a segment of a polyline, besides its pixels.
     static constexpr uint64_t kPointWeight = 16;
+    // What costs more than a plain pixel, measured per pixel at its worst (the skin engine's
+    // README lists the figures): a pixel of a line drawn in software (blended, two across),
+    // a pixel of a line stroked on a window (anti-aliased by the platform's rasteriser), and a
+    // source pixel read to scale an image.
+    static constexpr uint64_t kLinePixelWeight = 8;
+    static constexpr uint64_t kStrokePixelWeight = 32;
+    static constexpr uint64_t kScaledPixelWeight = 4;
     // The factory skin's full redraw weighs about 1.1 million (its window drawn over a few
     // times, and its texts); a frame may weigh sixty times that: eight layers over the largest
     // window a skin may have, or a quarter of a million glyphs.
@@ -97,6 +110,17 @@ public:
     }
     // The weight of laying out a text: its glyphs (UTF-8 sequences), with the call's own cost.
     static uint64_t WeightOfText(const char* text);
+    // The weight of drawing a text at a size (pixels): each glyph by its box at that size.
+    static uint64_t WeightOfDrawnText(const char* text, double size);
+    // The weight of a scaled copy: it reads its source's pixels and writes the destination's
+    // shown part, whichever is more, so a large image shrunk into a small place weighs its
+    // source. A destination wholly clipped away weighs the call alone.
+    static uint64_t WeightOfScaled(const Core::C2DRectangle& source, const Core::C2DSize& imageSize,
+                                   const Core::C2DRectangle& destination, const Core::C2DRectangle& clip);
+    // The weight of one render of a 3D view of that size, before its objects' points.
+    static uint64_t WeightOfRender(const Core::C2DSize& view);
+    // The weight of the points a 3D object draws in one render.
+    static uint64_t WeightOfViewPoints(uint64_t points);
 
 private:
     static thread_local CDrawFrame* current;

@@ -92,6 +92,18 @@ bool CDrawSurface::WeighArea(const C2DRectangle& area)
     return CDrawFrame::Weigh(CDrawFrame::WeightOf(area, GetWeighingClip()));
 }
 
+bool CDrawSurface::WeighScaled(const C2DRectangle& source, const C2DSize& imageSize, const C2DRectangle& destination)
+{
+    if (CDrawFrame::Current() == nullptr)
+        return true;
+    return CDrawFrame::Weigh(CDrawFrame::WeightOfScaled(source, imageSize, destination, GetWeighingClip()));
+}
+
+uint64_t CDrawSurface::WeightOfDrawnText(const char* text)
+{
+    return CDrawFrame::WeightOfDrawnText(text, CTFontGetSize(font->GetNativeFont()));
+}
+
 void CDrawSurface::StrokeSegment(double x1, double y1, double x2, double y2)
 {
     if (CDrawFrame::Current() != nullptr)
@@ -108,7 +120,7 @@ void CDrawSurface::StrokeSegment(double x1, double y1, double x2, double y2)
         // NaN coordinates fail both tests and weigh the call alone.
         if (shownRight >= shownLeft && shownBottom >= shownTop)
             pixels = uint64_t(std::fmax(shownRight - shownLeft, shownBottom - shownTop)) + 1;
-        if (!CDrawFrame::Weigh(CDrawFrame::kCallWeight + pixels))
+        if (!CDrawFrame::Weigh(CDrawFrame::kCallWeight + pixels * CDrawFrame::kStrokePixelWeight))
             return;
     }
     CGContextBeginPath(context);
@@ -244,7 +256,7 @@ void CDrawSurface::DrawImage(const IImage& image, const C2DPoint& source, const 
 
 void CDrawSurface::DrawImage(const IImage& image, const C2DRectangle& source, const C2DRectangle& destination)
 {
-    if (WeighArea(destination))
+    if (WeighScaled(source, image.GetSize(), destination))
         DrawCropped(image.GetNativeImage(), source, destination);
 }
 
@@ -271,7 +283,7 @@ void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, con
 
 void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DRectangle& source, const C2DRectangle& destination)
 {
-    if (!WeighArea(destination))
+    if (!WeighScaled(source, bitmap.GetSize(), destination))
         return;
     CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
     DrawCropped(image, source, destination);
@@ -297,8 +309,9 @@ void CDrawSurface::DrawImageLayer(const IImage& image, const C2DPoint& position,
 void CDrawSurface::DrawImageLayer(const IImage& image, const C2DRectangle& destination)
 {
     const C2DSize size = image.GetSize();
-    if (WeighArea(destination))
-        DrawCropped(image.GetNativeImage(), C2DRectangle(0, 0, size.width, size.height), destination);
+    const C2DRectangle source(0, 0, size.width, size.height);
+    if (WeighScaled(source, size, destination))
+        DrawCropped(image.GetNativeImage(), source, destination);
 }
 
 void CDrawSurface::DrawTiledImage(const IImage& image, const C2DRectangle& destination, const C2DPoint& anchor,
@@ -326,8 +339,9 @@ void CDrawSurface::DrawText(const char* text, const C2DPoint& position)
 {
     if (text == nullptr || font == nullptr)
         return;
-    // Weighed before the line is laid out: laying out is what a long text costs.
-    if (CDrawFrame::Current() != nullptr && !CDrawFrame::Weigh(CDrawFrame::WeightOfText(text)))
+    // Weighed before the line is laid out: laying out and painting the glyphs is what a long
+    // text costs.
+    if (CDrawFrame::Current() != nullptr && !CDrawFrame::Weigh(WeightOfDrawnText(text)))
         return;
     const CGFloat color[4] = {penColor.red * kByteScale, penColor.green * kByteScale, penColor.blue * kByteScale, 1};
     CLineHolder line(CTLineCreate(text, font->GetNativeFont(), color, font->IsUnderline()));
@@ -351,7 +365,7 @@ void CDrawSurface::DrawText(const char* text, const C2DRectangle& rectangle, con
         return;
     if (CDrawFrame::Current() != nullptr)
     {
-        uint64_t weight = CDrawFrame::WeightOfText(text);
+        uint64_t weight = WeightOfDrawnText(text);
         if (!transparentBackground)
             weight += CDrawFrame::WeightOf(rectangle, GetWeighingClip()) - CDrawFrame::kCallWeight;
         if (!CDrawFrame::Weigh(weight))

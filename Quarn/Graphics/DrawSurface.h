@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "Platform/CoreGraphics/CoreGraphics.h"
@@ -168,6 +169,9 @@ protected:
     // Takes the weight of touching `area` (user coordinates) from the open frame, if any; false
     // when the frame has reached its budget and nothing more may be drawn.
     bool WeighArea(const Core::C2DRectangle& area);
+    // The same for a scaled copy of the part `source` of an image of imageSize into destination.
+    bool WeighScaled(const Core::C2DRectangle& source, const Core::C2DSize& imageSize,
+                     const Core::C2DRectangle& destination);
     // The clip box in user coordinates, as GetClipRectangle gives it, kept until the clip or
     // the translation changes: frames weigh every call against it.
     const Core::C2DRectangle& GetWeighingClip();
@@ -178,6 +182,8 @@ private:
     void DrawNativeImage(CGImageRef image, int x, int y, int width, int height);
     void DrawCropped(CGImageRef image, const Core::C2DRectangle& source, const Core::C2DRectangle& destination);
     void StrokeSegment(double x1, double y1, double x2, double y2);
+    // What drawing the text in the surface's font weighs (a font is set).
+    uint64_t WeightOfDrawnText(const char* text);
 
     CGContextRef context;
     CBitmapAdapter* bitmapView;

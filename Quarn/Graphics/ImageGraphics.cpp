@@ -4,6 +4,7 @@
 
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
+#include "Quarn/Graphics/StretchedImage.h"
 
 namespace Quarn {
 namespace Graphics {
@@ -12,7 +13,13 @@ using Core::C2DPoint;
 using Core::C2DRectangle;
 using Core::C2DSize;
 
-CImageGraphics::CImageGraphics() : catalog(1), drawMode(eNormal), stretchCache(C2DSize(0, 0), 32), cacheDirty(false) {}
+CImageGraphics::CImageGraphics() : catalog(1), drawMode(eNormal), cacheDirty(false) {}
+
+void CImageGraphics::SetLoadAccount(const Core::CLoadAccountPtr& loadAccount)
+{
+    account = loadAccount;
+    cacheDirty = true;
+}
 
 void CImageGraphics::SetImage(const ISharedImage& image, const ISharedBitmap* mask)
 {
@@ -29,23 +36,14 @@ void CImageGraphics::SetAlphaImage(const ISharedImage& image, const ISharedBitma
 void CImageGraphics::UpdateStretchCache() const
 {
     const C2DSize size = GetSize();
-    if (stretchCache.GetSize() != size)
-    {
-        stretchCache.Resize(size);
+    if (stretchCache && stretchCache->GetBitmap().GetSize() != size)
         cacheDirty = true;
-    }
-    if (!cacheDirty || !catalog.IsPresent(0))
+    if (!cacheDirty)
         return;
-    // Cleared first: a new image with alpha must not show the previous one through.
-    stretchCache.Clear();
-    std::unique_ptr<IDrawSurface> surface(stretchCache.GetDrawSurface(0));
-    if (surface)
-    {
-        const IImage& image = *catalog.GetImage(0);
-        const C2DSize imageSize = image.GetSize();
-        surface->DrawImage(image, C2DRectangle(0, 0, imageSize.width, imageSize.height),
-                           C2DRectangle(C2DPoint(0, 0), stretchCache.GetSize()));
-    }
+    // The copy this drawer held goes back (with its charge) once no drawer shows it.
+    stretchCache.reset();
+    if (catalog.IsPresent(0))
+        stretchCache = CStretchedImage::Get(account, *catalog.GetImage(0), size);
     cacheDirty = false;
 }
 
@@ -64,10 +62,27 @@ void CImageGraphics::Draw(IDrawSurface& surface, const ISimple2DRegion* region)
     else if (drawMode == eStretch)
     {
         UpdateStretchCache();
-        if (catalog.IsTransparent(0))
-            surface.DrawBitmap(stretchCache, r.position, r.position, r.size, 255);
-        else
-            surface.DrawBitmap(stretchCache, r.position, r.position, r.size);
+        if (!catalog.IsPresent(0))
+            return;
+        const IImage& image = *catalog.GetImage(0);
+        if (!stretchCache)
+        {
+            // No copy to keep: the image is scaled straight into the part drawn.
+            const C2DSize imageSize = image.GetSize();
+            surface.SaveState();
+            surface.ClipToRectangle(r);
+            surface.DrawImage(image, C2DRectangle(0, 0, imageSize.width, imageSize.height),
+                              C2DRectangle(C2DPoint(0, 0), GetSize()));
+            surface.RestoreState();
+        }
+        else if (stretchCache->Render(image))
+        {
+            const CDIBBitmap& copy = stretchCache->GetBitmap();
+            if (catalog.IsTransparent(0))
+                surface.DrawBitmap(copy, r.position, r.position, r.size, 255);
+            else
+                surface.DrawBitmap(copy, r.position, r.position, r.size);
+        }
     }
     else
     {
@@ -86,10 +101,7 @@ bool CImageGraphics::HitTest(const C2DPoint& point) const
                                C2DPoint(0, 0));
     }
     if (drawMode == eStretch)
-    {
-        UpdateStretchCache();
         return true;
-    }
     return catalog.HitTest(0, point, kMaskHitThreshold, C2DPoint(0, 0));
 }
 

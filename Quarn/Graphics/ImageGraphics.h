@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
+
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Graphics/2DGraphicsBase.h"
 #include "Quarn/Graphics/ImageCatalog.h"
 
 namespace Quarn {
 namespace Graphics {
 
+class CStretchedImage;
+
 // The drawer of one image: unscaled in place, tiled from the drawer's origin, or stretched over
-// the drawer through a cached scaled copy.
+// the drawer through a cached scaled copy, shared with the other drawers of its load that
+// stretch the same image to the same size.
 class CImageGraphics : public C2DGraphicsBase
 {
 public:
@@ -31,14 +37,19 @@ public:
     void FitToImage() { SetSize(GetImageSize()); }
     void SetDrawMode(int mode) { SetAndRedraw(drawMode, mode); }
     int GetDrawMode() const { return drawMode; }
+    // The load whose account pays for the scaled copy, and whose drawers share it.
+    void SetLoadAccount(const Core::CLoadAccountPtr& account);
 
 private:
     void UpdateStretchCache() const;
 
     CImageCatalog catalog;
     int drawMode;
-    mutable CDIBBitmap stretchCache;
+    // Null while nothing is stretched, and when the load could not give a copy: the image is
+    // then scaled into the surface at each draw.
+    mutable std::shared_ptr<CStretchedImage> stretchCache;
     mutable bool cacheDirty;
+    Core::CLoadAccountPtr account;
 };
 
 }  // namespace Graphics

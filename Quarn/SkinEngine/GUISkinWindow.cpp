@@ -226,8 +226,8 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
 std::string CGUISkinWindow::FirstFrameError(uint64_t budget)
 {
     return "The skin draws too much: its first frame weighs more than the " + std::to_string(budget) +
-           " a frame may draw (a pixel drawn weighs 1; a drawing call and a glyph, drawn or measured, " +
-           std::to_string(Graphics::CDrawFrame::kCallWeight) + ").";
+           " a frame may draw (a pixel drawn or read to scale an image weighs 1; a drawing call and a glyph " +
+           std::to_string(Graphics::CDrawFrame::kCallWeight) + ", a large glyph drawn the pixels of its box).";
 }
 
 void CGUISkinWindow::OnDrawFrameStopped()

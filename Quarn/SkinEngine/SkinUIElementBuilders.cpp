@@ -918,6 +918,7 @@ bool CSkinUIElementsHandler::BuildImage(const Attributes& attributes)
     PushTextStyle(attributes);
     auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
     Graphics::CImageGraphics& drawer = widget->GetImageGraphics();
+    drawer.SetLoadAccount(parser->GetAccount());
     CImageResult image = LoadImage(attributes, "image");
     if (image.image)
     {

@@ -139,6 +139,7 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
     if (image.image)
     {
         auto* drawer = new Graphics::CImageGraphics();
+        drawer->SetLoadAccount(parser->GetAccount());
         drawer->SetImage(*image.image, image.mouseMask.get());
         const bool repeat = H::Is(attributes, "repeat", "true");
         if (repeat)

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Quarn/Graphics/DrawFrame.h"
+
 namespace Quarn {
 namespace GUI {
 namespace OpenGL {
@@ -84,6 +86,11 @@ void COpenGLWidgetBase::OnFrameChanged()
 
 void COpenGLWidgetBase::OnDraw(Private::COSXNativeDrawEvent&)
 {
+    // A render costs its pixels (cleared, rasterised, read back) before any object is drawn; a
+    // frame that has stopped, or that this render would take past its budget, skips it.
+    if (Graphics::CDrawFrame::IsCurrentStopped() ||
+        !Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOfRender(GetSize())))
+        return;
     context.OnDraw(*this);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Quarn/Graphics/DrawFrame.h"
+
 namespace Quarn {
 namespace DataModel {
 namespace GUIWidgets {
@@ -109,7 +111,8 @@ void C3DColorSurface::DrawContent()
         nx = heldX;
         ny = heldY;
     }
-    if (nx <= 1 || ny <= 1)
+    // Weighed before the surface is evaluated: a frame past its budget evaluates nothing more.
+    if (nx <= 1 || ny <= 1 || !Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOfViewPoints(uint64_t(nx) * uint64_t(ny))))
         return;
     const float startX = viewer.GetXConfig().GetStartPosition(false);
     const float startY = viewer.GetYConfig().GetStartPosition(false);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Quarn/Graphics/DrawFrame.h"
+
 namespace Quarn {
 namespace DataModel {
 namespace GUIWidgets {
@@ -69,6 +71,12 @@ void C3DGrid::DrawContent()
             (std::fabs(a.end - a.origin) + std::fabs(a.origin - a.start)) / a.step > kMostLinesPerAxis)
             return;
     }
+    // Each position of an axis is one point of weight (its two lines).
+    double positions = 0;
+    for (const CAxis& a : axes)
+        positions += (std::fabs(a.end - a.origin) + std::fabs(a.origin - a.start)) / a.step + 2;
+    if (!Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOfViewPoints(uint64_t(positions))))
+        return;
     const CAxis& x = axes[0];
     const CAxis& y = axes[1];
     const CAxis& z = axes[2];

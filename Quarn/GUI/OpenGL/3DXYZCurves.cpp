@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "Quarn/Graphics/DrawFrame.h"
+
 namespace Quarn {
 namespace DataModel {
 namespace GUIWidgets {
@@ -55,7 +57,8 @@ void C3DXYZCurves::SetColor(const Graphics::CColor& value)
 void C3DXYZCurves::DrawContent()
 {
     const int n = size_t(pointsCount) > allowance.GetSamples() ? static_cast<int>(allowance.GetSamples()) : pointsCount;
-    if (n <= 1)
+    // Weighed before the curves are evaluated: a frame past its budget evaluates nothing more.
+    if (n <= 1 || !Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOfViewPoints(uint64_t(n))))
         return;
     const Controls::CCurveViewer* viewers[2] = {&firstViewer, &secondViewer};
     float start[2], end[2], base[2];

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GraphicsTestUtilities.h"
+#include "Platform/CoreGraphics/CoreText.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
@@ -22,6 +24,8 @@ namespace {
 
 const uint64_t kCall = CDrawFrame::kCallWeight;
 const uint64_t kPoint = CDrawFrame::kPointWeight;
+const uint64_t kLine = CDrawFrame::kLinePixelWeight;
+const uint64_t kRead = CDrawFrame::kScaledPixelWeight;
 
 std::unique_ptr<CFont> MakeFont()
 {
@@ -54,8 +58,16 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
         {"fill outside", [](IDrawSurface& s, const IImage&) { s.FillRectangle(C2DRectangle(20, 20, 5, 5)); }, kCall},
         {"image unscaled", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(0, 0), C2DSize(30, 30)); },
          kCall + 64},
-        {"image stretched", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(4, 4, 2, 2)); },
-         kCall + 4},
+        {"image shrunk, by the source it reads", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(4, 4, 2, 2)); },
+         kCall + 900 * kRead},
+        {"image part shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(20, 20, 20, 20), C2DRectangle(4, 4, 2, 2)); },
+         kCall + 100 * kRead},
+        {"image grown, by the pixels it fills", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 2, 2), C2DRectangle(0, 0, 30, 30)); },
+         kCall + 64},
+        {"image shrunk out of the clip", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DRectangle(0, 0, 30, 30), C2DRectangle(20, 20, 2, 2)); },
+         kCall},
+        {"image layer shrunk", [](IDrawSurface& s, const IImage& i) { s.DrawImageLayer(i, C2DRectangle(4, 4, 3, 3)); },
+         kCall + 900 * kRead},
         {"image with opacity", [](IDrawSurface& s, const IImage& i) { s.DrawImage(i, C2DPoint(0, 0), C2DPoint(6, 6), C2DSize(9, 9), 128); },
          kCall + 4},
         {"text by its glyphs", [](IDrawSurface& s, const IImage&) { s.DrawText("h\xC3\xA9llo", C2DPoint(0, 0)); },
@@ -81,32 +93,85 @@ TEST(DrawFrame, EachCallWeighsThePixelsItTouchesAfterClippingAndTextItsGlyphs)
         }
     }
 
-    // Software lines weigh what is left of them after clipping, a pixel per step of their major
-    // axis; a line wholly outside weighs the call and the point alone.
+    // Software lines weigh what is left of them after clipping, a line pixel per step of their
+    // major axis; a line wholly outside weighs the call and the point alone.
     CDIBBitmap target(C2DSize(16, 16), 32);
     std::unique_ptr<IDrawSurface> surface(target.GetDrawSurface(0));
     surface->ClipToRectangle(C2DRectangle(2, 2, 8, 8));
     {
         CDrawFrame frame(1 << 20);
         surface->DrawLine(C2DPoint(-100, 3), C2DPoint(100, 3));
-        EXPECT_EQ(kCall + kPoint + 8, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + 8 * kLine, frame.GetSpent());
     }
     {
         CDrawFrame frame(1 << 20);
         const C2DPoint points[] = {C2DPoint(0, 0), C2DPoint(0, 0), C2DPoint(20, 20), C2DPoint(20, 0)};
         surface->DrawPolyline(points, 4);
-        EXPECT_EQ(kCall + kPoint + kPoint + 8 + kPoint, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + kPoint + 8 * kLine + kPoint, frame.GetSpent());
     }
     {
         CDrawFrame frame(1 << 20);
         surface->DrawLine(C2DFloatPoint(3.0f, 4.0f), C2DFloatPoint(6.0f, 4.0f));
-        EXPECT_EQ(kCall + kPoint + 2 * 4, frame.GetSpent());
+        EXPECT_EQ(kCall + kPoint + 2 * 4 * kLine, frame.GetSpent());
     }
     // Without a frame nothing is weighed, and the drawing is as before.
     EXPECT_EQ(nullptr, CDrawFrame::Current());
     surface->SetBrushColor(CColor(0, 255, 0));
     surface->FillRectangle(C2DRectangle(0, 0, 16, 16));
     EXPECT_EQ(0xFF00FF00u, GraphicsTest::Pixel32(target, 5, 5));
+}
+
+// A glyph drawn weighs its box at its size: a text of large glyphs cannot hide its cost behind
+// a small count. Measuring lays glyphs out without painting them and keeps its weight.
+TEST(DrawFrame, AFrameOfLargeGlyphsStopsAtItsWeight)
+{
+    CFontDescription description;
+    description.SetFaceName("DejaVu Sans");
+    description.SetHeight(256);
+    CFont large(description);
+    const double size = CTFontGetSize(large.GetNativeFont());
+    ASSERT_GE(size, 150.0);
+    const uint64_t box = uint64_t(std::ceil(size)) * uint64_t(std::ceil(size));
+    CDIBBitmap target(C2DSize(64, 64), 32);
+    std::unique_ptr<IDrawSurface> surface(target.GetDrawSurface(0));
+    surface->SetFont(large);
+    surface->SetPenColor(CColor(255, 255, 255));
+    {
+        CDrawFrame frame(1 << 30);
+        surface->DrawText("xx", C2DPoint(0, 0));
+        EXPECT_EQ(kCall + 2 * box, frame.GetSpent());
+    }
+    // One glyph more than the default budget holds of them: the frame stops before any is drawn.
+    const std::string many(size_t(CDrawFrame::kDefaultBudget / box) + 1, 'x');
+    {
+        CDrawFrame frame;
+        surface->DrawText(many.c_str(), C2DRectangle(0, 0, 64, 64), CTextFormat(CTextFormat::eSingleLine));
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    {
+        CDrawFrame frame;
+        surface->DrawText(many.c_str(), C2DPoint(0, -100));
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(0u, GraphicsTest::Pixel32(target, x, y)) << x << ", " << y;
+    {
+        CDrawFrame frame;
+        surface->GetTextExtent(many.c_str());
+        EXPECT_FALSE(frame.IsStopped());
+        EXPECT_EQ(kCall + many.size() * CDrawFrame::kGlyphWeight, frame.GetSpent());
+    }
+    // Small glyphs weigh their layout, as before.
+    std::unique_ptr<CFont> small = MakeFont();
+    surface->SetFont(*small);
+    CDrawFrame frame(1 << 30);
+    surface->DrawText("abc", C2DPoint(0, 0));
+    EXPECT_EQ(kCall + 3 * CDrawFrame::kGlyphWeight, frame.GetSpent());
+    // A size no surface may have weighs as the largest box, without wrapping.
+    EXPECT_LT(CDrawFrame::WeightOfDrawnText(many.c_str(), 1e300), uint64_t(1) << 62);
+    EXPECT_GT(CDrawFrame::WeightOfDrawnText(many.c_str(), 1e300), CDrawFrame::kDefaultBudget);
+    EXPECT_EQ(kCall + 3 * CDrawFrame::kGlyphWeight, CDrawFrame::WeightOfDrawnText("abc", std::nan("")));
 }
 
 TEST(DrawFrame, AFramePastItsBudgetDrawsNothingMoreUntilItCloses)
@@ -170,7 +235,7 @@ TEST(DrawFrame, AFramePastItsBudgetDrawsNothingMoreUntilItCloses)
     std::vector<C2DPoint> points;
     for (int x = 0; x < 64; ++x)
         points.push_back(C2DPoint(x, 1));
-    CDrawFrame frame(kCall + 10 * (kPoint + 2));
+    CDrawFrame frame(kCall + 10 * (kPoint + 2 * kLine));
     surface->DrawPolyline(points.data(), int(points.size()));
     EXPECT_TRUE(frame.IsStopped());
     EXPECT_EQ(0xFF0000FFu, GraphicsTest::Pixel32(target, 10, 1));

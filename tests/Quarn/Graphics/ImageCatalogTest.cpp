@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "GraphicsTestUtilities.h"
+#include "Quarn/Core/LoadAccount.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
 #include "Quarn/Graphics/ImageCatalog.h"
 #include "Quarn/Graphics/ImageGraphics.h"
 #include "Quarn/Graphics/Simple2DRegion.h"
+#include "Quarn/Graphics/StretchedImage.h"
 
 using namespace Quarn::Graphics;
+using Quarn::Core::CLoadAccount;
 using Quarn::Core::C2DPoint;
 using Quarn::Core::C2DRectangle;
 using Quarn::Core::C2DSize;
@@ -276,6 +281,98 @@ TEST(ImageGraphics, StretchModeRendersItsScaledCopyOncePerImageAndSize)
     empty.SetDrawMode(CImageGraphics::eStretch);
     empty.SetSize(C2DSize(3, 3));
     EXPECT_TRUE(empty.HitTest(C2DPoint(1, 1)));
+}
+
+// A load that shows one large image stretched in many small places scales it once: its drawers
+// share one copy per size, charged to the load's account while any of them shows it, and the
+// scaling weighs the source it reads, not the small place it fills.
+TEST(ImageGraphics, StretchesOfOneImageShareTheirCacheAndWeighTheirSource)
+{
+    auto source = GraphicsTest::Numbered(200, 100);
+    auto image = ImageOf(*source);
+    auto load = std::make_shared<CLoadAccount>();
+    auto otherLoad = std::make_shared<CLoadAccount>();
+    const size_t alive = CStretchedImage::CountAlive();
+    const uint64_t kCall = CDrawFrame::kCallWeight;
+    const uint64_t kRead = CDrawFrame::kScaledPixelWeight;
+    auto drawer = [&](const Quarn::Core::CLoadAccountPtr& account, const C2DSize& size) {
+        std::unique_ptr<CImageGraphics> made(new CImageGraphics());
+        made->SetLoadAccount(account);
+        made->SetImage(*image, nullptr);
+        made->SetDrawMode(CImageGraphics::eStretch);
+        made->SetSize(size);
+        return made;
+    };
+    // Draws in a frame of its own into a new 24 x 24 target at (2, 2); the weight it took.
+    auto draw = [](CImageGraphics& d, std::unique_ptr<CDIBBitmap>& target) {
+        target.reset(new CDIBBitmap(C2DSize(24, 24), 32));
+        std::unique_ptr<IDrawSurface> surface(target->GetDrawSurface(0));
+        surface->Translate(C2DPoint(2, 2));
+        CDrawFrame frame(1 << 30);
+        d.Draw(*surface, nullptr);
+        return frame.GetSpent();
+    };
+    auto same = [](const CDIBBitmap& a, const CDIBBitmap& b) {
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                differing += GraphicsTest::Pixel32(a, x, y) != GraphicsTest::Pixel32(b, x, y);
+        return differing;
+    };
+
+    std::vector<std::unique_ptr<CImageGraphics>> drawers;
+    for (int i = 0; i < 3; ++i)
+        drawers.push_back(drawer(load, C2DSize(10, 10)));
+    drawers.push_back(drawer(otherLoad, C2DSize(10, 10)));
+    std::vector<std::unique_ptr<CDIBBitmap>> shown(drawers.size());
+    // The first drawer of each load scales the image: it reads the 20,000 pixels of the source.
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 10 * 10, draw(*drawers[0], shown[0]));
+    EXPECT_EQ(kCall + 10 * 10, draw(*drawers[1], shown[1]));
+    EXPECT_EQ(kCall + 10 * 10, draw(*drawers[2], shown[2]));
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 10 * 10, draw(*drawers[3], shown[3]));
+    EXPECT_EQ(alive + 2, CStretchedImage::CountAlive());
+    EXPECT_EQ(10u * 10u * 4u, load->GetUsed(CLoadAccount::eBitmapBytes));
+    EXPECT_EQ(10u * 10u * 4u, otherLoad->GetUsed(CLoadAccount::eBitmapBytes));
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(0, same(*shown[0], *shown[i])) << i;
+    EXPECT_NE(0u, GraphicsTest::Pixel32(*shown[0], 11, 11));
+    EXPECT_EQ(0u, GraphicsTest::Pixel32(*shown[0], 12, 12));
+
+    // Another size is another copy; the old one stays while other drawers show it.
+    drawers[0]->SetSize(C2DSize(20, 20));
+    EXPECT_EQ(kCall + 200 * 100 * kRead + kCall + 20 * 20, draw(*drawers[0], shown[0]));
+    EXPECT_EQ(10u * 10u * 4u + 20u * 20u * 4u, load->GetUsed(CLoadAccount::eBitmapBytes));
+    EXPECT_EQ(alive + 3, CStretchedImage::CountAlive());
+    drawers.clear();
+    EXPECT_EQ(alive, CStretchedImage::CountAlive());
+    EXPECT_EQ(0u, load->GetUsed(CLoadAccount::eBitmapBytes));
+    EXPECT_EQ(0u, load->GetUsed(CLoadAccount::eMemory));
+    EXPECT_FALSE(load->IsSpent());
+
+    // A load without room for the copy draws the image scaled straight into the surface: the
+    // same pixels, nothing kept, and the load is not refused for it.
+    auto tight = std::make_shared<CLoadAccount>();
+    tight->SetLimit(CLoadAccount::eBitmapBytes, 10 * 10 * 4 - 1);
+    auto straight = drawer(tight, C2DSize(10, 10));
+    std::unique_ptr<CDIBBitmap> direct;
+    EXPECT_EQ(kCall + 200 * 100 * kRead, draw(*straight, direct));
+    EXPECT_EQ(alive, CStretchedImage::CountAlive());
+    EXPECT_EQ(0, same(*shown[1], *direct));
+    EXPECT_EQ(0u, tight->GetUsed(CLoadAccount::eBitmapBytes));
+    EXPECT_FALSE(tight->IsSpent());
+
+    // A frame that stops at the scaling leaves the copy for a later frame.
+    auto later = drawer(load, C2DSize(10, 10));
+    std::unique_ptr<CDIBBitmap> target(new CDIBBitmap(C2DSize(24, 24), 32));
+    std::unique_ptr<IDrawSurface> surface(target->GetDrawSurface(0));
+    {
+        CDrawFrame frame(200 * 100 * kRead);
+        later->Draw(*surface, nullptr);
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    EXPECT_EQ(0u, GraphicsTest::Pixel32(*target, 5, 5));
+    later->Draw(*surface, nullptr);
+    EXPECT_NE(0u, GraphicsTest::Pixel32(*target, 5, 5));
 }
 
 TEST(ImageGraphics, SnapshotOfEachMode)

@@ -1004,6 +1004,38 @@ TEST_F(SkinWindow, AFrameDrawsNoMoreThanItsBudget)
     Platform::SetLogSink(nullptr);
 }
 
+// Each draw weighs what it costs. Many stretched images of one large image share one scaled copy,
+// charged to the load while it is shown and given back with the skin; a text of many large
+// glyphs weighs their boxes, and its first frame refuses it.
+TEST_F(SkinWindow, StretchesShareOneCopyAndLargeGlyphsWeighTheirBoxes)
+{
+    GraphicsTest::WriteLargePNG(folder.Path("big.png"), 1024, 1024);
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    // 400 stretched copies of a million pixels, drawn one by one, would pass the frame's budget.
+    CreateReporting("<SKIN width=\"256\" height=\"256\"><LAYER_STACK><REPEAT count=\"400\"><IMAGE image=\"big.png\" "
+                    "stretch=\"true\" width=\"64\" height=\"64\"/></REPEAT></LAYER_STACK></SKIN>",
+                    true, nullptr);
+    ASSERT_TRUE(skin->IsLoaded());
+    const Core::CLoadAccountPtr account = skin->GetLoadAccount();
+    ASSERT_NE(nullptr, account);
+    EXPECT_EQ(64u * 64u * 4u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+    skin->Destroy();
+    EXPECT_EQ(0u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
+
+    const std::string refusal = CGUISkinWindow::FirstFrameError(Graphics::CDrawFrame::kDefaultBudget);
+    CreateReporting("<SKIN><TEXT font_size=\"256\" width=\"256\" height=\"256\" text=\"" + std::string(4000, 'x') +
+                        "\"/></SKIN>",
+                    false, refusal.c_str());
+    if (skin->IsCreated())
+        skin->Destroy();
+    CreateReporting("<SKIN><TEXT font_size=\"256\" width=\"256\" height=\"256\" text=\"" + std::string(400, 'x') +
+                        "\"/></SKIN>",
+                    true, nullptr);
+    if (skin->IsCreated())
+        skin->Destroy();
+}
+
 TEST_F(SkinWindow, WindowOpacityIsReadAsAFractionOrInPercentAndExposed)
 {
     EXPECT_FLOAT_EQ(1.0f, CSkinUIElementsHandler::ReadOpacity("150%"));

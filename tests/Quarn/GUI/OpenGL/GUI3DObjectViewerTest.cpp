@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Quarn/DataModel/CaptureSurface.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/OpenGL/3DColorSurface.h"
@@ -119,6 +120,47 @@ TEST_F(GUI3DObjectViewerTest, RedrawsWhenTheTreeChangesWhileTheRootIsVisible)
 
     root->SetVisible(true);
     EXPECT_TRUE(NeedsDisplay());
+    EXPECT_EQ(0, OpenGLDriver::MaxDifference(shown, Display()));
+}
+
+// Each render weighs its pixels and the points its objects draw in the frame that shows it; a
+// frame that has stopped, or that the render would take past its budget, skips the render and
+// the view keeps what it showed.
+TEST_F(GUI3DObjectViewerTest, ARenderIsWeighedAndAStoppedFrameSkipsIt)
+{
+    using Graphics::CDrawFrame;
+    ASSERT_TRUE(Create());
+    const OpenGLDriver::CImage shown = Display();
+    const uint64_t render = CDrawFrame::WeightOfRender(Core::C2DSize(96, 72));
+    uint64_t withScene = 0, withoutScene = 0;
+    {
+        CDrawFrame frame(uint64_t(1) << 40);
+        Display();
+        withScene = frame.GetSpent();
+    }
+    root->SetVisible(false);
+    OpenGLDriver::CImage hidden;
+    {
+        CDrawFrame frame(uint64_t(1) << 40);
+        hidden = Display();
+        withoutScene = frame.GetSpent();
+    }
+    EXPECT_GE(withoutScene, render);
+    // The surface's points and the grid's positions, evaluated and sent each time.
+    EXPECT_GE(withScene, withoutScene + CDrawFrame::WeightOfViewPoints(4));
+
+    root->SetVisible(true);
+    {
+        CDrawFrame frame(render - 1);
+        EXPECT_EQ(0, OpenGLDriver::MaxDifference(hidden, Display()));
+        EXPECT_TRUE(frame.IsStopped());
+    }
+    {
+        CDrawFrame frame(1);
+        CDrawFrame::Weigh(2);
+        EXPECT_EQ(0, OpenGLDriver::MaxDifference(hidden, Display()));
+        EXPECT_EQ(2u, frame.GetSpent());
+    }
     EXPECT_EQ(0, OpenGLDriver::MaxDifference(shown, Display()));
 }
 
