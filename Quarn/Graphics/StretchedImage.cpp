@@ -48,9 +48,8 @@ CRegistry& Registry()
 
 }  // namespace
 
-CStretchedImage::CStretchedImage(const Core::CLoadAccountPtr& account, CGImageRef native, const C2DSize& size,
-                                 size_t bytes)
-    : account(account), native(CGImageRetain(native)), bytes(bytes), bitmap(size, 32)
+CStretchedImage::CStretchedImage(std::unique_ptr<CBitmapCharge> paid, CGImageRef native, const C2DSize& size)
+    : charge(std::move(paid)), native(CGImageRetain(native)), bitmap(size, 32)
 {}
 
 CStretchedImage::~CStretchedImage()
@@ -58,12 +57,11 @@ CStretchedImage::~CStretchedImage()
     {
         CRegistry& registry = Registry();
         std::lock_guard<std::mutex> hold(registry.lock);
-        const auto found = registry.copies.find(CKey{account.get(), native, bitmap.GetSize().width, bitmap.GetSize().height});
+        const auto found = registry.copies.find(
+            CKey{charge->GetAccount().get(), native, bitmap.GetSize().width, bitmap.GetSize().height});
         if (found != registry.copies.end() && found->second.expired())
             registry.copies.erase(found);
     }
-    if (account)
-        account->Give(Core::CLoadAccount::eBitmapBytes, bytes);
     CGImageRelease(native);
 }
 
@@ -84,20 +82,18 @@ std::shared_ptr<CStretchedImage> CStretchedImage::Get(const Core::CLoadAccountPt
                 return copy;
         }
     }
-    const size_t bytes = size_t(size.width) * size_t(size.height) * 4;
-    // Charged before it is made; a copy the account cannot give is not made at all.
-    if (account && (!account->Fits(Core::CLoadAccount::eBitmapBytes, bytes) ||
-                    !account->Take(Core::CLoadAccount::eBitmapBytes, bytes)))
-        return nullptr;
     std::shared_ptr<CStretchedImage> copy;
     try
     {
-        copy.reset(new CStretchedImage(account, native, size, bytes));
+        // Charged before it is made; a copy the account cannot give is not made at all.
+        std::unique_ptr<CBitmapCharge> charge(new CBitmapCharge());
+        charge->Open(account);
+        if (!charge->Charge(size, 32))
+            return nullptr;
+        copy.reset(new CStretchedImage(std::move(charge), native, size));
     }
     catch (const std::bad_alloc&)
     {
-        if (account)
-            account->Give(Core::CLoadAccount::eBitmapBytes, bytes);
         return nullptr;
     }
     if (copy->bitmap.GetNativeContext() == nullptr)

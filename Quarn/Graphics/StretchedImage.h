@@ -5,6 +5,7 @@
 #include "Quarn/Core/2DGeometry.h"
 #include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Graphics/Bitmap.h"
+#include "Quarn/Graphics/BitmapCharge.h"
 #include "Quarn/Graphics/Image.h"
 
 namespace Quarn {
@@ -41,11 +42,11 @@ public:
     struct CKey;
 
 private:
-    CStretchedImage(const Core::CLoadAccountPtr& account, CGImageRef native, const Core::C2DSize& size, size_t bytes);
+    CStretchedImage(std::unique_ptr<CBitmapCharge> paid, CGImageRef native, const Core::C2DSize& size);
 
-    Core::CLoadAccountPtr account;
+    // The copy's pixels, paid before they were made; it holds the account its key names.
+    std::unique_ptr<CBitmapCharge> charge;
     CGImageRef native;  // retained: the key stays the image it names while the copy lives
-    size_t bytes;
     CDIBBitmap bitmap;
     bool rendered = false;
 };
