@@ -1,5 +1,7 @@
 #include "Quarn/Core/LoadAccount.h"
 
+#include "Quarn/Core/ThreadClock.h"
+
 namespace Quarn {
 namespace Core {
 
@@ -18,6 +20,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "bytes read from files, each included file as often as it is read",
     "bytes of histories over time (each at its full length)",
     "glyphs measured to size texts",
+    "microseconds of the loading thread's CPU time",
     "bytes of memory (the load's kinds together, each weighed by what it costs)",
 };
 
@@ -39,13 +42,14 @@ const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
     0,      // a byte read: read through one buffer used again, it costs time, not memory kept
     1,      // a history byte: 64 of the longest value histories, 32 MB, 32.1 MB
     0,      // a glyph measured: it costs time, not memory kept
+    0,      // the load's time
     0,      // the sum itself
 };
 const size_t kMemoryFixed[CLoadAccount::eKindCount] = {
     0, 0, 0, 0, 0, 0,
     size_t(53) << 20,  // 3D views: the renderer's context and the first view's buffers
     size_t(17) << 20,  // 3D points: the first object the renderer draws
-    0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0,
 };
 
 }  // namespace
@@ -75,6 +79,35 @@ CLoadAccount::CLoadAccount()
         if (kind != eMemory)
             budgets[kind].SetSum(&budgets[eMemory], kMemoryWeights[kind], kMemoryFixed[kind]);
     }
+    StartClock();
+}
+
+void CLoadAccount::StartClock()
+{
+    clockRunning = true;
+    clockRead = GetThreadCPUMicroseconds();
+    takesUntilClock = kTakesPerClockReading;
+}
+
+void CLoadAccount::StopClock()
+{
+    ReadClock();
+    clockRunning = false;
+}
+
+bool CLoadAccount::ReadClock()
+{
+    takesUntilClock = kTakesPerClockReading;
+    if (!clockRunning)
+        return !budgets[eLoadTime].IsExhausted();
+    const uint64_t now = GetThreadCPUMicroseconds();
+    const uint64_t elapsed = now > clockRead ? now - clockRead : 0;
+    clockRead = now;
+    if (budgets[eLoadTime].Take(size_t(elapsed)))
+        return true;
+    if (spentKind == eKindCount)
+        spentKind = eLoadTime;
+    return false;
 }
 
 CLoadAccount::EKind CLoadAccount::GetSpentKind() const
@@ -137,6 +170,8 @@ CLoadAccount::CAmounts CLoadAccount::EndItem()
     // A history gives back its own charge when it goes, whatever it took after the item was
     // built (a history resized later); the item must not give it back a second time.
     cost.amounts[eHistoryBytes] = 0;
+    // Time taken is not given back with the item that took it.
+    cost.amounts[eLoadTime] = 0;
     if (!items.empty())
     {
         for (int kind = 0; kind < eKindCount; ++kind)

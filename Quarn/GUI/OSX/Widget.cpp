@@ -87,6 +87,9 @@ void ViewDidMoveToWindow(id self, SEL cmd)
     objc_msgSendSuper(&super, cmd);
 }
 
+// Whether the display under way draws into pixels of DrawOffScreen's.
+thread_local bool drawingOffScreen = false;
+
 BOOL AcceptsFirstMouse(id self, SEL, id)
 {
     return OSXNative::GetWidgetBase(self) != nullptr ? YES : NO;
@@ -232,7 +235,20 @@ void CWidget::SetDrawingMode(int mode)
     {
         delete cacheBitmap;
         cacheBitmap = nullptr;
+        cacheKept = false;
     }
+}
+
+void CWidget::Invalidate()
+{
+    cacheKept = false;
+    CWidgetBase::Invalidate();
+}
+
+void CWidget::InvalidateRectangle(const Core::C2DRectangle& rectangle)
+{
+    cacheKept = false;
+    CWidgetBase::InvalidateRectangle(rectangle);
 }
 
 bool CWidget::IsTransparent()
@@ -528,6 +544,7 @@ Graphics::IBitmap* CWidget::GetCacheBitmap()
         return cacheBitmap;
     delete cacheBitmap;
     cacheBitmap = nullptr;
+    cacheKept = false;
     if (sz.width <= 0 || sz.height <= 0)
         return nullptr;
     cacheBitmap = new Graphics::CDIBBitmap(sz, 24);
@@ -548,7 +565,10 @@ void CWidget::DrawOffScreen()
     CGContextRef context = CGWindowContextCreate(size_t(size.width), size_t(size.height));
     if (context == nullptr)
         return;
+    const bool outer = drawingOffScreen;
+    drawingOffScreen = true;
     NSView_displayInContext(static_cast<id>(nativeView), context);
+    drawingOffScreen = outer;
     CGContextRelease(context);
 }
 
@@ -595,15 +615,21 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
     Graphics::IBitmap* bitmap = drawingMode == 2 ? GetCacheBitmap() : nullptr;
     if (bitmap != nullptr)
     {
-        if (IsTransparent())
-            bitmap->Clear();
+        // What a load drew off-screen is shown as drawn: its first frame is drawn once.
+        const bool kept = cacheKept && !drawingOffScreen;
+        cacheKept = false;
+        if (!kept)
         {
+            if (IsTransparent())
+                bitmap->Clear();
             std::unique_ptr<Graphics::IDrawSurface> bitmapSurface(bitmap->GetDrawSurface(0));
             if (bitmapSurface != nullptr)
                 drawer->Draw(*bitmapSurface, region.get());
         }
         for (const Core::C2DRectangle& r : drawn)
             surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+        cacheKept = drawingOffScreen && !Graphics::CDrawFrame::IsCurrentStopped() && drawn.size() == 1 &&
+                    drawn.front() == Core::C2DRectangle(Core::C2DPoint(0, 0), GetSize());
     }
     else if (drawingMode != 2)
     {
