@@ -72,11 +72,12 @@ const char* CLoadAccount::GetKindName(EKind kind)
 CLoadAccount::CLoadAccount()
 {
     // Every kind counts toward the memory sum through its own budget, so whoever takes a kind
-    // (the bare text budget included) takes from the sum too.
+    // (the bare text budget included) takes from the sum too; time is no memory, and a spent
+    // sum does not stop the clock's reading.
     for (int kind = 0; kind < eKindCount; ++kind)
     {
         budgets[kind].Reset(kDefaultLimits[kind]);
-        if (kind != eMemory)
+        if (kind != eMemory && kind != eLoadTime)
             budgets[kind].SetSum(&budgets[eMemory], kMemoryWeights[kind], kMemoryFixed[kind]);
     }
     StartClock();

@@ -15,10 +15,10 @@ namespace Core {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
-constexpr uint64_t kCheckedBuildSlowdown = 16;
+constexpr uint64_t kCheckedBuildSlowdown = 32;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr uint64_t kCheckedBuildSlowdown = 16;
+constexpr uint64_t kCheckedBuildSlowdown = 32;
 #else
 constexpr uint64_t kCheckedBuildSlowdown = 1;
 #endif

@@ -12,9 +12,9 @@ namespace Core {
 // Release build opens.
 uint64_t GetThreadCPUMicroseconds();
 
-// About how many times longer this build takes than a Release build for the same work: 1 in an
-// optimised build; 16 when sanitized or unoptimised (the tests' ASan and TSan builds run the
-// factory skin's load 5 to 10 times slower); 100 more under Valgrind, whose tools run a program
+// About how many times longer this build takes than a Release build for the same work, rounded
+// up: 1 in an optimised build; 32 when sanitized or unoptimised (the tests' ASan build loads the
+// factory skin about 20 times slower); 100 times more under Valgrind, whose tools run a program
 // 20 to 100 times slower.
 uint64_t GetBuildSlowdown();
 

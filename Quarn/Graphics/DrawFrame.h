@@ -41,8 +41,8 @@ public:
     // frame cut at a fifth of a second leaves an editor at five frames a second at worst.
     static constexpr uint64_t kDefaultTimeLimit = 200000;
     // The clock is read each time this much more weight is taken: four times in the factory
-    // skin's frame, and every few milliseconds in a frame whose calls cost a hundred times
-    // more than they weigh.
+    // skin's frame (a quarter of a millisecond apart), and some 30 ms apart in a frame whose calls
+    // cost a hundred times more than they weigh.
     static constexpr uint64_t kWeightPerClockReading = uint64_t(1) << 18;
 
     // Opens a frame on this thread with the budget (the process's frame budget when 0); an

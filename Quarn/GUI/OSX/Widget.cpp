@@ -1,6 +1,7 @@
 #include "Quarn/GUI/OSX/Widget.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "Quarn/Graphics/DrawFrame.h"
@@ -89,6 +90,58 @@ void ViewDidMoveToWindow(id self, SEL cmd)
 
 // Whether the display under way draws into pixels of DrawOffScreen's.
 thread_local bool drawingOffScreen = false;
+
+// The pixels a load's off-screen frame draws into, kept for the next load of a window of the same
+// size: made afresh for each load, their new pages cost the editor's open more than the frame
+// drawn into them. The process keeps one, for windows of up to kKeptPixels pixels (the factory
+// skin's has about 400,000); what was drawn into it is never read. A load on another thread
+// meanwhile, or one nested in another's draw, has pixels of its own.
+class COffScreenPixels
+{
+public:
+    static constexpr size_t kKeptPixels = size_t(1) << 20;
+
+    ~COffScreenPixels() { Drop(); }
+    // Held while it is drawn into.
+    std::mutex& GetMutex() { return mutex; }
+    CGContextRef Get(size_t width, size_t height)
+    {
+        if (context != nullptr && (width != this->width || height != this->height))
+            Drop();
+        if (context == nullptr)
+        {
+            context = CGWindowContextCreate(width, height);
+            this->width = width;
+            this->height = height;
+        }
+        return context;
+    }
+    // After a draw: the pixels of a larger window go at once.
+    void Done()
+    {
+        if (width * height > kKeptPixels)
+            Drop();
+    }
+
+private:
+    void Drop()
+    {
+        if (context != nullptr)
+            CGContextRelease(context);
+        context = nullptr;
+    }
+
+    std::mutex mutex;
+    CGContextRef context = nullptr;
+    size_t width = 0;
+    size_t height = 0;
+};
+
+COffScreenPixels& OffScreenPixels()
+{
+    static COffScreenPixels pixels;
+    return pixels;
+}
 
 BOOL AcceptsFirstMouse(id self, SEL, id)
 {
@@ -562,14 +615,22 @@ void CWidget::DrawOffScreen()
     const Core::C2DSize size = GetSize();
     if (nativeView == nullptr || size.width <= 0 || size.height <= 0)
         return;
-    CGContextRef context = CGWindowContextCreate(size_t(size.width), size_t(size.height));
+    const bool outer = drawingOffScreen;
+    COffScreenPixels& kept = OffScreenPixels();
+    std::unique_lock<std::mutex> hold(kept.GetMutex(), std::defer_lock);
+    if (!outer)
+        hold.try_lock();
+    CGContextRef context = hold.owns_lock() ? kept.Get(size_t(size.width), size_t(size.height))
+                                            : CGWindowContextCreate(size_t(size.width), size_t(size.height));
     if (context == nullptr)
         return;
-    const bool outer = drawingOffScreen;
     drawingOffScreen = true;
     NSView_displayInContext(static_cast<id>(nativeView), context);
     drawingOffScreen = outer;
-    CGContextRelease(context);
+    if (hold.owns_lock())
+        kept.Done();
+    else
+        CGContextRelease(context);
 }
 
 void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)

@@ -241,4 +241,11 @@ TEST(LoadAccount, ALoadPastItsTimeSpendsTheAccountWhileItsClockRuns)
     RunFor(1600);
     EXPECT_FALSE(resumed.ReadClock());
     EXPECT_EQ(CLoadAccount::eLoadTime, resumed.GetSpentKind());
+
+    // Time is no memory: a load refused for its memory is not said to be past its time.
+    CLoadAccount full;
+    full.SetLimit(CLoadAccount::eMemory, 1);
+    EXPECT_FALSE(full.GetBudget(CLoadAccount::eText).Take(1));
+    EXPECT_TRUE(full.ReadClock());
+    EXPECT_EQ(CLoadAccount::eMemory, full.GetSpentKind());
 }
