@@ -687,10 +687,17 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
             if (bitmapSurface != nullptr)
                 drawer->Draw(*bitmapSurface, region.get());
         }
+        const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), GetSize());
         for (const Core::C2DRectangle& r : drawn)
-            surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+        {
+            // Off-screen pixels are never shown: the copy is weighed as made, not made.
+            if (drawingOffScreen)
+                Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOf(r, bounds));
+            else
+                surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+        }
         cacheKept = drawingOffScreen && !Graphics::CDrawFrame::IsCurrentStopped() && drawn.size() == 1 &&
-                    drawn.front() == Core::C2DRectangle(Core::C2DPoint(0, 0), GetSize());
+                    drawn.front() == bounds;
     }
     else if (drawingMode != 2)
     {
