@@ -1,11 +1,13 @@
 #include "Quarn/Core/LoadAccount.h"
 
+#include "Quarn/Core/ThreadClock.h"
+
 namespace Quarn {
 namespace Core {
 
 namespace {
 
-const char* const kKindNames[CLoadAccount::eKindCount] = {
+const char* const kKindNames[] = {
     "elements, replays and collection items included",
     "bytes of text through variables, templates and definitions",
     "bytes of formulas (each its length and 512 bytes more)",
@@ -19,6 +21,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
     "bytes of histories over time (each at its full length)",
     "glyphs measured to size texts",
     "bytes of bitmaps kept by widgets and drawers",
+    "microseconds of the loading thread's CPU time",
     "bytes of memory (the load's kinds together, each weighed by what it costs)",
 };
 
@@ -27,7 +30,7 @@ const char* const kKindNames[CLoadAccount::eKindCount] = {
 // resident memory of opening and drawing a skin that takes one kind to its limit, above the
 // same editor opening a skin of one TEXT, over the units the skin took; fixed costs from two
 // sizes of the same kind. Each rounded up a little.
-const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
+const size_t kMemoryWeights[] = {
     4096,   // an element: 1998 TEXTs, 7.6 MB
     5,      // a byte of text made out of other text: 1 MB of text in 8 TEXTs, 4.8 MB
     80,     // a byte of formula (each its length and 512 more): 56 of the longest, 19.5 MB
@@ -41,14 +44,19 @@ const size_t kMemoryWeights[CLoadAccount::eKindCount] = {
     1,      // a history byte: 64 of the longest value histories, 32 MB, 32.1 MB
     0,      // a glyph measured: it costs time, not memory kept
     1,      // a bitmap byte: its pixels, made when it is charged
+    0,      // the load's time
     0,      // the sum itself
 };
-const size_t kMemoryFixed[CLoadAccount::eKindCount] = {
+const size_t kMemoryFixed[] = {
     0, 0, 0, 0, 0, 0,
     size_t(53) << 20,  // 3D views: the renderer's context and the first view's buffers
     size_t(17) << 20,  // 3D points: the first object the renderer draws
-    0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0,
 };
+// Every kind has its name and weights: a kind added without them would read past the tables.
+static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == CLoadAccount::eKindCount, "a name for each kind");
+static_assert(sizeof(kMemoryWeights) / sizeof(kMemoryWeights[0]) == CLoadAccount::eKindCount, "a weight for each kind");
+static_assert(sizeof(kMemoryFixed) / sizeof(kMemoryFixed[0]) == CLoadAccount::eKindCount, "a fixed cost for each kind");
 
 }  // namespace
 
@@ -70,13 +78,43 @@ const char* CLoadAccount::GetKindName(EKind kind)
 CLoadAccount::CLoadAccount()
 {
     // Every kind counts toward the memory sum through its own budget, so whoever takes a kind
-    // (the bare text budget included) takes from the sum too.
+    // (the bare text budget included) takes from the sum too; time is no memory, and a spent
+    // sum does not stop the clock's reading.
     for (int kind = 0; kind < eKindCount; ++kind)
     {
         budgets[kind].Reset(kDefaultLimits[kind]);
-        if (kind != eMemory)
+        if (kind != eMemory && kind != eLoadTime)
             budgets[kind].SetSum(&budgets[eMemory], kMemoryWeights[kind], kMemoryFixed[kind]);
     }
+    StartClock();
+}
+
+void CLoadAccount::StartClock()
+{
+    clockRunning = true;
+    clockRead = GetThreadCPUMicroseconds();
+    takesUntilClock = kTakesPerClockReading;
+}
+
+void CLoadAccount::StopClock()
+{
+    ReadClock();
+    clockRunning = false;
+}
+
+bool CLoadAccount::ReadClock()
+{
+    takesUntilClock = kTakesPerClockReading;
+    if (!clockRunning)
+        return !budgets[eLoadTime].IsExhausted();
+    const uint64_t now = GetThreadCPUMicroseconds();
+    const uint64_t elapsed = now > clockRead ? now - clockRead : 0;
+    clockRead = now;
+    if (budgets[eLoadTime].Take(size_t(elapsed)))
+        return true;
+    if (spentKind == eKindCount)
+        spentKind = eLoadTime;
+    return false;
 }
 
 CLoadAccount::EKind CLoadAccount::GetSpentKind() const
@@ -139,6 +177,8 @@ CLoadAccount::CAmounts CLoadAccount::EndItem()
     // A history gives back its own charge when it goes, whatever it took after the item was
     // built (a history resized later); the item must not give it back a second time.
     cost.amounts[eHistoryBytes] = 0;
+    // Time taken is not given back with the item that took it.
+    cost.amounts[eLoadTime] = 0;
     if (!items.empty())
     {
         for (int kind = 0; kind < eKindCount; ++kind)

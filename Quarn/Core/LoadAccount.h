@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
         eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
         eMeasuredGlyphs,  // glyphs measured to size texts to their content
         eBitmapBytes,  // bytes of the bitmaps widgets and drawers keep (caches, translucent pictures)
+        eLoadTime,        // microseconds of the loading thread's CPU time (GetThreadCPUMicroseconds)
         eMemory,       // the memory the other kinds cost together, each weighed by what it costs
         eKindCount
     };
@@ -49,6 +51,15 @@ public:
     // Reading and parsing them as whitespace takes well under a tenth of a second in a Release
     // build, however they are spread over files (990 includes of a 4 MB file took 95 s before).
     static constexpr size_t kDefaultBytesRead = size_t(16) << 20;
+    // The CPU time a load may take, in microseconds of its thread at a Release build's speed:
+    // a second, where the factory skin's whole load, parse and first frame, takes 10 to 40 ms.
+    // The other kinds bound what the load makes by estimates of their cost; this one bounds what
+    // it costs.
+    static constexpr size_t kDefaultLoadTime = 1000000;
+    // The clock is read every this many takes: a load takes a few thousand times (an element,
+    // a block read, a text measured, an image...), each a few microseconds of work at least, so
+    // the reading costs next to nothing.
+    static constexpr unsigned kTakesPerClockReading = 16;
 
     // The limits a new account starts with, each far above what the factory skin makes and
     // together well inside the memory an editor may take beyond it; the skin engine's README
@@ -70,6 +81,7 @@ public:
                               // measures 679 in 99 texts
         size_t(64) << 20,     // bitmaps kept: two window-sized caches of the largest window
                               // (4096 x 2048); the factory skin keeps none
+        kDefaultLoadTime,     // the load's time: a second
         size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
                               // every one at once does not
     };
@@ -86,9 +98,14 @@ public:
     size_t GetLimit(EKind kind) const { return budgets[kind].GetLimit(); }
     size_t GetUsed(EKind kind) const { return budgets[kind].GetUsed(); }
 
-    // False when amount does not fit in what is left of kind; the account is then spent.
+    // False when amount does not fit in what is left of kind; the account is then spent. Every
+    // kTakesPerClockReading takes the load's clock is read too: a load past its time spends the
+    // account (its kind eLoadTime) while the take itself goes through, so that whoever checks the
+    // account next refuses the load, naming the time.
     bool Take(EKind kind, size_t amount)
     {
+        if (--takesUntilClock == 0)
+            ReadClock();
         if (budgets[kind].Take(amount))
             return true;
         if (spentKind == eKindCount)
@@ -104,6 +121,16 @@ public:
     EKind GetSpentKind() const;
     // For code that takes a bare budget (text substitution); running it out spends the account.
     CBudget& GetBudget(EKind kind) { return budgets[kind]; }
+
+    // The load's clock: it runs from the account's creation, on the thread that made it, until
+    // stopped; started again, it adds to the time taken so far. Stopping reads it a last time.
+    // Whatever is made for the load after it ended (collection items, drawers sized later) is
+    // bounded by the other kinds only.
+    void StartClock();
+    void StopClock();
+    // Takes the time run since the last reading; false when the load passed its time (the
+    // account is then spent).
+    bool ReadClock();
 
     // An amount of each kind: what a collection item cost, given back when the item goes, so that
     // a collection shrunk and grown again is not charged twice.
@@ -146,6 +173,9 @@ private:
     std::array<CBudget, eKindCount> budgets;
     std::vector<CFrame> items;
     EKind spentKind = eKindCount;
+    bool clockRunning = false;
+    uint64_t clockRead = 0;
+    unsigned takesUntilClock = kTakesPerClockReading;
 };
 
 typedef std::shared_ptr<CLoadAccount> CLoadAccountPtr;

@@ -48,6 +48,15 @@ public:
     // times, and its texts); a frame may weigh sixty times that: eight layers over the largest
     // window a skin may have, or a quarter of a million glyphs.
     static constexpr uint64_t kDefaultBudget = uint64_t(64) << 20;
+    // Weights are estimates of cost; a frame is also held to its thread's CPU time (in
+    // microseconds at a Release build's speed, Core::GetThreadCPUMicroseconds): a frame past it
+    // stops as one past its weight does. The factory skin's frame takes about a millisecond; a
+    // frame cut at a fifth of a second leaves an editor at five frames a second at worst.
+    static constexpr uint64_t kDefaultTimeLimit = 200000;
+    // The clock is read each time this much more weight is taken: four times in the factory
+    // skin's frame (a quarter of a millisecond apart), and some 30 ms apart in a frame whose calls
+    // cost a hundred times more than they weigh.
+    static constexpr uint64_t kWeightPerClockReading = uint64_t(1) << 18;
 
     // Opens a frame on this thread with the budget (the process's frame budget when 0); an
     // open frame is put aside until this one closes.
@@ -70,25 +79,32 @@ public:
     // refused anyway.
     static bool IsCurrentStopped() { return current != nullptr && current->stopped; }
 
+    // One comparison while the weight stays below the next clock reading and the budget.
     bool Take(uint64_t weight)
     {
         if (stopped)
             return false;
         spent += weight;
-        if (spent <= budget)
+        if (spent <= nextCheck)
             return true;
-        stopped = true;
-        return false;
+        return TakePastCheck();
     }
 
     bool IsStopped() const { return stopped; }
+    // Whether the frame stopped for its time rather than its weight.
+    bool IsPastTime() const { return pastTime; }
     uint64_t GetSpent() const { return spent; }
     uint64_t GetBudget() const { return budget; }
+    uint64_t GetTimeLimit() const { return timeLimit; }
 
     // The budget of frames opened without one: kDefaultBudget unless a host or a test set
     // another (0 restores the default). GUI thread.
     static uint64_t GetFrameBudget();
     static void SetFrameBudget(uint64_t budget);
+    // The time frames opened from now on may take: kDefaultTimeLimit unless a test set another
+    // (0 restores the default). GUI thread.
+    static uint64_t GetFrameTimeLimit();
+    static void SetFrameTimeLimit(uint64_t microseconds);
     // Whether frames weigh at all (on unless switched off): off, a frame opened is not made the
     // thread's frame and drawing goes unweighed, so that a benchmark can pair the two. GUI thread.
     static void SetWeighing(bool on);
@@ -123,11 +139,20 @@ public:
     static uint64_t WeightOfViewPoints(uint64_t points);
 
 private:
+    // Past the next clock reading or the budget: stops the frame, or reads the clock and sets
+    // the next reading.
+    bool TakePastCheck();
+
     static thread_local CDrawFrame* current;
 
     uint64_t budget;
     uint64_t spent = 0;
+    // The weight at which the clock is read next, never past the budget.
+    uint64_t nextCheck;
+    uint64_t timeLimit;
+    uint64_t started = 0;
     bool stopped = false;
+    bool pastTime = false;
     CDrawFrame* previous;
 };
 

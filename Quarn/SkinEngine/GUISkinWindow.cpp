@@ -1,5 +1,6 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -168,6 +169,8 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         // The main pass's account, shared by the collections it made, covers the rest of the
         // load and the skin's life.
         loadAccount = parser.GetAccount();
+        // The load's time goes on through its first frame.
+        loadAccount->StartClock();
         const Core::C2DSize size = GetSize();
         // What the skin laid out may outgrow any window (a long column of widgets, huge margins):
         // such a skin fails like any bad one rather than showing a part chosen by chance.
@@ -192,8 +195,11 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
             Graphics::CDrawFrame frame;
             DrawOffScreen();
             if (frame.IsStopped())
-                log.AddMessage(Core::IMessageLog::eError, FirstFrameError(frame.GetBudget()).c_str(), 0);
+                log.AddMessage(Core::IMessageLog::eError, FirstFrameError(frame).c_str(), 0);
         }
+        loadAccount->StopClock();
+        if (loadAccount->GetSpentKind() == Core::CLoadAccount::eLoadTime)
+            parser.RefuseLoad("SKIN", nullptr);
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
         ShowReport();
         if (size.width == 0 || size.height == 0)
@@ -230,14 +236,34 @@ std::string CGUISkinWindow::FirstFrameError(uint64_t budget)
            std::to_string(Graphics::CDrawFrame::kCallWeight) + ", a large glyph drawn the pixels of its box).";
 }
 
+std::string CGUISkinWindow::FirstFrameError(const Graphics::CDrawFrame& frame)
+{
+    if (!frame.IsPastTime())
+        return FirstFrameError(frame.GetBudget());
+    return "The skin draws too much: its first frame took more than the " + FrameTimeText(frame) +
+           " of CPU time a frame may take.";
+}
+
+std::string CGUISkinWindow::FrameTimeText(const Graphics::CDrawFrame& frame)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g ms", double(frame.GetTimeLimit()) / 1000.0);
+    return text;
+}
+
 void CGUISkinWindow::OnDrawFrameStopped()
 {
     if (!loaded || drawingStopSaid)
         return;
     drawingStopSaid = true;
-    const std::string text = "The skin asked more drawing of one frame than the " +
-                             std::to_string(Graphics::CDrawFrame::GetFrameBudget()) +
-                             " a frame may draw: the rest of the frame was left undrawn.";
+    const Graphics::CDrawFrame* frame = Graphics::CDrawFrame::Current();
+    const std::string text =
+        frame != nullptr && frame->IsPastTime()
+            ? "One frame of the skin took more than the " + FrameTimeText(*frame) +
+                  " of CPU time a frame may take: the rest of the frame was left undrawn."
+            : "The skin asked more drawing of one frame than the " +
+                  std::to_string(Graphics::CDrawFrame::GetFrameBudget()) +
+                  " a frame may draw: the rest of the frame was left undrawn.";
     Platform::Log(text.c_str());
 }
 

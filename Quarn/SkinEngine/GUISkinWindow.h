@@ -9,6 +9,7 @@
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/GUI/CustomWidget.h"
 #include "Quarn/GUI/MouseTarget.h"
 #include "Quarn/GUI/WidgetEventsTarget.h"
@@ -62,8 +63,9 @@ public:
 
     // The host window's alpha for an opacity: never fully transparent, never above 1.
     static float HostAlpha(float opacity);
-    // The load's message for a skin whose first frame passed the budget.
+    // The load's message for a skin whose first frame passed the budget, or the frame's time.
     static std::string FirstFrameError(uint64_t budget);
+    static std::string FirstFrameError(const Graphics::CDrawFrame& frame);
 
     // ISerializable: "version" 2 and "state".
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -134,6 +136,8 @@ private:
     void OnCaptureEnd();
     void ShowReport();
     void ListenToModel(bool listen);
+    // A frame's time bound, as the messages name it.
+    static std::string FrameTimeText(const Graphics::CDrawFrame& frame);
 
     CoreUtilities::CMemMessageLog log;
     std::unique_ptr<Graphics::C2DGraphicsBase> background;

@@ -327,7 +327,11 @@ CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(CSkinModel& rec
 {
     parser.GetPublicState().Serialize(parserState);
     if (account == nullptr)
+    {
+        // An account of the collection's own, for growths after any load: no load's time runs.
         account = std::make_shared<Core::CLoadAccount>();
+        account->StopClock();
+    }
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()

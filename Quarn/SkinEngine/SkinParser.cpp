@@ -198,6 +198,8 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
 {
     for (int kind = 0; kind < Core::CLoadAccount::eKindCount; ++kind)
         limits[kind] = Core::CLoadAccount::kDefaultLimits[kind];
+    // Not a load's account until a parse opens one: no load's time runs meanwhile.
+    account->StopClock();
     Reset();
 }
 
@@ -347,6 +349,16 @@ bool CSkinParser::Parse(const char* path)
         normalized.Normalize();
         rootDirectory.Attach(normalized.GetFolder());
         result = ParseFile(path);
+    }
+    // The parse's time ends with it; a load that goes on past the parse (a skin's first frame)
+    // starts the clock again. The last stretch of the parse may have passed the time after the
+    // account was last asked.
+    account->StopClock();
+    if (account->GetSpentKind() == Core::CLoadAccount::eLoadTime)
+    {
+        ReportOverBudget(rootElementName.IsEmpty() ? "parse" : rootElementName.GetCString());
+        success = false;
+        result = false;
     }
     EndParse();
     if (initialised)
@@ -835,6 +847,9 @@ void CSkinParser::ReportOverBudget(const char* what)
         message.Format("%s: the skin's formulas weigh more than %zu bytes (each its length and %zu more); the "
                        "rest is skipped",
                        what, account->GetLimit(kind), kFormulaWeight);
+    else if (kind == Core::CLoadAccount::eLoadTime)
+        message.Format("%s: the skin's load took more than %.3g s of its thread's CPU time; the rest is skipped",
+                       what, double(account->GetLimit(kind)) * 1e-6);
     else if (kind == Core::CLoadAccount::eBytesRead)
         message.Format("%s: the skin reads more than %zu bytes from its files (each included file as often as it "
                        "is read); the rest is skipped",

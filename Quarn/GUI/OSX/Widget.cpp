@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "Quarn/Graphics/DrawFrame.h"
@@ -101,6 +102,61 @@ void ViewDidMoveToWindow(id self, SEL cmd)
     }
     objc_super super{self, class_getSuperclass(object_getClass(self))};
     objc_msgSendSuper(&super, cmd);
+}
+
+// Whether the display under way draws into pixels of DrawOffScreen's.
+thread_local bool drawingOffScreen = false;
+
+// The pixels a load's off-screen frame draws into, kept for the next load of a window of the same
+// size: made afresh for each load, their new pages cost the editor's open more than the frame
+// drawn into them. The process keeps one, for windows of up to kKeptPixels pixels (the factory
+// skin's has about 400,000); what was drawn into it is never read. A load on another thread
+// meanwhile, or one nested in another's draw, has pixels of its own.
+class COffScreenPixels
+{
+public:
+    static constexpr size_t kKeptPixels = size_t(1) << 20;
+
+    ~COffScreenPixels() { Drop(); }
+    // Held while it is drawn into.
+    std::mutex& GetMutex() { return mutex; }
+    CGContextRef Get(size_t width, size_t height)
+    {
+        if (context != nullptr && (width != this->width || height != this->height))
+            Drop();
+        if (context == nullptr)
+        {
+            context = CGWindowContextCreate(width, height);
+            this->width = width;
+            this->height = height;
+        }
+        return context;
+    }
+    // After a draw: the pixels of a larger window go at once.
+    void Done()
+    {
+        if (width * height > kKeptPixels)
+            Drop();
+    }
+
+private:
+    void Drop()
+    {
+        if (context != nullptr)
+            CGContextRelease(context);
+        context = nullptr;
+    }
+
+    std::mutex mutex;
+    CGContextRef context = nullptr;
+    size_t width = 0;
+    size_t height = 0;
+};
+
+COffScreenPixels& OffScreenPixels()
+{
+    static COffScreenPixels pixels;
+    return pixels;
 }
 
 BOOL AcceptsFirstMouse(id self, SEL, id)
@@ -248,7 +304,20 @@ void CWidget::SetDrawingMode(int mode)
     {
         delete cacheBitmap;
         cacheBitmap = nullptr;
+        cacheKept = false;
     }
+}
+
+void CWidget::Invalidate()
+{
+    cacheKept = false;
+    CWidgetBase::Invalidate();
+}
+
+void CWidget::InvalidateRectangle(const Core::C2DRectangle& rectangle)
+{
+    cacheKept = false;
+    CWidgetBase::InvalidateRectangle(rectangle);
 }
 
 bool CWidget::IsTransparent()
@@ -544,6 +613,7 @@ Graphics::IBitmap* CWidget::GetCacheBitmap()
         return cacheBitmap;
     delete cacheBitmap;
     cacheBitmap = nullptr;
+    cacheKept = false;
     if (sz.width <= 0 || sz.height <= 0)
         return nullptr;
     cacheBitmap = new Graphics::CDIBBitmap(sz, 24);
@@ -561,11 +631,22 @@ void CWidget::DrawOffScreen()
     const Core::C2DSize size = GetSize();
     if (nativeView == nullptr || size.width <= 0 || size.height <= 0)
         return;
-    CGContextRef context = CGWindowContextCreate(size_t(size.width), size_t(size.height));
+    const bool outer = drawingOffScreen;
+    COffScreenPixels& kept = OffScreenPixels();
+    std::unique_lock<std::mutex> hold(kept.GetMutex(), std::defer_lock);
+    if (!outer)
+        hold.try_lock();
+    CGContextRef context = hold.owns_lock() ? kept.Get(size_t(size.width), size_t(size.height))
+                                            : CGWindowContextCreate(size_t(size.width), size_t(size.height));
     if (context == nullptr)
         return;
+    drawingOffScreen = true;
     NSView_displayInContext(static_cast<id>(nativeView), context);
-    CGContextRelease(context);
+    drawingOffScreen = outer;
+    if (hold.owns_lock())
+        kept.Done();
+    else
+        CGContextRelease(context);
 }
 
 void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
@@ -608,15 +689,28 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
     Graphics::IBitmap* bitmap = drawingMode == 2 ? GetCacheBitmap() : nullptr;
     if (bitmap != nullptr)
     {
-        if (IsTransparent())
-            bitmap->Clear();
+        // What a load drew off-screen is shown as drawn: its first frame is drawn once.
+        const bool kept = cacheKept && !drawingOffScreen;
+        cacheKept = false;
+        if (!kept)
         {
+            if (IsTransparent())
+                bitmap->Clear();
             std::unique_ptr<Graphics::IDrawSurface> bitmapSurface(bitmap->GetDrawSurface(0));
             if (bitmapSurface != nullptr)
                 drawer->Draw(*bitmapSurface, region.get());
         }
+        const Core::C2DRectangle bounds(Core::C2DPoint(0, 0), GetSize());
         for (const Core::C2DRectangle& r : drawn)
-            surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+        {
+            // Off-screen pixels are never shown: the copy is weighed as made, not made.
+            if (drawingOffScreen)
+                Graphics::CDrawFrame::Weigh(Graphics::CDrawFrame::WeightOf(r, bounds));
+            else
+                surface->DrawBitmap(*bitmap, r.position, r.position, r.size, 255);
+        }
+        cacheKept = drawingOffScreen && !Graphics::CDrawFrame::IsCurrentStopped() && drawn.size() == 1 &&
+                    drawn.front() == bounds;
     }
     else if (drawingMode != 2)
     {

@@ -37,6 +37,8 @@ public:
     ~CWidget() override;
 
     bool IsTransparent() override;
+    void Invalidate() override;
+    void InvalidateRectangle(const Core::C2DRectangle& rectangle) override;
     void ReservedOperation() override {}
     void SetDrawingMode(int mode) override;
     void SetSize(const Core::C2DSize& value) override;
@@ -83,9 +85,11 @@ public:
     // the frame undrawn. The widget passes it to its parent: the one that shows what was loaded
     // says so.
     virtual void OnDrawFrameStopped();
-    // Draws the widget and its subviews whole, as the window's display would, into pixels of
-    // its own that are then dropped: a load weighs its first frame this way, within a frame its
-    // caller opened. What needs display stays as it was.
+    // Draws the widget and its subviews whole, as the window's display would, into pixels that
+    // are never shown (kept for the next load of a window of that size): a load weighs its first
+    // frame this way, within a frame its caller opened. What needs display stays as it was; a
+    // widget of drawing mode 2 keeps the picture in its cache, and its next paint shows it
+    // without drawing it again unless a redraw was asked for meanwhile.
     void DrawOffScreen();
 
 private:
@@ -105,6 +109,8 @@ private:
     NSUInteger lastModifierFlags;
     Graphics::IBitmap* cacheBitmap;
     int drawingMode;
+    // The cache holds the whole picture an off-screen draw made, and no redraw was asked since.
+    bool cacheKept = false;
 };
 
 }  // namespace GUI

@@ -1,5 +1,7 @@
 #include "Quarn/Core/LoadAccount.h"
 
+#include "Quarn/Core/ThreadClock.h"
+
 #include <gtest/gtest.h>
 
 using Quarn::Core::CLoadAccount;
@@ -179,4 +181,71 @@ TEST(LoadAccount, AnItemsCostLeavesItsHistoriesToGiveBackTheirOwn)
     EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eHistoryBytes));
     EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eElements));
     EXPECT_EQ(0u, account.GetUsed(CLoadAccount::eMemory));
+}
+
+namespace {
+
+// Runs the thread for at least this much of its clock (at a Release build's speed).
+void RunFor(uint64_t microseconds)
+{
+    const uint64_t start = Quarn::Core::GetThreadCPUMicroseconds();
+    volatile uint64_t sink = 0;
+    while (Quarn::Core::GetThreadCPUMicroseconds() - start <= microseconds)
+        for (int i = 0; i < 1000; ++i)
+            sink = sink + uint64_t(i);
+}
+
+}  // namespace
+
+// The load's time is read every so many takes while its clock runs: past it, the account is
+// spent and names the time, though the take that read the clock went through. A stopped clock
+// leaves what is made after the load to the other kinds; started again, it adds to the time
+// already taken, and an item does not give its time back.
+TEST(LoadAccount, ALoadPastItsTimeSpendsTheAccountWhileItsClockRuns)
+{
+    CLoadAccount account;
+    account.SetLimit(CLoadAccount::eLoadTime, 2000);
+    RunFor(2500);
+    for (unsigned take = 1; take < CLoadAccount::kTakesPerClockReading; ++take)
+        EXPECT_TRUE(account.Take(CLoadAccount::eElements, 1));
+    EXPECT_FALSE(account.IsSpent()) << "the clock is read only every so many takes";
+    EXPECT_TRUE(account.Take(CLoadAccount::eElements, 1));
+    EXPECT_TRUE(account.IsSpent());
+    EXPECT_EQ(CLoadAccount::eLoadTime, account.GetSpentKind());
+    EXPECT_EQ(CLoadAccount::kTakesPerClockReading * CLoadAccount::GetMemoryWeight(CLoadAccount::eElements),
+              account.GetUsed(CLoadAccount::eMemory))
+        << "time costs no memory";
+
+    CLoadAccount stopped;
+    stopped.SetLimit(CLoadAccount::eLoadTime, 2000);
+    stopped.StopClock();
+    RunFor(2500);
+    for (unsigned take = 0; take < 2 * CLoadAccount::kTakesPerClockReading; ++take)
+        EXPECT_TRUE(stopped.Take(CLoadAccount::eElements, 1));
+    EXPECT_TRUE(stopped.ReadClock());
+    EXPECT_FALSE(stopped.IsSpent());
+
+    // Started again, twice, the time adds up; an item's time stays taken when it goes.
+    CLoadAccount resumed;
+    resumed.SetLimit(CLoadAccount::eLoadTime, 3000);
+    resumed.StopClock();
+    CLoadAccount::CItemCost cost(&resumed);
+    resumed.StartClock();
+    RunFor(1600);
+    resumed.StopClock();
+    EXPECT_FALSE(resumed.IsSpent());
+    resumed.Give(cost.End());
+    EXPECT_GE(resumed.GetUsed(CLoadAccount::eLoadTime), 1600u);
+    RunFor(2000);
+    resumed.StartClock();
+    RunFor(1600);
+    EXPECT_FALSE(resumed.ReadClock());
+    EXPECT_EQ(CLoadAccount::eLoadTime, resumed.GetSpentKind());
+
+    // Time is no memory: a load refused for its memory is not said to be past its time.
+    CLoadAccount full;
+    full.SetLimit(CLoadAccount::eMemory, 1);
+    EXPECT_FALSE(full.GetBudget(CLoadAccount::eText).Take(1));
+    EXPECT_TRUE(full.ReadClock());
+    EXPECT_EQ(CLoadAccount::eMemory, full.GetSpentKind());
 }

@@ -8,6 +8,7 @@
 
 #include "GraphicsTestUtilities.h"
 #include "Platform/CoreGraphics/CoreText.h"
+#include "Quarn/Core/ThreadClock.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
@@ -240,4 +241,50 @@ TEST(DrawFrame, AFramePastItsBudgetDrawsNothingMoreUntilItCloses)
     EXPECT_TRUE(frame.IsStopped());
     EXPECT_EQ(0xFF0000FFu, GraphicsTest::Pixel32(target, 10, 1));
     EXPECT_EQ(0u, GraphicsTest::Pixel32(target, 12, 1));
+}
+
+// Weights are estimates; the frame is held to its time too. Its clock is read as its weight
+// grows: a frame past its time stops as one past its weight does, and says which it was.
+TEST(DrawFrame, AFramePastItsTimeStopsAsOnePastItsWeight)
+{
+    CDIBBitmap target(C2DSize(256, 256), 32);
+    std::unique_ptr<IDrawSurface> surface(target.GetDrawSurface(0));
+    surface->SetBrushColor(CColor(255, 0, 0));
+    const uint64_t fill = kCall + 256 * 256;
+    const int fillsPerReading = int(CDrawFrame::kWeightPerClockReading / fill) + 1;
+    // The default time is far above what these fills take.
+    {
+        CDrawFrame frame;
+        for (int i = 0; i < 4 * fillsPerReading; ++i)
+            surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
+        EXPECT_FALSE(frame.IsStopped());
+        EXPECT_EQ(CDrawFrame::kDefaultTimeLimit, frame.GetTimeLimit());
+    }
+    CDrawFrame::SetFrameTimeLimit(1);
+    {
+        CDrawFrame frame;
+        EXPECT_EQ(1u, frame.GetTimeLimit());
+        const uint64_t start = Quarn::Core::GetThreadCPUMicroseconds();
+        while (Quarn::Core::GetThreadCPUMicroseconds() - start < 2)
+        {
+        }
+        // Within the first reading's weight the clock is not read.
+        for (int i = 0; i < fillsPerReading - 1; ++i)
+            surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
+        EXPECT_FALSE(frame.IsStopped());
+        surface->SetBrushColor(CColor(0, 255, 0));
+        surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
+        EXPECT_TRUE(frame.IsStopped());
+        EXPECT_TRUE(frame.IsPastTime());
+        EXPECT_EQ(0xFFFF0000u, GraphicsTest::Pixel32(target, 5, 5)) << "the call that read the clock draws nothing";
+        EXPECT_LT(frame.GetSpent(), frame.GetBudget());
+    }
+    CDrawFrame::SetFrameTimeLimit(0);
+    EXPECT_EQ(CDrawFrame::kDefaultTimeLimit, CDrawFrame::GetFrameTimeLimit());
+    // A frame past its weight is not past its time.
+    CDrawFrame frame(fill);
+    surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
+    surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
+    EXPECT_TRUE(frame.IsStopped());
+    EXPECT_FALSE(frame.IsPastTime());
 }

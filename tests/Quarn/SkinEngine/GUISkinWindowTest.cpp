@@ -23,6 +23,7 @@
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/Graphics/2DRectangleGraphics.h"
 #include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -80,6 +81,29 @@ bool BuildText(CSkinUIElementsHandler& handler, const Attributes& attributes, CT
     widget->SetSize(size);
     return handler.AddLightWidget(widget, attributes, true, size, false, false, true);
 }
+
+// A text whose drawer counts its draws.
+int gDraws = 0;
+
+class CDrawCountingDrawer : public Graphics::C2DRectangleGraphics
+{
+public:
+    void Draw(Graphics::IDrawSurface& surface, const Graphics::ISimple2DRegion* region) override
+    {
+        ++gDraws;
+        C2DRectangleGraphics::Draw(surface, region);
+    }
+};
+
+class CDrawCountedText : public CTextLightWidget
+{
+public:
+    CDrawCountedText() : CTextLightWidget(true) {}
+    Graphics::C2DGraphicsBase* GetGraphics() override { return &drawer; }
+
+private:
+    CDrawCountingDrawer drawer;
+};
 
 class SkinWindow : public WidgetTest::CWindowFixture
 {
@@ -142,10 +166,11 @@ protected:
         return skin->Create(host.get(), path.c_str(), true);
     }
     // Loads a skin that must be refused, with the reason in the one report shown.
-    void ExpectRefused(const std::string& body, const char* reason)
+    void ExpectRefused(const std::string& body, const char* reason,
+                       const char* skinAttributes = "width=\"240\" height=\"160\"")
     {
         const size_t before = AppKitDriver::ModalRequests().size();
-        EXPECT_FALSE(Load(body));
+        EXPECT_FALSE(Load(body, skinAttributes));
         EXPECT_FALSE(skin->IsLoaded());
         const std::vector<AppKitDriver::CModalRequest> reports = AppKitDriver::ModalRequests();
         ASSERT_EQ(before + 1, reports.size());
@@ -1034,6 +1059,99 @@ TEST_F(SkinWindow, StretchesShareOneCopyAndLargeGlyphsWeighTheirBoxes)
                     true, nullptr);
     if (skin->IsCreated())
         skin->Destroy();
+}
+
+// Weights are estimates; a load and a frame are held to their thread's CPU time too (bounds a
+// test sets low here). A load past its time is refused with the load's one message, naming the
+// time; a frame past it stops as one past its weight does, and says so once per load; a first
+// frame past it refuses the skin.
+TEST_F(SkinWindow, ALoadOrAFramePastItsTimeStopsAndIsSaid)
+{
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    skin->GetParser().SetLimit(Core::CLoadAccount::eLoadTime, 1);
+    ExpectRefused(kLayoutSkin, "SKIN: the skin's load took more than 1e-06 s of its thread's CPU time");
+    skin->GetParser().SetLimit(Core::CLoadAccount::eLoadTime,
+                               Core::CLoadAccount::kDefaultLimits[Core::CLoadAccount::eLoadTime]);
+
+    // Five layers of a quarter of a million pixels: the clock is read as each is drawn.
+    GraphicsTest::WriteLargePNG(folder.Path("big.png"), 512, 512);
+    std::string layers = "<LAYER_STACK>";
+    for (int i = 0; i < 5; ++i)
+        layers += "<IMAGE image=\"big.png\"/>";
+    layers += "</LAYER_STACK>";
+    const char* size = "width=\"512\" height=\"512\"";
+    Graphics::CDrawFrame::SetFrameTimeLimit(1);
+    ExpectRefused(layers, "The skin draws too much: its first frame took more than the 0.001 ms of CPU time a frame may take.",
+                  size);
+    Graphics::CDrawFrame::SetFrameTimeLimit(0);
+    skin->SetReportEnabled(false);
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
+    ASSERT_TRUE(Load(layers, size));
+    auto whole = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, whole);
+    Graphics::CDrawFrame::SetFrameTimeLimit(1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        auto cut = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, cut);
+        EXPECT_NE(GraphicsTest::Pixel32(*whole, 250, 150), GraphicsTest::Pixel32(*cut, 250, 150));
+        WidgetTest::TurnRunLoop();
+    }
+    Graphics::CDrawFrame::SetFrameTimeLimit(0);
+    Platform::SetLogSink(nullptr);
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_EQ("One frame of the skin took more than the 0.001 ms of CPU time a frame may take: the rest of the "
+              "frame was left undrawn.",
+              logged[0]);
+    EXPECT_TRUE(skin->IsLoaded());
+    auto again = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(GraphicsTest::Pixel32(*whole, 250, 150), GraphicsTest::Pixel32(*again, 250, 150));
+}
+
+// A load draws its first frame once: off-screen, weighed within the load, and the window's
+// first paint shows that picture as it was drawn. A paint after it, or one after a redraw was
+// asked for, draws again.
+TEST_F(SkinWindow, ALoadDrawsItsFirstFrameOnce)
+{
+    // A window takes the builders in place when it is made.
+    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+        if (a.GetValue("counted") != nullptr)
+            return BuildText(h, a, new CDrawCountedText());
+        return BuildText(h, a, new CTextLightWidget(true));
+    });
+    skin.reset(new CGUISkinWindow());
+    skin->SetReportEnabled(false);
+    const std::string body =
+        std::string("<LAYER_STACK>") + kLayoutSkin + "<TEXT counted=\"\" width=\"40\" height=\"30\"/></LAYER_STACK>";
+    for (bool invalidated : {false, true})
+    {
+        SCOPED_TRACE(invalidated ? "a redraw asked for before the first paint" : "as loaded");
+        gDraws = 0;
+        ASSERT_TRUE(Load(body));
+        EXPECT_EQ(1, gDraws) << "the load's frame";
+        if (invalidated)
+            LightWidget(0)->InvalidateRectangle(Core::C2DRectangle(0, 0, 4, 4));
+        auto shown = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(invalidated ? 2 : 1, gDraws);
+        auto redrawn = WidgetTest::Snapshot(window);
+        ASSERT_NE(nullptr, redrawn);
+        EXPECT_EQ(invalidated ? 3 : 2, gDraws);
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += GraphicsTest::Pixel32(*shown, x, y) != GraphicsTest::Pixel32(*redrawn, x, y) ? 1 : 0;
+        EXPECT_EQ(0, differing);
+        skin->Destroy();
+    }
+    // The skin's picture is the one it always was.
+    ASSERT_TRUE(Load(kLayoutSkin));
+    auto shown = WidgetTest::Snapshot(window);
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(GraphicsTest::MatchesSnapshot(*shown, "skin-window-layout-images-text"));
 }
 
 TEST_F(SkinWindow, WindowOpacityIsReadAsAFractionOrInPercentAndExposed)
