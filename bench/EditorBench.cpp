@@ -1219,6 +1219,14 @@ const std::vector<CHostileSkin>& RunningSkins()
              }
              return model + "</MODEL>" + views + "</LAYER_STACK>";
          }},
+        {"skin_surface_over_recording", "a SURFACE_FROM_CURVE_OVER_TIME over a CURVE_FROM_PARAM_OVER_TIME",
+         [] {
+             return std::string("<MODEL><PARAM id=\"level\" max=\"1\"/><CURVE_FROM_PARAM_OVER_TIME id=\"h\" "
+                                "param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>"
+                                "<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"h\" duration_ms=\"2000000000\" "
+                                "refresh_time_ms=\"1\"/></MODEL><SURFACE_COLORMAP_2DPLOT surface_id=\"s\" "
+                                "width=\"4\" height=\"4\"/>");
+         }},
     };
     return skins;
 }
