@@ -22,10 +22,15 @@ public:
 };
 
 // The heap block one allocation of that many bytes takes: the C library's allocator adds an
-// 8-byte header, rounds to 16 bytes and keeps at least 32; nothing for none.
+// 8-byte header, rounds to 16 bytes and keeps at least 32; from 128 KB on it maps the block
+// apart, a 16-byte header and whole pages of 4 KB. Nothing for none.
+constexpr size_t kHeapMappedBytes = size_t(128) << 10;
 constexpr size_t HeapBlockBytes(size_t requested)
 {
-    return requested == 0 ? 0 : (requested + 8 + 15) / 16 * 16 < 32 ? 32 : (requested + 8 + 15) / 16 * 16;
+    return requested == 0                          ? 0
+           : requested + 8 >= kHeapMappedBytes     ? (requested + 16 + 4095) / 4096 * 4096
+           : (requested + 8 + 15) / 16 * 16 < 32 ? 32
+                                                   : (requested + 8 + 15) / 16 * 16;
 }
 
 // What a clone of a plain function object takes (a constant, a library function, a curve of a

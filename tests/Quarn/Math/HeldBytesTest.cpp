@@ -30,16 +30,25 @@ namespace Quarn {
 namespace Math {
 namespace {
 
-// The heap in use: under a sanitizer the bytes asked for, else the allocator's blocks with their
-// headers, the figure HeapBlockBytes models.
+// The heap in use: under a sanitizer the bytes asked for, exactly; else the C library's blocks
+// with their headers and its mapped blocks, the figure HeapBlockBytes models (blocks it keeps
+// cached for reuse read as in use, so a clone may read as less than it takes).
 size_t HeapInUse()
 {
 #ifdef QUARN_SANITIZER_HEAP
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
+
+// Whether HeapInUse counts every byte a clone asks for, so that a figure far above it is wrong.
+#ifdef QUARN_SANITIZER_HEAP
+const bool kExactHeap = true;
+#else
+const bool kExactHeap = false;
+#endif
 
 // What one clone of object takes on the heap, measured.
 template <class I>
@@ -142,7 +151,10 @@ TEST(HeldBytesTest, EveryFunctionSaysAtLeastWhatACloneOfItTakes)
         size_t measured = 0;
         const size_t figure = c.measure(measured);
         EXPECT_GE(figure, measured) << c.name;
-        EXPECT_LE(figure, 2 * measured + 128) << c.name << ": " << figure << " for " << measured;
+        if (kExactHeap)
+        {
+            EXPECT_LE(figure, 2 * measured + 128) << c.name << ": " << figure << " for " << measured;
+        }
     }
 }
 
