@@ -256,6 +256,24 @@ TEST_F(SurfaceOverARecordingTest, SlotsAreChargedWhatTheirCopiesHoldUntilTheyAre
     EXPECT_FALSE(account->IsSpent());
 }
 
+// Copies recorded before an account is given are charged to it with the slots; an account that
+// cannot pay for them has the history start again rather than hold them unpaid.
+TEST_F(SurfaceOverARecordingTest, CopiesMoveWithTheHistoryToItsAccount)
+{
+    using Quarn::Core::CLoadAccount;
+    timer.Advance(200);
+    ASSERT_EQ(2, HistoryOf(*recorder).GetPointsCount());
+    recorder->SetAccount(account);
+    EXPECT_EQ(Slots() + 2 * copy, Used());
+    auto small = std::make_shared<CLoadAccount>();
+    small->SetLimit(CLoadAccount::eHistoryBytes, Slots() + copy);
+    recorder->SetAccount(small);
+    EXPECT_EQ(0u, Used());
+    EXPECT_EQ(0, HistoryOf(*recorder).GetPointsCount());
+    EXPECT_EQ(Slots(), small->GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_FALSE(small->IsSpent());
+}
+
 // A copy the account cannot pay, for the history's own bytes or for the memory they weigh in,
 // is not made: the history keeps what it has, the recording stops for good and says so once,
 // and the account is left as it was for the rest of the skin.
