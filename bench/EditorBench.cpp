@@ -1308,6 +1308,14 @@ const std::vector<CHostileSkin>& RunningSkins()
              }
              return model + "</MODEL>" + views + "</LAYER_STACK>";
          }},
+        {"skin_surface_over_recording", "a SURFACE_FROM_CURVE_OVER_TIME over a CURVE_FROM_PARAM_OVER_TIME",
+         [] {
+             return std::string("<MODEL><PARAM id=\"level\" max=\"1\"/><CURVE_FROM_PARAM_OVER_TIME id=\"h\" "
+                                "param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>"
+                                "<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"h\" duration_ms=\"2000000000\" "
+                                "refresh_time_ms=\"1\"/></MODEL><SURFACE_COLORMAP_2DPLOT surface_id=\"s\" "
+                                "width=\"4\" height=\"4\"/>");
+         }},
     };
     return skins;
 }
@@ -1455,7 +1463,8 @@ const std::vector<CHostileSkin>& AccountSkins()
          [] { return LongestRecorders(64); }},
         {"skin_recorders_65", "65 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms, refused",
          [] { return LongestRecorders(65); }},
-        {"skin_surface_recorders", "32 SURFACE_FROM_CURVE_OVER_TIME of the longest history over a 4 KB formula, refused",
+        {"skin_surface_recorders",
+         "32 SURFACE_FROM_CURVE_OVER_TIME of the longest history over a 4 KB formula (25 MB of slots; copies charged as recorded)",
          [] {
              std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
              for (int i = 0; i < 32; ++i)

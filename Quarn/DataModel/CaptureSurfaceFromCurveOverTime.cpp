@@ -1,11 +1,15 @@
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
 
-#include "Quarn/DataModel/ParametrizedCaptureObject.h"
 #include "Quarn/Math/ConstantFunction.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace DataModel {
 namespace Objects {
+
+namespace {
+const char kKind[] = "surface over time";
+}  // namespace
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCaptureCurveObject* source,
                                                                    System::ITimerProvider* timer,
@@ -25,25 +29,10 @@ CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
     timing.Stop();
 }
 
-size_t CCaptureSurfaceFromCurveOverTime::CopyBytes(const IConstCaptureCurveObject& curve)
-{
-    auto* formula = dynamic_cast<const CParametrizedCaptureCurve*>(&curve);
-    if (formula == nullptr || formula->GetFormula() == nullptr)
-        return kCurveCopyBytes;
-    return kCurveCopyBytes + formula->GetFormula()->GetSourceLength() * kCopyBytesPerFormulaByte;
-}
-
 void CCaptureSurfaceFromCurveOverTime::Connect(IConstCaptureCurveObject& curve)
 {
     Disconnect();
     source = &curve;
-    // Every copy the history may come to hold weighs what a copy of the new source does.
-    const size_t bytes = CopyBytes(curve);
-    if (bytes > copyBytes)
-    {
-        copyBytes = bytes;
-        RechargeHistory();
-    }
     const IConstCurveInfo& curveInfo = curve.GetInfo();
     history.SetDefaultValue(Math::CConstantFunction(curveInfo.GetYInfo().GetDefault()));
     info.SetYInfo(curveInfo.GetXInfo());
@@ -69,10 +58,29 @@ void CCaptureSurfaceFromCurveOverTime::Tick()
         return;
     timing.Record(
         [this] {
-            history.AddCurve(timing.GetElapsedSeconds(), source->GetValue());
+            // Weighed on the source before it is copied: a copy holds what its original does.
+            const Math::IFunction& curve = source->GetValue();
+            const size_t bytes = Math::HeldBytesOf(&curve);
+            if (!TakeCopy(bytes))
+            {
+                timing.StopAtAccount(kKind, info.GetName());
+                return;
+            }
+            const size_t dropped = Math::HeldBytesOf(history.GetNextDropped());
+            bool added = false;
+            try
+            {
+                added = history.AddCurve(timing.GetElapsedSeconds(), curve);
+            }
+            catch (...)
+            {
+                DropCopy(bytes);
+                throw;
+            }
+            DropCopy(added ? dropped : bytes);
             valueChanged.Notify();
         },
-        "surface over time", info.GetName());
+        kKind, info.GetName());
 }
 
 }  // namespace Objects

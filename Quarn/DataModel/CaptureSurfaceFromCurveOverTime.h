@@ -23,13 +23,8 @@ class CCaptureSurfaceFromCurveOverTime
 {
 public:
     // The longest history kept, in curves (the element's default keeps 64): a skin asking for
-    // more gets this many, each a copy of its source charged to the load.
+    // more gets this many, each a copy of its source charged to the load when it is recorded.
     static constexpr int kMaxPointsCount = 1 << 16;
-    // What a copy of a curve costs: a plain curve, and each byte of a formula curve's formula
-    // (its compiled tree is copied whole: the heap a clone takes is 47 to 63 bytes a byte of
-    // formula, measured on formulas of 70 to 3,900 bytes).
-    static constexpr size_t kCurveCopyBytes = 64;
-    static constexpr size_t kCopyBytesPerFormulaByte = 64;
 
     // Records every 100 ms for 10 s. Ticks run on the timer provider's thread; a null clock
     // means the system clock.
@@ -44,18 +39,16 @@ public:
     // As for every recorder, then fires valueChanged: the surface's time axis has changed.
     void SetDuration(int ms);
 
-    // The recording step, normally run by the timer.
+    // The recording step, normally run by the timer. The copy it records is charged what it
+    // holds first; one the account cannot pay stops the recording for good, and says so once.
     void Tick();
 
-    // What one slot of the history may come to cost: the curve's pointer, its time and a copy
-    // of the heaviest source the recorder has had (copies of it may still be in the ring).
-    size_t SlotBytes() const { return sizeof(Math::IFunction*) + sizeof(float) + copyBytes; }
-    // What one copy of curve's current function costs.
-    static size_t CopyBytes(const IConstCaptureCurveObject& curve);
+    // What one slot of the history costs itself: the curve's pointer and its time. The copy it
+    // holds is charged apart, when it is recorded.
+    size_t SlotBytes() const { return sizeof(Math::IFunction*) + sizeof(float); }
 
 private:
     IConstCaptureCurveObject* source;
-    size_t copyBytes = kCurveCopyBytes;
 };
 
 }  // namespace Objects

@@ -25,10 +25,12 @@ namespace Objects {
 // it may come to hold rather than those it holds so far: a recorder ticking for hours could
 // otherwise grow past what any load was weighed for. Once charged, a history never grows past
 // what the account gives it: a longer duration or a shorter period asked after the load that
-// does not fit keeps the length it had.
+// does not fit keeps the length it had. What a slot holds beyond itself (a copy of a curve,
+// whose weight only its source knows when it is recorded) is charged when it is recorded and
+// given back when the slot is dropped (TakeCopy, DropCopy); the account is held for as long.
 //
 // Recorder is the recording class, with its Tick, its kMaxPointsCount and its SlotBytes (what
-// one slot of its history may come to cost); F the function kind shown, IInfo and Info its
+// one slot of its history costs itself); F the function kind shown, IInfo and Info its
 // description, History the function that keeps the samples.
 template <class Recorder, class F, class IInfo, class Info, class History>
 class TOverTimeRecorder : public virtual TIConstCaptureObjectWrapper<const F&, IInfo>, public virtual Core::IRefreshTime
@@ -40,7 +42,7 @@ public:
     {
         timing.Stop();
         if (account)
-            account->Give(Core::CLoadAccount::eHistoryBytes, charged);
+            account->Give(Core::CLoadAccount::eHistoryBytes, charged + copies);
     }
 
     TOverTimeRecorder(const TOverTimeRecorder&) = delete;
@@ -80,13 +82,18 @@ public:
     bool IsPaused() const { return timing.IsPaused(); }
 
     // The account the history is charged to from here on (kind eHistoryBytes); what it holds
-    // now is charged at once, as far as it fits.
+    // now is charged at once, as far as it fits: copies the new account cannot pay for are
+    // dropped, the history starting again.
     void SetAccount(const Core::CLoadAccountPtr& loadAccount)
     {
         if (account)
-            account->Give(Core::CLoadAccount::eHistoryBytes, charged);
+            account->Give(Core::CLoadAccount::eHistoryBytes, charged + copies);
         account = loadAccount;
         charged = 0;
+        const size_t held = copies;
+        copies = 0;
+        if (held > 0 && !TakeCopy(held))
+            ApplyLength(applied, true);
         SetHistoryLength(requested, false);
     }
     // Takes the whole history asked for from the account, for the load: false, and the account
@@ -146,9 +153,25 @@ protected:
         ApplyLength(count, restart);
     }
 
-    // The source's copies weigh another amount (a surface history over another curve): the
-    // charge follows, as far as the account gives it.
-    void RechargeHistory() { SetHistoryLength(requested, false); }
+    // Takes what a copy about to be recorded holds from the account: false, the account left
+    // as it was, when it does not fit (the history then stops where it is).
+    bool TakeCopy(size_t bytes)
+    {
+        if (account && !(account->Fits(Core::CLoadAccount::eHistoryBytes, bytes) &&
+                         account->Take(Core::CLoadAccount::eHistoryBytes, bytes)))
+            return false;
+        copies += bytes;
+        return true;
+    }
+    // Gives back what a copy dropped from the history (or one taken for but not recorded) held.
+    void DropCopy(size_t bytes)
+    {
+        if (bytes > copies)
+            bytes = copies;
+        copies -= bytes;
+        if (account)
+            account->Give(Core::CLoadAccount::eHistoryBytes, bytes);
+    }
 
     COverTimeTimer timing;
     mutable Core::CEventProvider valueChanged;
@@ -159,16 +182,24 @@ protected:
 
 private:
     size_t CostOf(int capacity) const { return size_t(capacity) * static_cast<const Recorder*>(this)->SlotBytes(); }
+    // A new length drops every slot, and with them the copies they held.
     void ApplyLength(unsigned int count, bool restart)
     {
+        applied = count;
         if (restart || history.GetCapacity() != Math::CSweptRing::RoundCapacity(count))
+        {
             history.SetPointsCount(count);
+            DropCopy(copies);
+        }
     }
 
     Core::CLoadAccountPtr account;
-    // What was asked for the history, in slots, and what its account has given for it.
+    // What was asked for the history, in slots, what it was given, what its account has given
+    // for the slots and what for the copies they hold.
     unsigned int requested = 0;
+    unsigned int applied = 0;
     size_t charged = 0;
+    size_t copies = 0;
 };
 
 }  // namespace Objects

@@ -26,7 +26,7 @@ void COverTimeTimer::Stop()
     timer->StopTimer(released, true);
 }
 
-void COverTimeTimer::StopOutOfMemory(const char* kind, const char* name) noexcept
+void COverTimeTimer::StopForGood(const char* kind, const char* name, const char* ending, const char* prefix) noexcept
 {
     outOfMemory = true;
     // Its ticks do nothing from now on, so a provider that cannot stop the timer now (restarting
@@ -40,10 +40,10 @@ void COverTimeTimer::StopOutOfMemory(const char* kind, const char* name) noexcep
     }
     try
     {
-        std::string text = std::string("Out of memory: the ") + kind;
+        std::string text = std::string(prefix) + (prefix[0] != '\0' ? "the " : "The ") + kind;
         if (name != nullptr && name[0] != '\0')
             text += std::string(" \"") + name + "\"";
-        text += " stopped recording.";
+        text += ending;
         System::ReportOutOfMemory(text.c_str());
     }
     catch (...)

@@ -60,10 +60,17 @@ public:
         }
         catch (const std::bad_alloc&)
         {
-            StopOutOfMemory(kind, name);
+            StopForGood(kind, name, " stopped recording.", "Out of memory: ");
         }
     }
-    // Whether the recording stopped for good when memory ran out.
+    // Stops the recording for good as running out of memory does, when a step finds that what it
+    // would keep is more than the skin may hold, and says so once.
+    void StopAtAccount(const char* kind, const char* name) noexcept
+    {
+        if (!outOfMemory)
+            StopForGood(kind, name, " stopped recording: the skin holds as much history as it may.", "");
+    }
+    // Whether the recording stopped for good, out of memory or at the account.
     bool IsOutOfMemory() const { return outOfMemory; }
 
     void SetPaused(bool paused) { running = !paused; }
@@ -78,7 +85,8 @@ public:
     static unsigned int PointsCount(double count, int maximum);
 
 private:
-    void StopOutOfMemory(const char* kind, const char* name) noexcept;
+    // The report reads prefix, "the" (capitalised without a prefix), kind, the quoted name, ending.
+    void StopForGood(const char* kind, const char* name, const char* ending, const char* prefix) noexcept;
 
     System::ITimerProvider* timer;
     Core::ICommand* command;

@@ -2,13 +2,14 @@
 
 #include "Quarn/Core/OwnershipWithClone.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Math {
 
 // A surface made by applying a curve to the value of another surface:
 // function(binaryFunction(x, y)).
-class CBinaryFunctionComposition : public virtual IBinaryFunction
+class CBinaryFunctionComposition : public virtual IBinaryFunction, public virtual IHeldBytes
 {
 public:
     // Borrows the shared Identity and Average.
@@ -33,6 +34,10 @@ public:
         return function.Get()->GetValue(binaryFunction.Get()->GetValue(x, y));
     }
     IBinaryFunction* Clone() const override;
+    size_t GetHeldBytes() const override
+    {
+        return HeapBlockBytes(sizeof(*this)) + HeldBytesOf(function.Get()) + HeldBytesOf(binaryFunction.Get());
+    }
 
 private:
     Core::TOwnershipWithClone<IFunction> function;

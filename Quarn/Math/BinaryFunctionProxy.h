@@ -2,13 +2,14 @@
 
 #include "Quarn/Core/OwnershipWithClone.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Math {
 
 // A surface that forwards every evaluation to a replaceable held surface; a missing surface is
 // replaced by the shared Average object, borrowed.
-class CBinaryFunctionProxy : public virtual IBinaryFunction
+class CBinaryFunctionProxy : public virtual IBinaryFunction, public virtual IHeldBytes
 {
 public:
     explicit CBinaryFunctionProxy(IBinaryFunction* function = nullptr, int owned = 0);
@@ -26,6 +27,10 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x, float y) const override { return value.Get()->GetValue(x, y); }
     IBinaryFunction* Clone() const override;
+    size_t GetHeldBytes() const override
+    {
+        return HeapBlockBytes(sizeof(*this)) + HeldBytesOf(value.Get());
+    }
 
 private:
     Core::TOwnershipWithClone<IBinaryFunction> value;

@@ -24,6 +24,7 @@ public:
         return combineFunction->GetValue(a, b);
     }
     IBinaryFunction* Clone() const override;
+    size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetMembersHeldBytes(); }
     IBinaryFunction* CreateDefaultOperand() const override;
 };
 

@@ -2,12 +2,13 @@
 
 #include "Quarn/Core/OwnershipWithClone.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Math {
 
 // A constant made by applying a curve to another constant: function(constFunction()).
-class CConstantComposition : public virtual IConstant
+class CConstantComposition : public virtual IConstant, public virtual IHeldBytes
 {
 public:
     // Owns a clone of the identity and a zero constant.
@@ -30,6 +31,10 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue() const override { return function.Get()->GetValue(constFunction.Get()->GetValue()); }
     IConstant* Clone() const override;
+    size_t GetHeldBytes() const override
+    {
+        return HeapBlockBytes(sizeof(*this)) + HeldBytesOf(function.Get()) + HeldBytesOf(constFunction.Get());
+    }
 
 private:
     Core::TOwnershipWithClone<IFunction> function;

@@ -23,6 +23,7 @@ public:
         return combineFunction->GetValue(a, b);
     }
     IConstant* Clone() const override;
+    size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetMembersHeldBytes(); }
     IConstant* CreateDefaultOperand() const override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/OwnershipWithClone.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Math {
@@ -9,7 +10,7 @@ namespace Math {
 // A curve that forwards every evaluation to a replaceable held curve: the placeholder of a
 // named curve in a formula, bound later to a model value. It never holds null: a missing curve
 // is replaced by the shared Identity object, borrowed.
-class CFunctionProxy : public virtual IFunction
+class CFunctionProxy : public virtual IFunction, public virtual IHeldBytes
 {
 public:
     explicit CFunctionProxy(IFunction* function = nullptr, int owned = 0);
@@ -28,6 +29,10 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x) const override { return value.Get()->GetValue(x); }
     IFunction* Clone() const override;
+    size_t GetHeldBytes() const override
+    {
+        return HeapBlockBytes(sizeof(*this)) + HeldBytesOf(value.Get());
+    }
 
 private:
     Core::TOwnershipWithClone<IFunction> value;

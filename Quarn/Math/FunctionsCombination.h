@@ -23,6 +23,7 @@ public:
         return combineFunction->GetValue(a, b);
     }
     IFunction* Clone() const override;
+    size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetMembersHeldBytes(); }
     IFunction* CreateDefaultOperand() const override;
 };
 

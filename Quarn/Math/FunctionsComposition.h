@@ -30,6 +30,7 @@ public:
 
     // A copy that owns clones of the entries.
     CFunctionsComposition* Clone() const override;
+    size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetEntriesHeldBytes(); }
 };
 
 }  // namespace Math

@@ -64,6 +64,7 @@ public:
         CloneEntriesInto(*copy);
         return copy;
     }
+    size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetEntriesHeldBytes(); }
 };
 
 typedef TFunctionsOperation<&FunctionsLibrary::Sum> CFunctionsSum;

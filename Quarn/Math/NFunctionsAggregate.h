@@ -5,6 +5,7 @@
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionMember.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Math {
@@ -16,7 +17,8 @@ namespace Math {
 // Stored as the object "functions": the count under "itemCount", then one run-time typed member
 // per entry under "item0", "item1", ... (a null entry as "isNull" true).
 template <class I>
-class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount, public TIAssignable<I>
+class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount, public virtual IHeldBytes,
+                             public TIAssignable<I>
 {
 public:
     typedef Core::TDynamicVector<const I*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> FunctionsVector;
@@ -119,6 +121,15 @@ protected:
         copy.owned = 1;
         for (int i = 0; i < functions.GetSize(); ++i)
             copy.functions[i] = functions[i] != nullptr ? functions[i]->Clone() : nullptr;
+    }
+
+    // What a clone's list and entries hold.
+    size_t GetEntriesHeldBytes() const
+    {
+        size_t bytes = HeapBlockBytes(size_t(functions.GetSize()) * sizeof(const I*));
+        for (int i = 0; i < functions.GetSize(); ++i)
+            bytes += HeldBytesOf(functions[i]);
+        return bytes;
     }
 
     FunctionsVector functions;

@@ -3,6 +3,7 @@
 #include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/Function.h"
 #include "Quarn/Math/FunctionMember.h"
+#include "Quarn/Math/HeldBytes.h"
 #include "Quarn/Math/LibraryFunctions.h"
 
 namespace Quarn {
@@ -16,7 +17,7 @@ namespace Math {
 // that cannot rebuild a member (a stored null member included) takes the fallback, so every
 // combination evaluates, writes and clones.
 template <class I>
-class TNFunctionsCombination : public virtual I, public TIAssignable<I>
+class TNFunctionsCombination : public virtual I, public virtual IHeldBytes, public TIAssignable<I>
 {
 public:
     ~TNFunctionsCombination() override { ReleaseMembers(); }
@@ -95,6 +96,12 @@ protected:
             func2 = owned == 1 ? CreateDefaultOperand() : sharedDefaultOperand;
         if (combineFunction == nullptr)
             combineFunction = owned == 1 ? GetSharedAverage()->Clone() : GetSharedAverage();
+    }
+
+    // What a clone's three members hold.
+    size_t GetMembersHeldBytes() const
+    {
+        return HeldBytesOf(func1) + HeldBytesOf(func2) + HeldBytesOf(combineFunction);
     }
 
     void ReleaseMembers()

@@ -101,6 +101,25 @@ float CSweptCurvesFunction::GetValue(float x, float y) const
     return defaultValue->GetValue(y);
 }
 
+const IFunction* CSweptCurvesFunction::GetNextDropped() const
+{
+    // The ring fills its slots in turn from the first, so the slot after the newest is the next.
+    const int capacity = values.GetSize();
+    if (capacity == 0 || ring.GetCapacity() != capacity)
+        return nullptr;
+    return values[(ring.GetNewestSlot() + 1) & (capacity - 1)];
+}
+
+size_t CSweptCurvesFunction::GetHeldBytes() const
+{
+    size_t bytes = HeapBlockBytes(sizeof(*this)) + HeldBytesOf(defaultValue) +
+                   HeapBlockBytes(size_t(values.GetSize()) * sizeof(IFunction*)) +
+                   HeapBlockBytes(size_t(ring.GetCapacity()) * sizeof(float));
+    for (int i = 0; i < values.GetSize(); ++i)
+        bytes += HeldBytesOf(values[i]);
+    return bytes;
+}
+
 IBinaryFunction* CSweptCurvesFunction::Clone() const
 {
     CSweptCurvesFunction* copy = new CSweptCurvesFunction();

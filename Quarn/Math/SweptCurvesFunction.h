@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 #include "Quarn/Math/SweptRing.h"
 
 namespace Quarn {
@@ -10,7 +11,7 @@ namespace Math {
 // The recent history of a curve as a surface: GetValue(x, y) interpolates, at the time offset
 // x (seconds before the newest point, x <= 0), between the two recorded curves evaluated at y.
 // Owns every recorded curve and its default curve.
-class CSweptCurvesFunction : public virtual IBinaryFunction
+class CSweptCurvesFunction : public virtual IBinaryFunction, public virtual IHeldBytes
 {
 public:
     typedef CSweptRing::FloatRing FloatRing;
@@ -35,6 +36,9 @@ public:
     // Deletes every recorded curve and gives the rings up; the history is empty afterwards.
     void ClearCurves();
 
+    // The curve the next AddCurve replaces, or null when its slot holds none.
+    const IFunction* GetNextDropped() const;
+
     int GetPointsCount() const { return ring.GetPointsCount(); }
     int GetCapacity() const { return ring.GetCapacity(); }
     float GetPointsPerSecond() const { return ring.GetPointsPerSecond(); }
@@ -44,6 +48,8 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x, float y) const override;
     IBinaryFunction* Clone() const override;
+    // The object, its rings, its default curve and every curve it holds: a walk over the ring.
+    size_t GetHeldBytes() const override;
 
 private:
     CSweptCurvesFunction(const CSweptCurvesFunction&) = delete;

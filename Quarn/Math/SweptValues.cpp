@@ -65,6 +65,12 @@ IFunction* CSweptValues::Clone() const
     return new CSweptValues(*this);
 }
 
+size_t CSweptValues::GetHeldBytes() const
+{
+    return HeapBlockBytes(sizeof(*this)) + HeapBlockBytes(size_t(values.GetSize()) * sizeof(float)) +
+           HeapBlockBytes(size_t(ring.GetCapacity()) * sizeof(float));
+}
+
 bool CSweptValues::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool result = stream.WriteInt("version", kVersion);

@@ -2,6 +2,7 @@
 
 #include "Quarn/Core/DynamicVector.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 #include "Quarn/Math/SweptRing.h"
 
 namespace Quarn {
@@ -10,7 +11,7 @@ namespace Math {
 // The recent history of a value as a curve of time: GetValue(x) is the value x seconds before
 // the newest point (x <= 0), interpolated linearly between recorded points. Points live in a
 // ring whose capacity is a power of two, so a slot is the point index masked.
-class CSweptValues : public virtual IFunction
+class CSweptValues : public virtual IFunction, public virtual IHeldBytes
 {
 public:
     typedef CSweptRing::FloatRing FloatRing;
@@ -41,6 +42,8 @@ public:
     const char* GetTypeId() const override { return GetClassTypeId(); }
     float GetValue(float x) const override;
     IFunction* Clone() const override;
+    // The object and its two rings of samples.
+    size_t GetHeldBytes() const override;
 
 private:
     CSweptValues(const CSweptValues& other);

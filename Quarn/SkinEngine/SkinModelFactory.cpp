@@ -248,7 +248,6 @@ void CSkinModelFactory::Clean()
     preLinkCommands.clear();
     collectionCountCommands.clear();
     linkCommands.clear();
-    surfaceHistories.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -781,10 +780,6 @@ bool CSkinModelFactory::EndModel()
                                    connection->GetFallback());
     }
     links.clear();
-    // A surface history stores copies of its source, which only the links just made have told.
-    for (DataModel::Objects::CCaptureSurfaceFromCurveOverTime* surface : surfaceHistories)
-        result = ChargeHistory(*surface, "SURFACE_FROM_CURVE_OVER_TIME") && result;
-    surfaceHistories.clear();
 
     AddInformation("Storing objects information...");
     for (const std::string& id : SplitIds(persistentIds.GetCString()))
@@ -1623,7 +1618,6 @@ bool CSkinModelFactory::HandleSurfaceFromCurveOverTime(const IConstNamedAttribut
         return false;
     if (!ChargeHistory(*surface, "SURFACE_FROM_CURVE_OVER_TIME"))
         return false;
-    surfaceHistories.push_back(surface);
     RecordPersistentAndExposed(id, attributes);
     const char* curveId = attributes.GetValue("curve_id");
     if (curveId == nullptr)

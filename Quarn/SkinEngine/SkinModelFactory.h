@@ -26,12 +26,6 @@
 #include "Quarn/System/Clock.h"
 
 namespace Quarn {
-namespace DataModel {
-namespace Objects {
-class CCaptureSurfaceFromCurveOverTime;
-}
-}  // namespace DataModel
-
 namespace SkinEngine {
 
 // An optional script engine: commands made from script texts, and the finished model. No part
@@ -262,9 +256,6 @@ private:
     const System::IClock* clock = nullptr;
     CForEachSkinCollection* pendingForEach;
     CSkinCollection* pendingCollection;
-    // The surface histories made so far, charged again at the model's end, once their sources
-    // (and so the weight of each copy they store) are known.
-    std::vector<DataModel::Objects::CCaptureSurfaceFromCurveOverTime*> surfaceHistories;
     // Attributes of the collections whose bodies the pre-pass records, kept for their ends.
     std::vector<std::unique_ptr<Containers::CNamedAttributes>> keptAttributes;
 };

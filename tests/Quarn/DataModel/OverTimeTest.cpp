@@ -13,6 +13,7 @@
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
 #include "Quarn/DataModel/CurveFromParamOverTime.h"
 #include "Quarn/Math/ConstantFunction.h"
+#include "Quarn/Math/HeldBytes.h"
 #include "Quarn/Math/SweptCurvesFunction.h"
 #include "Quarn/Math/SweptValues.h"
 #include "Quarn/System/TimerSerializer.h"
@@ -157,9 +158,21 @@ TEST_F(CurveOverTimeTest, AHistoryIsChargedItsFullLengthAndGivesItBack)
     EXPECT_EQ(CLoadAccount::eHistoryBytes, account->GetSpentKind());
 }
 
-// A surface history keeps a copy of its source in each slot: a heavier source weighs every slot
-// more, as far as the account gives it; past that the ring is held shorter.
-TEST(SurfaceOverTimeChargeTest, EverySlotWeighsACopyOfTheHeaviestSource)
+// Lines the platform log takes while it lives.
+class CLoggedLines
+{
+public:
+    CLoggedLines()
+    {
+        Platform::SetLogSink([this](const char* line) { lines.push_back(line); });
+    }
+    ~CLoggedLines() { Platform::SetLogSink(nullptr); }
+    std::vector<std::string> lines;
+};
+
+// A surface history's slots are charged what they cost themselves for the whole ring, as a value
+// history's are; the account left at nothing holds the ring at one slot.
+TEST(SurfaceOverTimeChargeTest, TheRingIsChargedItsSlotsAlone)
 {
     using Quarn::Core::CLoadAccount;
     CManualClock clock;
@@ -168,13 +181,139 @@ TEST(SurfaceOverTimeChargeTest, EverySlotWeighsACopyOfTheHeaviestSource)
     CCaptureSurfaceFromCurveOverTime recorder(&plain, &timer, &clock);
     auto account = std::make_shared<CLoadAccount>();
     recorder.SetAccount(account);
+    EXPECT_EQ(sizeof(void*) + sizeof(float), recorder.SlotBytes());
     EXPECT_EQ(128 * recorder.SlotBytes(), account->GetUsed(CLoadAccount::eHistoryBytes));
-    EXPECT_EQ(CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes + sizeof(void*) + sizeof(float),
-              recorder.SlotBytes());
     account->SetLimit(CLoadAccount::eHistoryBytes, 0);
     recorder.SetAccount(account);
     EXPECT_EQ(1, HistoryOf(recorder).GetCapacity());
     EXPECT_FALSE(recorder.ChargeHistory());
+}
+
+// A recording of samples samples, as a curve over time shows it.
+std::unique_ptr<Quarn::Math::CSweptValues> Recording(unsigned int samples)
+{
+    std::unique_ptr<Quarn::Math::CSweptValues> values(new Quarn::Math::CSweptValues());
+    values->SetPointsCount(samples);
+    for (unsigned int i = 0; i < samples; ++i)
+        values->AddValue(float(i + 1), float(i));
+    return values;
+}
+
+// A surface over a curve that holds a recording: four slots of 100 ms.
+class SurfaceOverARecordingTest : public ::testing::Test
+{
+protected:
+    SurfaceOverARecordingTest()
+        : timer(clock), account(std::make_shared<Quarn::Core::CLoadAccount>()), copy(Quarn::Math::HeldBytesOf(Recording(4096).get()))
+    {
+        curve.SetValue(*Recording(4096));
+        recorder.reset(new CCaptureSurfaceFromCurveOverTime(&curve, &timer, &clock));
+        recorder->SetDuration(400);
+        dynamic_cast<Quarn::DataModel::Objects::CSurfaceInfo&>(recorder->GetInfo()).SetName("Spectrum");
+    }
+    size_t Used() const { return account->GetUsed(Quarn::Core::CLoadAccount::eHistoryBytes); }
+    size_t Slots() const { return 4 * recorder->SlotBytes(); }
+
+    CManualClock clock;
+    CManualTimerProvider timer;
+    CCaptureCurve curve;
+    Quarn::Core::CLoadAccountPtr account;
+    const size_t copy;
+    std::unique_ptr<CCaptureSurfaceFromCurveOverTime> recorder;
+};
+
+// Each copy is charged what it holds when it is recorded, whatever it is (a whole recording, a
+// plain curve), and given back when the ring overwrites its slot, when the history starts again
+// and when the recorder goes.
+TEST_F(SurfaceOverARecordingTest, SlotsAreChargedWhatTheirCopiesHoldUntilTheyAreDropped)
+{
+    using Quarn::Core::CLoadAccount;
+    ASSERT_GT(copy, 4096 * 2 * sizeof(float));
+    recorder->SetAccount(account);
+    EXPECT_EQ(Slots(), Used());
+    timer.Advance(100);
+    EXPECT_EQ(Slots() + copy, Used());
+    timer.Advance(300);
+    EXPECT_EQ(4, HistoryOf(*recorder).GetPointsCount());
+    EXPECT_EQ(Slots() + 4 * copy, Used());
+    // The ring overwrites the oldest slot: a plain curve in place of a recording.
+    curve.SetValue(Quarn::Math::CConstantFunction(2.0f));
+    timer.Advance(100);
+    EXPECT_EQ(Slots() + 3 * copy + Quarn::Math::kPlainFunctionBytes, Used());
+    curve.SetValue(*Recording(4096));
+    timer.Advance(100);
+    EXPECT_EQ(Slots() + 3 * copy + Quarn::Math::kPlainFunctionBytes, Used());
+    timer.Advance(300);
+    EXPECT_EQ(Slots() + 4 * copy, Used());
+    // A history that starts again drops every copy.
+    recorder->SetDuration(800);
+    EXPECT_EQ(8 * recorder->SlotBytes(), Used());
+    timer.Advance(200);
+    EXPECT_EQ(8 * recorder->SlotBytes() + 2 * copy, Used());
+    recorder.reset();
+    EXPECT_EQ(0u, Used());
+    EXPECT_EQ(0u, account->GetUsed(CLoadAccount::eMemory));
+    EXPECT_FALSE(account->IsSpent());
+}
+
+// Copies recorded before an account is given are charged to it with the slots; an account that
+// cannot pay for them has the history start again rather than hold them unpaid.
+TEST_F(SurfaceOverARecordingTest, CopiesMoveWithTheHistoryToItsAccount)
+{
+    using Quarn::Core::CLoadAccount;
+    timer.Advance(200);
+    ASSERT_EQ(2, HistoryOf(*recorder).GetPointsCount());
+    recorder->SetAccount(account);
+    EXPECT_EQ(Slots() + 2 * copy, Used());
+    auto small = std::make_shared<CLoadAccount>();
+    small->SetLimit(CLoadAccount::eHistoryBytes, Slots() + copy);
+    recorder->SetAccount(small);
+    EXPECT_EQ(0u, Used());
+    EXPECT_EQ(0, HistoryOf(*recorder).GetPointsCount());
+    EXPECT_EQ(Slots(), small->GetUsed(CLoadAccount::eHistoryBytes));
+    EXPECT_FALSE(small->IsSpent());
+}
+
+// A copy the account cannot pay, for the history's own bytes or for the memory they weigh in,
+// is not made: the history keeps what it has, the recording stops for good and says so once,
+// and the account is left as it was for the rest of the skin.
+TEST_F(SurfaceOverARecordingTest, AHistoryStopsAtTheAccountKeepsWhatItHasAndSaysSoOnce)
+{
+    using Quarn::Core::CLoadAccount;
+    const CLoadAccount::EKind kinds[] = {CLoadAccount::eHistoryBytes, CLoadAccount::eMemory};
+    for (CLoadAccount::EKind kind : kinds)
+    {
+        SCOPED_TRACE(CLoadAccount::GetKindName(kind));
+        recorder.reset(new CCaptureSurfaceFromCurveOverTime(&curve, &timer, &clock));
+        recorder->SetDuration(400);
+        dynamic_cast<Quarn::DataModel::Objects::CSurfaceInfo&>(recorder->GetInfo()).SetName("Spectrum");
+        // Room for the slots and three copies, not four.
+        const size_t room = Slots() + 3 * copy + copy / 2;
+        account = std::make_shared<CLoadAccount>();
+        if (kind == CLoadAccount::eMemory)
+            account->SetLimit(kind, CLoadAccount::GetMemoryFixed(CLoadAccount::eHistoryBytes) +
+                                        room * CLoadAccount::GetMemoryWeight(CLoadAccount::eHistoryBytes));
+        else
+            account->SetLimit(kind, room);
+        recorder->SetAccount(account);
+        CLoggedLines logged;
+        EventCounter changes(recorder->GetValueChangedEvent());
+        timer.Advance(1000);
+        EXPECT_EQ(3, changes.count);
+        EXPECT_EQ(3, HistoryOf(*recorder).GetPointsCount());
+        EXPECT_EQ(0, timer.GetRunningCount());
+        EXPECT_FALSE(account->IsSpent());
+        EXPECT_LE(Used(), room);
+        // Neither a resume nor a new period starts it again.
+        recorder->SetPaused(false);
+        recorder->SetRefreshTime(50);
+        timer.Advance(1000);
+        EXPECT_EQ(0, timer.GetRunningCount());
+        EXPECT_EQ(3, changes.count);
+        EXPECT_EQ((std::vector<std::string>{
+                      "The surface over time \"Spectrum\" stopped recording: the skin holds as much history as it may."}),
+                  logged.lines);
+    }
 }
 
 TEST_F(CurveOverTimeTest, PausedRecorderKeepsItsHistory)
@@ -228,18 +367,6 @@ TEST_F(CurveOverTimeTest, DestructionStopsTheTimer)
     EXPECT_EQ(0, timer.GetRunningCount());
     timer.Advance(100);
 }
-
-// Lines the platform log takes while it lives.
-class CLoggedLines
-{
-public:
-    CLoggedLines()
-    {
-        Platform::SetLogSink([this](const char* line) { lines.push_back(line); });
-    }
-    ~CLoggedLines() { Platform::SetLogSink(nullptr); }
-    std::vector<std::string> lines;
-};
 
 // A listener whose notification runs out of memory.
 class COutOfMemoryListener : public virtual Quarn::Core::ICommand

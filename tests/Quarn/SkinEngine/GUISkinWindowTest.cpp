@@ -28,6 +28,9 @@
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/GUI/TextLightWidget.h"
+#include "Quarn/Math/HeldBytes.h"
+#include "Quarn/Math/SweptCurvesFunction.h"
+#include "Quarn/Math/SweptValues.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
@@ -416,6 +419,54 @@ TEST_F(SkinWindowOnAManualClock, ThreadModesTimeTheModelOnTheWindowsThreadAndSwi
     EXPECT_GE(tick.count, 2);
     Core::ICommand* stopped = &tick;
     Model().GetTimerProvider()->StopTimer(stopped, false);
+}
+
+// A surface over a recording, held open with the run loop turning: every slot copies the whole
+// recording (512 KB at the longest) and is charged so when it is recorded, so the history stops
+// at the load's account, keeps what it has and says so once; the rest of the skin goes on, and
+// closing the skin gives every byte back.
+TEST_F(SkinWindowOnAManualClock, ASurfaceOverARecordingStopsAtTheAccountAndSaysSoOnce)
+{
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
+    ASSERT_TRUE(Load("<MODEL><PARAM id=\"level\" max=\"1\"/><CURVE_FROM_PARAM_OVER_TIME id=\"h\" "
+                     "param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>"
+                     "<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"h\" name=\"Waterfall\" "
+                     "duration_ms=\"2000000000\" refresh_time_ms=\"1\"/></MODEL>"
+                     "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"4\" height=\"4\"/>",
+                     "refresh_priority=\"low\" width=\"10\" height=\"10\""));
+    const Core::CLoadAccountPtr account = skin->GetLoadAccount();
+    ASSERT_NE(nullptr, account);
+    const Core::CLoadAccount::EKind history = Core::CLoadAccount::eHistoryBytes;
+    // At the load, the slots alone: 8 bytes a sample and 12 a curve.
+    EXPECT_EQ(65536u * 8 + 65536u * 12, account->GetUsed(history));
+    auto* surface = FindSkinObject<IConstSkinSurface>(Model().GetObjects(), "s", false);
+    auto* curve = FindSkinObject<IConstSkinCurve>(Model().GetObjects(), "h", false);
+    ASSERT_NE(nullptr, surface);
+    ASSERT_NE(nullptr, curve);
+    const auto& slots = dynamic_cast<const Math::CSweptCurvesFunction&>(surface->GetValue());
+    const auto& samples = dynamic_cast<const Math::CSweptValues&>(curve->GetValue());
+
+    // The model's timers tick at most every 10 ms on the run loop: 100 ticks, more than fit.
+    Run(1.0);
+    const int kept = slots.GetPointsCount();
+    const size_t copy = Math::HeldBytesOf(&samples);
+    EXPECT_GT(copy, 65536u * 8);
+    // What the account had room for after the slots, and no more.
+    EXPECT_EQ(int((account->GetLimit(history) - 65536u * 20) / copy), kept);
+    EXPECT_LE(account->GetUsed(history), account->GetLimit(history));
+    EXPECT_FALSE(account->IsSpent());
+    const int recorded = samples.GetPointsCount();
+    Run(0.2);
+    EXPECT_EQ(kept, slots.GetPointsCount());
+    EXPECT_GT(samples.GetPointsCount(), recorded);
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ(1, std::count(logged.begin(), logged.end(),
+                            "The surface over time \"Waterfall\" stopped recording: the skin holds as much history as "
+                            "it may."));
+
+    skin->UnloadSkin();
+    EXPECT_EQ(0u, account->GetUsed(history));
 }
 
 TEST_F(SkinWindow, WidgetsAreBoundByIdWhenTheModelEndsAndGoBackToPlaceholdersAtUnload)

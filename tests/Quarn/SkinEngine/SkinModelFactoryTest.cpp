@@ -721,28 +721,23 @@ TEST_F(SkinModelFactoryTest, HistoriesAreChargedTheirFullLengthWhenMade)
     EXPECT_EQ("Fatal error: model parsing failed", errors[1]);
 }
 
-// Each slot of a surface history is weighed as a copy of its source, a formula curve's as large as
-// its formula, once the links have told the source (here named before it is made).
-TEST_F(SkinModelFactoryTest, SurfaceHistoriesAreWeighedByACopyOfTheirSource)
+// A surface history is charged its slots at the load, 12 bytes each, whatever its source: the
+// copies they come to hold are charged as they are recorded, by what each holds. The longest
+// surface over a 4 KB formula loads (it used to be refused for the copies it might hold).
+TEST_F(SkinModelFactoryTest, SurfaceHistoriesAreChargedTheirSlotsAtTheLoad)
 {
-    using DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
     const std::string formula = LongFormula(4000);
     const std::string longest = "duration_ms=\"2000000000\" refresh_time_ms=\"1\"";
     struct SCase
     {
         std::string attributes;
         std::string sourceElement;
-        bool loads;
         size_t slots;
-        size_t copyBytes;
     };
-    const size_t formulaCopy =
-        CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes +
-        (formula.size()) * CCaptureSurfaceFromCurveOverTime::kCopyBytesPerFormulaByte;
     const SCase cases[] = {
-        {"", "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", true, 64, formulaCopy},
-        {longest, "<CURVE id=\"c\"/>", true, 65536, CCaptureSurfaceFromCurveOverTime::kCurveCopyBytes},
-        {longest, "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", false, 0, 0},
+        {"", "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", 64},
+        {longest, "<CURVE id=\"c\"/>", 65536},
+        {longest, "<FORMULA_CURVE id=\"c\" formula=\"" + formula + "\"/>", 65536},
     };
     for (const SCase& c : cases)
     {
@@ -750,19 +745,8 @@ TEST_F(SkinModelFactoryTest, SurfaceHistoriesAreWeighedByACopyOfTheirSource)
         factory.reset();
         model.Clear();
         log.Clear();
-        const bool loaded =
-            Load("<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"c\" " + c.attributes + "/>" + c.sourceElement);
-        const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
-        EXPECT_EQ(c.loads, loaded);
-        if (!c.loads)
-        {
-            ASSERT_EQ(2u, errors.size());
-            EXPECT_EQ(0u, errors[0].find("SURFACE_FROM_CURVE_OVER_TIME: the skin makes more than 33554432 bytes of "
-                                         "histories over time"))
-                << errors[0];
-            continue;
-        }
-        EXPECT_EQ(c.slots * (sizeof(void*) + sizeof(float) + c.copyBytes),
+        ASSERT_TRUE(Load("<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"c\" " + c.attributes + "/>" + c.sourceElement));
+        EXPECT_EQ(c.slots * (sizeof(void*) + sizeof(float)),
                   parser.GetAccount()->GetUsed(Core::CLoadAccount::eHistoryBytes));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Quarn/Math/Assignable.h"
 #include "Quarn/Math/Function.h"
+#include "Quarn/Math/HeldBytes.h"
 
 namespace Quarn {
 namespace Audio {
@@ -15,7 +16,9 @@ namespace Algorithm {
 //
 // Stored under "inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2" and
 // "invSampleRate".
-class CBiquadFrequencyResponse : public virtual Math::IFunction, public Math::TIAssignable<Math::IFunction>
+// Larger than a plain function object, it says what a copy of it takes.
+class CBiquadFrequencyResponse : public virtual Math::IFunction, public virtual Math::IHeldBytes,
+                                 public Math::TIAssignable<Math::IFunction>
 {
 public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;

@@ -22,6 +22,7 @@ public:
     const char* GetTypeId() const override;
     float GetValue(float x) const override;
     Math::IFunction* Clone() const override;
+    size_t GetHeldBytes() const override { return Math::HeapBlockBytes(sizeof(*this)); }
 };
 
 }  // namespace Algorithm
