@@ -18,7 +18,7 @@ const char* const kKindNames[] = {
     "points of 3D views",
     "samples drawn (weighed by their formulas' length)",
     "bytes read from files, each included file as often as it is read",
-    "bytes of histories over time (each at its full length)",
+    "bytes of histories over time (slots at their full length, copies as they are recorded)",
     "glyphs measured to size texts",
     "bytes of bitmaps kept by widgets and drawers",
     "microseconds of the loading thread's CPU time",

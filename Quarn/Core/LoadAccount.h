@@ -38,7 +38,7 @@ public:
         eViewPoints,   // points 3D views hold (vertices of their curves and surfaces)
         eDrawSamples,  // samples the widgets evaluate to draw once, weighed by formula length
         eBytesRead,    // bytes the reader takes from files: an included file each time it is read
-        eHistoryBytes, // bytes the histories over time may come to hold, each at its full length
+        eHistoryBytes, // bytes of histories over time: slots at their full length, copies as recorded
         eMeasuredGlyphs,  // glyphs measured to size texts to their content
         eBitmapBytes,  // bytes of the bitmaps widgets and drawers keep (caches, translucent pictures)
         eLoadTime,        // microseconds of the loading thread's CPU time (GetThreadCPUMicroseconds)
