@@ -715,8 +715,8 @@ TEST_F(SkinModelFactoryTest, HistoriesAreChargedTheirFullLengthWhenMade)
     EXPECT_FALSE(Load(LongestRecorders(fit + 1)));
     const std::vector<std::string> errors = Messages(Core::IMessageLog::eError);
     ASSERT_EQ(2u, errors.size());
-    EXPECT_EQ("CURVE_FROM_PARAM_OVER_TIME: the skin makes more than 33554432 bytes of histories over time (each "
-              "at its full length); the rest is skipped",
+    EXPECT_EQ("CURVE_FROM_PARAM_OVER_TIME: the skin makes more than 33554432 bytes of histories over time (slots "
+              "at their full length, copies as they are recorded); the rest is skipped",
               errors[0]);
     EXPECT_EQ("Fatal error: model parsing failed", errors[1]);
 }
