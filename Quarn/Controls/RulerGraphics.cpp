@@ -1,6 +1,7 @@
 #include "Quarn/Controls/RulerGraphics.h"
 
 #include "Quarn/Controls/ViewerPixels.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/DrawSurface.h"
 
 namespace Quarn {
@@ -113,7 +114,9 @@ void CGUIRulerGraphics::DrawLabels(Graphics::IDrawSurface& surface, float d, flo
     // cost nothing.
     int labels = 0;
     float p = d + step;
-    while (inside(p) && labels < kMaxSamples && p + step != p)
+    // A frame that has drawn all it may ends the walk too: a scale far longer than the ruler (a
+    // large negative margin) would otherwise format labels no one sees.
+    while (inside(p) && labels < kMaxSamples && p + step != p && !Graphics::CDrawFrame::IsCurrentStopped())
     {
         if (blocked(p))
         {

@@ -19,6 +19,7 @@
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/Graphics/BitmapSurface.h"
 #include "Quarn/Graphics/DrawAllowance.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/Graphics/MultiFilmStripDrawer.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 
@@ -463,6 +464,26 @@ TEST(DrawerBounds, ARulerOfMorePositionsThanPixelsFormatsAtMostOneLabelPerPixel)
                 EXPECT_EQ(size_t(width), labels.size());
             }
         }
+}
+
+// A large negative margin makes the scale far longer than the ruler; once its frame has drawn all
+// it may, the walk ends instead of formatting labels that would not be drawn.
+TEST(DrawerBounds, ARulerInAFrameThatHasStoppedFormatsNoMoreLabels)
+{
+    const CParamInfo info(Objects::eParamTypeInteger, 0.0f, 9999999.0f, 0.0f);
+    CGUIRuler ruler(info);
+    CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
+    graphics.SetMargin(-5000);
+    ruler.SetSize(C2DSize(60, 16));
+    GraphicsTest::CEventCount open(graphics.GetLabelText().GetValueChangedEvent());
+    DrawOn(graphics);
+    EXPECT_LT(10000, open.count);
+
+    Graphics::CDrawFrame frame(1);
+    EXPECT_FALSE(Graphics::CDrawFrame::Weigh(2));
+    GraphicsTest::CEventCount stopped(graphics.GetLabelText().GetValueChangedEvent());
+    DrawOn(graphics);
+    EXPECT_GE(2, stopped.count);
 }
 
 // --- XY curves: samples of the load's account ---
