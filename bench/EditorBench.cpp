@@ -1155,9 +1155,9 @@ void ChildFigure(benchmark::State& state, const char* key, int field, const char
     for (auto _ : state)
     {
         const std::string printed = RunChild(key);
-        double figures[4] = {0.0, 0.0, 0.0, 0.0};
-        const int read =
-            std::sscanf(printed.c_str(), "%lf %lf %lf %lf", &figures[0], &figures[1], &figures[2], &figures[3]);
+        double figures[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf %lf %lf %lf", &figures[0], &figures[1],
+                                     &figures[2], &figures[3], &figures[4], &figures[5]);
         if (read < 2 || field >= read)
         {
             state.SkipWithError(failure);
@@ -1194,12 +1194,18 @@ int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
     const double ms = 1e3 * Seconds(start, CClock::now());
     // Then, for skins whose work goes on after the load, the run loop turns as a host's would:
     // how long past its time the run takes to return.
+    // The memory the editor holds above the process's before the opening, as the hold starts and
+    // as it ends: what the skin's timers keep adding while the editor stays open.
     double overrunMs = 0.0;
+    double holdStartMB = 0.0;
+    double holdEndMB = 0.0;
     if (runSeconds > 0.0)
     {
+        holdStartMB = double(ResidentKilobytes() - before) / 1024.0;
         const CClock::time_point running = CClock::now();
         CFRunLoopRunInMode(kCFRunLoopDefaultMode, runSeconds, false);
         overrunMs = 1e3 * (Seconds(running, CClock::now()) - runSeconds);
+        holdEndMB = double(ResidentKilobytes() - before) / 1024.0;
     }
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
@@ -1207,7 +1213,8 @@ int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
     const CClock::time_point closing = CClock::now();
     window.CloseAndRelease();
     const double closeMs = 1e3 * Seconds(closing, CClock::now());
-    std::printf("%.3f %.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs, overrunMs);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs, overrunMs,
+                holdStartMB, holdEndMB);
     return 0;
 }
 
@@ -1289,8 +1296,9 @@ int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
 }
 
 // Skins whose objects work on timers after the load: the editor opens (or refuses the skin) and
-// its run loop then turns for kRunSeconds, and returns on time whatever the timers cost.
-const double kRunSeconds = 0.5;
+// its run loop then turns for kRunSeconds, as a host keeps an editor open, and returns on time
+// whatever the timers cost; what the editor holds is read as the hold starts and as it ends.
+const double kRunSeconds = 4.0;
 
 const std::vector<CHostileSkin>& RunningSkins()
 {
@@ -1368,6 +1376,14 @@ struct CRegistration
             const std::string lateLabel = std::string(skin.label) + ": a timed run of the loop returns late by";
             RegisterFigure(rank++, late.c_str(), lateLabel.c_str(), "ms", 1000.0, false, 3,
                            [&skin](benchmark::State& s) { HostileSkin(s, skin, 3); });
+            const std::string start = std::string("editor_") + skin.key + "_hold_start";
+            const std::string startLabel = std::string(skin.label) + ": memory held as the open editor's hold starts";
+            RegisterFigure(rank++, start.c_str(), startLabel.c_str(), "MB", 150.0, true, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 4); });
+            const std::string end = std::string("editor_") + skin.key + "_hold_end";
+            const std::string endLabel = std::string(skin.label) + ": memory held after the open editor's hold";
+            RegisterFigure(rank++, end.c_str(), endLabel.c_str(), "MB", 150.0, true, 3,
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 5); });
         }
     }
 } registration;
