@@ -1479,7 +1479,8 @@ const std::vector<CHostileSkin>& AccountSkins()
          [] { return LongestRecorders(64); }},
         {"skin_recorders_65", "65 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms, refused",
          [] { return LongestRecorders(65); }},
-        {"skin_surface_recorders",
+        // Its own key: a child is found by its row's key, and the running row above has the other.
+        {"skin_surface_recorders_longest",
          "32 SURFACE_FROM_CURVE_OVER_TIME of the longest history over a 4 KB formula (25 MB of slots; copies charged as recorded)",
          [] {
              std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
