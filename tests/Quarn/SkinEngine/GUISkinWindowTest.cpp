@@ -667,13 +667,14 @@ TEST_F(SkinWindow, ImageFilesAReaderRefusesAreSaidInTheReport)
         const std::string image = "<IMAGE image=\"" + claiming + "\"/>";
         CreateReporting("<SKIN>" + image + image + "<IMAGE image=\"red.png\"/>" + image + "</SKIN>", true,
                         (folder.Path(claiming.c_str()) + ": a chunk claims 2147483647 bytes").c_str());
+        WidgetTest::TurnRunLoop();
         EXPECT_EQ(4u, skin->GetData().GetLightWidgets().size()) << extension;
         // Said once, and the skin and some bytes of the images were all that was read.
         EXPECT_GT(size_t(4096), skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBytesRead)) << extension;
-        const auto started = std::chrono::steady_clock::now();
         ExpectRefused("<IMAGE image=\"" + sparse + "\"/>",
                       (sparse + " is a larger file than an image may be (16 MB").c_str());
-        EXPECT_GT(std::chrono::seconds(2), std::chrono::steady_clock::now() - started) << extension;
+        // Refused by its size: the skin was all the load read, none of the 2 GB file.
+        EXPECT_GT(size_t(4096), skin->GetParser().GetAccount()->GetUsed(Core::CLoadAccount::eBytesRead)) << extension;
     }
 }
 
@@ -974,10 +975,12 @@ TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThe
         return row + "</ROW>";
     };
     ASSERT_TRUE(Load(boxes("")));
+    WidgetTest::TurnRunLoop();
     const auto plain = WidgetPictures(*skin, window);
     EXPECT_EQ(0u, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
     skin->Destroy();
     ASSERT_TRUE(Load(boxes(" buffered=\"true\"")));
+    WidgetTest::TurnRunLoop();
     const auto buffered = WidgetPictures(*skin, window);
     skin->Destroy();
     ASSERT_EQ(4u, plain.size());
@@ -991,9 +994,11 @@ TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThe
     ASSERT_NE(nullptr, account);
     EXPECT_EQ(2 * bitmap, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
     EXPECT_FALSE(account->IsSpent());
-    // Drawn again, the paid bitmaps stay and the others are not made later.
+    // Drawn again while the editor stays open, the paid bitmaps stay and the others are not made
+    // later.
     for (int round = 0; round < 2; ++round)
     {
+        WidgetTest::TurnRunLoop();
         const auto limited = WidgetPictures(*skin, window);
         ASSERT_EQ(4u, limited.size());
         EXPECT_EQ(buffered[0], limited[0]);
@@ -1012,6 +1017,7 @@ TEST_F(SkinWindow, BufferedWidgetsPayTheirBitmapsAndPastTheAccountDrawWithoutThe
     for (int i = 0; i < 7; ++i)
         largest += "<TEXT buffered=\"true\" width=\"4096\" height=\"2048\"/>";
     ASSERT_TRUE(Load(largest + "</LAYER_STACK>", "width=\"4096\" height=\"2048\""));
+    WidgetTest::TurnRunLoop();
     EXPECT_EQ(size_t(2) * 4096 * 2048 * 4, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
 }
 
@@ -1093,6 +1099,9 @@ TEST_F(SkinWindow, StretchesShareOneCopyAndLargeGlyphsWeighTheirBoxes)
                     "stretch=\"true\" width=\"64\" height=\"64\"/></REPEAT></LAYER_STACK></SKIN>",
                     true, nullptr);
     ASSERT_TRUE(skin->IsLoaded());
+    // Shown and kept open, the window draws the copy again and makes no other.
+    WidgetTest::TurnRunLoop();
+    ASSERT_NE(nullptr, WidgetTest::Snapshot(window));
     const Core::CLoadAccountPtr account = skin->GetLoadAccount();
     ASSERT_NE(nullptr, account);
     EXPECT_EQ(64u * 64u * 4u, account->GetUsed(Core::CLoadAccount::eBitmapBytes));
@@ -1182,6 +1191,7 @@ TEST_F(SkinWindow, ALoadDrawsItsFirstFrameOnce)
         SCOPED_TRACE(invalidated ? "a redraw asked for before the first paint" : "as loaded");
         gDraws = 0;
         ASSERT_TRUE(Load(body));
+        WidgetTest::TurnRunLoop();
         EXPECT_EQ(1, gDraws) << "the load's frame";
         if (invalidated)
             LightWidget(0)->InvalidateRectangle(Core::C2DRectangle(0, 0, 4, 4));
