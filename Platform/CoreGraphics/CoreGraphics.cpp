@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/CoreFoundation/ThreadClock.h"
 #include "Platform/CoreGraphics/Objects.h"
+#include "Platform/CoreGraphics/PixelMemory.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ CGContext::~CGContext()
         cairo_destroy(cr);
     if (surface != nullptr)
         cairo_surface_destroy(surface);
+    Platform::FreePixels(windowPixels);
 }
 
 void CGContext::Begin()
@@ -205,6 +208,9 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     }
     else
     {
+        // Pixels to draw into, made outside the clocks that bound drawing, as
+        // Platform::AllocatePixels makes them.
+        const Platform::CUncountedTime uncounted;
         context->shadow.assign(width * height, 0xFF000000u);
         context->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(context->shadow.data()),
                                                                CAIRO_FORMAT_ARGB32, int(width), int(height),
@@ -220,10 +226,15 @@ CGContextRef CGWindowContextCreate(size_t width, size_t height)
         width * 4 > kCGMaximumPixelBufferBytes / height)
         return nullptr;
     CGContext* context = new CGContext;
+    context->windowPixels = static_cast<uint32_t*>(Platform::AllocatePixels(width * height * 4));
+    if (context->windowPixels == nullptr)
+    {
+        delete context;
+        return nullptr;
+    }
     context->width = width;
     context->height = height;
-    context->shadow.assign(width * height, 0);
-    context->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(context->shadow.data()),
+    context->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(context->windowPixels),
                                                            CAIRO_FORMAT_ARGB32, int(width), int(height),
                                                            int(width * 4));
     InitialiseCairo(context);
@@ -232,7 +243,7 @@ CGContextRef CGWindowContextCreate(size_t width, size_t height)
 
 const uint32_t* CGWindowContextGetPixels(CGContextRef context)
 {
-    return context != nullptr && !context->isBitmap ? context->shadow.data() : nullptr;
+    return context != nullptr && !context->isBitmap ? context->windowPixels : nullptr;
 }
 
 CGContextRef CGContextRetain(CGContextRef context)

@@ -46,6 +46,8 @@ struct CGContext : CGObject
     // Cairo draws in 32-bit premultiplied pixels: in place for that layout, else into this copy,
     // which is filled from the pixels before each drawing call and written back after it.
     std::vector<uint32_t> shadow;
+    // A window context's own pixels (Platform::AllocatePixels), freed with it.
+    uint32_t* windowPixels = nullptr;
     bool direct = false;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/CoreFoundation/ThreadClock.h"
 #include "Platform/OpenGL/OpenGLLibrary.h"
 
 namespace {
@@ -136,6 +137,8 @@ void SizeToView(CContextState* c)
     }
     c->width = width;
     c->height = height;
+    // The pixels the view renders into are made outside the clocks that bound drawing.
+    const Platform::CUncountedTime uncounted;
     try
     {
         if (Failure() == OpenGLDriver::eBuffersFail)
@@ -167,12 +170,16 @@ id ContextInit(id self, SEL, id format, id share)
     }
     CContextState* shared = ContextOf(share);
     OSMesaContext sharedContext = shared != nullptr ? shared->context : nullptr;
-    // Mesa keeps at most 24 bits of depth in some drivers; ask for less before giving up.
-    for (int depth : {f->depthSize, 24, 16})
+    // Mesa keeps at most 24 bits of depth in some drivers; ask for less before giving up. The
+    // renderer's start is the process's, not the drawing of whichever skin first asks for it.
     {
-        c->context = OSMesaCreateContextExt(OSMESA_RGBA, depth, 0, 0, sharedContext);
-        if (c->context != nullptr)
-            break;
+        const Platform::CUncountedTime uncounted;
+        for (int depth : {f->depthSize, 24, 16})
+        {
+            c->context = OSMesaCreateContextExt(OSMESA_RGBA, depth, 0, 0, sharedContext);
+            if (c->context != nullptr)
+                break;
+        }
     }
     if (c->context == nullptr)
     {

@@ -1,6 +1,6 @@
 #include "Quarn/Core/ThreadClock.h"
 
-#include <time.h>
+#include "Platform/CoreFoundation/ThreadClock.h"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -38,10 +38,7 @@ uint64_t GetBuildSlowdown()
 
 uint64_t GetThreadCPUMicroseconds()
 {
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    const uint64_t micro = uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
-    return micro / GetBuildSlowdown();
+    return Platform::GetCountedThreadCPUMicroseconds() / GetBuildSlowdown();
 }
 
 }  // namespace Core

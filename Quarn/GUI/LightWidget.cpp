@@ -583,6 +583,8 @@ void CLightWidget::CRecursiveGraphics::Draw(Graphics::IDrawSurface& surface, con
         if (cachedBitmap != nullptr && cachedBitmap->GetSize() != size)
             DropCache();
         bool refused = false;
+        // A bitmap just made is clear already: it is not cleared again before its first draw.
+        bool made = false;
         if (cachedBitmap == nullptr && size.width > 0 && size.height > 0)
         {
             // Nor is one made that the frame could not draw: a frame past its budget (a skin's
@@ -592,6 +594,7 @@ void CLightWidget::CRecursiveGraphics::Draw(Graphics::IDrawSurface& surface, con
             {
                 cachedBitmap.reset(new Graphics::CDIBBitmap(size, 32));
                 cacheDirty = true;
+                made = true;
             }
         }
         if (refused)
@@ -603,7 +606,7 @@ void CLightWidget::CRecursiveGraphics::Draw(Graphics::IDrawSurface& surface, con
             const bool transparent = widget.IsTransparent();
             if (cacheDirty || !cacheDrawing)
             {
-                if (transparent)
+                if (transparent && !made)
                     cachedBitmap->Clear();
                 std::unique_ptr<Graphics::IDrawSurface> bitmapSurface(cachedBitmap->GetDrawSurface(0));
                 if (bitmapSurface != nullptr)

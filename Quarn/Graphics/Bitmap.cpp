@@ -29,7 +29,7 @@ void CBitmap::ReleaseHolder()
     // The context never owns its pixels: the last bitmap using them frees them.
     unsigned char* pixels = static_cast<unsigned char*>(GetBitmapContextData(static_cast<CGContextRef>(holder->native)));
     if (ReleaseSharedRef(holder))
-        delete[] pixels;
+        FreeBitmapPixels(pixels);
     holder = nullptr;
 }
 

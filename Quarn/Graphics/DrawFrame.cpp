@@ -22,9 +22,9 @@ uint64_t NextCheck(uint64_t spent, uint64_t budget)
 
 }  // namespace
 
-CDrawFrame::CDrawFrame(uint64_t budget)
-    : budget(budget != 0 ? budget : frameBudget), nextCheck(NextCheck(0, this->budget)), timeLimit(frameTimeLimit),
-      previous(current)
+CDrawFrame::CDrawFrame(uint64_t budget, uint64_t timeLimit)
+    : budget(budget != 0 ? budget : frameBudget), nextCheck(NextCheck(0, this->budget)),
+      timeLimit(timeLimit != 0 ? timeLimit : frameTimeLimit), previous(current)
 {
     if (weighing)
     {
@@ -37,7 +37,8 @@ bool CDrawFrame::TakePastCheck()
 {
     if (spent <= budget)
     {
-        if (Core::GetThreadCPUMicroseconds() - started <= timeLimit)
+        const uint64_t now = Core::GetThreadCPUMicroseconds();
+        if (now <= started || now - started <= timeLimit)
         {
             nextCheck = NextCheck(spent, budget);
             return true;

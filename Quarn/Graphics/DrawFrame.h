@@ -51,16 +51,19 @@ public:
     // Weights are estimates of cost; a frame is also held to its thread's CPU time (in
     // microseconds at a Release build's speed, Core::GetThreadCPUMicroseconds): a frame past it
     // stops as one past its weight does. The factory skin's frame takes about a millisecond; a
-    // frame cut at a fifth of a second leaves an editor at five frames a second at worst.
+    // frame cut at a fifth of a second leaves an editor at five frames a second at worst. The
+    // clock counts drawing: the pixels and bitmaps a frame draws into are made outside it
+    // (Platform::AllocatePixels), paid by the memory a skin may hold.
     static constexpr uint64_t kDefaultTimeLimit = 200000;
     // The clock is read each time this much more weight is taken: four times in the factory
     // skin's frame (a quarter of a millisecond apart), and some 30 ms apart in a frame whose calls
     // cost a hundred times more than they weigh.
     static constexpr uint64_t kWeightPerClockReading = uint64_t(1) << 18;
 
-    // Opens a frame on this thread with the budget (the process's frame budget when 0); an
-    // open frame is put aside until this one closes.
-    explicit CDrawFrame(uint64_t budget = 0);
+    // Opens a frame on this thread with the budget (the process's frame budget when 0) and the
+    // time it may take (the process's frame time when 0: a load's first frame takes what is left
+    // of the load's time instead); an open frame is put aside until this one closes.
+    explicit CDrawFrame(uint64_t budget = 0, uint64_t timeLimit = 0);
     ~CDrawFrame();
     CDrawFrame(const CDrawFrame&) = delete;
     CDrawFrame& operator=(const CDrawFrame&) = delete;

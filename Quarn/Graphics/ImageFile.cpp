@@ -115,7 +115,7 @@ void ReleaseContextAndPixels(CGContextRef context)
 {
     if (context == nullptr)
         return;
-    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    FreeBitmapPixels(GetBitmapContextData(context));
     CGContextRelease(context);
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Platform/CoreGraphics/PixelMemory.h"
 #include "Quarn/Graphics/FontDescription.h"
 #include "Quarn/Graphics/SharedNativeRef.h"
 
@@ -65,7 +66,9 @@ CGContextRef CreateBitmapContext(const Core::C2DSize& size, int depth)
     const size_t bytes = size_t(format.bytesPerRow) * size_t(size.height);
     if (bytes == 0 || size_t(format.bytesPerRow) > kCGMaximumPixelBufferBytes / size_t(size.height))
         return nullptr;
-    unsigned char* pixels = new (std::nothrow) unsigned char[bytes]();
+    // Pixels come zeroed and are made outside the clocks of loads and frames, which count the
+    // drawing into them.
+    unsigned char* pixels = static_cast<unsigned char*>(Platform::AllocatePixels(bytes));
     if (pixels == nullptr)
         return nullptr;
     CGColorSpaceRef space = CreateColorSpace(format);
@@ -74,7 +77,7 @@ CGContextRef CreateBitmapContext(const Core::C2DSize& size, int depth)
                                                  format.bitmapInfo);
     CGColorSpaceRelease(space);
     if (context == nullptr)
-        delete[] pixels;
+        FreeBitmapPixels(pixels);
     return context;
 }
 
@@ -89,7 +92,9 @@ CGContextRef CreateFlippedBitmapContext(const Core::C2DSize& size, int depth)
     return context;
 }
 
-void ReleasePixelBuffer(void*, const void* data, size_t) { delete[] static_cast<const unsigned char*>(data); }
+void FreeBitmapPixels(void* pixels) { Platform::FreePixels(pixels); }
+
+void ReleasePixelBuffer(void*, const void* data, size_t) { FreeBitmapPixels(const_cast<void*>(data)); }
 
 CGImageRef CreateImageFromBitmap(CGContextRef context, bool release, CGDataProviderReleaseDataCallback releaseCallback,
                                  void* info)
@@ -120,7 +125,7 @@ CGImageRef CreateImageFromBitmap(CGContextRef context, bool release, CGDataProvi
     {
         image = CGBitmapContextCreateImage(context);
         if (release)
-            delete[] pixels;
+            FreeBitmapPixels(pixels);
     }
     if (release)
         CGContextRelease(context);
@@ -136,7 +141,7 @@ void ReleaseSharedRefPixels(void* info, const void* pixels, size_t)
 {
     CSharedNativeRef* holder = static_cast<CSharedNativeRef*>(info);
     if (ReleaseSharedRef(holder))
-        delete[] static_cast<const unsigned char*>(pixels);
+        FreeBitmapPixels(const_cast<void*>(pixels));
 }
 
 CGImageRef CreateImageFromSharedRef(CSharedNativeRef& holder)

@@ -45,7 +45,9 @@ CGContextRef CreateBitmapContext(const Core::C2DSize& size, int depth);
 // The same with user coordinates running top-down from y = 0 at the top row.
 CGContextRef CreateFlippedBitmapContext(const Core::C2DSize& size, int depth);
 
-// Deletes a pixel buffer of a bitmap context.
+// Frees the pixels of a bitmap context made by CreateBitmapContext (null is ignored).
+void FreeBitmapPixels(void* pixels);
+// Frees a pixel buffer of a bitmap context, as an image's data provider releases it.
 void ReleasePixelBuffer(void* info, const void* data, size_t size);
 // An image sharing the context's pixels; with release the image takes the pixels and the
 // context is released.

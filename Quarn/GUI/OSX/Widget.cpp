@@ -617,6 +617,7 @@ Graphics::IBitmap* CWidget::GetCacheBitmap()
     if (sz.width <= 0 || sz.height <= 0)
         return nullptr;
     cacheBitmap = new Graphics::CDIBBitmap(sz, 24);
+    cacheClear = true;
     return cacheBitmap;
 }
 
@@ -694,8 +695,9 @@ void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)
         cacheKept = false;
         if (!kept)
         {
-            if (IsTransparent())
+            if (IsTransparent() && !cacheClear)
                 bitmap->Clear();
+            cacheClear = false;
             std::unique_ptr<Graphics::IDrawSurface> bitmapSurface(bitmap->GetDrawSurface(0));
             if (bitmapSurface != nullptr)
                 drawer->Draw(*bitmapSurface, region.get());

@@ -111,6 +111,9 @@ private:
     int drawingMode;
     // The cache holds the whole picture an off-screen draw made, and no redraw was asked since.
     bool cacheKept = false;
+    // The cache was just made, its pixels still clear: a transparent widget's first draw into it
+    // need not clear them again.
+    bool cacheClear = false;
 };
 
 }  // namespace GUI

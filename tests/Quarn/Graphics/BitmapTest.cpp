@@ -184,7 +184,7 @@ TEST(BitmapAdapter, BorrowsWithoutTakingOver)
         CBitmapAdapter attached(context);  // destroyed attached: still leaves the context alone
     }
     EXPECT_EQ(1, CGObjectGetRetainCount(context));
-    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    FreeBitmapPixels(GetBitmapContextData(context));
     CGContextRelease(context);
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "GraphicsTestUtilities.h"
+#include "Platform/CoreFoundation/ThreadClock.h"
 #include "Platform/CoreGraphics/CoreText.h"
+#include "Platform/CoreGraphics/PixelMemory.h"
 #include "Quarn/Core/ThreadClock.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/DrawFrame.h"
@@ -287,4 +289,47 @@ TEST(DrawFrame, AFramePastItsTimeStopsAsOnePastItsWeight)
     surface->FillRectangle(C2DRectangle(0, 0, 256, 256));
     EXPECT_TRUE(frame.IsStopped());
     EXPECT_FALSE(frame.IsPastTime());
+}
+
+// A machine on which making pixels is dearer than anything drawn into them: on this thread
+// clock, which the test moves by hand, each byte of pixels made costs a microsecond of a Release
+// build's time.
+uint64_t gMoved = 0;
+uint64_t DearPixelsClock()
+{
+    return (gMoved + Platform::GetThreadPixelBytesMade()) * Quarn::Core::GetBuildSlowdown();
+}
+
+// The frame's clock counts its drawing: the bitmaps and window pixels it draws into, made
+// during the frame (a widget's first cache, a window's pixels), are not its drawing, however
+// dearly the machine makes them. Drawing past its time still stops it.
+TEST(DrawFrame, ItsClockCountsTheDrawingNotTheMakingOfThePixelsItDrawsInto)
+{
+    Platform::SetThreadCPUSource(DearPixelsClock);
+    {
+        CDrawFrame frame(0, 1000);
+        EXPECT_EQ(1000u, frame.GetTimeLimit());
+        // 2 MB of pixels: two seconds on this clock.
+        CDIBBitmap bitmap(C2DSize(512, 512), 32);
+        std::unique_ptr<IDrawSurface> surface(bitmap.GetDrawSurface(0));
+        CGContextRef window = CGWindowContextCreate(512, 512);
+        ASSERT_NE(nullptr, window);
+        std::unique_ptr<IDrawSurface> windowSurface(CreateDrawSurface(window));
+        ASSERT_NE(nullptr, windowSurface);
+        // Enough weight for the clock to be read on each surface.
+        for (IDrawSurface* target : {surface.get(), windowSurface.get()})
+        {
+            target->SetBrushColor(CColor(255, 0, 0));
+            for (int i = 0; i < 5; ++i)
+                target->FillRectangle(C2DRectangle(0, 0, 512, 512));
+        }
+        EXPECT_FALSE(frame.IsStopped());
+        EXPECT_EQ(0xFFFF0000u, GraphicsTest::Pixel32(bitmap, 511, 511));
+        // Drawing that took longer than the frame may.
+        gMoved += 1001;
+        for (int i = 0; i < 5; ++i)
+            surface->FillRectangle(C2DRectangle(0, 0, 512, 512));
+        EXPECT_TRUE(frame.IsPastTime());
+    }
+    Platform::SetThreadCPUSource(nullptr);
 }

@@ -54,7 +54,7 @@ TEST(DrawSurface, CreateDrawSurfacePicksTheKindOfContext)
         std::unique_ptr<IDrawSurface> surface(CreateDrawSurface(bitmapContext));
         EXPECT_NE(nullptr, dynamic_cast<TDIBSurface<CDIB32BGRIterator>*>(surface.get()));
     }
-    delete[] static_cast<unsigned char*>(pixels);
+    FreeBitmapPixels(pixels);
 }
 
 TEST(DrawSurface, NativeSurfaceOverABitmapStrokesPixelCentres)

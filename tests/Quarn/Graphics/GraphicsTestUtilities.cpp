@@ -247,7 +247,7 @@ bool SaveBitmap(const Quarn::Graphics::IBitmap& bitmap, const std::string& path)
         if (SaveBitmap(bitmap, drawn))
             result << " (drawn: " << drawn << ")";
     }
-    delete[] static_cast<unsigned char*>(Quarn::Graphics::GetBitmapContextData(expected));
+    Quarn::Graphics::FreeBitmapPixels(Quarn::Graphics::GetBitmapContextData(expected));
     CGContextRelease(expected);
     return result;
 }

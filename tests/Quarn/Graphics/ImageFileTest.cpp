@@ -26,7 +26,7 @@ std::vector<uint32_t> Words(CGImageRef image)
     CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image);
     const uint32_t* data = static_cast<const uint32_t*>(GetBitmapContextData(context));
     std::vector<uint32_t> words(data, data + size.width * size.height);
-    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    FreeBitmapPixels(GetBitmapContextData(context));
     CGContextRelease(context);
     return words;
 }
@@ -90,7 +90,7 @@ TEST(ImageFile, PNGContextIsFlippedAndKeepsTheBytesInMemoryOrder)
     EXPECT_EQ(0, std::memcmp(second, bytes + 4, 4));
     // User space runs top-down.
     EXPECT_DOUBLE_EQ(2.0, CGContextGetCTM(context).ty);
-    delete[] static_cast<unsigned char*>(GetBitmapContextData(context));
+    FreeBitmapPixels(GetBitmapContextData(context));
     CGContextRelease(context);
 }
 
