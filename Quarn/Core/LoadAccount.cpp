@@ -1,5 +1,7 @@
 #include "Quarn/Core/LoadAccount.h"
 
+#include <atomic>
+
 #include "Quarn/Core/ThreadClock.h"
 
 namespace Quarn {
@@ -58,7 +60,16 @@ static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == CLoadAccount::eKindC
 static_assert(sizeof(kMemoryWeights) / sizeof(kMemoryWeights[0]) == CLoadAccount::eKindCount, "a weight for each kind");
 static_assert(sizeof(kMemoryFixed) / sizeof(kMemoryFixed[0]) == CLoadAccount::eKindCount, "a fixed cost for each kind");
 
+std::atomic<size_t> loadTime{CLoadAccount::kDefaultLoadTime};
+
 }  // namespace
+
+size_t CLoadAccount::GetLoadTime() { return loadTime.load(std::memory_order_relaxed); }
+
+void CLoadAccount::SetLoadTime(size_t microseconds)
+{
+    loadTime.store(microseconds != 0 ? microseconds : kDefaultLoadTime, std::memory_order_relaxed);
+}
 
 size_t CLoadAccount::GetMemoryWeight(EKind kind)
 {
@@ -82,7 +93,7 @@ CLoadAccount::CLoadAccount()
     // sum does not stop the clock's reading.
     for (int kind = 0; kind < eKindCount; ++kind)
     {
-        budgets[kind].Reset(kDefaultLimits[kind]);
+        budgets[kind].Reset(kind == eLoadTime ? GetLoadTime() : kDefaultLimits[kind]);
         if (kind != eMemory && kind != eLoadTime)
             budgets[kind].SetSum(&budgets[eMemory], kMemoryWeights[kind], kMemoryFixed[kind]);
     }

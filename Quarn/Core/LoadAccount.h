@@ -85,6 +85,10 @@ public:
         size_t(128) << 20,    // memory, the kinds weighed by GetMemoryWeight: each limit alone fits,
                               // every one at once does not
     };
+    // The time accounts made from now on may take (eLoadTime): kDefaultLoadTime unless a test
+    // set another (0 restores the default), as a machine that many times slower would see it.
+    static size_t GetLoadTime();
+    static void SetLoadTime(size_t microseconds);
     // What a kind counts, for the message that refuses a load ("bytes of decoded images").
     static const char* GetKindName(EKind kind);
     // What one unit of a kind costs in memory (bytes, as measured on the editor), and what the

@@ -190,12 +190,17 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         }
         // The first frame belongs to the load: a skin that asks more drawing of one frame than
         // any frame may do is refused like any other that asks too much, before it is shown.
-        if (ok && log.GetMessagesCount(Core::IMessageLog::eError) == 0)
+        // Its time is the load's, what is left of it, not a later frame's: the pixels a load
+        // draws into for the first time cost it more than its later frames, and a skin that
+        // takes the load past its time is refused for the load's time, with the load's message.
+        if (ok && log.GetMessagesCount(Core::IMessageLog::eError) == 0 && loadAccount->ReadClock())
         {
-            Graphics::CDrawFrame frame;
+            const size_t spent = loadAccount->GetUsed(Core::CLoadAccount::eLoadTime);
+            const size_t limit = loadAccount->GetLimit(Core::CLoadAccount::eLoadTime);
+            Graphics::CDrawFrame frame(0, limit > spent ? limit - spent : 1);
             DrawOffScreen();
-            if (frame.IsStopped())
-                log.AddMessage(Core::IMessageLog::eError, FirstFrameError(frame).c_str(), 0);
+            if (frame.IsStopped() && !frame.IsPastTime())
+                log.AddMessage(Core::IMessageLog::eError, FirstFrameError(frame.GetBudget()).c_str(), 0);
         }
         loadAccount->StopClock();
         if (loadAccount->GetSpentKind() == Core::CLoadAccount::eLoadTime)
@@ -234,14 +239,6 @@ std::string CGUISkinWindow::FirstFrameError(uint64_t budget)
     return "The skin draws too much: its first frame weighs more than the " + std::to_string(budget) +
            " a frame may draw (a pixel drawn or read to scale an image weighs 1; a drawing call and a glyph " +
            std::to_string(Graphics::CDrawFrame::kCallWeight) + ", a large glyph drawn the pixels of its box).";
-}
-
-std::string CGUISkinWindow::FirstFrameError(const Graphics::CDrawFrame& frame)
-{
-    if (!frame.IsPastTime())
-        return FirstFrameError(frame.GetBudget());
-    return "The skin draws too much: its first frame took more than the " + FrameTimeText(frame) +
-           " of CPU time a frame may take.";
 }
 
 std::string CGUISkinWindow::FrameTimeText(const Graphics::CDrawFrame& frame)

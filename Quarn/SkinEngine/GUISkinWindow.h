@@ -63,9 +63,8 @@ public:
 
     // The host window's alpha for an opacity: never fully transparent, never above 1.
     static float HostAlpha(float opacity);
-    // The load's message for a skin whose first frame passed the budget, or the frame's time.
+    // The load's message for a skin whose first frame passed the budget.
     static std::string FirstFrameError(uint64_t budget);
-    static std::string FirstFrameError(const Graphics::CDrawFrame& frame);
 
     // ISerializable: "version" 2 and "state".
     bool Serialize(Serialization::IWriteDataStream& stream) const override;

@@ -18,6 +18,9 @@
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/Clock.h"
+#include "Platform/CoreFoundation/ThreadClock.h"
+#include "Platform/CoreGraphics/PixelMemory.h"
+#include "Quarn/Core/ThreadClock.h"
 #include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/SurfaceColorMap.h"
 #include "Quarn/Controls/XY/XYCurvesGraphics.h"
@@ -1141,9 +1144,10 @@ TEST_F(SkinWindow, ALoadOrAFramePastItsTimeStopsAndIsSaid)
         layers += "<IMAGE image=\"big.png\"/>";
     layers += "</LAYER_STACK>";
     const char* size = "width=\"512\" height=\"512\"";
+    // The first frame's time is the load's: a frame's time far below it holds later frames only.
     Graphics::CDrawFrame::SetFrameTimeLimit(1);
-    ExpectRefused(layers, "The skin draws too much: its first frame took more than the 0.001 ms of CPU time a frame may take.",
-                  size);
+    ASSERT_TRUE(Load(layers, size));
+    skin->Destroy();
     Graphics::CDrawFrame::SetFrameTimeLimit(0);
     skin->SetReportEnabled(false);
     std::vector<std::string> logged;
@@ -1169,6 +1173,81 @@ TEST_F(SkinWindow, ALoadOrAFramePastItsTimeStopsAndIsSaid)
     auto again = WidgetTest::Snapshot(window);
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(GraphicsTest::Pixel32(*whole, 250, 150), GraphicsTest::Pixel32(*again, 250, 150));
+}
+
+// Thread clocks a test moves by hand: one on which each draw of a counted text costs what the
+// test says, one on which each byte of pixels made costs a microsecond (a machine that hands out
+// and first touches pages very dearly). Both in microseconds of a Release build.
+uint64_t gDrawCost = 0;
+uint64_t DrawsCostClock() { return uint64_t(gDraws) * gDrawCost * Core::GetBuildSlowdown(); }
+uint64_t DearPixelsClock() { return Platform::GetThreadPixelBytesMade() * Core::GetBuildSlowdown(); }
+
+// The first frame belongs to its load: it may take what is left of the load's time, not only
+// what a later frame may. One that takes the load past its time refuses the skin with the
+// load's one message, which names the load's time.
+TEST_F(SkinWindow, AFirstFrameTakesWhatIsLeftOfTheLoadsTime)
+{
+    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+        if (a.GetValue("counted") != nullptr)
+            return BuildText(h, a, new CDrawCountedText());
+        return BuildText(h, a, new CTextLightWidget(true));
+    });
+    skin.reset(new CGUISkinWindow());
+    skin->SetReportEnabled(true);
+    AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
+    // After the counted texts, enough pixels for the frame to read its clock.
+    GraphicsTest::WriteLargePNG(folder.Path("big.png"), 512, 512);
+    auto layers = [](int counted) {
+        std::string body = "<SKIN width=\"512\" height=\"512\"><LAYER_STACK>";
+        for (int i = 0; i < counted; ++i)
+            body += "<TEXT counted=\"\" width=\"40\" height=\"30\"/>";
+        return body + "<IMAGE image=\"big.png\"/><IMAGE image=\"big.png\"/></LAYER_STACK></SKIN>";
+    };
+    Platform::SetThreadCPUSource(DrawsCostClock);
+    gDrawCost = 600000;
+    gDraws = 0;
+    CreateReporting(layers(1), true, nullptr);
+    EXPECT_EQ(1, gDraws);
+    EXPECT_TRUE(skin->IsLoaded());
+    gDrawCost = 0;
+    skin->Destroy();
+    gDrawCost = 600000;
+    CreateReporting(layers(2), false, "SKIN: the skin's load took more than 1 s of its thread's CPU time");
+    EXPECT_FALSE(skin->IsLoaded());
+    Platform::SetThreadCPUSource(nullptr);
+    gDrawCost = 0;
+    if (skin->IsCreated())
+        skin->Destroy();
+}
+
+// The pixels a frame draws into are paid by what a skin may hold (the window's area, the
+// bitmaps it keeps), not by the clocks of its load and frames: on a machine where making them
+// is dearer than any drawing, a skin of a large window, a buffered text, a translucent image and
+// a stretched copy opens, and stays whole while it is kept open and drawn again.
+TEST_F(SkinWindow, ThePixelsFramesDrawIntoAreNotCountedByTheirClocks)
+{
+    GraphicsTest::WriteLargePNG(folder.Path("big.png"), 512, 512);
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
+    Platform::SetThreadCPUSource(DearPixelsClock);
+    const uint64_t before = Platform::GetThreadPixelBytesMade();
+    ASSERT_TRUE(Load("<LAYER_STACK><IMAGE image=\"big.png\" stretch=\"true\" width=\"1024\" height=\"512\"/>"
+                     "<TEXT text=\"Ab\" buffered=\"true\" width=\"1024\" height=\"512\"/>"
+                     "<IMAGE image=\"big.png\" opacity=\"50%\"/></LAYER_STACK>",
+                     "width=\"1024\" height=\"512\""));
+    for (int round = 0; round < 3; ++round)
+    {
+        WidgetTest::TurnRunLoop();
+        skin->InvalidateRectangle(Core::C2DRectangle(0, 0, 1024, 512));
+        ASSERT_NE(nullptr, WidgetTest::Snapshot(window));
+    }
+    Platform::SetThreadCPUSource(nullptr);
+    Platform::SetLogSink(nullptr);
+    // The window's pixels, its cache, the copy and the widgets' bitmaps: on that clock, seconds.
+    EXPECT_GT(Platform::GetThreadPixelBytesMade() - before, uint64_t(8) << 20);
+    EXPECT_TRUE(skin->IsLoaded());
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    EXPECT_EQ(2u * 1024 * 512 * 4 + 512u * 512 * 4, skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eBitmapBytes));
 }
 
 // A load draws its first frame once: off-screen, weighed within the load, and the window's
