@@ -103,10 +103,21 @@ inline bool CopyFile(const std::string& from, const std::string& to)
     return WriteFile(to, bytes.data(), bytes.size());
 }
 
+// The images skin inputs name, in the scratch folder: red.png, green.png, blue.png, stripe.png,
+// huge.png and huge.img (imagesFolder holds tile.png, stripe.png and huge.png).
+inline void CopyImages(const char* imagesFolder)
+{
+    const std::string images(imagesFolder);
+    for (const char* name : {"red.png", "green.png", "blue.png"})
+        CopyFile(images + "/tile.png", ScratchFolder() + "/" + name);
+    CopyFile(images + "/stripe.png", ScratchFolder() + "/stripe.png");
+    // 8192 x 8192 in 8 KB, past what one image may decode to, for either reader.
+    for (const char* name : {"huge.png", "huge.img"})
+        CopyFile(images + "/huge.png", ScratchFolder() + "/" + name);
+}
+
 // The content view of a headless window, made once for the process and kept to its end, with the
-// text and viewer elements plugged in and the images red.png, green.png, blue.png, stripe.png,
-// huge.png and huge.img in the scratch folder (imagesFolder holds tile.png, stripe.png and
-// huge.png).
+// text and viewer elements plugged in and the images of CopyImages in the scratch folder.
 // The pool and the window stay reachable, so the leak checker does not count them.
 inline id gHeadlessPool = nullptr;
 inline id gHeadlessWindow = nullptr;
@@ -121,13 +132,7 @@ inline id HeadlessContent(const char* imagesFolder)
         ObjCSend(window, "setReleasedWhenClosed:", NO);
         ObjCSend(window, "makeKeyAndOrderFront:", static_cast<id>(nullptr));
         Quarn::SkinEngine::RegisterTextAndViewerElements();
-        const std::string images(imagesFolder);
-        for (const char* name : {"red.png", "green.png", "blue.png"})
-            CopyFile(images + "/tile.png", ScratchFolder() + "/" + name);
-        CopyFile(images + "/stripe.png", ScratchFolder() + "/stripe.png");
-        // 8192 x 8192 in 8 KB, past what one image may decode to, for either reader.
-        for (const char* name : {"huge.png", "huge.img"})
-            CopyFile(images + "/huge.png", ScratchFolder() + "/" + name);
+        CopyImages(imagesFolder);
         return ObjCSend<id>(window, "contentView");
     }();
     return content;

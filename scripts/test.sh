@@ -2,8 +2,9 @@
 # Installs what is missing, builds the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest; builds the Release
 # configuration of everything, tests included, so that warnings only the optimiser finds stop
-# the run too; then runs the thread, timer, event and lock tests of the foundation again under
-# ThreadSanitizer. Each stage prints its wall time.
+# the run too, and runs there the tests of the skin clocks' margin; then runs the thread, timer,
+# event and lock tests of the foundation again under ThreadSanitizer. Each stage prints its wall
+# time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -55,6 +56,12 @@ QUARN_FUZZ_JOBS=$jobs stage "fuzz" bash scripts/fuzz.sh
 # folder and flags are the benchmarks' (scripts/release-build.sh), so the benchmarks compile here
 # once, under the warnings too, and scripts/bench.sh afterwards builds nothing again.
 QUARN_BUILD_JOBS=$jobs stage "Release build" bash scripts/release-build.sh
+# The clocks of skins' loads and frames count at a Release build's speed, and a sanitized build
+# counts only a fraction of its time: their margin below their bounds is tested here, on the
+# Release build, with every skin that fits the accounts opening with the bounds at a quarter.
+release_margin='(DefaultSkin\.OpensWithItsClocksAtAQuarterOfTheirBounds|ClockMargin\.)'
+stage "Release clock margin tests" ctest --test-dir "${QUARN_RELEASE_BUILD_DIR:-build/release}" -R "$release_margin" \
+  --output-on-failure --timeout 300
 
 # ThreadSanitizer: only the foundation, data-model, platform and plug-in framework test programs
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/Carbon/Log.h"
 #include "Plugins/Trilune/Trilune.h"
 #include "Plugins/Trilune/Skins/SkinDriving.h"
 #include "Quarn/Audio/DSP/ParamsValues.h"
@@ -27,6 +28,7 @@
 #include "Quarn/Controls/GridGraphics.h"
 #include "Quarn/Controls/RulerGraphics.h"
 #include "Quarn/Controls/ViewerTestSupport.h"
+#include "Quarn/Core/ThreadClock.h"
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
@@ -272,6 +274,33 @@ TEST_P(DefaultSkin, FramesWeighFarLessThanTheBudget)
                 static_cast<unsigned long long>(Graphics::CDrawFrame::kDefaultBudget));
     EXPECT_GT(flat, 0u);
     EXPECT_LT(std::max(flat, moving) * 32, Graphics::CDrawFrame::kDefaultBudget);
+}
+
+// The factory skin opens on a machine four times slower or busier than the one the clocks of
+// loads and frames were set for, and stays whole while it is kept open and redrawn. Measured at
+// a Release build's speed, as the clocks count; its load's time and margin are printed.
+TEST_P(DefaultSkin, OpensWithItsClocksAtAQuarterOfTheirBounds)
+{
+    if (Core::GetBuildSlowdown() != 1)
+        GTEST_SKIP() << "the clocks' margin is measured at a Release build's speed";
+    const CBuild& build = GetParam();
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&logged](const char* text) { logged.push_back(text); });
+    {
+        const CClockBounds quarter(4);
+        ASSERT_TRUE(Load(build)) << Messages();
+        const size_t spent = skin->GetLoadAccount()->GetUsed(Core::CLoadAccount::eLoadTime);
+        for (int round = 0; round < 3; ++round)
+        {
+            WidgetTest::TurnRunLoop();
+            host->Invalidate();
+            EXPECT_TRUE(MatchesSnapshot(window, skin->GetSize(), std::string("default-") + build.bundle + "-flat"));
+        }
+        std::printf("%s: the factory skin's load took %.1f ms, %.1f times below the load's bound\n", build.bundle,
+                    double(spent) / 1000.0, double(Core::CLoadAccount::kDefaultLoadTime) / double(std::max<size_t>(spent, 1)));
+    }
+    Platform::SetLogSink(nullptr);
+    EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 // The frequency grid and its labels fall on round frequencies of the response's own axis, as on

@@ -16,12 +16,36 @@
 #include "Quarn/Controls/GUIImageActionButton.h"
 #include "Quarn/Controls/GUIImageParamButton.h"
 #include "Quarn/Controls/GUIImageParamKnob.h"
+#include "Quarn/Core/LoadAccount.h"
 #include "Quarn/GUI/LightWidget.h"
+#include "Quarn/Graphics/DrawFrame.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 
 namespace SkinDriving {
+
+// The bounds of the load's and the frames' clocks as a machine that many times slower or busier
+// would see them, while one lives: each bound divided by the factor, or no bound at all for 0.
+class CClockBounds
+{
+public:
+    explicit CClockBounds(uint64_t divisor)
+    {
+        const uint64_t none = uint64_t(1) << 50;
+        Quarn::Core::CLoadAccount::SetLoadTime(divisor != 0 ? Quarn::Core::CLoadAccount::kDefaultLoadTime / divisor
+                                                            : size_t(none));
+        Quarn::Graphics::CDrawFrame::SetFrameTimeLimit(
+            divisor != 0 ? Quarn::Graphics::CDrawFrame::kDefaultTimeLimit / divisor : none);
+    }
+    ~CClockBounds()
+    {
+        Quarn::Core::CLoadAccount::SetLoadTime(0);
+        Quarn::Graphics::CDrawFrame::SetFrameTimeLimit(0);
+    }
+    CClockBounds(const CClockBounds&) = delete;
+    CClockBounds& operator=(const CClockBounds&) = delete;
+};
 
 struct CBuild
 {
