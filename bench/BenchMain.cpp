@@ -117,6 +117,12 @@ public:
     {
         for (const Run& run : runs)
         {
+            if (run.error_occurred)
+            {
+                CStop& stop = stops[run.run_name.function_name];
+                if (stop.count++ == 0)
+                    stop.message = run.error_message;
+            }
             if (run.run_type != Run::RT_Aggregate)
                 continue;
             CResult& result = results[run.run_name.function_name][run.run_name.args];
@@ -146,6 +152,15 @@ public:
     }
 
     std::map<std::string, std::map<std::string, CResult>> results;
+
+    // Repetitions that stopped with an error (a skin that did otherwise than its row is meant to
+    // time): they have no figure, and a row whose repetitions all stopped has no aggregate.
+    struct CStop
+    {
+        int count = 0;
+        std::string message;  // the first one's
+    };
+    std::map<std::string, CStop> stops;
 };
 
 double Figure(const CCollectingReporter& reporter, const std::string& key, int block)
@@ -257,6 +272,10 @@ void PrintTable(const CCollectingReporter& reporter)
         std::printf("\n%-62s %9s\n", "editor (lowest repetition, or median where marked)", "figure");
     for (const CFigure& f : figures)
     {
+        auto stop = reporter.stops.find(f.key);
+        if (stop != reporter.stops.end())
+            std::printf("%-62s %9s %d repetition(s): %s\n", f.label.c_str(), "stopped", stop->second.count,
+                        stop->second.message.c_str());
         auto found = reporter.results.find(f.key);
         if (found == reporter.results.end() || found->second.empty())
             continue;
