@@ -70,6 +70,19 @@ std::vector<CFigure>& Figures()
     return figures;
 }
 
+// The figure rows that stopped, by key, with their message, and the row that is running.
+std::map<std::string, std::string>& StoppedFigures()
+{
+    static std::map<std::string, std::string> stopped;
+    return stopped;
+}
+
+std::string& RunningFigure()
+{
+    static std::string key;
+    return key;
+}
+
 std::vector<std::function<void()>>& LastRegistrations()
 {
     static std::vector<std::function<void()>> registrations;
@@ -117,12 +130,6 @@ public:
     {
         for (const Run& run : runs)
         {
-            if (run.error_occurred)
-            {
-                CStop& stop = stops[run.run_name.function_name];
-                if (stop.count++ == 0)
-                    stop.message = run.error_message;
-            }
             if (run.run_type != Run::RT_Aggregate)
                 continue;
             CResult& result = results[run.run_name.function_name][run.run_name.args];
@@ -152,15 +159,6 @@ public:
     }
 
     std::map<std::string, std::map<std::string, CResult>> results;
-
-    // Repetitions that stopped with an error (a skin that did otherwise than its row is meant to
-    // time): they have no figure, and a row whose repetitions all stopped has no aggregate.
-    struct CStop
-    {
-        int count = 0;
-        std::string message;  // the first one's
-    };
-    std::map<std::string, CStop> stops;
 };
 
 double Figure(const CCollectingReporter& reporter, const std::string& key, int block)
@@ -272,10 +270,9 @@ void PrintTable(const CCollectingReporter& reporter)
         std::printf("\n%-62s %9s\n", "editor (lowest repetition, or median where marked)", "figure");
     for (const CFigure& f : figures)
     {
-        auto stop = reporter.stops.find(f.key);
-        if (stop != reporter.stops.end())
-            std::printf("%-62s %9s %d repetition(s): %s\n", f.label.c_str(), "stopped", stop->second.count,
-                        stop->second.message.c_str());
+        auto stopped = StoppedFigures().find(f.key);
+        if (stopped != StoppedFigures().end())
+            std::printf("%-62s %9s: %s\n", f.label.c_str(), "stopped", stopped->second.c_str());
         auto found = reporter.results.find(f.key);
         if (found == reporter.results.end() || found->second.empty())
             continue;
@@ -374,7 +371,18 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
                     int repetitions, std::function<void(benchmark::State&)> body)
 {
     Figures().push_back(CFigure{rank, key, label, unit, limit, median});
-    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+    benchmark::RegisterBenchmark(key,
+                                 [body, name = std::string(key)](benchmark::State& state) {
+                                     auto stopped = StoppedFigures().find(name);
+                                     if (stopped != StoppedFigures().end())
+                                     {
+                                         state.SkipWithError(stopped->second.c_str());
+                                         return;
+                                     }
+                                     RunningFigure() = name;
+                                     body(state);
+                                     RunningFigure().clear();
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.1)
         ->UseManualTime()
@@ -386,6 +394,12 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
 void SetFigure(benchmark::State& state, double value)
 {
     state.counters[kFigureCounter] = benchmark::Counter(value);
+}
+
+void StopFigure(benchmark::State& state, const std::string& message)
+{
+    StoppedFigures().emplace(RunningFigure(), message);
+    state.SkipWithError(message.c_str());
 }
 
 void RegisterLast(std::function<void()> registrations)

@@ -1210,7 +1210,7 @@ void ChildFigure(benchmark::State& state, const char* key, int field, const char
                                      &figures[2], &figures[3], &figures[4], &figures[5], &figures[6], &end);
         if (read < 2 || field >= read || (skin != nullptr && read <= kOpenedField))
         {
-            state.SkipWithError(failure);
+            StopFigure(state, failure);
             return;
         }
         if (skin != nullptr)
@@ -1225,7 +1225,7 @@ void ChildFigure(benchmark::State& state, const char* key, int field, const char
                 const std::string reason = printed.substr(size_t(end), printed.find('\n', size_t(end)) - size_t(end));
                 if (reason.find_first_not_of(' ') != std::string::npos)
                     error += ":" + reason;
-                state.SkipWithError(error.c_str());
+                StopFigure(state, error);
                 return;
             }
         }
