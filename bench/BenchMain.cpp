@@ -70,6 +70,19 @@ std::vector<CFigure>& Figures()
     return figures;
 }
 
+// The figure rows that stopped, by key, with their message, and the row that is running.
+std::map<std::string, std::string>& StoppedFigures()
+{
+    static std::map<std::string, std::string> stopped;
+    return stopped;
+}
+
+std::string& RunningFigure()
+{
+    static std::string key;
+    return key;
+}
+
 std::vector<std::function<void()>>& LastRegistrations()
 {
     static std::vector<std::function<void()>> registrations;
@@ -257,6 +270,9 @@ void PrintTable(const CCollectingReporter& reporter)
         std::printf("\n%-62s %9s\n", "editor (lowest repetition, or median where marked)", "figure");
     for (const CFigure& f : figures)
     {
+        auto stopped = StoppedFigures().find(f.key);
+        if (stopped != StoppedFigures().end())
+            std::printf("%-62s %9s: %s\n", f.label.c_str(), "stopped", stopped->second.c_str());
         auto found = reporter.results.find(f.key);
         if (found == reporter.results.end() || found->second.empty())
             continue;
@@ -355,7 +371,18 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
                     int repetitions, std::function<void(benchmark::State&)> body)
 {
     Figures().push_back(CFigure{rank, key, label, unit, limit, median});
-    benchmark::RegisterBenchmark(key, [body](benchmark::State& state) { body(state); })
+    benchmark::RegisterBenchmark(key,
+                                 [body, name = std::string(key)](benchmark::State& state) {
+                                     auto stopped = StoppedFigures().find(name);
+                                     if (stopped != StoppedFigures().end())
+                                     {
+                                         state.SkipWithError(stopped->second.c_str());
+                                         return;
+                                     }
+                                     RunningFigure() = name;
+                                     body(state);
+                                     RunningFigure().clear();
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.1)
         ->UseManualTime()
@@ -367,6 +394,12 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
 void SetFigure(benchmark::State& state, double value)
 {
     state.counters[kFigureCounter] = benchmark::Counter(value);
+}
+
+void StopFigure(benchmark::State& state, const std::string& message)
+{
+    StoppedFigures().emplace(RunningFigure(), message);
+    state.SkipWithError(message.c_str());
 }
 
 void RegisterLast(std::function<void()> registrations)

@@ -66,6 +66,11 @@ void SetOperationCounters(benchmark::State& state, std::size_t allocations);
 void RegisterFigure(int rank, const char* key, const char* label, const char* unit, double limit, bool median,
                     int repetitions, std::function<void(benchmark::State&)> body);
 void SetFigure(benchmark::State& state, double value);
+// Stops the figure's row that is running (SkipWithError) for good: its later repetitions stop at
+// once with the same message, and the summary lists it. Google Benchmark crashes aggregating a
+// row whose first repetition stopped and whose later ones ran, and hides a stopped repetition
+// beside two that ran.
+void StopFigure(benchmark::State& state, const std::string& message);
 
 // Registrations that run after every other (in main, before the benchmarks start), so that their
 // benchmarks come last: the editor's instances, made by this program's own process group, are

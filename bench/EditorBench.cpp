@@ -8,7 +8,8 @@
 // editor open beside an instance whose editor is closed. Then skins that ask for as much work as
 // their size allows (deep nesting, thousands of siblings, templates and REPEATs that multiply),
 // named by the editor's saved state as a user's would be: the time until the editor is open
-// (with the skin, or refused and back on the default skin) and the memory that took. Last, model
+// (with the skin, or refused and back on the default skin; each row says which, and stops when
+// its skin did otherwise than it is meant to) and the memory that took. Last, model
 // files as the plug-in reads them without an editor: the time of the read and its memory.
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/Host/Engine/HostObjectRegistry.h"
 #include "Platform/Host/TestHost.h"
+#include "Quarn/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Quarn/Core/LoadAccount.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Graphics/DrawFrame.h"
@@ -481,6 +483,13 @@ void PairEditorOpenWithClosed(benchmark::State& state)
     SetRatio(state, openSeconds, closedSeconds);
 }
 
+// What a skin is there for: one at the edge of what a skin may ask opens, one past it is refused.
+enum EOutcome
+{
+    eOpens,
+    eRefused
+};
+
 // Skins of 1 MB or less that ask for as much work as they can: what a skin may ask is bounded by
 // the parser's element and text budgets and nesting limit, so the worst are those just inside
 // them, and those far beyond are refused.
@@ -488,6 +497,9 @@ struct CHostileSkin
 {
     const char* key;
     const char* label;
+    // A skin that ends otherwise than meant would have its row time something else (a refused
+    // skin's editor opens on the default skin), so its rows stop instead.
+    EOutcome expected;
     std::function<std::string()> body;  // inside SKIN; null when prepare writes the skin itself
     // Makes what the skin names beside it, in its folder (kept small); none when null.
     std::function<bool(const std::string& folder)> prepare = nullptr;
@@ -712,49 +724,50 @@ const std::vector<CHostileSkin>& HostileSkins()
     const int most = Quarn::SkinEngine::CSkinParser::kDefaultElementsLimit - 2;
     const int deepest = Quarn::SkinEngine::CSkinParser::kMaxElementDepth - 2;
     static const std::vector<CHostileSkin> skins = {
-        {"skin_nested", "60,000 nested COLUMNs around a TEXT (1 MB), refused",
+        {"skin_nested", "60,000 nested COLUMNs around a TEXT (1 MB), refused", eRefused,
          [] { return Repeated("<COLUMN>", 60000) + "<TEXT value=\"x\"/>" + Repeated("</COLUMN>", 60000); }},
-        {"skin_siblings", "60,000 TEXTs in one COLUMN (1 MB), refused",
+        {"skin_siblings", "60,000 TEXTs in one COLUMN (1 MB), refused", eRefused,
          [] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", 60000) + "</COLUMN>"; }},
-        {"skin_most_siblings", "as many TEXTs in one COLUMN as the budget allows",
+        {"skin_most_siblings", "as many TEXTs in one COLUMN as the budget allows", eOpens,
          [most] { return "<COLUMN>" + Repeated("<TEXT value=\"x\"/>", most) + "</COLUMN>"; }, nullptr, true},
-        {"skin_deepest_siblings", "as many TEXTs as the budget allows, nested as deep as allowed",
+        {"skin_deepest_siblings", "as many TEXTs as the budget allows, nested as deep as allowed", eOpens,
          [most, deepest] {
              return Repeated("<COLUMN>", deepest) + Repeated("<TEXT value=\"x\"/>", most - deepest) +
                     Repeated("</COLUMN>", deepest);
          }},
-        {"skin_template", "a TEMPLATE that instantiates itself twice (40 bytes), refused",
+        {"skin_template", "a TEMPLATE that instantiates itself twice (40 bytes), refused", eRefused,
          [] { return std::string("<TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/>"); }},
-        {"skin_repeats", "four nested REPEATs of 9999 (127 bytes), refused",
+        {"skin_repeats", "four nested REPEATs of 9999 (127 bytes), refused", eRefused,
          [] { return Repeated("<REPEAT count=\"9999\">", 4) + "<TEXT/>" + Repeated("</REPEAT>", 4); }},
         // The recogniser's work and memory grow with the formula's length, which is bounded.
-        {"skin_formula_stray", "a formula 1 and 500,000 stray characters (500 KB), refused",
+        {"skin_formula_stray", "a formula 1 and 500,000 stray characters (500 KB), refused", eRefused,
          [] { return "<MODEL><FORMULA_PARAM id=\"f\" formula=\"1" + Repeated("?", 500000) + "\"/></MODEL>"; }},
-        {"skin_formula_terms", "a curve formula of 250,000 terms x+x+... (500 KB), refused",
+        {"skin_formula_terms", "a curve formula of 250,000 terms x+x+... (500 KB), refused", eRefused,
          [] { return "<MODEL><FORMULA_CURVE id=\"f\" formula=\"x" + Repeated("+x", 250000) + "\"/></MODEL>"; }},
         {"skin_formulas_most", "as many short formulas as the element budget allows, refused by the formula budget",
+         eRefused,
          [most] {
              std::string out = "<MODEL>";
              for (int i = 0; i < most - 1; ++i)
                  out += "<FORMULA_PARAM id=\"f" + std::to_string(i) + "\" persistent=\"true\" formula=\"x*2+1\"/>";
              return out + "</MODEL>";
          }},
-        {"skin_formulas_stray", "1 MB of the longest formulas, each 1 and stray characters, refused",
+        {"skin_formulas_stray", "1 MB of the longest formulas, each 1 and stray characters, refused", eRefused,
          [] {
              return FormulaElements("FORMULA_PARAM", [](size_t) {
                  return "1" + Repeated("?", int(Quarn::SkinEngine::kMaxFormulaLength) - 1);
              });
          }},
-        {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x, refused",
+        {"skin_formulas_longest", "1 MB of the longest curve formulas, each a sum of about 2,000 x, refused", eRefused,
          [] { return FormulaElements("FORMULA_CURVE", LongestSum); }},
-        {"skin_formulas_budget", "as many of the longest curve formulas as the formula budget allows (56)",
+        {"skin_formulas_budget", "as many of the longest curve formulas as the formula budget allows (56)", eOpens,
          [] {
              using Quarn::SkinEngine::CSkinParser;
              return FormulaElements("FORMULA_CURVE", LongestSum,
                                     CSkinParser::kDefaultFormulaLimit /
                                         (Quarn::SkinEngine::kMaxFormulaLength + CSkinParser::kFormulaWeight));
          }},
-        {"skin_variables_doubling", "40 VARIABLEs each the last one twice, then in a TEXT (1.6 KB), refused",
+        {"skin_variables_doubling", "40 VARIABLEs each the last one twice, then in a TEXT (1.6 KB), refused", eRefused,
          [] {
              std::string body = "<VARIABLE id=\"V0\" value=\"0123456789\"/>";
              for (int i = 1; i <= 40; ++i)
@@ -765,24 +778,26 @@ const std::vector<CHostileSkin>& HostileSkins()
              return body + "<TEXT value=\"$V40$\"/>";
          }},
         {"skin_template_large_variable",
-         "a 100 KB VARIABLE written 8 times by a TEMPLATE used 1000 times (114 KB), refused",
+         "a 100 KB VARIABLE written 8 times by a TEMPLATE used 1000 times (114 KB), refused", eRefused,
          [] {
              return "<VARIABLE id=\"BIG\" value=\"" + std::string(100 * 1024, 'x') + "\"/>" +
                     "<TEMPLATE id=\"T\" v=\"\"><COLUMN>" + Repeated("<TEXT value=\"$v$\"/>", 8) +
                     "</COLUMN></TEMPLATE>" + Repeated("<T v=\"$BIG$\"/>", 1000);
          }},
-        {"skin_large_variable_texts", "an 800 KB VARIABLE in 1900 repeated TEXTs (800 KB), refused",
+        {"skin_large_variable_texts", "an 800 KB VARIABLE in 1900 repeated TEXTs (800 KB), refused", eRefused,
          [] {
              return "<VARIABLE id=\"BIG\" value=\"" + std::string(800 * 1024, 'x') + "\"/>" +
                     "<COLUMN><REPEAT count=\"1900\"><TEXT value=\"$BIG$\"/></REPEAT></COLUMN>";
          }},
-        {"skin_most_text", "as much text as the text budget allows: a 128 KB VARIABLE in 8 TEXTs (128 KB)",
+        {"skin_most_text",
+         "as much text as the text budget allows: a 128 KB VARIABLE in 8 TEXTs (128 KB), refused by its first frame",
+         eRefused,
          [] {
              const size_t eighth = Quarn::SkinEngine::CSkinParser::kDefaultTextLimit / 8;
              return "<VARIABLE id=\"BIG\" value=\"" + std::string(eighth, 'x') + "\"/>" + "<COLUMN>" +
                     Repeated("<TEXT value=\"$BIG$\" width=\"400\" height=\"14\"/>", 8) + "</COLUMN>";
          }},
-        {"skin_fifos", "INCLUDE, IMAGE and LOAD_FONT naming FIFOs beside the skin, refused",
+        {"skin_fifos", "INCLUDE, IMAGE and LOAD_FONT naming FIFOs beside the skin, refused", eRefused,
          [] {
              return std::string("<INCLUDE file=\"part.xml\"/><IMAGE image=\"knob.png\"/>") +
                     "<LOAD_FONT file=\"face.ttf\"/>";
@@ -793,9 +808,9 @@ const std::vector<CHostileSkin>& HostileSkins()
                      return false;
              return true;
          }},
-        {"skin_long_name", "an IMAGE named by 450,000 a/ components (900 kB), refused",
+        {"skin_long_name", "an IMAGE named by 450,000 a/ components (900 kB), refused", eRefused,
          [] { return "<IMAGE image=\"" + Repeated("a/", 450000) + "x.png\"/>"; }},
-        {"skin_deep_names", "250 IMAGEs named by the deepest names the system takes (1 MB)",
+        {"skin_deep_names", "250 IMAGEs named by the deepest names the system takes (1 MB)", eOpens,
          [] {
              // Each 4000 bytes of "a/": the most a name that is looked up can cost, once per name.
              std::string body;
@@ -803,9 +818,10 @@ const std::vector<CHostileSkin>& HostileSkins()
                  body += "<IMAGE image=\"" + Repeated("a/", 1997) + std::to_string(i) + ".png\"/>";
              return body;
          }},
-        {"skin_font_size", "a TEXT 32000 pixels high (105 bytes), refused",
+        {"skin_font_size", "a TEXT 32000 pixels high (105 bytes), refused", eRefused,
          [] { return std::string("<TEXT value=\"t\" font_size=\"32000\"/>"); }},
         {"skin_tallest_texts", "as many of the tallest TEXTs as the budget allows, each of its own size and letter",
+         eOpens,
          [most] {
              // Every glyph is drawn (and kept by the font's cache) at its own height, however little
              // of it the widget shows.
@@ -816,19 +832,26 @@ const std::vector<CHostileSkin>& HostileSkins()
                           std::to_string(tallest - i % 64) + "\" width=\"4\" height=\"4\"/>";
              return "<COLUMN>" + texts + "</COLUMN>";
          }},
-        {"skin_largest_area", "a window of the most pixels a skin may have (4096 x 2048), opens",
+        // The fuzz corpus's largest-area.xml is this skin.
+        {"skin_largest_area", "a window of the most pixels a skin may have (4096 x 2048), opens", eOpens,
          [] { return std::string("<TEXT value=\"t\" width=\"4096\" height=\"2048\"/>"); }},
-        {"skin_nested_collections", "three nested model COLLECTIONs of 64 (262,144 items), refused",
+        // Windows of a screen's size and of a square screen's, each filled by one TEXT: a first
+        // frame of many pixels that must fit a frame's time on a busy machine too.
+        {"skin_window_1920x1080", "a TEXT filling a 1920 x 1080 window, opens", eOpens,
+         [] { return std::string("<TEXT value=\"t\" width=\"1920\" height=\"1080\"/>"); }},
+        {"skin_window_2048x2048", "a TEXT filling a 2048 x 2048 window, opens", eOpens,
+         [] { return std::string("<TEXT value=\"t\" width=\"2048\" height=\"2048\"/>"); }},
+        {"skin_nested_collections", "three nested model COLLECTIONs of 64 (262,144 items), refused", eRefused,
          [] {
              return std::string("<MODEL><COLLECTION id=\"a\" count=\"64\" item_name=\"i\">"
                                 "<COLLECTION id=\"$i$.b\" count=\"64\" item_name=\"j\">"
                                 "<COLLECTION id=\"$j$.c\" count=\"64\"><PARAM id=\"$item_id$.p\"/></COLLECTION>"
                                 "</COLLECTION></COLLECTION></MODEL>");
          }},
-        {"skin_huge_image", "one 8192 x 8192 PNG shown 10 x 10, refused",
+        {"skin_huge_image", "one 8192 x 8192 PNG shown 10 x 10, refused", eRefused,
          [] { return std::string("<IMAGE image=\"huge.png\" width=\"10\" height=\"10\"/>"); },
          [](const std::string& folder) { return WriteBytes(folder + "/huge.png", BlackPNG(8192, 8192)); }},
-        {"skin_huge_knobs", "twelve 8192 x 8192 PNGs as knobs, half named for the other reader, refused",
+        {"skin_huge_knobs", "twelve 8192 x 8192 PNGs as knobs, half named for the other reader, refused", eRefused,
          [] {
              std::string knobs;
              for (int i = 0; i < 12; ++i)
@@ -848,6 +871,7 @@ const std::vector<CHostileSkin>& HostileSkins()
              return true;
          }},
         {"skin_one_image_many_names", "one 2048 x 2048 PNG under twelve names (relative, through a folder, links), opens",
+         eOpens,
          [] {
              std::string images;
              for (const char* name : {"a.png", "./a.png", "d/../a.png", "link.png"})
@@ -860,6 +884,7 @@ const std::vector<CHostileSkin>& HostileSkins()
                     symlink((folder + "/a.png").c_str(), (folder + "/link.png").c_str()) == 0;
          }},
         {"skin_most_images", "four 2048 x 2048 PNGs, two for each reader: three fill the load's 48 MB, refused",
+         eRefused,
          [] {
              std::string images;
              for (const char* name : {"a.png", "b.img", "c.png", "d.img"})
@@ -874,13 +899,13 @@ const std::vector<CHostileSkin>& HostileSkins()
                      return false;
              return true;
          }},
-        {"skin_font_faces", "a font collection listing one face 20,000 times (840 KB), refused",
+        {"skin_font_faces", "a font collection listing one face 20,000 times (840 KB), refused", eRefused,
          [] { return std::string("<LOAD_FONT file=\"many.ttc\"/>"); },
          [](const std::string& folder) {
              const std::string collection = FontCollection(20000);
              return !collection.empty() && WriteBytes(folder + "/many.ttc", collection);
          }},
-        {"skin_huge_fonts", "a 2 GB sparse font file and a font followed by 300 MB, refused",
+        {"skin_huge_fonts", "a 2 GB sparse font file and a font followed by 300 MB, refused", eRefused,
          [] { return std::string("<LOAD_FONT file=\"sparse.ttf\"/><LOAD_FONT file=\"appended.ttf\"/>"); },
          [](const std::string& folder) {
              const std::string font = FontCollection(1);
@@ -890,6 +915,7 @@ const std::vector<CHostileSkin>& HostileSkins()
         // Every collection item takes from the load's one account: an item of N elements costs
         // about N elements made flat, and the element account bounds the items of a load.
         {"skin_most_collection_items", "four model COLLECTIONs of 4096 (16,384 items), refused by the element account",
+         eRefused,
          [] {
              std::string model = "<MODEL>";
              for (int i = 0; i < 4; ++i)
@@ -897,28 +923,32 @@ const std::vector<CHostileSkin>& HostileSkins()
                           "<PARAM id=\"$item_id$.p\"/></COLLECTION>";
              return model + "</MODEL>";
          }},
-        {"skin_collection_persistent", "four model COLLECTIONs of 4096 of 3 persistent PARAMs, refused",
+        {"skin_collection_persistent", "four model COLLECTIONs of 4096 of 3 persistent PARAMs, refused", eRefused,
          [] { return "<MODEL>" + CollectionsOfPersistentParams(4, 4096, 3) + "</MODEL>"; }},
         {"skin_collection_repeats", "a model COLLECTION of 256 items each REPEATing 1990 persistent PARAMs, refused",
+         eRefused,
          [] { return "<MODEL>" + CollectionOfRepeatedParams() + "</MODEL>"; }},
-        {"skin_collection_formulas", "a model COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused",
+        {"skin_collection_formulas", "a model COLLECTION of 4096 items of 50 FORMULA_PARAMs of 4 KB, refused", eRefused,
          [] { return "<MODEL>" + CollectionOfLongFormulas() + "</MODEL>"; }},
         {"skin_largest_collection", "the largest model COLLECTION the element account allows (998 items), opens",
+         eOpens,
          [] { return "<MODEL>" + CollectionsOfPersistentParams(1, kLargestCollection, 1) + "</MODEL>"; }},
         // A collection item costs what its elements cost, from the account of the load that made
         // it, and comes down in one layout however many widgets it holds.
         {"skin_foreach_8", "a FOREACH over a COLLECTION of 8 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         eRefused,
          [] { return ForEachOfRepeatedTexts(8, 990); }},
         {"skin_foreach_64", "a FOREACH over a COLLECTION of 64 items, each REPEATing 990 TEXTs (330 bytes), refused",
+         eRefused,
          [] { return ForEachOfRepeatedTexts(64, 990); }},
-        {"skin_most_ui_items", "a UI COLLECTION of as many one-TEXT items as the element account allows",
+        {"skin_most_ui_items", "a UI COLLECTION of as many one-TEXT items as the element account allows", eOpens,
          [most] {
              return "<COLUMN><COLLECTION id=\"c\" count=\"" + std::to_string((most - 1) / 2) +
                     "\"><TEXT value=\"x\"/></COLLECTION></COLUMN>";
          },
          nullptr, true},
         // Files and attributes are bounded before the reader builds them.
-        {"skin_attribute_50mb", "one attribute of 50 MB, refused", nullptr,
+        {"skin_attribute_50mb", "one attribute of 50 MB, refused", eRefused, nullptr,
          [](const std::string& folder) {
              // Written a megabyte at a time: the figure is the editor's memory, not this one's.
              FILE* file = std::fopen((folder + "/hostile.xml").c_str(), "w");
@@ -931,21 +961,23 @@ const std::vector<CHostileSkin>& HostileSkins()
              written = written && std::fputs("\"/></SKIN>", file) >= 0;
              return std::fclose(file) == 0 && written;
          }},
-        {"skin_longest_attributes", "TEXTs of the longest attribute, as many as the largest file holds",
+        {"skin_longest_attributes",
+         "TEXTs of the longest attribute, as many as the largest file holds, refused by the glyphs measured", eRefused,
          [] {
              using Quarn::SkinEngine::CSkinParser;
              const std::string text = "<TEXT value=\"" + std::string(CSkinParser::kMaxAttributeLength, 'x') + "\"/>";
              return "<COLUMN>" + Repeated(text, int(CSkinParser::kMaxFileSize / text.size())) + "</COLUMN>";
          }},
-        {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused",
+        {"skin_sparse_include", "an INCLUDE of a 2 GB sparse file, refused", eRefused,
          [] { return std::string("<INCLUDE file=\"part.xml\"/>"); },
          [](const std::string& folder) { return WriteBytes(folder + "/part.xml", "", off_t(2) << 30); }},
         // Drawing: what a drawer evaluates per draw is held to a few samples per pixel, weighted by
         // its formula's length, and the sum over the skin's drawers is taken from one account;
         // 3D views' buffers are pixels of the editor.
-        {"skin_views_3d_overlapping", "40 overlapping 2048 x 2048 VIEW_3Ds (166 bytes), refused",
+        {"skin_views_3d_overlapping", "40 overlapping 2048 x 2048 VIEW_3Ds (166 bytes), refused", eRefused,
          [] { return "<LAYER_STACK>" + Repeated("<VIEW_3D width=\"2048\" height=\"2048\"/>", 40) + "</LAYER_STACK>"; }},
         {"skin_drawing_most", "a VIEW_3D of the most pixels and points allowed beside 16 colour maps of 256 x 256",
+         eOpens,
          [] {
              // 1024 x 1024 pixels, a 1024 x 1024 surface held to the points the account has, and
              // the samples it has in colour maps of x*y.
@@ -955,13 +987,13 @@ const std::vector<CHostileSkin>& HostileSkins()
                     Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"256\" height=\"256\"/>", 16) +
                     "</LAYER_STACK>";
          }},
-        {"skin_colormap_long_formula", "a 4 x 4 colour map of a 3 KB formula at sample_rate 1024, held",
+        {"skin_colormap_long_formula", "a 4 x 4 colour map of a 3 KB formula at sample_rate 1024, held", eOpens,
          [] {
              return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + ProductSum(3000) +
                     "\"/></MODEL><SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
                     "height=\"4\"/>";
          }},
-        {"skin_colormaps_most", "1990 4 x 4 colour maps of x*y at sample_rate 1024, held",
+        {"skin_colormaps_most", "1990 4 x 4 colour maps of x*y at sample_rate 1024, held", eOpens,
          [] {
              return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><LAYER_STACK>" +
                     Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
@@ -969,7 +1001,7 @@ const std::vector<CHostileSkin>& HostileSkins()
                              1990) +
                     "</LAYER_STACK>";
          }},
-        {"skin_colormaps_long_formula", "1990 4 x 4 colour maps of a 3 KB formula at sample_rate 1024",
+        {"skin_colormaps_long_formula", "1990 4 x 4 colour maps of a 3 KB formula at sample_rate 1024", eOpens,
          [] {
              return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"" + ProductSum(3000) + "\"/></MODEL><LAYER_STACK>" +
                     Repeated("<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" sample_rate=\"1024\" width=\"4\" "
@@ -977,14 +1009,15 @@ const std::vector<CHostileSkin>& HostileSkins()
                              1990) +
                     "</LAYER_STACK>";
          }},
-        {"skin_curve_graphs_most", "1990 4 x 4 curve graphs of 1M samples each, held",
+        {"skin_curve_graphs_most", "1990 4 x 4 curve graphs of 1M samples each, held", eOpens,
          [] {
              return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL><LAYER_STACK>" +
                     Repeated("<CURVE_GRAPH curve_id=\"c\" sample_rate=\"262144\" width=\"4\" height=\"4\"/>",
                              1990) +
                     "</LAYER_STACK>";
          }},
-        {"skin_view_3d_surfaces", "a 64 x 64 VIEW_3D of 1990 surfaces of 1024 x 1024 points",
+        {"skin_view_3d_surfaces",
+         "a 64 x 64 VIEW_3D of 1990 surfaces of 1024 x 1024 points, refused by the 3D points", eRefused,
          [] {
              return "<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
                     "height=\"64\">" +
@@ -993,7 +1026,7 @@ const std::vector<CHostileSkin>& HostileSkins()
                              1990) +
                     "</VIEW_3D>";
          }},
-        {"skin_view_3d_curves", "a 64 x 64 VIEW_3D of 1990 curves of 1M points",
+        {"skin_view_3d_curves", "a 64 x 64 VIEW_3D of 1990 curves of 1M points, refused by the 3D points", eRefused,
          [] {
              return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x*x\"/></MODEL><VIEW_3D width=\"64\" "
                     "height=\"64\">" +
@@ -1002,13 +1035,13 @@ const std::vector<CHostileSkin>& HostileSkins()
                     "</VIEW_3D>";
          }},
         // Drawers that draw as many things as a count asks, each held to its own pixels.
-        {"skin_xy_curves_long_formula", "a 4 x 4 XY_CURVES_GRAPH of 1M positions over a 4 KB formula",
+        {"skin_xy_curves_long_formula", "a 4 x 4 XY_CURVES_GRAPH of 1M positions over a 4 KB formula", eOpens,
          [] {
              return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) +
                     "\"/></MODEL><XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\" "
                     "width=\"4\" height=\"4\"/>";
          }},
-        {"skin_xy_curves_most", "1990 4 x 4 XY_CURVES_GRAPHs of 1M positions over x",
+        {"skin_xy_curves_most", "1990 4 x 4 XY_CURVES_GRAPHs of 1M positions over x", eOpens,
          [] {
              return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x\"/></MODEL><LAYER_STACK>" +
                     Repeated("<XY_CURVES_GRAPH x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"1048576\" "
@@ -1016,36 +1049,40 @@ const std::vector<CHostileSkin>& HostileSkins()
                              1990) +
                     "</LAYER_STACK>";
          }},
-        {"skin_curve_grid_subdivisions", "a 2048 x 2048 CURVE_GRID of the most subdivisions each way",
+        {"skin_curve_grid_subdivisions",
+         "a 2048 x 2048 CURVE_GRID of the most subdivisions each way, refused by its first frame", eRefused,
          [] {
              return "<MODEL><FORMULA_CURVE id=\"c\" formula=\"x\"/></MODEL><CURVE_GRID curve_id=\"c\" "
                     "x_subdiv_count=\"2147483647\" y_subdiv_count=\"2147483647\" width=\"2048\" height=\"2048\"/>";
          }},
-        {"skin_grid_positions", "a 2048 x 2048 GRID of 10,000,000 positions each way",
+        {"skin_grid_positions",
+         "a 2048 x 2048 GRID of 10,000,000 positions each way, refused by its first frame", eRefused,
          [] {
              return "<MODEL><PARAM id=\"p\"/></MODEL><GRID x_param_info_id=\"p.info\" y_param_info_id=\"p.info\" "
                     "x_positions_count=\"10000000\" y_positions_count=\"10000000\" width=\"2048\" "
                     "height=\"2048\"/>";
          }},
-        {"skin_ruler_positions", "a 2048-wide RULER of 10,000,000 positions",
+        {"skin_ruler_positions", "a 2048-wide RULER of 10,000,000 positions", eOpens,
          [] {
              return "<MODEL><PARAM id=\"p\"/></MODEL><RULER param_info_id=\"p.info\" positions_count=\"10000000\" "
                     "width=\"2048\"/>";
          }},
-        {"skin_rulers_narrow", "64 RULERs 64 wide of 10,000,000 positions",
+        {"skin_rulers_narrow", "64 RULERs 64 wide of 10,000,000 positions", eOpens,
          [] {
              return "<MODEL><PARAM id=\"p\"/></MODEL><COLUMN>" +
                     Repeated("<RULER param_info_id=\"p.info\" positions_count=\"10000000\" width=\"64\"/>", 64) +
                     "</COLUMN>";
          }},
         // Bytes read: each included file is read, and paid, each time it is included.
-        {"skin_includes_whitespace", "990 INCLUDEs of one 4 MB file of whitespace, refused",
+        {"skin_includes_whitespace", "990 INCLUDEs of one 4 MB file of whitespace, refused", eRefused,
          [] { return Repeated("<INCLUDE file=\"space.xml\"/>", 990); },
          [](const std::string& folder) { return WriteBytes(folder + "/space.xml", LargestIncludedFile("")); }},
-        {"skin_includes_texts", "110 INCLUDEs of one 3.9 MB file of 15 long TEXTs, refused",
+        {"skin_includes_texts", "110 INCLUDEs of one 3.9 MB file of 15 long TEXTs, refused", eRefused,
          [] { return Repeated("<INCLUDE file=\"texts.xml\"/>", 110); },
          [](const std::string& folder) { return WriteBytes(folder + "/texts.xml", LongTexts()); }},
-        {"skin_includes_texts_most", "the 3.9 MB file of 15 long TEXTs included as often as the bytes read allow",
+        {"skin_includes_texts_most",
+         "the 3.9 MB file of 15 long TEXTs included as often as the bytes read allow, refused by the glyphs measured",
+         eRefused,
          [] {
              const size_t times = Quarn::Core::CLoadAccount::kDefaultBytesRead / LongTexts().size();
              return Repeated("<INCLUDE file=\"texts.xml\"/>", int(times));
@@ -1053,18 +1090,21 @@ const std::vector<CHostileSkin>& HostileSkins()
          [](const std::string& folder) { return WriteBytes(folder + "/texts.xml", LongTexts()); }},
         // Skins that ask a frame to draw more than any frame may: refused by their first frame.
         {"skin_stacked_color_scales", "1990 stacked 4096 x 2048 COLOR_SCALEs (201 bytes), refused by its first frame",
+         eRefused,
          [] {
              return "<MODEL><PARAM id=\"p\"/></MODEL><LAYER_STACK><REPEAT count=\"1990\"><COLOR_SCALE "
                     "param_info_id=\"p.info\" width=\"4096\" height=\"2048\"/></REPEAT></LAYER_STACK>";
          }},
         {"skin_stacked_images", "one 2048 x 2048 PNG shown by 1990 stacked IMAGEs, refused by its first frame",
+         eRefused,
          [] { return "<LAYER_STACK>" + Repeated("<IMAGE image=\"a.png\"/>", 1990) + "</LAYER_STACK>"; },
          [](const std::string& folder) { return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)); }},
         // An image tiled over a large area is one fill, not a paint per tile.
-        {"skin_tiled_pixel", "a 1 x 1 PNG repeated over 4096 x 2048 (134 bytes)",
+        {"skin_tiled_pixel", "a 1 x 1 PNG repeated over 4096 x 2048 (134 bytes)", eOpens,
          [] { return "<IMAGE image=\"p.png\" repeat=\"true\" width=\"4096\" height=\"2048\"/>"; },
          [](const std::string& folder) { return WriteBytes(folder + "/p.png", BlackPNG(1, 1)); }},
-        {"skin_tiled_pixel_layers", "64 layers of a 1 x 1 PNG repeated over 4096 x 2048",
+        {"skin_tiled_pixel_layers",
+         "64 layers of a 1 x 1 PNG repeated over 4096 x 2048, refused by its first frame", eRefused,
          [] {
              return "<LAYER_STACK>" +
                     Repeated("<IMAGE image=\"p.png\" repeat=\"true\" width=\"4096\" height=\"2048\"/>", 64) +
@@ -1072,7 +1112,8 @@ const std::vector<CHostileSkin>& HostileSkins()
          },
          [](const std::string& folder) { return WriteBytes(folder + "/p.png", BlackPNG(1, 1)); }},
         // Texts in boxes of their own size measure nothing when they are built.
-        {"skin_long_texts_boxed", "15 TEXTs of 262,000 characters in 100 x 20 boxes",
+        {"skin_long_texts_boxed",
+         "15 TEXTs of 262,000 characters in 100 x 20 boxes, refused by its first frame", eRefused,
          [] {
              return "<COLUMN>" +
                     Repeated("<TEXT value=\"" + std::string(262000, 'x') + "\" width=\"100\" height=\"20\"/>", 15) +
@@ -1081,25 +1122,28 @@ const std::vector<CHostileSkin>& HostileSkins()
         // A 1 x 1 PNG declaring a 2 GB ancillary chunk before its image data: the file holds the
         // chunk as a hole (sparse), or holds none of it.
         {"skin_image_sparse_chunk", "an IMAGE of a 1 x 1 PNG with a 2 GB chunk (a sparse file), refused unread",
+         eRefused,
          [] { return std::string("<IMAGE image=\"c.png\"/>"); },
          [](const std::string& folder) { return WriteImageWithChunk(folder + "/c.png", true); }},
-        {"skin_image_sparse_chunk_img", "the same named .img (the platform's reader), refused unread",
+        {"skin_image_sparse_chunk_img", "the same named .img (the platform's reader), refused unread", eRefused,
          [] { return std::string("<IMAGE image=\"c.img\"/>"); },
          [](const std::string& folder) { return WriteImageWithChunk(folder + "/c.img", true); }},
-        {"skin_image_claimed_chunk", "16 IMAGEs of a 1 x 1 PNG and .img whose 2 GB chunk the file lacks",
+        {"skin_image_claimed_chunk", "16 IMAGEs of a 1 x 1 PNG and .img whose 2 GB chunk the file lacks", eOpens,
          [] { return Repeated("<IMAGE image=\"c.png\"/><IMAGE image=\"c.img\"/>", 8); },
          [](const std::string& folder) {
              return WriteImageWithChunk(folder + "/c.png", false) && WriteImageWithChunk(folder + "/c.img", false);
          }},
         // Every draw weighs what it costs: a stretch its source, a glyph its box, a 3D render its
         // pixels and points.
-        {"skin_stretched_images", "one 2048 x 2048 PNG stretched by 1990 IMAGEs of 128 x 128 (190 bytes)",
+        {"skin_stretched_images", "one 2048 x 2048 PNG stretched by 1990 IMAGEs of 128 x 128 (190 bytes)", eOpens,
          [] {
              return std::string("<LAYER_STACK><REPEAT count=\"1990\"><IMAGE image=\"a.png\" stretch=\"true\" "
                                 "width=\"128\" height=\"128\"/></REPEAT></LAYER_STACK>");
          },
          [](const std::string& folder) { return WriteBytes(folder + "/a.png", BlackPNG(2048, 2048)); }},
-        {"skin_large_glyphs", "a 256 x 256 TEXT of 260,000 glyphs at 256 px in a font whose advances are 0",
+        {"skin_large_glyphs",
+         "a 256 x 256 TEXT of 260,000 glyphs at 256 px in a font whose advances are 0, refused by its first frame",
+         eRefused,
          [] {
              return "<LOAD_FONT file=\"zero.ttf\"/><TEXT font_face=\"Zeroadvance\" font_size=\"256\" width=\"256\" "
                     "height=\"256\" value=\"" + std::string(260000, 'x') + "\"/>";
@@ -1108,7 +1152,7 @@ const std::vector<CHostileSkin>& HostileSkins()
              const std::string font = ZeroAdvanceFont();
              return !font.empty() && WriteBytes(folder + "/zero.ttf", font);
          }},
-        {"skin_view_3d_largest", "a 1024 x 1023 VIEW_3D",
+        {"skin_view_3d_largest", "a 1024 x 1023 VIEW_3D", eOpens,
          [] { return std::string("<VIEW_3D width=\"1024\" height=\"1023\"/>"); }},
     };
     return skins;
@@ -1148,25 +1192,76 @@ void PrintFigures(CClock::time_point start, long before)
 
 // Runs the child key in a fresh process each iteration; field 0 of its output is the time,
 // field 1 the memory, field 2 (for the skins that also time the editor's close) the close,
-// field 3 (for the skins whose run loop then turns) how late that run returned.
-void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure)
+// field 3 (for the skins whose run loop then turns) how late that run returned. A skin's child
+// then says whether the skin opened (field 6, 1 or 0) and, when it was refused, the first error
+// the editor reported (the rest of the line); the row shows it, and stops when the skin did
+// otherwise than it is meant to.
+void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure,
+                 const CHostileSkin* skin = nullptr)
 {
+    const int kOpenedField = 6;
     double total = 0.0;
     for (auto _ : state)
     {
         const std::string printed = RunChild(key);
-        double figures[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf %lf %lf %lf", &figures[0], &figures[1],
-                                     &figures[2], &figures[3], &figures[4], &figures[5]);
-        if (read < 2 || field >= read)
+        double figures[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        int end = 0;
+        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf %lf %lf %lf %lf%n", &figures[0], &figures[1],
+                                     &figures[2], &figures[3], &figures[4], &figures[5], &figures[6], &end);
+        if (read < 2 || field >= read || (skin != nullptr && read <= kOpenedField))
         {
-            state.SkipWithError(failure);
+            StopFigure(state, failure);
             return;
+        }
+        if (skin != nullptr)
+        {
+            const bool opened = figures[kOpenedField] != 0.0;
+            state.counters["opened"] = benchmark::Counter(opened ? 1.0 : 0.0);
+            if (opened != (skin->expected == eOpens))
+            {
+                std::string error = std::string(skin->key) +
+                                    (opened ? " opened, though it is meant to be refused"
+                                            : " was refused, though it is meant to open");
+                const std::string reason = printed.substr(size_t(end), printed.find('\n', size_t(end)) - size_t(end));
+                if (reason.find_first_not_of(' ') != std::string::npos)
+                    error += ":" + reason;
+                StopFigure(state, error);
+                return;
+            }
         }
         state.SetIterationTime(figures[0] * 1e-3);
         total += figures[field];
     }
     SetFigure(state, total / double(state.iterations()));
+}
+
+// The first error the editor reported, on one line: the first error of the first parse report
+// that has one, or else the text of the first message it put up; empty when it put none up.
+std::string FirstReportedError()
+{
+    // The parse report lists its entries one a line, each error after this.
+    const std::string errorEntry = "\n- error: ";
+    std::string first;
+    for (const AppKitDriver::CModalRequest& request : AppKitDriver::ModalRequests())
+    {
+        if (request.kind != AppKitDriver::CModalRequest::eAlert)
+            continue;
+        const size_t at = request.informativeText.find(errorEntry);
+        if (at != std::string::npos)
+        {
+            const size_t from = at + errorEntry.size();
+            first = request.informativeText.substr(from, request.informativeText.find('\n', from) - from);
+            break;
+        }
+        if (first.empty())
+            first = request.messageText + ": " + request.informativeText;
+    }
+    // Long enough for any of the editor's reasons, short enough for a row's message.
+    const size_t kLongest = 400;
+    if (first.size() > kLongest)
+        first = first.substr(0, kLongest) + "...";
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    return first;
 }
 
 int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
@@ -1181,17 +1276,23 @@ int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
     CEditorWindow window;
     if (!instance.IsValid())
         return 1;
+    auto* editor = dynamic_cast<Quarn::Audio::Plugin::CAudioPluginSkinGUI*>(instance.GetEditor());
     Quarn::Serialization::CXmlDataObject state("GUI", Quarn::Serialization::XmlLayoutElements);
     state.WriteBool("useDefault", false);
     state.WriteString("skinFile", path.c_str());
-    if (!instance.GetEditor()->DeSerialize(state))
+    if (editor == nullptr || !editor->DeSerialize(state))
         return 1;
+    // The skin as the editor names it once the state has named it.
+    const std::string named = editor->GetSkinPath();
     const long before = ResidentKilobytes();
     const CClock::time_point start = CClock::now();
     // A refused skin puts a message up and the editor opens on the default skin instead.
-    window.Open(*instance.GetEditor());
+    window.Open(*editor);
     window.Draw();
     const double ms = 1e3 * Seconds(start, CClock::now());
+    // Opened: the skin window holds a loaded skin, and the editor still names the skin it was
+    // given, not one it fell back to.
+    const bool opened = editor->GetSkinWindow().IsLoaded() && named == editor->GetSkinPath();
     // Then, for skins whose work goes on after the load, the run loop turns as a host's would:
     // how long past its time the run takes to return.
     // The memory the editor holds above the process's before the opening, as the hold starts and
@@ -1213,14 +1314,14 @@ int HostileSkinChild(const CHostileSkin& skin, double runSeconds = 0.0)
     const CClock::time_point closing = CClock::now();
     window.CloseAndRelease();
     const double closeMs = 1e3 * Seconds(closing, CClock::now());
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs, overrunMs,
-                holdStartMB, holdEndMB);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %d %s\n", ms, double(usage.ru_maxrss - before) / 1024.0, closeMs,
+                overrunMs, holdStartMB, holdEndMB, opened ? 1 : 0, opened ? "" : FirstReportedError().c_str());
     return 0;
 }
 
 void HostileSkin(benchmark::State& state, const CHostileSkin& skin, int field)
 {
-    ChildFigure(state, skin.key, field, "the editor did not open in a fresh process");
+    ChildFigure(state, skin.key, field, "the editor did not open in a fresh process", &skin);
 }
 
 // Model files as the plug-in reads Model/model.model and Model/shared.model, without an editor:
@@ -1304,6 +1405,7 @@ const std::vector<CHostileSkin>& RunningSkins()
 {
     static const std::vector<CHostileSkin> skins = {
         {"skin_surface_recorders", "32 SURFACE_FROM_CURVE_OVER_TIME of a 4 KB formula curve at 1 ms for 23 days",
+         eOpens,
          [] {
              std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
              std::string views = "<LAYER_STACK>";
@@ -1316,7 +1418,7 @@ const std::vector<CHostileSkin>& RunningSkins()
              }
              return model + "</MODEL>" + views + "</LAYER_STACK>";
          }},
-        {"skin_surface_over_recording", "a SURFACE_FROM_CURVE_OVER_TIME over a CURVE_FROM_PARAM_OVER_TIME",
+        {"skin_surface_over_recording", "a SURFACE_FROM_CURVE_OVER_TIME over a CURVE_FROM_PARAM_OVER_TIME", eOpens,
          [] {
              return std::string("<MODEL><PARAM id=\"level\" max=\"1\"/><CURVE_FROM_PARAM_OVER_TIME id=\"h\" "
                                 "param_id=\"level\" duration_ms=\"2000000000\" refresh_time_ms=\"1\"/>"
@@ -1439,30 +1541,33 @@ std::string LongestRecorders(int count)
 const std::vector<CHostileSkin>& AccountSkins()
 {
     static const std::vector<CHostileSkin> skins = {
-        {"skin_one_text", "one TEXT (the base of the rows of one kind)",
+        {"skin_one_text", "one TEXT (the base of the rows of one kind)", eOpens,
          [] { return std::string("<TEXT value=\"x\"/>"); }},
-        {"skin_images_limit", "three 2048 x 2048 PNGs (the load's 48 MB decoded)", [] { return LargestImages(); },
-         WriteLargestImages},
-        {"skin_faces_limit", "two font collections of 32 faces (the load's 64 faces)", [] { return MostFaces(); },
-         WriteMostFaces},
-        {"skin_view_pixels_limit", "a 1024 x 1023 VIEW_3D",
+        {"skin_images_limit", "three 2048 x 2048 PNGs (the load's 48 MB decoded)", eOpens,
+         [] { return LargestImages(); }, WriteLargestImages},
+        {"skin_faces_limit", "two font collections of 32 faces (the load's 64 faces)", eOpens,
+         [] { return MostFaces(); }, WriteMostFaces},
+        {"skin_view_pixels_limit", "a 1024 x 1023 VIEW_3D", eOpens,
          [] { return std::string("<VIEW_3D width=\"1024\" height=\"1023\"/>"); }},
-        {"skin_view_64", "a 64 x 64 VIEW_3D", [] { return std::string("<VIEW_3D width=\"64\" height=\"64\"/>"); }},
-        {"skin_view_256", "a 256 x 256 VIEW_3D", [] { return std::string("<VIEW_3D width=\"256\" height=\"256\"/>"); }},
-        {"skin_view_724", "a 724 x 724 VIEW_3D", [] { return std::string("<VIEW_3D width=\"724\" height=\"724\"/>"); }},
-        {"skin_view_points_limit", "a 64 x 64 VIEW_3D of a 181 x 181 surface (the load's 3D points)",
+        {"skin_view_64", "a 64 x 64 VIEW_3D",
+         eOpens, [] { return std::string("<VIEW_3D width=\"64\" height=\"64\"/>"); }},
+        {"skin_view_256", "a 256 x 256 VIEW_3D",
+         eOpens, [] { return std::string("<VIEW_3D width=\"256\" height=\"256\"/>"); }},
+        {"skin_view_724", "a 724 x 724 VIEW_3D",
+         eOpens, [] { return std::string("<VIEW_3D width=\"724\" height=\"724\"/>"); }},
+        {"skin_view_points_limit", "a 64 x 64 VIEW_3D of a 181 x 181 surface (the load's 3D points)", eOpens,
          [] {
              return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
                                 "height=\"64\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"181\" "
                                 "y_positions_count=\"181\"/></VIEW_3D>");
          }},
-        {"skin_view_points_few", "a 64 x 64 VIEW_3D of a 16 x 16 surface",
+        {"skin_view_points_few", "a 64 x 64 VIEW_3D of a 16 x 16 surface", eOpens,
          [] {
              return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL><VIEW_3D width=\"64\" "
                                 "height=\"64\"><COLOR_SURFACE_3D surface_id=\"s\" x_positions_count=\"16\" "
                                 "y_positions_count=\"16\"/></VIEW_3D>");
          }},
-        {"skin_font_bytes_limit", "two fonts of 8 MB each (the load's 16 MB of font files)",
+        {"skin_font_bytes_limit", "two fonts of 8 MB each (the load's 16 MB of font files)", eOpens,
          [] { return std::string("<LOAD_FONT file=\"a.ttf\"/><LOAD_FONT file=\"b.ttf\"/>"); },
          [](const std::string& folder) {
              const std::string font = FontCollection(1);
@@ -1470,18 +1575,20 @@ const std::vector<CHostileSkin>& AccountSkins()
              return !font.empty() && WriteBytes(folder + "/a.ttf", font, size) &&
                     WriteBytes(folder + "/b.ttf", font + " ", size);
          }},
-        {"skin_colormap_1000", "a 1000 x 1000 colour map of x*y",
+        {"skin_colormap_1000", "a 1000 x 1000 colour map of x*y", eOpens,
          [] {
              return std::string("<MODEL><FORMULA_SURFACE id=\"s\" formula=\"x*y\"/></MODEL>"
                                 "<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"1000\" height=\"1000\"/>");
          }},
         {"skin_recorders_64", "64 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms (the load's history bytes)",
+         eOpens,
          [] { return LongestRecorders(64); }},
-        {"skin_recorders_65", "65 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms, refused",
+        {"skin_recorders_65", "65 CURVE_FROM_PARAM_OVER_TIME of the longest history at 1 ms, refused", eRefused,
          [] { return LongestRecorders(65); }},
         // Its own key: a child is found by its row's key, and the running row above has the other.
         {"skin_surface_recorders_longest",
          "32 SURFACE_FROM_CURVE_OVER_TIME of the longest history over a 4 KB formula (25 MB of slots; copies charged as recorded)",
+         eOpens,
          [] {
              std::string model = "<MODEL><FORMULA_CURVE id=\"c\" formula=\"" + LongestSum(0) + "\"/>";
              for (int i = 0; i < 32; ++i)
@@ -1489,7 +1596,7 @@ const std::vector<CHostileSkin>& AccountSkins()
                           "\" curve_id=\"c\" duration_ms=\"2000000000\" refresh_time_ms=\"1\" persistent=\"true\"/>";
              return model + "</MODEL>";
          }},
-        {"skin_every_kind", "one skin taking every kind to just under its limit, refused by the memory sum",
+        {"skin_every_kind", "one skin taking every kind to just under its limit, refused by the memory sum", eRefused,
          [] {
              using Quarn::SkinEngine::CSkinParser;
              // 48 MB of images, 64 faces, 56 of the longest formulas (the formula budget), 7/8 of the
@@ -1511,13 +1618,13 @@ const std::vector<CHostileSkin>& AccountSkins()
          [](const std::string& folder) { return WriteLargestImages(folder) && WriteMostFaces(folder); }},
         // Widgets' own bitmaps: each text would keep one of its size, 260 MB for all of them; the
         // account pays the first 64 MB and the others draw without.
-        {"skin_buffered_texts", "1990 empty 181 x 181 TEXTs with buffered=\"true\" in a LAYER_STACK",
+        {"skin_buffered_texts", "1990 empty 181 x 181 TEXTs with buffered=\"true\" in a LAYER_STACK", eOpens,
          [] { return "<LAYER_STACK>" + Repeated("<TEXT buffered=\"true\" width=\"181\" height=\"181\"/>", 1990) +
                      "</LAYER_STACK>"; }},
-        {"skin_translucent_texts", "1990 empty 181 x 181 TEXTs with opacity=\"0.5\" in a LAYER_STACK",
+        {"skin_translucent_texts", "1990 empty 181 x 181 TEXTs with opacity=\"0.5\" in a LAYER_STACK", eOpens,
          [] { return "<LAYER_STACK>" + Repeated("<TEXT opacity=\"0.5\" width=\"181\" height=\"181\"/>", 1990) +
                      "</LAYER_STACK>"; }},
-        {"skin_buffered_largest", "seven buffered TEXTs of 4096 x 2048 in a LAYER_STACK",
+        {"skin_buffered_largest", "seven buffered TEXTs of 4096 x 2048 in a LAYER_STACK", eOpens,
          [] { return "<LAYER_STACK>" + Repeated("<TEXT buffered=\"true\" width=\"4096\" height=\"2048\"/>", 7) +
                      "</LAYER_STACK>"; }},
     };
