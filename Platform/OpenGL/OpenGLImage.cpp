@@ -26,6 +26,11 @@ bool SavePNG(const CImage& image, const std::string& path)
         return false;
     }
     png_init_io(png, file.get());
+    // Pictures of windows are mostly flat areas: one filter and the fastest compression keep them
+    // small and take a fraction of the time the default's trials of every filter at every row
+    // took (a quarter of a second for a window of 4096 x 2048).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
