@@ -203,6 +203,17 @@ protected:
         EXPECT_NE(std::string::npos, at) << report;
         EXPECT_EQ(std::string::npos, report.find(message, at + 1)) << report;
     }
+    // A TEXT with the attribute "counted" counts its draws (gDraws); the window is made anew, as a
+    // window takes the builders in place when it is made.
+    void UseCountedTexts()
+    {
+        CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
+            if (a.GetValue("counted") != nullptr)
+                return BuildText(h, a, new CDrawCountedText());
+            return BuildText(h, a, new CTextLightWidget(true));
+        });
+        skin.reset(new CGUISkinWindow());
+    }
     ISkinModel& Model() { return skin->GetData().GetModel(); }
     DataModel::Objects::CCaptureParam* AddParam(const char* id, float value)
     {
@@ -1187,12 +1198,7 @@ uint64_t DearPixelsClock() { return Platform::GetThreadPixelBytesMade() * Core::
 // load's one message, which names the load's time.
 TEST_F(SkinWindow, AFirstFrameTakesWhatIsLeftOfTheLoadsTime)
 {
-    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
-        if (a.GetValue("counted") != nullptr)
-            return BuildText(h, a, new CDrawCountedText());
-        return BuildText(h, a, new CTextLightWidget(true));
-    });
-    skin.reset(new CGUISkinWindow());
+    UseCountedTexts();
     skin->SetReportEnabled(true);
     AppKitDriver::SetModalResponder([](const AppKitDriver::CModalRequest&) { return NSInteger(1000); });
     // After the counted texts, enough pixels for the frame to read its clock.
@@ -1255,13 +1261,7 @@ TEST_F(SkinWindow, ThePixelsFramesDrawIntoAreNotCountedByTheirClocks)
 // asked for, draws again.
 TEST_F(SkinWindow, ALoadDrawsItsFirstFrameOnce)
 {
-    // A window takes the builders in place when it is made.
-    CSkinUIElementsHandler::RegisterElementBuilder("TEXT", [](CSkinUIElementsHandler& h, const Attributes& a) {
-        if (a.GetValue("counted") != nullptr)
-            return BuildText(h, a, new CDrawCountedText());
-        return BuildText(h, a, new CTextLightWidget(true));
-    });
-    skin.reset(new CGUISkinWindow());
+    UseCountedTexts();
     skin->SetReportEnabled(false);
     const std::string body =
         std::string("<LAYER_STACK>") + kLayoutSkin + "<TEXT counted=\"\" width=\"40\" height=\"30\"/></LAYER_STACK>";
