@@ -190,9 +190,10 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         }
         // The first frame belongs to the load: a skin that asks more drawing of one frame than
         // any frame may do is refused like any other that asks too much, before it is shown.
-        // Its time is the load's, what is left of it, not a later frame's: the pixels a load
-        // draws into for the first time cost it more than its later frames, and a skin that
-        // takes the load past its time is refused for the load's time, with the load's message.
+        // Its time is the load's, what is left of it, not a later frame's: it draws every widget
+        // and the skin's first glyphs, more than a later frame redraws, while the user waits for
+        // the load anyway; a skin that takes the load past its time is refused for the load's
+        // time, with the load's message.
         if (ok && log.GetMessagesCount(Core::IMessageLog::eError) == 0 && loadAccount->ReadClock())
         {
             const size_t spent = loadAccount->GetUsed(Core::CLoadAccount::eLoadTime);
