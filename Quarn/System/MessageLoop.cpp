@@ -10,7 +10,7 @@ namespace Quarn {
 namespace System {
 
 CMessageLoop::CMessageLoop(IClock* clock)
-    : running(false), started(false), wakeEvent(false), startedEvent(false),
+    : firstDue(nullptr), lastDue(nullptr), running(false), started(false), wakeEvent(false), startedEvent(false),
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
       waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr),
@@ -99,8 +99,7 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool owned)
         if (running.load())
         {
             // Served before commands posted earlier.
-            queue.push_front(new CQueuedCommand(command, owned, &wait));
-            queued = true;
+            queued = Enqueue(command, owned, &wait, true);
         }
     }
     if (!queued)
@@ -118,12 +117,33 @@ bool CMessageLoop::Post(Core::ICommand* command, bool owned)
 {
     if (command == nullptr)
         return false;
+    bool queued = false;
     {
         Core::CAutoLock guard(queueLock);
-        queue.push_back(new CQueuedCommand(command, owned, nullptr));
+        queued = Enqueue(command, owned, nullptr, false);
+    }
+    if (!queued)
+    {
+        Core::TOwnership<Core::ICommand> discard(command, owned);
+        return false;
     }
     wakeEvent.Set();
     return true;
+}
+
+bool CMessageLoop::Enqueue(Core::ICommand* command, bool owned, CInvokeWait* completion, bool first)
+{
+    // The entry and the queue's node are made before the entry takes the command over, so that
+    // memory running out leaves the command with the caller.
+    std::list<CQueuedCommand*> node;
+    static std::atomic<bool> said(false);
+    return RunWithinMemory(
+        [&] {
+            node.push_back(nullptr);
+            node.front() = new CQueuedCommand(command, owned, completion);
+            queue.splice(first ? queue.begin() : queue.end(), node);
+        },
+        said, "Out of memory: a command was not queued on a worker thread.");
 }
 
 uint64_t CMessageLoop::PeriodToTicks(int periodMs) const
@@ -149,11 +169,7 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
             CTimerRecord* record = found->second;
             record->periodTicks = fresh->periodTicks;
             record->watch.StartAt(now);
-            if (record->due)
-            {
-                dueTimers.remove(record);
-                record->due = false;
-            }
+            RemoveDue(record);
         }
         else
         {
@@ -178,11 +194,7 @@ void CMessageLoop::StopTimer(Core::ICommand*& command, bool release)
         {
             CTimerRecord* record = found->second;
             timers.erase(found);
-            if (record->due)
-            {
-                dueTimers.remove(record);
-                record->due = false;
-            }
+            RemoveDue(record);
             if (record == runningRecord)
             {
                 // Its command runs now: the loop deletes the record when the command returns.
@@ -241,14 +253,9 @@ void CMessageLoop::ReleaseInvokeWaiters()
         for (auto it = queue.begin(); it != queue.end();)
         {
             if ((*it)->completion != nullptr)
-            {
-                waiters.push_back(*it);
-                it = queue.erase(it);
-            }
+                waiters.splice(waiters.end(), queue, it++);
             else
-            {
                 ++it;
-            }
         }
     }
     for (CQueuedCommand* entry : waiters)
@@ -265,32 +272,29 @@ void CMessageLoop::Clear()
     for (CQueuedCommand* entry : entries)
         Finish(entry, false);
 
-    std::list<CTimerRecord*> records;
+    // Taken whole (a swap allocates nothing), since a destructor clears too.
+    std::unordered_map<Core::ICommand*, CTimerRecord*> records;
     bool waitForTick = false;
     uint64_t finishedBefore = 0;
     {
         Core::CAutoLock guard(timerLock);
-        for (auto& entry : timers)
+        records.swap(timers);
+        ClearDue();
+        for (auto& entry : records)
         {
             CTimerRecord* record = entry.second;
             if (record == runningRecord)
             {
+                // The loop deletes it when its command returns.
                 record->stopped = true;
+                entry.second = nullptr;
                 waitForTick = !IsLoopThread();
                 finishedBefore = finishedTicks.load();
             }
-            else
-            {
-                records.push_back(record);
-            }
         }
-        timers.clear();
-        for (CTimerRecord* record : dueTimers)
-            record->due = false;
-        dueTimers.clear();
     }
-    for (CTimerRecord* record : records)
-        delete record;
+    for (auto& entry : records)
+        delete entry.second;
     if (waitForTick)
         WaitForTickEnd(finishedBefore);
 }
@@ -346,9 +350,12 @@ bool CMessageLoop::RunQueuedCommand()
         entry = queue.front();
         queue.pop_front();
     }
+    static std::atomic<bool> said(false);
+    bool ran = true;
     if (entry->command.Get() != nullptr)
-        entry->command.Get()->Execute();
-    Finish(entry, true);
+        ran = RunWithinMemory([entry] { entry->command.Get()->Execute(); }, said,
+                              "Out of memory: a command on a worker thread was stopped.");
+    Finish(entry, ran);
     return true;
 }
 
@@ -358,11 +365,9 @@ bool CMessageLoop::RunDueTimer()
     Core::ICommand* command = nullptr;
     {
         Core::CAutoLock guard(timerLock);
-        if (dueTimers.empty())
+        record = TakeFirstDue();
+        if (record == nullptr)
             return false;
-        record = dueTimers.front();
-        dueTimers.pop_front();
-        record->due = false;
         record->watch.StartAt(clock->GetTicks());
         command = record->command;
         runningRecord = record;
@@ -401,6 +406,46 @@ bool CMessageLoop::RunDueTimer()
     return true;
 }
 
+void CMessageLoop::AppendDue(CTimerRecord* record)
+{
+    record->due = true;
+    record->nextDue = nullptr;
+    if (lastDue != nullptr)
+        lastDue->nextDue = record;
+    else
+        firstDue = record;
+    lastDue = record;
+}
+
+CMessageLoop::CTimerRecord* CMessageLoop::TakeFirstDue()
+{
+    CTimerRecord* record = firstDue;
+    if (record != nullptr)
+        RemoveDue(record);
+    return record;
+}
+
+void CMessageLoop::RemoveDue(CTimerRecord* record)
+{
+    if (!record->due)
+        return;
+    CTimerRecord* before = nullptr;
+    for (CTimerRecord* at = firstDue; at != nullptr && at != record; at = at->nextDue)
+        before = at;
+    (before != nullptr ? before->nextDue : firstDue) = record->nextDue;
+    if (lastDue == record)
+        lastDue = before;
+    record->nextDue = nullptr;
+    record->due = false;
+}
+
+void CMessageLoop::ClearDue()
+{
+    while (TakeFirstDue() != nullptr)
+    {
+    }
+}
+
 void CMessageLoop::ComputeNextWait()
 {
     CPreciseCPUWatch scan(clock);
@@ -422,8 +467,7 @@ void CMessageLoop::ComputeNextWait()
                 {
                     // Shows no elapsed time while it waits to run.
                     record->watch.Freeze(clock->GetTicks());
-                    dueTimers.push_back(record);
-                    record->due = true;
+                    AppendDue(record);
                 }
                 remaining = 0;
             }
@@ -431,7 +475,7 @@ void CMessageLoop::ComputeNextWait()
             if (candidate < deadline)
                 deadline = candidate;
         }
-        if (!dueTimers.empty())
+        if (firstDue != nullptr)
             deadline = 0;
     }
     const uint64_t scanElapsed = scan.GetElapsedTicks();

@@ -26,7 +26,10 @@ namespace System {
 // (Invoke) or later (Post), and timer commands are called periodically on it. A timer first
 // runs one period after StartTimer; each later period counts from the moment its command last
 // started to run (no catch-up), and a command that outlasted its period runs next at the first
-// of those due times still ahead. A timer command that runs out of memory loses its timer.
+// of those due times still ahead. A timer command that runs out of memory loses its timer; a
+// queued command that runs out of memory is dropped (an Invoke of it reports false). Either is
+// said once through the platform log and the loop goes on: the loop's own bookkeeping allocates
+// nothing on its thread, so memory running out never ends it.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
 public:
@@ -51,10 +54,12 @@ public:
 
     // Runs the command on the loop thread and waits for it (inline when called on the loop
     // thread). When the loop is not running, or stops, is cleared or is destroyed before the
-    // command ran, the caller is released with false and the command is released unrun.
+    // command ran, or memory runs out before it is queued or while it runs on the loop thread,
+    // the caller is released with false and the command is released (unrun, or stopped).
     bool Invoke(Core::ICommand* command, bool owned) override;
     // Queues the command at the end; it runs on the loop thread, after a later StartThread when
-    // the loop is stopped now. False only for a null command.
+    // the loop is stopped now. False for a null command, and when memory ran out before it was
+    // queued (an owned command is then released unrun).
     bool Post(Core::ICommand* command, bool owned) override;
 
     // A command that already has a timer gets the new period and restarts its timing.
@@ -95,16 +100,28 @@ private:
     struct CTimerRecord
     {
         explicit CTimerRecord(const IClock* clock)
-            : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false)
+            : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false), nextDue(nullptr)
         {}
         CPreciseCPUWatch watch;
         uint64_t periodTicks;
         Core::ICommand* command;  // borrowed
-        bool due;                 // waits in dueTimers
+        bool due;                 // waits in the due list
         bool stopped;             // stopped while its command runs; deleted by the loop afterwards
+        CTimerRecord* nextDue;    // the next in the due list
     };
 
+    // The timers whose period has run out, in the order they fell due, linked through their
+    // records (under timerLock): the loop thread files a timer as due with no allocation, so
+    // memory running out cannot stop it there.
+    void AppendDue(CTimerRecord* record);
+    CTimerRecord* TakeFirstDue();
+    void RemoveDue(CTimerRecord* record);
+    void ClearDue();
+
     void Run();
+    // Files a new entry for the command first or last in the queue (under queueLock); false,
+    // with the command not taken over, when memory ran out.
+    bool Enqueue(Core::ICommand* command, bool owned, CInvokeWait* completion, bool first);
     bool RunQueuedCommand();
     bool RunDueTimer();
     void ComputeNextWait();
@@ -117,7 +134,8 @@ private:
     mutable CCriticalSection queueLock;
     std::list<CQueuedCommand*> queue;
     std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
-    std::list<CTimerRecord*> dueTimers;
+    CTimerRecord* firstDue;
+    CTimerRecord* lastDue;
     mutable CCriticalSection timerLock;
     std::atomic<bool> running;
     std::atomic<bool> started;

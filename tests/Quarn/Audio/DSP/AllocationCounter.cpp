@@ -9,10 +9,32 @@ namespace {
 std::atomic<std::size_t> allocationCount(0);
 thread_local std::size_t threadAllocationCount = 0;
 
+// The allocations left until the armed one fails (it fails when the count goes from 1 to 0; at 0
+// and below nothing fails), whether the arming thread's own count, and whether it failed.
+std::atomic<long long> failureCountdown(0);
+std::atomic<bool> failureOtherThreadsOnly(false);
+std::atomic<bool> failureReached(false);
+thread_local bool failureArmingThread = false;
+
+// Counts one allocation towards the armed failure; true when this one fails.
+bool FailsNow()
+{
+    if (failureCountdown.load(std::memory_order_relaxed) <= 0)
+        return false;
+    if (failureArmingThread && failureOtherThreadsOnly.load(std::memory_order_relaxed))
+        return false;
+    if (failureCountdown.fetch_sub(1, std::memory_order_relaxed) != 1)
+        return false;
+    failureReached.store(true);
+    return true;
+}
+
 void* Allocate(std::size_t size)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow())
+        throw std::bad_alloc();
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
         throw std::bad_alloc();
@@ -23,6 +45,8 @@ void* AllocateNoThrow(std::size_t size) noexcept
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow())
+        return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -30,6 +54,8 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow())
+        throw std::bad_alloc();
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
         align = sizeof(void*);
@@ -166,6 +192,33 @@ std::size_t CAllocationCounter::Current() const
 std::size_t GetTotalAllocationCount()
 {
     return allocationCount.load(std::memory_order_relaxed);
+}
+
+CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope) : armed(true)
+{
+    failureReached.store(false);
+    failureArmingThread = true;
+    failureOtherThreadsOnly.store(scope == eOtherThreads);
+    failureCountdown.store(static_cast<long long>(nth));
+}
+
+CAllocationFailure::~CAllocationFailure()
+{
+    Disarm();
+}
+
+void CAllocationFailure::Disarm()
+{
+    if (!armed)
+        return;
+    failureCountdown.store(0);
+    failureArmingThread = false;
+    armed = false;
+}
+
+bool CAllocationFailure::HasFailed() const
+{
+    return failureReached.load();
 }
 
 }  // namespace Testing
