@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -60,7 +61,9 @@ struct CRuntime
     std::unordered_set<Class> live;
     std::vector<Class> disposed;  // kept for instances that still point at them
     std::mutex selectorLock;
-    std::unordered_map<std::string, std::unique_ptr<objc_selector>> selectors;
+    // Looked up by the caller's text as it is: a message sent to a selector already known makes
+    // nothing, so that a view's teardown, which sends many, cannot run out of memory there.
+    std::map<std::string, std::unique_ptr<objc_selector>, std::less<>> selectors;
 };
 
 CRuntime& Runtime()
@@ -92,6 +95,9 @@ SEL sel_registerName(const char* name)
         return nullptr;
     CRuntime& runtime = Runtime();
     std::lock_guard<std::mutex> guard(runtime.selectorLock);
+    const auto found = runtime.selectors.find(name);
+    if (found != runtime.selectors.end() && found->second)
+        return found->second.get();
     std::unique_ptr<objc_selector>& selector = runtime.selectors[name];
     if (!selector)
         selector.reset(new objc_selector{name});
