@@ -44,7 +44,9 @@ struct objc_object
     std::atomic<Class> isa;
     std::atomic<long> references{1};
     std::mutex ivarLock;
-    std::unordered_map<std::string, void*> ivars;
+    // Looked up by the caller's text as it is: a value set again (a view cleared as it goes)
+    // makes nothing.
+    std::map<std::string, void*, std::less<>> ivars;
     std::unique_ptr<CObjCState> state;
 };
 
@@ -78,7 +80,7 @@ bool IsLive(CRuntime& runtime, Class cls)
     return cls != nullptr && runtime.live.count(cls) != 0;
 }
 
-const ObjCIvar* FindIvar(Class cls, const std::string& name)
+const ObjCIvar* FindIvar(Class cls, const char* name)
 {
     for (; cls != nullptr; cls = cls->superclass)
         for (const ObjCIvar& ivar : cls->ivars)
@@ -312,7 +314,11 @@ bool object_setInstanceVariable(id object, const char* name, void* value)
     if (object == nullptr || name == nullptr || class_getIvarTypes(object_getClass(object), name) == nullptr)
         return false;
     std::lock_guard<std::mutex> guard(object->ivarLock);
-    object->ivars[name] = value;
+    const auto found = object->ivars.find(name);
+    if (found != object->ivars.end())
+        found->second = value;
+    else
+        object->ivars.emplace(name, value);
     return true;
 }
 

@@ -6,8 +6,7 @@
 
 #include "tests/Validation/ValidationSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -58,10 +57,32 @@ void HostStep(TStep&& step)
     }
 }
 
-// One instance's life: created, a block rendered, its editor opened, the run loop turned, the
-// editor closed, its state saved and restored, and deleted.
-void LiveOnce(const CBundle& bundle)
+// Where in a life the failure is armed: from the instance's creation, or once its editor is open
+// and its run loop has turned (what follows is the editor's life on screen and every teardown).
+enum EArmed
 {
+    eFromCreation,
+    eFromOpenEditor
+};
+
+struct SPoint
+{
+    size_t nth;
+    CAllocationFailure::EScope scope;
+    EArmed from;
+};
+
+// One instance's life: created, a block rendered, its editor opened, the run loop turned, the
+// editor closed, its state saved and restored, and deleted; the failure armed at the point given.
+// Whether the armed failure was reached.
+bool LiveOnce(const CBundle& bundle, const SPoint* point)
+{
+    std::unique_ptr<CAllocationFailure> failure;
+    auto arm = [&](EArmed now) {
+        if (point != nullptr && point->from == now)
+            failure.reset(new CAllocationFailure(point->nth, point->scope));
+    };
+    arm(eFromCreation);
     HostStep([&] {
         CInstance instance(bundle);
         if (!instance.IsValid())
@@ -73,7 +94,11 @@ void LiveOnce(const CBundle& bundle)
         HostStep([&] {
             Platform::CTestHostEditor& editor = *instance.GetEditor();
             if (editor.Open())
+            {
                 Platform::CTestHostEditor::RunFor(0.02);
+                arm(eFromOpenEditor);
+                Platform::CTestHostEditor::RunFor(0.02);
+            }
             editor.Close();
         });
         HostStep([&] {
@@ -85,33 +110,87 @@ void LiveOnce(const CBundle& bundle)
             }
         });
     });
+    const bool reached = failure != nullptr && failure->HasFailed();
+    failure.reset();
+    return reached;
 }
 
-TEST_F(OutOfMemory, SweepProbe)
+// The allocations a failure armed at a place counts over one life (those of every thread, or of
+// the others than this one), on a life after the first, which fills the process's caches.
+size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::EScope scope)
+{
+    using Quarn::Testing::CAllocationCounter;
+    // A failure past any life counts without failing; the count starts where it is armed.
+    const size_t never = static_cast<size_t>(1) << 40;
+    CAllocationCounter all, mine(CAllocationCounter::eThisThread);
+    SPoint point = {never, scope, from};
+    LiveOnce(bundle, &point);
+    size_t counted = all.GetCount() - (scope == CAllocationFailure::eOtherThreads ? mine.GetCount() : 0);
+    if (from == eFromOpenEditor)
+    {
+        // Less what comes before the editor's first turn.
+        CAllocationCounter before;
+        HostStep([&] {
+            CInstance instance(bundle);
+            if (instance.GetEditor() != nullptr && instance.GetEditor()->Open())
+            {
+                Platform::CTestHostEditor::RunFor(0.02);
+                const size_t opening = before.GetCount();
+                counted = counted > opening ? counted - opening : counted;
+            }
+        });
+    }
+    return counted;
+}
+
+// The sweep: one allocation fails at points a stride apart over a life, from the editor's open on
+// screen through every teardown (about 60,000 allocations of the stereo bundle's factory skin, 60
+// points), and over a whole life on the instance's other threads only (its worker loop: the
+// allocation counted is any thread's, so the points land wherever that thread allocates; 40
+// points). Every life ends without the process ending, and a new instance's editor then opens with
+// its skin as it always does. The leak checker (at the program's exit) sees everything freed.
+// Disabled until the sweep runs clean: it still finds a use after free later in the editor's
+// teardown, and the skin builders leak what they had made when a load runs out of memory.
+TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
     ASSERT_TRUE(bundle.IsOpen());
-    // The first life fills the process's caches (fonts, images).
-    LiveOnce(bundle);
-    const size_t before = Quarn::Testing::GetTotalAllocationCount();
-    LiveOnce(bundle);
-    const size_t life = Quarn::Testing::GetTotalAllocationCount() - before;
-    std::printf("one life: %zu allocations\n", life);
-    const char* strideText = std::getenv("OOM_STRIDE");
-    const char* startText = std::getenv("OOM_START");
-    const char* scopeText = std::getenv("OOM_OTHER");
-    const size_t stride = strideText ? std::strtoul(strideText, nullptr, 10) : life / 10;
-    const size_t start = startText ? std::strtoul(startText, nullptr, 10) : 1;
-    for (size_t nth = start; nth < life; nth += stride)
+    LiveOnce(bundle, nullptr);
+    struct SSweep
     {
-        std::fprintf(stderr, "point %zu\n", nth);
-        CAllocationFailure failure(nth, scopeText ? CAllocationFailure::eOtherThreads : CAllocationFailure::eAnyThread);
-        LiveOnce(bundle);
-        failure.Disarm();
+        EArmed from;
+        CAllocationFailure::EScope scope;
+        size_t points;
+    };
+    const SSweep sweeps[] = {
+        {eFromOpenEditor, CAllocationFailure::eAnyThread, 60},
+        {eFromCreation, CAllocationFailure::eOtherThreads, 40},
+    };
+    for (const SSweep& sweep : sweeps)
+    {
+        const size_t life = CountAllocations(bundle, sweep.from, sweep.scope);
+        ASSERT_GT(life, sweep.points);
+        const size_t stride = life / sweep.points;
+        size_t reached = 0;
+        for (size_t nth = 1 + stride / 2; nth < life; nth += stride)
+        {
+            SPoint point = {nth, sweep.scope, sweep.from};
+            reached += LiveOnce(bundle, &point) ? 1 : 0;
+        }
+        // Lives differ a little (timers, the worker's pace): most points fall inside one.
+        EXPECT_GE(reached, sweep.points / 2) << life << " allocations";
     }
     CInstance instance(bundle);
     ASSERT_TRUE(instance.IsValid());
-    ASSERT_TRUE(instance.GetEditor()->Open());
+    Platform::CTestHostEditor& editor = *instance.GetEditor();
+    ASSERT_TRUE(editor.Open());
+    Platform::CTestHostEditor::RunFor(0.05);
+    OpenGLDriver::CImage picture;
+    ASSERT_TRUE(editor.Capture(picture));
+    int drawn = 0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+        drawn += picture.rgba[i] != 255 || picture.rgba[i + 1] != 255 || picture.rgba[i + 2] != 255;
+    EXPECT_GT(drawn, editor.GetWidth() * editor.GetHeight() * 9 / 10);
 }
 
 }  // namespace
