@@ -62,7 +62,8 @@ void HostStep(TStep&& step)
 enum EArmed
 {
     eFromCreation,
-    eFromOpenEditor
+    eFromOpenEditor,
+    eNever
 };
 
 struct SPoint
@@ -74,13 +75,13 @@ struct SPoint
 
 // One instance's life: created, a block rendered, its editor opened, the run loop turned, the
 // editor closed, its state saved and restored, and deleted; the failure armed at the point given.
-// Whether the armed failure was reached.
-bool LiveOnce(const CBundle& bundle, const SPoint* point)
+// Whether the armed failure was reached; counted: the allocations the failure counted.
+bool LiveOnce(const CBundle& bundle, const SPoint& point, size_t* counted = nullptr)
 {
     std::unique_ptr<CAllocationFailure> failure;
     auto arm = [&](EArmed now) {
-        if (point != nullptr && point->from == now)
-            failure.reset(new CAllocationFailure(point->nth, point->scope));
+        if (point.from == now)
+            failure.reset(new CAllocationFailure(point.nth, point.scope));
     };
     arm(eFromCreation);
     HostStep([&] {
@@ -110,36 +111,22 @@ bool LiveOnce(const CBundle& bundle, const SPoint* point)
             }
         });
     });
-    const bool reached = failure != nullptr && failure->HasFailed();
-    failure.reset();
-    return reached;
+    if (failure == nullptr)
+        return false;
+    failure->Disarm();
+    if (counted != nullptr)
+        *counted = failure->GetCount();
+    return failure->HasFailed();
 }
 
 // The allocations a failure armed at a place counts over one life (those of every thread, or of
 // the others than this one), on a life after the first, which fills the process's caches.
 size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::EScope scope)
 {
-    using Quarn::Testing::CAllocationCounter;
-    // A failure past any life counts without failing; the count starts where it is armed.
+    // A failure past any life counts without failing.
     const size_t never = static_cast<size_t>(1) << 40;
-    CAllocationCounter all, mine(CAllocationCounter::eThisThread);
-    SPoint point = {never, scope, from};
-    LiveOnce(bundle, &point);
-    size_t counted = all.GetCount() - (scope == CAllocationFailure::eOtherThreads ? mine.GetCount() : 0);
-    if (from == eFromOpenEditor)
-    {
-        // Less what comes before the editor's first turn.
-        CAllocationCounter before;
-        HostStep([&] {
-            CInstance instance(bundle);
-            if (instance.GetEditor() != nullptr && instance.GetEditor()->Open())
-            {
-                Platform::CTestHostEditor::RunFor(0.02);
-                const size_t opening = before.GetCount();
-                counted = counted > opening ? counted - opening : counted;
-            }
-        });
-    }
+    size_t counted = 0;
+    LiveOnce(bundle, SPoint{never, scope, from}, &counted);
     return counted;
 }
 
@@ -155,7 +142,7 @@ TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
     ASSERT_TRUE(bundle.IsOpen());
-    LiveOnce(bundle, nullptr);
+    LiveOnce(bundle, SPoint{0, CAllocationFailure::eAnyThread, eNever});
     struct SSweep
     {
         EArmed from;
@@ -163,8 +150,9 @@ TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
         size_t points;
     };
     const SSweep sweeps[] = {
-        {eFromOpenEditor, CAllocationFailure::eAnyThread, 60},
-        {eFromCreation, CAllocationFailure::eOtherThreads, 40},
+        {eFromCreation, CAllocationFailure::eAnyThread, 60},
+        {eFromOpenEditor, CAllocationFailure::eAnyThread, 50},
+        {eFromCreation, CAllocationFailure::eOtherThreads, 30},
     };
     for (const SSweep& sweep : sweeps)
     {
@@ -174,8 +162,7 @@ TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
         size_t reached = 0;
         for (size_t nth = 1 + stride / 2; nth < life; nth += stride)
         {
-            SPoint point = {nth, sweep.scope, sweep.from};
-            reached += LiveOnce(bundle, &point) ? 1 : 0;
+            reached += LiveOnce(bundle, SPoint{nth, sweep.scope, sweep.from}) ? 1 : 0;
         }
         // Lives differ a little (timers, the worker's pace): most points fall inside one.
         EXPECT_GE(reached, sweep.points / 2) << life << " allocations";

@@ -1,5 +1,6 @@
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -35,7 +36,9 @@ struct CSharedModelEntry
 struct CSharedModelCache
 {
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<CSharedModelEntry>> entries;
+    // Looked up by the path's own characters (std::less<>), so that a release, which may come from
+    // a teardown while memory is short, makes no key to find its entry.
+    std::map<std::string, std::unique_ptr<CSharedModelEntry>, std::less<>> entries;
 };
 
 CSharedModelCache& SharedModels()
@@ -166,9 +169,11 @@ void CAudioPluginModel::DoLoadSharedModel()
         auto found = cache.entries.find(key);
         if (found != cache.entries.end())
         {
+            // Counted and held before anyone hears of it: a listener that runs out of memory
+            // leaves this instance holding what it counted, for its release to give back.
             ++found->second->useCount;
-            found->second->useCountChanged.Notify();
             sharedModel = found->second->model.get();
+            found->second->useCountChanged.Notify();
             return;
         }
     }
@@ -200,9 +205,12 @@ void CAudioPluginModel::DoLoadSharedModel()
         sharedModelPath = "";
         return;
     }
-    sharedModel = entry->model.get();
+    // Filed before this instance holds it: a cache that cannot take it frees it, and this
+    // instance is left holding nothing.
     std::lock_guard<std::mutex> guard(cache.mutex);
-    cache.entries[key] = std::move(entry);
+    std::unique_ptr<CSharedModelEntry>& filed = cache.entries[key];
+    filed = std::move(entry);
+    sharedModel = filed->model.get();
 }
 
 void CAudioPluginModel::DoReleaseSharedModel()
