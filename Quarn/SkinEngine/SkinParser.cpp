@@ -201,7 +201,17 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
         limits[kind] = Core::CLoadAccount::kDefaultLimits[kind];
     // Not a load's account until a parse opens one: no load's time runs meanwhile.
     account->StopClock();
-    Reset();
+    try
+    {
+        Reset();
+    }
+    catch (...)
+    {
+        // No destructor runs for a parser that could not be made: the handlers filed so far go
+        // with it.
+        ClearHandlers();
+        throw;
+    }
 }
 
 void CSkinParser::UseAccount(const Core::CLoadAccountPtr& loadAccount)
