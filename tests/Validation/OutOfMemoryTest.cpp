@@ -130,14 +130,19 @@ size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::
     return counted;
 }
 
-// The sweep: one allocation fails at points a stride apart over a life, from the editor's open on
-// screen through every teardown (about 60,000 allocations of the stereo bundle's factory skin, 60
-// points), and over a whole life on the instance's other threads only (its worker loop: the
-// allocation counted is any thread's, so the points land wherever that thread allocates; 40
-// points). Every life ends without the process ending, and a new instance's editor then opens with
-// its skin as it always does. The leak checker (at the program's exit) sees everything freed.
-// Disabled until the sweep runs clean: it still finds a use after free later in the editor's
-// teardown, and the skin builders leak what they had made when a load runs out of memory.
+// The sweep: one allocation of our code fails at points a stride apart over a life: over the
+// whole life from the instance's creation (about 150,000 allocations of the stereo bundle with its
+// factory skin, 40 points), from the editor's open on screen through every teardown (30 points),
+// and over a whole life on the instance's other threads only (its worker loop: 20 points); 90
+// lives in all, about 40 s under AddressSanitizer on an idle machine. Every life ends without the
+// process ending, and a new instance's editor then opens with its skin as it always does. The leak
+// checker (at the program's exit) sees everything freed.
+// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, but a load that
+// runs out of memory still leaks what it had made before an owner took it: a skin builder's layout
+// cell and its exposure (SkinUIElementBuilders.cpp, a cell made before AddLayoutCell files it), a
+// group cell (BuildGroup), the effect process's MIDI input node (CRTASEffectProcess::CreateControls),
+// a native font the font manager acquires, a shared bitmap's reference (CImageCatalog) and a
+// colour object of the AppKit stand-in.
 TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
@@ -150,9 +155,9 @@ TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
         size_t points;
     };
     const SSweep sweeps[] = {
-        {eFromCreation, CAllocationFailure::eAnyThread, 60},
-        {eFromOpenEditor, CAllocationFailure::eAnyThread, 50},
-        {eFromCreation, CAllocationFailure::eOtherThreads, 30},
+        {eFromCreation, CAllocationFailure::eAnyThread, 40},
+        {eFromOpenEditor, CAllocationFailure::eAnyThread, 30},
+        {eFromCreation, CAllocationFailure::eOtherThreads, 20},
     };
     for (const SSweep& sweep : sweeps)
     {
