@@ -289,12 +289,26 @@ id class_createInstance(Class cls, size_t)
         for (Class c = cls; c != nullptr && factory == nullptr; c = c->superclass)
             factory = c->factory;
     }
-    id object = new objc_object;
+    // Memory running out gives nil, as an allocation of the platform's runtime does: its callers
+    // meet a failed allocation as nil (a teardown's autorelease pool, a colour), never as an
+    // exception out of the runtime.
+    std::unique_ptr<objc_object> object(new (std::nothrow) objc_object);
+    if (object == nullptr)
+        return nullptr;
     object->isa.store(cls);
     if (factory != nullptr)
-        object->state.reset(factory());
+    {
+        try
+        {
+            object->state.reset(factory());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
     liveInstances.fetch_add(1);
-    return object;
+    return object.release();
 }
 
 Class object_getClass(id object)

@@ -92,14 +92,16 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool owned)
         command->Execute();
         return true;
     }
-    CInvokeWait wait;
+    CInvokeWait wait(command, owned);
     bool queued = false;
     {
         Core::CAutoLock guard(queueLock);
         if (running.load())
         {
             // Served before commands posted earlier.
-            queued = Enqueue(command, owned, &wait, true);
+            wait.next = firstInvoke;
+            firstInvoke = &wait;
+            queued = true;
         }
     }
     if (!queued)
@@ -120,7 +122,7 @@ bool CMessageLoop::Post(Core::ICommand* command, bool owned)
     bool queued = false;
     {
         Core::CAutoLock guard(queueLock);
-        queued = Enqueue(command, owned, nullptr, false);
+        queued = Enqueue(command, owned);
     }
     if (!queued)
     {
@@ -131,7 +133,7 @@ bool CMessageLoop::Post(Core::ICommand* command, bool owned)
     return true;
 }
 
-bool CMessageLoop::Enqueue(Core::ICommand* command, bool owned, CInvokeWait* completion, bool first)
+bool CMessageLoop::Enqueue(Core::ICommand* command, bool owned)
 {
     // The entry and the queue's node are made before the entry takes the command over, so that
     // memory running out leaves the command with the caller.
@@ -140,8 +142,8 @@ bool CMessageLoop::Enqueue(Core::ICommand* command, bool owned, CInvokeWait* com
     return RunWithinMemory(
         [&] {
             node.push_back(nullptr);
-            node.front() = new CQueuedCommand(command, owned, completion);
-            queue.splice(first ? queue.begin() : queue.end(), node);
+            node.front() = new CQueuedCommand(command, owned);
+            queue.splice(queue.end(), node);
         },
         said, "Out of memory: a command was not queued on a worker thread.");
 }
@@ -229,37 +231,44 @@ int CMessageLoop::GetTimerCount() const
 int CMessageLoop::GetQueuedCount() const
 {
     Core::CAutoLock guard(queueLock);
-    return static_cast<int>(queue.size());
+    int count = static_cast<int>(queue.size());
+    for (const CInvokeWait* wait = firstInvoke; wait != nullptr; wait = wait->next)
+        ++count;
+    return count;
 }
 
-void CMessageLoop::Finish(CQueuedCommand* entry, bool ran)
+void CMessageLoop::Finish(CQueuedCommand* entry)
 {
-    CInvokeWait* completion = entry->completion;
+    delete entry;
+}
+
+void CMessageLoop::Finish(CInvokeWait* wait, bool ran)
+{
     // The command is released before the caller is woken, so that an owned command is gone
     // when Invoke returns.
-    delete entry;
-    if (completion != nullptr)
     {
-        completion->ran = ran;
-        completion->done.Set();
+        Core::TOwnership<Core::ICommand> release(wait->command, wait->owned);
+        wait->command = nullptr;
     }
+    wait->ran = ran;
+    wait->done.Set();
 }
 
 void CMessageLoop::ReleaseInvokeWaiters()
 {
-    std::list<CQueuedCommand*> waiters;
+    CInvokeWait* waiters = nullptr;
     {
         Core::CAutoLock guard(queueLock);
-        for (auto it = queue.begin(); it != queue.end();)
-        {
-            if ((*it)->completion != nullptr)
-                waiters.splice(waiters.end(), queue, it++);
-            else
-                ++it;
-        }
+        waiters = firstInvoke;
+        firstInvoke = nullptr;
     }
-    for (CQueuedCommand* entry : waiters)
-        Finish(entry, false);
+    while (waiters != nullptr)
+    {
+        // Read before the caller is woken: its entry goes with its stack.
+        CInvokeWait* next = waiters->next;
+        Finish(waiters, false);
+        waiters = next;
+    }
 }
 
 void CMessageLoop::Clear()
@@ -270,7 +279,8 @@ void CMessageLoop::Clear()
         entries.swap(queue);
     }
     for (CQueuedCommand* entry : entries)
-        Finish(entry, false);
+        Finish(entry);
+    ReleaseInvokeWaiters();
 
     // Taken whole (a swap allocates nothing), since a destructor clears too.
     std::unordered_map<Core::ICommand*, CTimerRecord*> records;
@@ -342,20 +352,35 @@ void CMessageLoop::Run()
 
 bool CMessageLoop::RunQueuedCommand()
 {
+    CInvokeWait* wait = nullptr;
     CQueuedCommand* entry = nullptr;
     {
         Core::CAutoLock guard(queueLock);
-        if (queue.empty())
+        if (firstInvoke != nullptr)
+        {
+            wait = firstInvoke;
+            firstInvoke = wait->next;
+        }
+        else if (!queue.empty())
+        {
+            entry = queue.front();
+            queue.pop_front();
+        }
+        else
+        {
             return false;
-        entry = queue.front();
-        queue.pop_front();
+        }
     }
     static std::atomic<bool> said(false);
+    Core::ICommand* command = wait != nullptr ? wait->command : entry->command.Get();
     bool ran = true;
-    if (entry->command.Get() != nullptr)
-        ran = RunWithinMemory([entry] { entry->command.Get()->Execute(); }, said,
+    if (command != nullptr)
+        ran = RunWithinMemory([command] { command->Execute(); }, said,
                               "Out of memory: a command on a worker thread was stopped.");
-    Finish(entry, ran);
+    if (wait != nullptr)
+        Finish(wait, ran);
+    else
+        Finish(entry);
     return true;
 }
 

@@ -81,20 +81,25 @@ public:
     int GetQueuedCount() const;
 
 private:
+    // A caller waiting in Invoke, on the caller's stack: the loop files it with no allocation, so
+    // that a teardown that hands its last work to the loop (an unload, a release) is always heard
+    // while memory runs out.
     struct CInvokeWait
     {
-        CInvokeWait() : done(false), ran(false) {}
+        CInvokeWait(Core::ICommand* command, bool owned)
+            : done(false), ran(false), command(command), owned(owned), next(nullptr)
+        {}
         CEvent done;
         bool ran;
+        Core::ICommand* command;
+        bool owned;
+        CInvokeWait* next;  // the next waiting caller (under queueLock)
     };
 
     struct CQueuedCommand
     {
-        CQueuedCommand(Core::ICommand* command, bool owned, CInvokeWait* completion)
-            : command(command, owned), completion(completion)
-        {}
+        CQueuedCommand(Core::ICommand* command, bool owned) : command(command, owned) {}
         Core::TOwnership<Core::ICommand> command;
-        CInvokeWait* completion;  // null for posted commands
     };
 
     struct CTimerRecord
@@ -119,20 +124,23 @@ private:
     void ClearDue();
 
     void Run();
-    // Files a new entry for the command first or last in the queue (under queueLock); false,
-    // with the command not taken over, when memory ran out.
-    bool Enqueue(Core::ICommand* command, bool owned, CInvokeWait* completion, bool first);
+    // Files a new entry for a posted command last in the queue (under queueLock); false, with the
+    // command not taken over, when memory ran out.
+    bool Enqueue(Core::ICommand* command, bool owned);
     bool RunQueuedCommand();
     bool RunDueTimer();
     void ComputeNextWait();
     uint64_t PeriodToTicks(int periodMs) const;
-    static void Finish(CQueuedCommand* entry, bool ran);
+    static void Finish(CQueuedCommand* entry);
+    static void Finish(CInvokeWait* wait, bool ran);
     void ReleaseInvokeWaiters();
     void JoinFinishedThread();
     void WaitForTickEnd(uint64_t finishedBefore);
 
     mutable CCriticalSection queueLock;
     std::list<CQueuedCommand*> queue;
+    // The callers waiting in Invoke, served before posted commands, the latest first.
+    CInvokeWait* firstInvoke = nullptr;
     std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
     CTimerRecord* firstDue;
     CTimerRecord* lastDue;

@@ -94,8 +94,11 @@ CAudioPluginModel::~CAudioPluginModel()
 template <class F>
 bool CAudioPluginModel::OnWorker(F call) const
 {
+    // The command on this stack, since the loop waits for it: a teardown's unload or release
+    // allocates nothing to reach the worker.
     System::CMessageLoopThread* loop = worker.GetInstance();
-    return loop != nullptr && loop->Invoke(System::NewCallCommand(std::move(call)), true);
+    System::TCallCommand<F> command(std::move(call));
+    return loop != nullptr && loop->Invoke(&command, false);
 }
 
 System::CMessageLoopThread* CAudioPluginModel::GetWorker() const

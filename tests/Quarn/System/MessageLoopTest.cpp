@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "Platform/Carbon/Log.h"
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Core/SingletonInstance.h"
+#include "Quarn/System/CancellablePost.h"
 #include "Quarn/System/CriticalSection.h"
 #include "Quarn/System/Event.h"
 #include "Quarn/System/MessageLoop.h"
@@ -626,24 +628,31 @@ TEST(MessageLoop, MemoryRunningOutOnItsThreadStopsOnlyTheCommandItHits)
 
 // A command that cannot be queued for want of memory is refused at once, and an owned one is
 // released: nothing is left for the loop to run or to leak.
-TEST(MessageLoop, ACommandThatCannotBeQueuedIsRefusedAndReleased)
+// A posted command needs an entry of the queue; a caller waiting in Invoke is filed on its own
+// stack, so that a teardown handing its last work to a loop (an unload) reaches it however short
+// memory is.
+TEST(MessageLoop, ACommandThatCannotBeQueuedIsRefusedAndReleasedAndAnInvokeNeedsNoMemory)
 {
     Platform::SetLogSink([](const char*) {});
     System::CMessageLoop loop;
     ASSERT_TRUE(loop.StartThread());
     std::atomic<int> deletions{0};
     CFunctionCommand* posted = new CFunctionCommand({}, &deletions);
-    CFunctionCommand* invoked = new CFunctionCommand({}, &deletions);
     {
         Testing::CAllocationFailure failure(1);
         EXPECT_FALSE(loop.Post(posted, true));
     }
     EXPECT_EQ(1, deletions.load());
+    EXPECT_EQ(0, loop.GetQueuedCount());
+
+    bool ran = false;
+    System::TCallCommand<std::function<void()>> invoked([&] { ran = true; });
     {
         Testing::CAllocationFailure failure(1);
-        EXPECT_FALSE(loop.Invoke(invoked, true));
+        EXPECT_TRUE(loop.Invoke(&invoked, false));
+        EXPECT_FALSE(failure.HasFailed());
     }
-    EXPECT_EQ(2, deletions.load());
+    EXPECT_TRUE(ran);
     EXPECT_EQ(0, loop.GetQueuedCount());
     Platform::SetLogSink(nullptr);
 }
