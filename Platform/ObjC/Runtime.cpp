@@ -7,6 +7,7 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -190,7 +191,14 @@ void objc_disposeClassPair(Class cls)
     cls->methods.clear();
     cls->superclass = nullptr;
     cls->registered = false;
-    runtime.disposed.push_back(cls);
+    try
+    {
+        runtime.disposed.push_back(cls);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A disposal is a teardown: a class that cannot be listed stays allocated all the same.
+    }
 }
 
 const char* class_getName(Class cls)
