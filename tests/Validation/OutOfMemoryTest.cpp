@@ -137,12 +137,13 @@ size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::
 // lives in all, about 40 s under AddressSanitizer on an idle machine. Every life ends without the
 // process ending, and a new instance's editor then opens with its skin as it always does. The leak
 // checker (at the program's exit) sees everything freed.
-// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, but a load that
-// runs out of memory still leaks what it had made before an owner took it: a skin builder's layout
-// cell and its exposure (SkinUIElementBuilders.cpp, a cell made before AddLayoutCell files it), a
-// group cell (BuildGroup), the effect process's MIDI input node (CRTASEffectProcess::CreateControls),
-// a native font the font manager acquires, a shared bitmap's reference (CImageCatalog) and a
-// colour object of the AppKit stand-in.
+// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, but about a
+// dozen of its points still leak what a load or a teardown had made before an owner took it: a
+// skin builder's layout cell (NewWidgetCell in SkinUIElementBuilders.cpp, made before
+// AddLayoutCell files it, and exposed first), an exposure made in SkinObjects.h, a timer record
+// of the worker loop (CMessageLoop::StartTimer) and the MIDI CC message's timer proxy, a native
+// font the font manager acquires, a cursor of the resources manager and a copied shape of the
+// CoreGraphics stand-in.
 TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
