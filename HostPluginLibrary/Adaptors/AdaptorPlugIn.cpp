@@ -247,7 +247,7 @@ CAdaptorPlugIn::~CAdaptorPlugIn()
     {
         delete output;
     }
-    Publish();
+    PublishWithinMemory();
     worker.GetDataBlocks().Remove(&customData);
 }
 

@@ -1,5 +1,7 @@
 #include "HostPluginLibrary/Adaptors/PlugIn.h"
 
+#include <new>
+
 #include "HostPluginLibrary/Utilities/DAEError.h"
 #include "HostPluginLibrary/Adaptors/ObjectDescription.h"
 #include "HostPluginLibrary/Adaptors/SmartStructure.h"
@@ -241,6 +243,23 @@ int16_t CPlugIn::Describe()
     AddList(description, outputs);
     AddList(description, workers);
     return description.Finish(this);
+}
+
+bool CPlugIn::PublishWithinMemory()
+{
+    try
+    {
+        Publish();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (int16_t)
+    {
+        // A description's own word for memory running out (ObjectDescription).
+    }
+    return false;
 }
 
 void CPlugIn::Publish()

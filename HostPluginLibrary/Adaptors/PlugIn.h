@@ -109,6 +109,10 @@ public:
     // Describes every input, output, worker and data block of the workers, then the plug-in,
     // between the begin and end marks.
     virtual void Publish();
+    // Publish for a teardown (ports deleted, the instance going): when memory runs out for the
+    // descriptions, the host hears of the graph with its next publish, and the teardown goes on.
+    // False when it was dropped.
+    bool PublishWithinMemory();
     virtual void PublishMark(bool begin);
     virtual bool CanChangePortCount() { return false; }
     virtual CPlugInInput* CreateInput(int32_t number);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -177,16 +178,14 @@ void CenterRemoveObserverNameObject(id self, SEL, id observer, id name, id objec
     if (c == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    const std::string text = NSStringToStd(name);
-    std::vector<CObservation> kept;
-    for (const CObservation& o : c->observations)
-    {
-        const bool matches =
-            o.observer == observer && (name == nullptr || o.name == text) && (object == nullptr || o.object == object);
-        if (!matches)
-            kept.push_back(o);
-    }
-    c->observations.swap(kept);
+    const std::string text = name != nullptr ? NSStringToStd(name) : std::string();
+    // Removed in place, which allocates nothing: a view's teardown removes its observations.
+    c->observations.erase(std::remove_if(c->observations.begin(), c->observations.end(),
+                                         [&](const CObservation& o) {
+                                             return o.observer == observer && (name == nullptr || o.name == text) &&
+                                                    (object == nullptr || o.object == object);
+                                         }),
+                          c->observations.end());
 }
 
 void CenterRemoveObserver(id self, SEL selector, id observer)

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -40,10 +41,11 @@ std::map<std::string, QCFBundle*>& LiveBundles()
     return *bundles;
 }
 
-// Registered identifiers; owning one reference each.
-std::map<std::string, QCFBundle*>& Identifiers()
+// Registered identifiers; owning one reference each. Looked up by the identifier's own characters
+// (std::less<>), so that a host unregistering as it closes makes no key to find one.
+std::map<std::string, QCFBundle*, std::less<>>& Identifiers()
 {
-    static auto* identifiers = new std::map<std::string, QCFBundle*>();
+    static auto* identifiers = new std::map<std::string, QCFBundle*, std::less<>>();
     return *identifiers;
 }
 
@@ -153,7 +155,7 @@ void UnregisterBundleIdentifier(const char* identifier)
     QCFBundle* old = nullptr;
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
-        auto found = Identifiers().find(identifier ? identifier : "");
+        auto found = Identifiers().find(identifier ? identifier : static_cast<const char*>(""));
         if (found == Identifiers().end())
         {
             return;
@@ -166,7 +168,7 @@ void UnregisterBundleIdentifier(const char* identifier)
 
 void ClearBundleIdentifiers()
 {
-    std::map<std::string, QCFBundle*> old;
+    std::map<std::string, QCFBundle*, std::less<>> old;
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
         old.swap(Identifiers());

@@ -26,7 +26,7 @@ T Symbol(CFBundleRef bundle, const char* name, bool data = false)
 
 }  // namespace
 
-CTestHost::CTestHost() : bundle(nullptr), descriptor(nullptr) {}
+CTestHost::CTestHost() : bundle(nullptr), descriptor(nullptr), close(nullptr) {}
 
 CTestHost::~CTestHost()
 {
@@ -60,7 +60,8 @@ int32_t CTestHost::Load(const std::string& bundlePath)
     auto newPlugIn =
         first && CFBundleLoadExecutable(loaded) ? Symbol<NewMachOPlugInProc>(loaded, "NewMachOPlugIn") : nullptr;
     auto variable = Symbol<GetRoutineDescriptorProc*>(loaded, "_PI_GetRoutineDescriptor", true);
-    bool complete = variable && *variable && Symbol<CloseMachOPlugInProc>(loaded, "CloseMachOPlugIn");
+    auto closePlugIn = Symbol<CloseMachOPlugInProc>(loaded, "CloseMachOPlugIn");
+    bool complete = variable && *variable && closePlugIn;
     if ((first && !newPlugIn) || !complete)
     {
         if (first)
@@ -73,6 +74,7 @@ int32_t CTestHost::Load(const std::string& bundlePath)
     }
     bundle = loaded;
     descriptor = *variable;
+    close = closePlugIn;
     ++users[loaded];
     return first ? newPlugIn(bundle) : 0;
 }
@@ -87,7 +89,7 @@ void CTestHost::Unload()
     if (--users[bundle] == 0)
     {
         users.erase(bundle);
-        if (auto close = Symbol<CloseMachOPlugInProc>(bundle, "CloseMachOPlugIn"))
+        if (close)
         {
             close();
         }
@@ -96,6 +98,7 @@ void CTestHost::Unload()
     CFRelease(bundle);
     bundle = nullptr;
     descriptor = nullptr;
+    close = nullptr;
 }
 
 int32_t CTestHost::GetEntry(uint32_t selector, HostSelectorEntry& entry) const

@@ -48,6 +48,9 @@ public:
 private:
     CFBundleRef bundle;
     GetRoutineDescriptorProc descriptor;
+    // Found when the bundle loads, so that unloading it looks nothing up (and allocates nothing,
+    // which a host closing while memory is short needs).
+    CloseMachOPlugInProc close;
 };
 
 // A plug-in instance as the host renders it, read from the registry's published descriptions:

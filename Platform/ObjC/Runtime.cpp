@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,7 +45,9 @@ struct objc_object
     std::atomic<Class> isa;
     std::atomic<long> references{1};
     std::mutex ivarLock;
-    std::unordered_map<std::string, void*> ivars;
+    // Looked up by the caller's text as it is: a value set again (a view cleared as it goes)
+    // makes nothing.
+    std::map<std::string, void*, std::less<>> ivars;
     std::unique_ptr<CObjCState> state;
 };
 
@@ -60,7 +64,9 @@ struct CRuntime
     std::unordered_set<Class> live;
     std::vector<Class> disposed;  // kept for instances that still point at them
     std::mutex selectorLock;
-    std::unordered_map<std::string, std::unique_ptr<objc_selector>> selectors;
+    // Looked up by the caller's text as it is: a message sent to a selector already known makes
+    // nothing, so that a view's teardown, which sends many, cannot run out of memory there.
+    std::map<std::string, std::unique_ptr<objc_selector>, std::less<>> selectors;
 };
 
 CRuntime& Runtime()
@@ -75,7 +81,7 @@ bool IsLive(CRuntime& runtime, Class cls)
     return cls != nullptr && runtime.live.count(cls) != 0;
 }
 
-const ObjCIvar* FindIvar(Class cls, const std::string& name)
+const ObjCIvar* FindIvar(Class cls, const char* name)
 {
     for (; cls != nullptr; cls = cls->superclass)
         for (const ObjCIvar& ivar : cls->ivars)
@@ -92,6 +98,9 @@ SEL sel_registerName(const char* name)
         return nullptr;
     CRuntime& runtime = Runtime();
     std::lock_guard<std::mutex> guard(runtime.selectorLock);
+    const auto found = runtime.selectors.find(name);
+    if (found != runtime.selectors.end() && found->second)
+        return found->second.get();
     std::unique_ptr<objc_selector>& selector = runtime.selectors[name];
     if (!selector)
         selector.reset(new objc_selector{name});
@@ -182,7 +191,14 @@ void objc_disposeClassPair(Class cls)
     cls->methods.clear();
     cls->superclass = nullptr;
     cls->registered = false;
-    runtime.disposed.push_back(cls);
+    try
+    {
+        runtime.disposed.push_back(cls);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A disposal is a teardown: a class that cannot be listed stays allocated all the same.
+    }
 }
 
 const char* class_getName(Class cls)
@@ -281,12 +297,26 @@ id class_createInstance(Class cls, size_t)
         for (Class c = cls; c != nullptr && factory == nullptr; c = c->superclass)
             factory = c->factory;
     }
-    id object = new objc_object;
+    // Memory running out gives nil, as an allocation of the platform's runtime does: its callers
+    // meet a failed allocation as nil (a teardown's autorelease pool, a colour), never as an
+    // exception out of the runtime.
+    std::unique_ptr<objc_object> object(new (std::nothrow) objc_object);
+    if (object == nullptr)
+        return nullptr;
     object->isa.store(cls);
     if (factory != nullptr)
-        object->state.reset(factory());
+    {
+        try
+        {
+            object->state.reset(factory());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
     liveInstances.fetch_add(1);
-    return object;
+    return object.release();
 }
 
 Class object_getClass(id object)
@@ -306,7 +336,11 @@ bool object_setInstanceVariable(id object, const char* name, void* value)
     if (object == nullptr || name == nullptr || class_getIvarTypes(object_getClass(object), name) == nullptr)
         return false;
     std::lock_guard<std::mutex> guard(object->ivarLock);
-    object->ivars[name] = value;
+    const auto found = object->ivars.find(name);
+    if (found != object->ivars.end())
+        found->second = value;
+    else
+        object->ivars.emplace(name, value);
     return true;
 }
 

@@ -15,15 +15,32 @@ namespace Containers {
 
 CNamedAttributes::CNamedAttributes() {}
 
+// A copy that runs out of memory is never destroyed: it frees the names it had copied.
 CNamedAttributes::CNamedAttributes(const CNamedAttributes& other) : IConstNamedAttributes(), INamedAttributes()
 {
-    for (const auto& entry : other.attributes)
-        SetValue(entry.first, entry.second.GetCString());
+    try
+    {
+        for (const auto& entry : other.attributes)
+            SetValue(entry.first, entry.second.GetCString());
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
 }
 
 CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& other) : IConstNamedAttributes(), INamedAttributes()
 {
-    CopyFrom(other);
+    try
+    {
+        CopyFrom(other);
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
 }
 
 CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& other)
@@ -70,7 +87,11 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
         found->second.Assign(value != nullptr ? value : "");
         return;
     }
-    attributes.emplace(CoreUtilities::CopyText(name), Core::CCharString(value != nullptr ? value : ""));
+    // The name is held until filed: a value or an entry that memory cannot give frees it.
+    std::unique_ptr<char[]> key(CoreUtilities::CopyText(name));
+    Core::CCharString text(value != nullptr ? value : "");
+    attributes.emplace(key.get(), text);
+    key.release();
 }
 
 void CNamedAttributes::Remove(const char* name)

@@ -1,5 +1,7 @@
 #include "Quarn/DataModel/CaptureParamToStringLink.h"
 
+#include <memory>
+
 namespace Quarn {
 namespace DataModel {
 namespace Objects {
@@ -41,8 +43,8 @@ void CCaptureParamToStringLink::Update()
         return;
     char* text = nullptr;
     formatter.ValueToText(source->GetValue(), text);
+    const std::unique_ptr<char[]> owned(text);
     target->SetValue(text);
-    delete[] text;
 }
 
 }  // namespace Objects

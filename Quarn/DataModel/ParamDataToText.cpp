@@ -1,6 +1,7 @@
 #include "Quarn/DataModel/ParamDataToText.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Quarn {
 namespace DataModel {
@@ -62,8 +63,8 @@ bool CParamDataToText::ReplacePlaceholder(const char* placeholder, int length, f
     {
         char* text = nullptr;
         info.GetValueToText().ValueToText(value, text);
+        const std::unique_ptr<char[]> owned(text);
         out.Append(text);
-        delete[] text;
     }
     else
         return false;

@@ -1,6 +1,7 @@
 #include "Quarn/DataModel/ParamTextViewer.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Quarn/CoreUtilities/StringUtilities.h"
 
@@ -64,12 +65,13 @@ void CBaseParamTextViewer::Update()
 {
     char* formatted = nullptr;
     formatter.ValueToText(param->GetValue(), formatted);
+    // Owned at once: keeping the text or telling its listeners may run out of memory.
+    const std::unique_ptr<char[]> owned(formatted);
     if (text != formatted)
     {
         text = formatted;
         textChanged.Notify();
     }
-    delete[] formatted;
 }
 
 void CBaseParamTextViewer::SetParam(TIConstCaptureObject<float, IConstParamInfo>& newParam)

@@ -1,5 +1,6 @@
 #include "Quarn/GUI/LightWidget.h"
 
+#include <atomic>
 #include <vector>
 
 #include "Quarn/Graphics/DrawFrame.h"
@@ -8,6 +9,7 @@
 #include "Quarn/GUI/Cursor.h"
 #include "Quarn/GUI/OSX/Window.h"
 #include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -373,7 +375,11 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     holder->Detach();
     EraseHolder(child, it);
     child->SetParent(nullptr, true);
-    InvalidateRectangle(RectangleOf(*child));
+    // A child goes as a skin is torn down, too: a redraw of its place that cannot be asked for
+    // want of memory is dropped rather than the removal.
+    static std::atomic<bool> said(false);
+    System::RunWithinMemory([&] { InvalidateRectangle(RectangleOf(*child)); }, said,
+                            "Out of memory: the place of a removed widget was not redrawn.");
     delete holder;
     return owned;
 }

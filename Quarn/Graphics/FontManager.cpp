@@ -23,10 +23,16 @@ CTFontRef CFontManager::Acquire(const IFontDescription& description)
         AddSharedRef(*found->holder);
         return static_cast<CTFontRef>(found->holder->native);
     }
+    // The entry is made whole before the font is taken from its maker and listed, so that memory
+    // running out on the way leaves neither the font nor a record of it behind.
+    std::list<CEntry> made;
+    made.push_back(CEntry{std::unique_ptr<CFontDescription>(new CFontDescription(description)), nullptr});
+    std::unique_ptr<CSharedNativeRef> holder(new CSharedNativeRef(nullptr));
     CFont font(description);
     CTFontRef native = font.DetachNativeFont();
-    entries.push_back(CEntry{std::unique_ptr<CFontDescription>(new CFontDescription(description)),
-                             new CSharedNativeRef(native)});
+    holder->native = native;
+    made.front().holder = holder.release();
+    entries.splice(entries.end(), made);
     return native;
 }
 
@@ -90,11 +96,15 @@ CTFontRef CSharedFont::GetNativeFont() const
 {
     if (dirty)
     {
-        // The entry acquired before, which is not this description's when it changed since.
+        // The record of what is acquired is made first, so that memory running out leaves no
+        // use of a font counted that nothing would give back. The entry acquired before, which
+        // is not this description's when it changed since, goes after the new one is taken.
+        std::unique_ptr<CFontDescription> taken(new CFontDescription(*this));
+        CTFontRef fresh = manager->Acquire(*this);
         if (acquired)
             manager->Release(*acquired);
-        native = manager->Acquire(*this);
-        acquired.reset(new CFontDescription(*this));
+        acquired = std::move(taken);
+        native = fresh;
         dirty = false;
     }
     return native;

@@ -41,8 +41,11 @@ struct CRegistry
 
 CRegistry& Registry()
 {
-    // Never destroyed: copies may outlive the static objects of the image.
-    static CRegistry* registry = new CRegistry();
+    // Never destroyed: copies may outlive the static objects of the image. Built in static
+    // storage, so that the bundle's unload leaves no allocation behind (the list itself holds
+    // nodes only while copies live).
+    alignas(CRegistry) static unsigned char storage[sizeof(CRegistry)];
+    static CRegistry* registry = new (storage) CRegistry();
     return *registry;
 }
 

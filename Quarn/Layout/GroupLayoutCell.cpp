@@ -172,7 +172,16 @@ void CGroupLayoutCell::RemoveAllChildren()
 
 void CGroupLayoutCell::SetAutoUpdate(bool value)
 {
-    // A copy: an automatic layout may run while the children are switched.
+    // Switched off, nothing lays out: the children are walked as they are, which allocates
+    // nothing, since a skin's teardown switches every cell off first.
+    if (!value)
+    {
+        for (CEntry* entry : children)
+            entry->child->SetAutoUpdate(false);
+        CLayoutCell::SetAutoUpdate(false);
+        return;
+    }
+    // A copy: an automatic layout may run while the children are switched on.
     std::vector<ILayoutCell*> cells;
     for (CEntry* entry : children)
         cells.push_back(entry->child);

@@ -1,8 +1,10 @@
 #include "Quarn/SkinEngine/GUISkinData.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Quarn/Graphics/Font.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace SkinEngine {
@@ -99,8 +101,12 @@ void CGUISkinData::Disconnect()
     // A command may register no more connections, but run each once even so.
     std::vector<std::unique_ptr<Core::ICommand>> running;
     running.swap(connections);
+    // What a widget does as it lets its value go (a text viewer measuring its text again) is
+    // dropped when memory runs out for it: the skin comes down all the same.
+    static std::atomic<bool> said(false);
     for (auto& command : running)
-        command->Execute();
+        System::RunWithinMemory([&] { command->Execute(); }, said,
+                                "Out of memory: a widget was not updated as its skin closed.");
 }
 
 void CGUISkinData::Clear()

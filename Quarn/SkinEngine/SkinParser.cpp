@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <sys/stat.h>
@@ -200,7 +201,17 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
         limits[kind] = Core::CLoadAccount::kDefaultLimits[kind];
     // Not a load's account until a parse opens one: no load's time runs meanwhile.
     account->StopClock();
-    Reset();
+    try
+    {
+        Reset();
+    }
+    catch (...)
+    {
+        // No destructor runs for a parser that could not be made: the handlers filed so far go
+        // with it.
+        ClearHandlers();
+        throw;
+    }
 }
 
 void CSkinParser::UseAccount(const Core::CLoadAccountPtr& loadAccount)
@@ -233,8 +244,13 @@ bool CSkinParser::AddBeginElementHandler(const char* name, IBeginHandler* comman
         delete command;
         return false;
     }
+    // Held until filed: a copy or an entry that memory cannot give frees both.
+    std::unique_ptr<IBeginHandler> owned(command);
     RemoveBeginElementHandler(name);
-    beginHandlers.emplace(CoreUtilities::CopyText(name), command);
+    std::unique_ptr<char[]> key(CoreUtilities::CopyText(name));
+    beginHandlers.emplace(key.get(), owned.get());
+    key.release();
+    owned.release();
     return true;
 }
 
@@ -245,8 +261,13 @@ bool CSkinParser::AddEndElementHandler(const char* name, IEndHandler* command)
         delete command;
         return false;
     }
+    // Held until filed: a copy or an entry that memory cannot give frees both.
+    std::unique_ptr<IEndHandler> owned(command);
     RemoveEndElementHandler(name);
-    endHandlers.emplace(CoreUtilities::CopyText(name), command);
+    std::unique_ptr<char[]> key(CoreUtilities::CopyText(name));
+    endHandlers.emplace(key.get(), owned.get());
+    key.release();
+    owned.release();
     return true;
 }
 
@@ -1138,7 +1159,9 @@ CSkinParser::EFileState CSkinParser::LookUpFile(const char* path, bool confine)
     if (cached != fileCache.end())
         return cached->second ? eExists : eMissing;
     const bool exists = Core::CFilePath::FileExists(path);
-    fileCache.emplace(CoreUtilities::CopyText(path), exists);
+    std::unique_ptr<char[]> key(CoreUtilities::CopyText(path));
+    if (fileCache.emplace(key.get(), exists).second)
+        key.release();
     return exists ? eExists : eMissing;
 }
 

@@ -43,30 +43,47 @@ private:
     XMLFilePos position = 0;
 };
 
+// Xerces-C ends the process when its own start fails (memory running out among the causes)
+// unless its panic handler leaves by an exception.
+struct CXercesPanic
+{
+};
+
+class CThrowingPanicHandler : public xercesc::PanicHandler
+{
+public:
+    void panic(const PanicReasons) override { throw CXercesPanic(); }
+};
+
 std::mutex& PlatformLock()
 {
     static std::mutex lock;
     return lock;
 }
 int useCount = 0;
+bool failedStart = false;
 }  // namespace
 
 bool CXercesPlatform::Acquire()
 {
     std::lock_guard<std::mutex> guard(PlatformLock());
+    if (failedStart)
+        return false;
     if (useCount == 0)
     {
+        // Kept for as long as Xerces-C runs: it holds the handler until it terminates.
+        static CThrowingPanicHandler panicHandler;
         try
         {
             // Xerces-C's own messages in English.
-            xercesc::XMLPlatformUtils::Initialize("en_US");
-        }
-        catch (const xercesc::XMLException&)
-        {
-            return false;
+            xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, &panicHandler);
         }
         catch (...)
         {
+            // A start that failed half way can be neither ended (Xerces-C's end reads what the
+            // start did not make) nor tried again (it counts as begun): skins are refused for
+            // the rest of the process, which goes on.
+            failedStart = true;
             return false;
         }
     }

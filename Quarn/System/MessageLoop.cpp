@@ -10,7 +10,7 @@ namespace Quarn {
 namespace System {
 
 CMessageLoop::CMessageLoop(IClock* clock)
-    : running(false), started(false), wakeEvent(false), startedEvent(false),
+    : firstDue(nullptr), lastDue(nullptr), running(false), started(false), wakeEvent(false), startedEvent(false),
       clock(clock != nullptr ? clock : &CSystemClock::Get()), numer(1), denom(1),
       thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false), waitTimeoutMs(-1),
       waitSinceTicks(0), serializer(this), hasLoopThreadId(false), loopThreadId(pthread_t()), runningRecord(nullptr),
@@ -92,14 +92,15 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool owned)
         command->Execute();
         return true;
     }
-    CInvokeWait wait;
+    CInvokeWait wait(command, owned);
     bool queued = false;
     {
         Core::CAutoLock guard(queueLock);
         if (running.load())
         {
             // Served before commands posted earlier.
-            queue.push_front(new CQueuedCommand(command, owned, &wait));
+            wait.next = firstInvoke;
+            firstInvoke = &wait;
             queued = true;
         }
     }
@@ -118,12 +119,33 @@ bool CMessageLoop::Post(Core::ICommand* command, bool owned)
 {
     if (command == nullptr)
         return false;
+    bool queued = false;
     {
         Core::CAutoLock guard(queueLock);
-        queue.push_back(new CQueuedCommand(command, owned, nullptr));
+        queued = Enqueue(command, owned);
+    }
+    if (!queued)
+    {
+        Core::TOwnership<Core::ICommand> discard(command, owned);
+        return false;
     }
     wakeEvent.Set();
     return true;
+}
+
+bool CMessageLoop::Enqueue(Core::ICommand* command, bool owned)
+{
+    // The entry and the queue's node are made before the entry takes the command over, so that
+    // memory running out leaves the command with the caller.
+    std::list<CQueuedCommand*> node;
+    static std::atomic<bool> said(false);
+    return RunWithinMemory(
+        [&] {
+            node.push_back(nullptr);
+            node.front() = new CQueuedCommand(command, owned);
+            queue.splice(queue.end(), node);
+        },
+        said, "Out of memory: a command was not queued on a worker thread.");
 }
 
 uint64_t CMessageLoop::PeriodToTicks(int periodMs) const
@@ -149,11 +171,7 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
             CTimerRecord* record = found->second;
             record->periodTicks = fresh->periodTicks;
             record->watch.StartAt(now);
-            if (record->due)
-            {
-                dueTimers.remove(record);
-                record->due = false;
-            }
+            RemoveDue(record);
         }
         else
         {
@@ -178,11 +196,7 @@ void CMessageLoop::StopTimer(Core::ICommand*& command, bool release)
         {
             CTimerRecord* record = found->second;
             timers.erase(found);
-            if (record->due)
-            {
-                dueTimers.remove(record);
-                record->due = false;
-            }
+            RemoveDue(record);
             if (record == runningRecord)
             {
                 // Its command runs now: the loop deletes the record when the command returns.
@@ -217,42 +231,44 @@ int CMessageLoop::GetTimerCount() const
 int CMessageLoop::GetQueuedCount() const
 {
     Core::CAutoLock guard(queueLock);
-    return static_cast<int>(queue.size());
+    int count = static_cast<int>(queue.size());
+    for (const CInvokeWait* wait = firstInvoke; wait != nullptr; wait = wait->next)
+        ++count;
+    return count;
 }
 
-void CMessageLoop::Finish(CQueuedCommand* entry, bool ran)
+void CMessageLoop::Finish(CQueuedCommand* entry)
 {
-    CInvokeWait* completion = entry->completion;
+    delete entry;
+}
+
+void CMessageLoop::Finish(CInvokeWait* wait, bool ran)
+{
     // The command is released before the caller is woken, so that an owned command is gone
     // when Invoke returns.
-    delete entry;
-    if (completion != nullptr)
     {
-        completion->ran = ran;
-        completion->done.Set();
+        Core::TOwnership<Core::ICommand> release(wait->command, wait->owned);
+        wait->command = nullptr;
     }
+    wait->ran = ran;
+    wait->done.Set();
 }
 
 void CMessageLoop::ReleaseInvokeWaiters()
 {
-    std::list<CQueuedCommand*> waiters;
+    CInvokeWait* waiters = nullptr;
     {
         Core::CAutoLock guard(queueLock);
-        for (auto it = queue.begin(); it != queue.end();)
-        {
-            if ((*it)->completion != nullptr)
-            {
-                waiters.push_back(*it);
-                it = queue.erase(it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
+        waiters = firstInvoke;
+        firstInvoke = nullptr;
     }
-    for (CQueuedCommand* entry : waiters)
-        Finish(entry, false);
+    while (waiters != nullptr)
+    {
+        // Read before the caller is woken: its entry goes with its stack.
+        CInvokeWait* next = waiters->next;
+        Finish(waiters, false);
+        waiters = next;
+    }
 }
 
 void CMessageLoop::Clear()
@@ -263,34 +279,32 @@ void CMessageLoop::Clear()
         entries.swap(queue);
     }
     for (CQueuedCommand* entry : entries)
-        Finish(entry, false);
+        Finish(entry);
+    ReleaseInvokeWaiters();
 
-    std::list<CTimerRecord*> records;
+    // Taken whole (a swap allocates nothing), since a destructor clears too.
+    std::unordered_map<Core::ICommand*, CTimerRecord*> records;
     bool waitForTick = false;
     uint64_t finishedBefore = 0;
     {
         Core::CAutoLock guard(timerLock);
-        for (auto& entry : timers)
+        records.swap(timers);
+        ClearDue();
+        for (auto& entry : records)
         {
             CTimerRecord* record = entry.second;
             if (record == runningRecord)
             {
+                // The loop deletes it when its command returns.
                 record->stopped = true;
+                entry.second = nullptr;
                 waitForTick = !IsLoopThread();
                 finishedBefore = finishedTicks.load();
             }
-            else
-            {
-                records.push_back(record);
-            }
         }
-        timers.clear();
-        for (CTimerRecord* record : dueTimers)
-            record->due = false;
-        dueTimers.clear();
     }
-    for (CTimerRecord* record : records)
-        delete record;
+    for (auto& entry : records)
+        delete entry.second;
     if (waitForTick)
         WaitForTickEnd(finishedBefore);
 }
@@ -338,17 +352,35 @@ void CMessageLoop::Run()
 
 bool CMessageLoop::RunQueuedCommand()
 {
+    CInvokeWait* wait = nullptr;
     CQueuedCommand* entry = nullptr;
     {
         Core::CAutoLock guard(queueLock);
-        if (queue.empty())
+        if (firstInvoke != nullptr)
+        {
+            wait = firstInvoke;
+            firstInvoke = wait->next;
+        }
+        else if (!queue.empty())
+        {
+            entry = queue.front();
+            queue.pop_front();
+        }
+        else
+        {
             return false;
-        entry = queue.front();
-        queue.pop_front();
+        }
     }
-    if (entry->command.Get() != nullptr)
-        entry->command.Get()->Execute();
-    Finish(entry, true);
+    static std::atomic<bool> said(false);
+    Core::ICommand* command = wait != nullptr ? wait->command : entry->command.Get();
+    bool ran = true;
+    if (command != nullptr)
+        ran = RunWithinMemory([command] { command->Execute(); }, said,
+                              "Out of memory: a command on a worker thread was stopped.");
+    if (wait != nullptr)
+        Finish(wait, ran);
+    else
+        Finish(entry);
     return true;
 }
 
@@ -358,11 +390,9 @@ bool CMessageLoop::RunDueTimer()
     Core::ICommand* command = nullptr;
     {
         Core::CAutoLock guard(timerLock);
-        if (dueTimers.empty())
+        record = TakeFirstDue();
+        if (record == nullptr)
             return false;
-        record = dueTimers.front();
-        dueTimers.pop_front();
-        record->due = false;
         record->watch.StartAt(clock->GetTicks());
         command = record->command;
         runningRecord = record;
@@ -401,6 +431,46 @@ bool CMessageLoop::RunDueTimer()
     return true;
 }
 
+void CMessageLoop::AppendDue(CTimerRecord* record)
+{
+    record->due = true;
+    record->nextDue = nullptr;
+    if (lastDue != nullptr)
+        lastDue->nextDue = record;
+    else
+        firstDue = record;
+    lastDue = record;
+}
+
+CMessageLoop::CTimerRecord* CMessageLoop::TakeFirstDue()
+{
+    CTimerRecord* record = firstDue;
+    if (record != nullptr)
+        RemoveDue(record);
+    return record;
+}
+
+void CMessageLoop::RemoveDue(CTimerRecord* record)
+{
+    if (!record->due)
+        return;
+    CTimerRecord* before = nullptr;
+    for (CTimerRecord* at = firstDue; at != nullptr && at != record; at = at->nextDue)
+        before = at;
+    (before != nullptr ? before->nextDue : firstDue) = record->nextDue;
+    if (lastDue == record)
+        lastDue = before;
+    record->nextDue = nullptr;
+    record->due = false;
+}
+
+void CMessageLoop::ClearDue()
+{
+    while (TakeFirstDue() != nullptr)
+    {
+    }
+}
+
 void CMessageLoop::ComputeNextWait()
 {
     CPreciseCPUWatch scan(clock);
@@ -422,8 +492,7 @@ void CMessageLoop::ComputeNextWait()
                 {
                     // Shows no elapsed time while it waits to run.
                     record->watch.Freeze(clock->GetTicks());
-                    dueTimers.push_back(record);
-                    record->due = true;
+                    AppendDue(record);
                 }
                 remaining = 0;
             }
@@ -431,7 +500,7 @@ void CMessageLoop::ComputeNextWait()
             if (candidate < deadline)
                 deadline = candidate;
         }
-        if (!dueTimers.empty())
+        if (firstDue != nullptr)
             deadline = 0;
     }
     const uint64_t scanElapsed = scan.GetElapsedTicks();

@@ -26,7 +26,10 @@ namespace System {
 // (Invoke) or later (Post), and timer commands are called periodically on it. A timer first
 // runs one period after StartTimer; each later period counts from the moment its command last
 // started to run (no catch-up), and a command that outlasted its period runs next at the first
-// of those due times still ahead. A timer command that runs out of memory loses its timer.
+// of those due times still ahead. A timer command that runs out of memory loses its timer; a
+// queued command that runs out of memory is dropped (an Invoke of it reports false). Either is
+// said once through the platform log and the loop goes on: the loop's own bookkeeping allocates
+// nothing on its thread, so memory running out never ends it.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
 public:
@@ -51,10 +54,12 @@ public:
 
     // Runs the command on the loop thread and waits for it (inline when called on the loop
     // thread). When the loop is not running, or stops, is cleared or is destroyed before the
-    // command ran, the caller is released with false and the command is released unrun.
+    // command ran, or memory runs out before it is queued or while it runs on the loop thread,
+    // the caller is released with false and the command is released (unrun, or stopped).
     bool Invoke(Core::ICommand* command, bool owned) override;
     // Queues the command at the end; it runs on the loop thread, after a later StartThread when
-    // the loop is stopped now. False only for a null command.
+    // the loop is stopped now. False for a null command, and when memory ran out before it was
+    // queued (an owned command is then released unrun).
     bool Post(Core::ICommand* command, bool owned) override;
 
     // A command that already has a timer gets the new period and restarts its timing.
@@ -76,48 +81,69 @@ public:
     int GetQueuedCount() const;
 
 private:
+    // A caller waiting in Invoke, on the caller's stack: the loop files it with no allocation, so
+    // that a teardown that hands its last work to the loop (an unload, a release) is always heard
+    // while memory runs out.
     struct CInvokeWait
     {
-        CInvokeWait() : done(false), ran(false) {}
+        CInvokeWait(Core::ICommand* command, bool owned)
+            : done(false), ran(false), command(command), owned(owned), next(nullptr)
+        {}
         CEvent done;
         bool ran;
+        Core::ICommand* command;
+        bool owned;
+        CInvokeWait* next;  // the next waiting caller (under queueLock)
     };
 
     struct CQueuedCommand
     {
-        CQueuedCommand(Core::ICommand* command, bool owned, CInvokeWait* completion)
-            : command(command, owned), completion(completion)
-        {}
+        CQueuedCommand(Core::ICommand* command, bool owned) : command(command, owned) {}
         Core::TOwnership<Core::ICommand> command;
-        CInvokeWait* completion;  // null for posted commands
     };
 
     struct CTimerRecord
     {
         explicit CTimerRecord(const IClock* clock)
-            : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false)
+            : watch(clock), periodTicks(0), command(nullptr), due(false), stopped(false), nextDue(nullptr)
         {}
         CPreciseCPUWatch watch;
         uint64_t periodTicks;
         Core::ICommand* command;  // borrowed
-        bool due;                 // waits in dueTimers
+        bool due;                 // waits in the due list
         bool stopped;             // stopped while its command runs; deleted by the loop afterwards
+        CTimerRecord* nextDue;    // the next in the due list
     };
 
+    // The timers whose period has run out, in the order they fell due, linked through their
+    // records (under timerLock): the loop thread files a timer as due with no allocation, so
+    // memory running out cannot stop it there.
+    void AppendDue(CTimerRecord* record);
+    CTimerRecord* TakeFirstDue();
+    void RemoveDue(CTimerRecord* record);
+    void ClearDue();
+
     void Run();
+    // Files a new entry for a posted command last in the queue (under queueLock); false, with the
+    // command not taken over, when memory ran out.
+    bool Enqueue(Core::ICommand* command, bool owned);
     bool RunQueuedCommand();
     bool RunDueTimer();
     void ComputeNextWait();
     uint64_t PeriodToTicks(int periodMs) const;
-    static void Finish(CQueuedCommand* entry, bool ran);
+    static void Finish(CQueuedCommand* entry);
+    static void Finish(CInvokeWait* wait, bool ran);
     void ReleaseInvokeWaiters();
     void JoinFinishedThread();
     void WaitForTickEnd(uint64_t finishedBefore);
 
     mutable CCriticalSection queueLock;
     std::list<CQueuedCommand*> queue;
+    // The callers waiting in Invoke, served before posted commands, the latest first.
+    CInvokeWait* firstInvoke = nullptr;
     std::unordered_map<Core::ICommand*, CTimerRecord*> timers;
-    std::list<CTimerRecord*> dueTimers;
+    CTimerRecord* firstDue;
+    CTimerRecord* lastDue;
     mutable CCriticalSection timerLock;
     std::atomic<bool> running;
     std::atomic<bool> started;

@@ -2,6 +2,10 @@
 
 #include <errno.h>
 
+#include <atomic>
+
+#include "Quarn/System/TimerTick.h"
+
 namespace Quarn {
 namespace System {
 
@@ -75,8 +79,12 @@ void* CThread::ThreadMain(void* arg)
         // Waits until Start has stored the handle.
         std::lock_guard<std::mutex> started(thread->startLock);
     }
+    // A thread's body has no caller to hand memory running out to: the body ends there, said
+    // once, and the process goes on (a message loop's body keeps going by itself).
+    static std::atomic<bool> said(false);
     if (thread != nullptr && thread->callback != nullptr)
-        thread->callback(thread->userData);
+        RunWithinMemory([thread] { thread->callback(thread->userData); }, said,
+                        "Out of memory: a thread's work was stopped.");
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "Quarn/Audio/Plugin/AudioPluginInternals.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/SerializationUtils.h"
 #include "Quarn/Serialization/VectorSerializer.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace Audio {
@@ -338,9 +340,14 @@ void CAudioPluginInternalsBase::ConnectGUI(IPluginParams* inputParams, IPluginPa
 
 void CAudioPluginInternalsBase::DisconnectGUI()
 {
+    // A teardown: an editor or a model that runs out of memory letting go of the instance (a
+    // widget's update, a notification) has that work dropped, and the teardown goes on.
+    static std::atomic<bool> said(false);
     if (editor != nullptr)
-        editor->SetConnections(nullptr);
-    pluginModel.SetConnections(nullptr);
+        System::RunWithinMemory([&] { editor->SetConnections(nullptr); }, said,
+                                "Out of memory: the editor's last updates were dropped as it closed.");
+    System::RunWithinMemory([&] { pluginModel.SetConnections(nullptr); }, said,
+                            "Out of memory: the model's last updates were dropped as it closed.");
     connections.model = nullptr;
 }
 

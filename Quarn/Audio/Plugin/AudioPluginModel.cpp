@@ -1,5 +1,6 @@
 #include "Quarn/Audio/Plugin/AudioPluginModel.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -35,7 +36,9 @@ struct CSharedModelEntry
 struct CSharedModelCache
 {
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<CSharedModelEntry>> entries;
+    // Looked up by the path's own characters (std::less<>), so that a release, which may come from
+    // a teardown while memory is short, makes no key to find its entry.
+    std::map<std::string, std::unique_ptr<CSharedModelEntry>, std::less<>> entries;
 };
 
 CSharedModelCache& SharedModels()
@@ -91,8 +94,11 @@ CAudioPluginModel::~CAudioPluginModel()
 template <class F>
 bool CAudioPluginModel::OnWorker(F call) const
 {
+    // The command on this stack, since the loop waits for it: a teardown's unload or release
+    // allocates nothing to reach the worker.
     System::CMessageLoopThread* loop = worker.GetInstance();
-    return loop != nullptr && loop->Invoke(System::NewCallCommand(std::move(call)), true);
+    System::TCallCommand<F> command(std::move(call));
+    return loop != nullptr && loop->Invoke(&command, false);
 }
 
 System::CMessageLoopThread* CAudioPluginModel::GetWorker() const
@@ -166,9 +172,11 @@ void CAudioPluginModel::DoLoadSharedModel()
         auto found = cache.entries.find(key);
         if (found != cache.entries.end())
         {
+            // Counted and held before anyone hears of it: a listener that runs out of memory
+            // leaves this instance holding what it counted, for its release to give back.
             ++found->second->useCount;
-            found->second->useCountChanged.Notify();
             sharedModel = found->second->model.get();
+            found->second->useCountChanged.Notify();
             return;
         }
     }
@@ -200,9 +208,12 @@ void CAudioPluginModel::DoLoadSharedModel()
         sharedModelPath = "";
         return;
     }
-    sharedModel = entry->model.get();
+    // Filed before this instance holds it: a cache that cannot take it frees it, and this
+    // instance is left holding nothing.
     std::lock_guard<std::mutex> guard(cache.mutex);
-    cache.entries[key] = std::move(entry);
+    std::unique_ptr<CSharedModelEntry>& filed = cache.entries[key];
+    filed = std::move(entry);
+    sharedModel = filed->model.get();
 }
 
 void CAudioPluginModel::DoReleaseSharedModel()

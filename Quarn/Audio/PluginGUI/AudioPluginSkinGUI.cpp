@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <strings.h>
 
 #include "Quarn/Audio/Plugin/AudioPluginDataPath.h"
@@ -375,21 +377,32 @@ bool CAudioPluginSkinGUI::LoadSkin()
         {"ResetPresetMIDISettings", &resetMIDIAction, true},
     };
     SkinEngine::ISkinModel& model = skinWindow.GetData().GetModel();
-    ExposePluginObjectsToSkinModel(&connections, &model, registry, skinWindow.GetRefreshCommand(),
-                                   skinWindow.GetChangeMarkingCommand(), &midiInputEdited, &midiOutputEdited);
-    for (const SNamedAction& named : actions)
+    try
     {
-        if (!named.offered || !registry->IsReferenced(named.name))
-            continue;
-        auto* object = new Runtime::CDynamicObject();
-        SkinEngine::AddSkinInterface<DataModel::Objects::IConstAction>(*object, named.action);
-        model.GetObjects().Add(named.name, object, true);
+        ExposePluginObjectsToSkinModel(&connections, &model, registry, skinWindow.GetRefreshCommand(),
+                                       skinWindow.GetChangeMarkingCommand(), &midiInputEdited, &midiOutputEdited);
+        for (const SNamedAction& named : actions)
+        {
+            if (!named.offered || !registry->IsReferenced(named.name))
+                continue;
+            std::unique_ptr<Runtime::CDynamicObject> object(new Runtime::CDynamicObject());
+            SkinEngine::AddSkinInterface<DataModel::Objects::IConstAction>(*object, named.action);
+            model.GetObjects().Add(named.name, object.get(), true);
+            object.release();
+        }
+        if (connections.model != nullptr)
+        {
+            for (SkinEngine::ISkinModel* source : {connections.model->GetModel(), connections.model->GetSharedModel()})
+                if (source != nullptr)
+                    ExposeModelToGUI(&model, source, registry);
+        }
     }
-    if (connections.model != nullptr)
+    catch (const std::bad_alloc&)
     {
-        for (SkinEngine::ISkinModel* source : {connections.model->GetModel(), connections.model->GetSharedModel()})
-            if (source != nullptr)
-                ExposeModelToGUI(&model, source, registry);
+        // The proxies exposed so far stand on the instance's parameters, which may go before the
+        // editor does: the skin is refused with nothing of it left standing.
+        skinWindow.UnloadSkin();
+        return false;
     }
     return skinWindow.Create(&container, skinPath.GetCString(), true);
 }

@@ -339,7 +339,11 @@ void CWidgetBase::OnNativeDealloc(Private::COSXNativeEvent& event)
 {
     std::weak_ptr<int> alive = life;
     Class cls = superclass;
-    destroyed.Notify();
+    // What watchers do when the view goes (a viewer measuring its text again, say) is theirs: one
+    // that runs out of memory is dropped, and the view is freed all the same.
+    static std::atomic<bool> said(false);
+    const char* const dropped = "Out of memory: a view's closing was not told to all that watched it.";
+    System::RunWithinMemory([this] { destroyed.Notify(); }, said, dropped);
     if (alive.expired())
     {
         event.CallDefault(cls);
@@ -349,7 +353,7 @@ void CWidgetBase::OnNativeDealloc(Private::COSXNativeEvent& event)
     if (!alive.expired())
     {
         UnregisterNativeObservers();
-        nativeEvents.Notify(event);
+        System::RunWithinMemory([&] { nativeEvents.Notify(event); }, said, dropped);
     }
     if (!alive.expired())
         ForgetView();

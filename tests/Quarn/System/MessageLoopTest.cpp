@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <mutex>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "Platform/Carbon/Log.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Core/SingletonInstance.h"
+#include "Quarn/System/CancellablePost.h"
 #include "Quarn/System/CriticalSection.h"
 #include "Quarn/System/Event.h"
 #include "Quarn/System/MessageLoop.h"
@@ -586,6 +589,72 @@ TEST(MessageLoop, RealTimeTimerRunsRepeatedly)
     EXPECT_GE(runs.load(), 3);
     EXPECT_GE(elapsed, std::chrono::milliseconds(50));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+// Memory running out on the loop's thread stops only the piece of work it hits: the loop files a
+// due timer without allocating, so the timer goes on ticking, and a queued command that runs out
+// is dropped (its Invoke answers false), said once; the loop goes on with the next.
+TEST(MessageLoop, MemoryRunningOutOnItsThreadStopsOnlyTheCommandItHits)
+{
+    std::mutex lock;
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) {
+        std::lock_guard<std::mutex> guard(lock);
+        logged.push_back(line);
+    });
+    System::CMessageLoop loop;
+    ASSERT_TRUE(loop.StartThread());
+    CFunctionCommand tick;
+    std::vector<int> kept;
+    {
+        // Every allocation of the loop's thread would fail from the first on.
+        Testing::CAllocationFailure failure(1, Testing::CAllocationFailure::eOtherThreads);
+        loop.StartTimer(1, &tick);
+        ASSERT_TRUE(Eventually([&] { return tick.runs.load() >= 3; }));
+        EXPECT_FALSE(failure.HasFailed());
+        EXPECT_FALSE(loop.Invoke(new CFunctionCommand([&] { kept.push_back(1); }), true));
+        EXPECT_TRUE(failure.HasFailed());
+        failure.Disarm();
+        const int ticked = tick.runs.load();
+        EXPECT_TRUE(Eventually([&] { return tick.runs.load() >= ticked + 3; }));
+        EXPECT_TRUE(loop.Invoke(new CFunctionCommand([&] { kept.push_back(2); }), true));
+    }
+    Core::ICommand* command = &tick;
+    loop.StopTimer(command, false);
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ(std::vector<int>{2}, kept);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a command on a worker thread was stopped."}), logged);
+}
+
+// A command that cannot be queued for want of memory is refused at once, and an owned one is
+// released: nothing is left for the loop to run or to leak.
+// A posted command needs an entry of the queue; a caller waiting in Invoke is filed on its own
+// stack, so that a teardown handing its last work to a loop (an unload) reaches it however short
+// memory is.
+TEST(MessageLoop, ACommandThatCannotBeQueuedIsRefusedAndReleasedAndAnInvokeNeedsNoMemory)
+{
+    Platform::SetLogSink([](const char*) {});
+    System::CMessageLoop loop;
+    ASSERT_TRUE(loop.StartThread());
+    std::atomic<int> deletions{0};
+    CFunctionCommand* posted = new CFunctionCommand({}, &deletions);
+    {
+        Testing::CAllocationFailure failure(1);
+        EXPECT_FALSE(loop.Post(posted, true));
+    }
+    EXPECT_EQ(1, deletions.load());
+    EXPECT_EQ(0, loop.GetQueuedCount());
+
+    bool ran = false;
+    System::TCallCommand<std::function<void()>> invoked([&] { ran = true; });
+    {
+        Testing::CAllocationFailure failure(1);
+        EXPECT_TRUE(loop.Invoke(&invoked, false));
+        EXPECT_FALSE(failure.HasFailed());
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(0, loop.GetQueuedCount());
+    Platform::SetLogSink(nullptr);
 }
 
 TEST(MessageLoopThread, SharedByItsHoldersAndDeletedWithTheLast)

@@ -2,6 +2,11 @@
 
 #include <atomic>
 #include <errno.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Platform/Carbon/Log.h"
 
 #include "Quarn/System/CommandThread.h"
 #include "Quarn/System/Event.h"
@@ -103,4 +108,21 @@ TEST(CommandThread, KeepsABorrowedBodyAndIgnoresNullUserData)
     }
     EXPECT_EQ(1, body.runs.load());
     EXPECT_EQ(0, System::CCommandThread::RunCommand(nullptr));
+}
+
+// A body that runs out of memory has no caller to hand it to: it ends there, said once through
+// the platform log, and the process goes on.
+TEST(CommandThread, ABodyRunningOutOfMemoryEndsAloneAndIsSaidOnce)
+{
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) { logged.push_back(line); });
+    CFunctionCommand body([] { throw std::bad_alloc(); });
+    for (int i = 0; i < 2; ++i)
+    {
+        System::CCommandThread thread(&body, false, true);
+        EXPECT_EQ(0, thread.Join(-1));
+    }
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ(2, body.runs.load());
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a thread's work was stopped."}), logged);
 }

@@ -1,35 +1,110 @@
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include <link.h>
 
 namespace {
 
 std::atomic<std::size_t> allocationCount(0);
 thread_local std::size_t threadAllocationCount = 0;
 
-void* Allocate(std::size_t size)
+// The allocations left until the armed one fails (it fails when the count goes from 1 to 0; at 0
+// and below nothing fails), whether the arming thread's own count, and whether it failed.
+std::atomic<long long> failureCountdown(0);
+std::atomic<bool> failureOtherThreadsOnly(false);
+std::atomic<bool> failureReached(false);
+thread_local bool failureArmingThread = false;
+
+// The code of the third-party C++ libraries that call operator new themselves and are not written
+// to meet it throwing (the XML parsers): their allocations are not ours to fail, since a parser
+// that leaks or breaks on a failed allocation of its own says nothing about our code. Found when
+// a failure is armed, once the bundles that use them are loaded.
+struct SCodeRange
+{
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+const int kMaxForeignRanges = 16;
+SCodeRange foreignRanges[kMaxForeignRanges];
+std::atomic<int> foreignRangeCount(0);
+
+int AddForeignRanges(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    if (std::strstr(name, "libxerces-c") == nullptr && std::strstr(name, "libtinyxml") == nullptr)
+        return 0;
+    int count = foreignRangeCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < info->dlpi_phnum && count < kMaxForeignRanges; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
+            continue;
+        const std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+        foreignRanges[count++] = {begin, begin + header.p_memsz};
+    }
+    foreignRangeCount.store(count);
+    return 0;
+}
+
+bool IsForeignCaller(const void* caller)
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(caller);
+    const int count = foreignRangeCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+    {
+        if (address >= foreignRanges[i].begin && address < foreignRanges[i].end)
+            return true;
+    }
+    return false;
+}
+
+// Counts one allocation towards the armed failure; true when this one fails.
+bool FailsNow(const void* caller)
+{
+    if (failureCountdown.load(std::memory_order_relaxed) <= 0)
+        return false;
+    if (failureArmingThread && failureOtherThreadsOnly.load(std::memory_order_relaxed))
+        return false;
+    if (IsForeignCaller(caller))
+        return false;
+    if (failureCountdown.fetch_sub(1, std::memory_order_relaxed) != 1)
+        return false;
+    failureReached.store(true);
+    return true;
+}
+
+void* Allocate(std::size_t size, const void* caller)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow(caller))
+        throw std::bad_alloc();
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
         throw std::bad_alloc();
     return memory;
 }
 
-void* AllocateNoThrow(std::size_t size) noexcept
+void* AllocateNoThrow(std::size_t size, const void* caller) noexcept
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow(caller))
+        return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+void* AllocateAligned(std::size_t size, std::align_val_t alignment, const void* caller)
 {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocationCount;
+    if (FailsNow(caller))
+        throw std::bad_alloc();
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
         align = sizeof(void*);
@@ -43,32 +118,32 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 
 void* operator new(std::size_t size)
 {
-    return Allocate(size);
+    return Allocate(size, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t size)
 {
-    return Allocate(size);
+    return Allocate(size, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return AllocateNoThrow(size);
+    return AllocateNoThrow(size, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return AllocateNoThrow(size);
+    return AllocateNoThrow(size, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    return AllocateAligned(size, alignment);
+    return AllocateAligned(size, alignment, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t size, std::align_val_t alignment)
 {
-    return AllocateAligned(size, alignment);
+    return AllocateAligned(size, alignment, __builtin_return_address(0));
 }
 
 void operator delete(void* memory) noexcept
@@ -166,6 +241,44 @@ std::size_t CAllocationCounter::Current() const
 std::size_t GetTotalAllocationCount()
 {
     return allocationCount.load(std::memory_order_relaxed);
+}
+
+CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope) : nth(nth), counted(0), armed(true)
+{
+    foreignRangeCount.store(0);
+    dl_iterate_phdr(AddForeignRanges, nullptr);
+    failureReached.store(false);
+    failureArmingThread = true;
+    failureOtherThreadsOnly.store(scope == eOtherThreads);
+    failureCountdown.store(static_cast<long long>(nth));
+}
+
+CAllocationFailure::~CAllocationFailure()
+{
+    Disarm();
+}
+
+void CAllocationFailure::Disarm()
+{
+    if (!armed)
+        return;
+    const long long left = failureCountdown.exchange(0);
+    counted = left > 0 ? nth - static_cast<std::size_t>(left) : nth;
+    failureArmingThread = false;
+    armed = false;
+}
+
+bool CAllocationFailure::HasFailed() const
+{
+    return failureReached.load();
+}
+
+std::size_t CAllocationFailure::GetCount() const
+{
+    if (!armed)
+        return counted;
+    const long long left = failureCountdown.load();
+    return left > 0 ? nth - static_cast<std::size_t>(left) : nth;
 }
 
 }  // namespace Testing

@@ -52,5 +52,44 @@ private:
 // The number of allocations since the program started, whether or not a counter is armed.
 std::size_t GetTotalAllocationCount();
 
+// Makes one allocation through operator new fail as memory running out does (the throwing forms
+// throw std::bad_alloc, the nothrow forms return null), so that a test can show what code does
+// when it meets it. The nth allocation counted from arming fails, once; with eOtherThreads only
+// the allocations of threads other than the arming one are counted (a worker loop's). Only our
+// code's allocations count: those the XML parsers (Xerces-C, TinyXML) make themselves neither
+// count nor fail, since those libraries are not written to meet operator new throwing. One is
+// armed at a time in the program:
+//
+//   Quarn::Testing::CAllocationFailure failure(1000);   // armed from construction
+//   RunSomething();
+//   failure.Disarm();                                   // HasFailed(): whether it was reached
+class CAllocationFailure
+{
+public:
+    enum EScope
+    {
+        eAnyThread,
+        eOtherThreads
+    };
+
+    explicit CAllocationFailure(std::size_t nth, EScope scope = eAnyThread);  // armed
+    ~CAllocationFailure();                                                    // disarmed
+    CAllocationFailure(const CAllocationFailure&) = delete;
+    CAllocationFailure& operator=(const CAllocationFailure&) = delete;
+
+    // No allocation fails from now on; on the arming thread.
+    void Disarm();
+    // Whether the armed allocation was reached (and failed).
+    bool HasFailed() const;
+    // The allocations counted towards the failure so far (until it was reached, or disarmed), so
+    // that a failure armed past the end of some work counts that work's allocations.
+    std::size_t GetCount() const;
+
+private:
+    std::size_t nth;
+    std::size_t counted;
+    bool armed;
+};
+
 }  // namespace Testing
 }  // namespace Quarn
