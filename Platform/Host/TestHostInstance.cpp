@@ -82,24 +82,40 @@ CTestHostInstance::CTestHostInstance(const CTestHostBundle& bundle) : bundle(bun
         return;
     }
     id = created;
-    editor.reset(new CTestHostEditor(bundle.GetHost(), bundle.GetType(), id));
-    void* plugIn = CHostPlugInInstance::FindPlugIn(id, bundle.GetType());
-    if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == instance.GetOutputCount())
+    // A host that runs out of memory while it sets the instance up deletes the process it made:
+    // no destructor would.
+    try
     {
-        channels = instance.GetInputCount();
-        int32_t variable = 0;
-        std::memcpy(&variable, static_cast<const char*>(instance.GetCustomData()) + kVariableBlockSizeOffset,
-                    sizeof variable);
-        variableBlockSize = variable != 0;
+        editor.reset(new CTestHostEditor(bundle.GetHost(), bundle.GetType(), id));
+        void* plugIn = CHostPlugInInstance::FindPlugIn(id, bundle.GetType());
+        if (plugIn && instance.Attach(plugIn) && instance.GetInputCount() == instance.GetOutputCount())
+        {
+            channels = instance.GetInputCount();
+            int32_t variable = 0;
+            std::memcpy(&variable, static_cast<const char*>(instance.GetCustomData()) + kVariableBlockSizeOffset,
+                        sizeof variable);
+            variableBlockSize = variable != 0;
+        }
+    }
+    catch (...)
+    {
+        DeleteProcess();
+        throw;
     }
 }
 
 CTestHostInstance::~CTestHostInstance()
 {
+    DeleteProcess();
+}
+
+void CTestHostInstance::DeleteProcess()
+{
     editor.reset();
     if (id != 0)
     {
         bundle.GetHost().Call(kDeleteProcess, bundle.GetType(), id);
+        id = 0;
     }
 }
 

@@ -84,6 +84,9 @@ public:
     CTestHostEditor* GetEditor() const { return editor.get(); }
 
 private:
+    // Closes the editor and deletes the process, once.
+    void DeleteProcess();
+
     const CTestHostBundle& bundle;
     int32_t id = 0;
     int channels = 0;

@@ -37,13 +37,20 @@ void SetNumber(float& field, float value, Core::CEventProvider& changed)
 
 CParamInfo::CParamInfo(int type, float min, float max, float defaultValue, const char* name, const char* unit,
                        const char* comment, IParamValueToText* conversion, bool owned)
-    : type(type), name(CopyText(name)), unit(CopyText(unit)), comment(CopyText(comment)), min(min), max(max),
+try : type(type), name(CopyText(name)), unit(CopyText(unit)), comment(CopyText(comment)), min(min), max(max),
       defaultValue(defaultValue)
 {
     if (conversion != nullptr)
         valueToText.Set(conversion, owned);
     else
         valueToText.Set(NewDefaultValueToText(type), true);
+}
+catch (...)
+{
+    // A conversion handed over is ours from the call: a description whose texts ran out of
+    // memory does not leave it behind.
+    if (owned)
+        delete conversion;
 }
 
 CParamInfo::CParamInfo(const CParamInfo& other)

@@ -76,10 +76,12 @@ std::vector<std::pair<CGroupLayoutCell::CEntry*, ILayoutCell*>> CGroupLayoutCell
     return entries;
 }
 
-CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Insert(CEntries::iterator before, CEntry* entry)
+CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Insert(CEntries::iterator before,
+                                                              std::unique_ptr<CEntry>& entry)
 {
-    const auto it = children.insert(before, entry);
-    positions[entry->child] = it;
+    const auto it = children.insert(before, entry.get());
+    CEntry* filed = entry.release();
+    positions[filed->child] = it;
     return it;
 }
 
@@ -96,8 +98,12 @@ ILayoutOptions* CGroupLayoutCell::AddChild(ILayoutCell* child, const CLayoutOpti
     // A cell lives in one group at a time: one that moves leaves its old place first.
     if (child->HasParent())
         child->DetachFromParent();
-    CEntry* entry = new CEntry{child, options, owned};
-    insertCursor = Insert(insertCursor, entry);
+    // An owned child is ours from here: deleted, with its entry, when filing it runs out of memory.
+    std::unique_ptr<ILayoutCell> taken(owned ? child : nullptr);
+    std::unique_ptr<CEntry> made(new CEntry{child, options, owned});
+    CEntry* entry = made.get();
+    insertCursor = Insert(insertCursor, made);
+    taken.release();
     child->SetParent(this);
     Relayout();
     // The list may have changed while the tree was laid out: find the new entry again.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,7 +56,8 @@ private:
     bool Holds(const ILayoutCell* child, const CEntry* entry) const;
     // The entries with their children, as they are now.
     std::vector<std::pair<CEntry*, ILayoutCell*>> Snapshot() const;
-    CEntries::iterator Insert(CEntries::iterator before, CEntry* entry);
+    // Files the entry (the list has it from then on) before the child's place.
+    CEntries::iterator Insert(CEntries::iterator before, std::unique_ptr<CEntry>& entry);
     void Erase(CEntries::iterator it);
     void Measure(bool update, const CEntry& entry, int& w, int& h);
     void PlaceLine(bool horizontal);

@@ -1,5 +1,7 @@
 #include "Quarn/Runtime/DynamicObject.h"
 
+#include <memory>
+
 #include "Quarn/Core/Ownership.h"
 
 namespace Quarn {
@@ -28,10 +30,12 @@ CDynamicObject::~CDynamicObject()
 
 bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
 {
+    // The holder is ours from here: the first publication wins, and a refused holder (and an
+    // object it owns) must not leak, nor one whose filing ran out of memory.
+    std::unique_ptr<Core::IVoid> owned(holder);
     const bool inserted = holders.emplace(OrEmpty(interfaceId), holder).second;
-    // The first publication wins; the refused holder (and an object it owns) must not leak.
-    if (!inserted)
-        delete holder;
+    if (inserted)
+        owned.release();
     return inserted;
 }
 

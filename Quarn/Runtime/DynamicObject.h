@@ -63,7 +63,7 @@ public:
 
     // Publishes the holder's object under the identifier; true when the identifier was new.
     // Otherwise the earlier holder stays and this one is deleted at once (with its object when
-    // it owns it). A null identifier counts as "".
+    // it owns it), as it is when filing it runs out of memory. A null identifier counts as "".
     bool AddInterface(Core::IVoid* holder, const char* interfaceId);
 
     const IRTTypeInfo& GetTypeInfo() const override;

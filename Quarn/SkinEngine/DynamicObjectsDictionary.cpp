@@ -102,8 +102,11 @@ void CDynamicObjectsDictionary::Clear()
 
 bool CDynamicObjectsDictionary::Add(const char* id, Runtime::IDynamicObject* object, bool owned)
 {
+    // An owned object is ours from here, even when its holder cannot be made.
+    std::unique_ptr<Runtime::IDynamicObject> taken(owned ? object : nullptr);
     std::unique_ptr<Core::TOwnership<Runtime::IDynamicObject>> holder(
         new Core::TOwnership<Runtime::IDynamicObject>(object, owned));
+    taken.release();
     const std::string key = id != nullptr ? id : "";
     if (index.find(key) != index.end())
     {

@@ -255,12 +255,12 @@ bool CSkinModel::AddObject(const char* objectId, T* object, DataModel::TIConstCa
     bool result = true;
     if ((flags & ISkinModelExposure::eFlagId) != 0)
     {
-        Runtime::CDynamicObject* dynamicObject = NewDynamicObject(*constFace);
+        std::unique_ptr<Runtime::CDynamicObject> dynamicObject(NewDynamicObject(*constFace));
         if (face != nullptr)
             AddSkinInterface(*dynamicObject, face);
         if (refreshTime != nullptr)
             AddSkinInterface(*dynamicObject, refreshTime);
-        result = objects.Add(objectId, dynamicObject, true);
+        result = objects.Add(objectId, dynamicObject.release(), true);
     }
     if (result && (flags & ISkinModelExposure::eFlagInfo) != 0)
         result = PublishDescriptions(objectId, constFace->GetInfo());
@@ -636,8 +636,10 @@ void CSkinModel::AddDisconnectable(Core::IDisconnect* object, int owned)
 
 void CSkinModel::AddOwnedObject(Core::IDestroy* object)
 {
-    if (object != nullptr)
-        ownedObjects.emplace_front(object);
+    // Ours at once: destroyed here when filing it runs out of memory.
+    std::unique_ptr<Core::IDestroy> owned(object);
+    if (owned != nullptr)
+        ownedObjects.push_front(std::move(owned));
 }
 
 // ---------------------------------------------------------------------------------------------

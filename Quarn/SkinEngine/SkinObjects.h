@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Quarn/Core/MessageLog.h"
@@ -93,10 +94,10 @@ T* GetSkinInterface(const Runtime::IDynamicObject& dynamicObject)
 template <class V, class Info>
 Runtime::CDynamicObject* NewDynamicObject(DataModel::TIConstCaptureObject<V, Info>& object)
 {
-    auto* dynamicObject = new Runtime::CDynamicObject();
+    std::unique_ptr<Runtime::CDynamicObject> dynamicObject(new Runtime::CDynamicObject());
     AddSkinInterface<Core::IValueChangedEventProvider>(*dynamicObject, &object);
     AddSkinInterface<DataModel::TIConstCaptureObject<V, Info>>(*dynamicObject, &object);
-    return dynamicObject;
+    return dynamicObject.release();
 }
 
 // The object of that id as the interface T, or null. When asked to report, a failure goes to

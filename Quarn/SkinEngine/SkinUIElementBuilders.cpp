@@ -144,13 +144,14 @@ bool CSkinUIElementsHandler::BuildGroup(const Attributes& attributes, int layout
 {
     PushTextStyle(attributes);
     const int margin = CNamedAttributes::GetInt(attributes, "margin", 0);
-    auto* cell = new Layout::CGroupLayoutCell(
+    // Ours until its parent group has it.
+    std::unique_ptr<Layout::CGroupLayoutCell> cell(new Layout::CGroupLayoutCell(
         CNamedAttributes::GetInt(attributes, "width", 0), CNamedAttributes::GetInt(attributes, "height", 0),
         CNamedAttributes::GetInt(attributes, "h_margin", margin), CNamedAttributes::GetInt(attributes, "v_margin", margin),
-        CNamedAttributes::GetInt(attributes, "spacing", 0), layoutType);
-    const bool exposed = ExposeGroupProperties(cell, attributes);
+        CNamedAttributes::GetInt(attributes, "spacing", 0), layoutType));
+    const bool exposed = ExposeGroupProperties(cell.get(), attributes);
     ApplyGroupSize(*cell, attributes);
-    const bool added = AddLayoutCell(cell, attributes);
+    const bool added = AddLayoutCell(cell.release(), attributes);
     return exposed && added;
 }
 
@@ -165,13 +166,14 @@ bool CSkinUIElementsHandler::BuildTable(const Attributes& attributes)
         hSpacing = spacing;
     if (vSpacing == -1)
         vSpacing = spacing;
-    auto* table = new Layout::CTableLayoutCell(0, 0, CNamedAttributes::GetInt(attributes, "h_margin", margin),
-                                               CNamedAttributes::GetInt(attributes, "v_margin", margin), hSpacing,
-                                               vSpacing);
-    tables.push_back(table);
-    ApplyCellAttributes(table, attributes);
+    // Ours until its parent group has it; its rows find it on the stack of tables.
+    std::unique_ptr<Layout::CTableLayoutCell> table(new Layout::CTableLayoutCell(
+        0, 0, CNamedAttributes::GetInt(attributes, "h_margin", margin),
+        CNamedAttributes::GetInt(attributes, "v_margin", margin), hSpacing, vSpacing));
+    ApplyCellAttributes(table.get(), attributes);
     ApplyGroupSize(*table, attributes);
-    return AddLayoutCell(table, attributes);
+    tables.push_back(table.get());
+    return AddLayoutCell(table.release(), attributes);
 }
 
 bool CSkinUIElementsHandler::BuildTableRow(const Attributes& attributes)
@@ -340,13 +342,13 @@ namespace {
 
 // The part shared by light and native widget cells: margins, layout type and size.
 template <class Cell, class Widget>
-Cell* NewWidgetCell(Widget* widget, const Attributes& attributes, const Core::C2DSize& size, bool autoWidth,
-                    bool autoHeight, bool applyFixedSize)
+std::unique_ptr<Cell> NewWidgetCell(Widget* widget, const Attributes& attributes, const Core::C2DSize& size,
+                                    bool autoWidth, bool autoHeight, bool applyFixedSize)
 {
     const int margin = CNamedAttributes::GetInt(attributes, "margin", 0);
-    auto* cell = new Cell(widget, CNamedAttributes::GetInt(attributes, "h_margin", margin),
-                          CNamedAttributes::GetInt(attributes, "v_margin", margin),
-                          CNamedAttributes::GetInt(attributes, "spacing", 0), LayoutTypeOf(attributes));
+    std::unique_ptr<Cell> cell(new Cell(widget, CNamedAttributes::GetInt(attributes, "h_margin", margin),
+                                        CNamedAttributes::GetInt(attributes, "v_margin", margin),
+                                        CNamedAttributes::GetInt(attributes, "spacing", 0), LayoutTypeOf(attributes)));
     cell->SetAutoWidth(autoWidth);
     cell->SetAutoHeight(autoHeight);
     if ((!autoWidth || !autoHeight) && applyFixedSize)
@@ -361,9 +363,11 @@ GUI::CLightWidgetLayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI:
                                                                             const Core::C2DSize& size, bool autoWidth,
                                                                             bool autoHeight, bool applyFixedSize)
 {
-    auto* cell = NewWidgetCell<GUI::CLightWidgetLayoutCell>(widget, attributes, size, autoWidth, autoHeight,
-                                                            applyFixedSize);
-    const bool exposed = ExposeGroupProperties(cell, attributes);
+    std::unique_ptr<GUI::CLightWidgetLayoutCell> made = NewWidgetCell<GUI::CLightWidgetLayoutCell>(
+        widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
+    const bool exposed = ExposeGroupProperties(made.get(), attributes);
+    // Its parent group has it from here (a window's root cell, the caller files).
+    GUI::CLightWidgetLayoutCell* cell = made.release();
     const bool added = AddLayoutCell(cell, attributes);
     if (!exposed || !added)
         return nullptr;
@@ -380,9 +384,11 @@ GUI::CWidgetLayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWid
                                                                        const Core::C2DSize& size, bool autoWidth,
                                                                        bool autoHeight, bool applyFixedSize)
 {
-    auto* cell =
+    std::unique_ptr<GUI::CWidgetLayoutCell> made =
         NewWidgetCell<GUI::CWidgetLayoutCell>(widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
-    const bool exposed = ExposeGroupProperties(cell, attributes);
+    const bool exposed = ExposeGroupProperties(made.get(), attributes);
+    // Its parent group has it from here (a window's root cell, the caller files).
+    GUI::CWidgetLayoutCell* cell = made.release();
     const bool added = AddLayoutCell(cell, attributes);
     if (!exposed || !added)
         return nullptr;

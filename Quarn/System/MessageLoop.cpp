@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "Quarn/Core/AutoLock.h"
 #include "Quarn/System/TimerTick.h"
@@ -159,7 +160,8 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
 {
     if (command == nullptr)
         return;
-    CTimerRecord* fresh = new CTimerRecord(clock);
+    // Ours until the table holds it: deleted, outside the lock, when it is not filed.
+    std::unique_ptr<CTimerRecord> fresh(new CTimerRecord(clock));
     fresh->periodTicks = PeriodToTicks(periodMs);
     fresh->command = command;
     {
@@ -176,11 +178,11 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
         else
         {
             fresh->watch.StartAt(now);
-            timers.emplace(command, fresh);
-            fresh = nullptr;
+            timers.emplace(command, fresh.get());
+            fresh.release();
         }
     }
-    delete fresh;
+    fresh.reset();
     wakeEvent.Set();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <algorithm>
 #if defined(__x86_64__) || defined(__i386__)
 #include <smmintrin.h>
@@ -126,7 +127,12 @@ CProcess* CRTASEffectProcess::Create(Quarn::Audio::DSP::IFilter* filter, double 
                                      Quarn::Audio::Plugin::IPluginGUI* editor,
                                      const Quarn::DataModel::Objects::IConstProductInfo& product)
 {
+    // Both are ours from the call: a preparation that runs out of memory deletes them.
+    std::unique_ptr<Quarn::Audio::DSP::IFilter> ownedFilter(filter);
+    std::unique_ptr<Quarn::Audio::Plugin::IPluginGUI> ownedEditor(editor);
     filter->Initialize(44100.0, true);
+    ownedFilter.release();
+    ownedEditor.release();
     return new CRTASEffectProcess(filter, defaultRefreshRate, editor, product);
 }
 

@@ -81,10 +81,11 @@ Quarn::Audio::Plugin::IPluginGUI* CreateEditor()
 
 CProcess* CreateEffect(CEffectType* /*type*/)
 {
-    Quarn::Audio::DSP::IFilter* filter = CreateFilter();
-    Quarn::Audio::Plugin::IPluginGUI* editor = CreateEditor();
-    return QuarnExt::RTASPlugin::CRTASEffectProcess::Create(filter, GetDefaultOutputRefreshRate(), editor,
-                                                            GetPluginProductInfo());
+    // Ours until the instance has them: an editor that cannot be made takes the DSP object with it.
+    std::unique_ptr<Quarn::Audio::DSP::IFilter> filter(CreateFilter());
+    std::unique_ptr<Quarn::Audio::Plugin::IPluginGUI> editor(CreateEditor());
+    return QuarnExt::RTASPlugin::CRTASEffectProcess::Create(filter.release(), GetDefaultOutputRefreshRate(),
+                                                            editor.release(), GetPluginProductInfo());
 }
 
 const Quarn::Audio::DSP::CProcessInfo& GetStaticProcessInfo()

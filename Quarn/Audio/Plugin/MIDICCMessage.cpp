@@ -71,20 +71,36 @@ CConstMIDICCMessageTimerProxy::CConstMIDICCMessageTimerProxy(const IConstMIDICCM
     : source(source), timerProvider(timerProvider), dirty(false), sourceListener(nullptr), timerCommand(nullptr),
       refreshTime(kDefaultRefreshTime)
 {
-    if (source != nullptr)
+    // A proxy that runs out of memory half made leaves no listener on the source and no timer
+    // behind to call it, and frees the commands it made.
+    try
     {
-        sourceListener =
-            new Core::TCommand<CConstMIDICCMessageTimerProxy>(this, &CConstMIDICCMessageTimerProxy::OnSourceChanged);
-        source->GetChangedEvent().AddListener(sourceListener);
+        if (source != nullptr)
+        {
+            sourceListener = new Core::TCommand<CConstMIDICCMessageTimerProxy>(
+                this, &CConstMIDICCMessageTimerProxy::OnSourceChanged);
+            source->GetChangedEvent().AddListener(sourceListener);
+        }
+        if (timerProvider != nullptr)
+        {
+            timerCommand =
+                new Core::TCommand<CConstMIDICCMessageTimerProxy>(this, &CConstMIDICCMessageTimerProxy::OnTimer);
+            timerProvider->StartTimer(refreshTime, timerCommand);
+        }
     }
-    if (timerProvider != nullptr)
+    catch (...)
     {
-        timerCommand = new Core::TCommand<CConstMIDICCMessageTimerProxy>(this, &CConstMIDICCMessageTimerProxy::OnTimer);
-        timerProvider->StartTimer(refreshTime, timerCommand);
+        Detach();
+        throw;
     }
 }
 
 CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy()
+{
+    Detach();
+}
+
+void CConstMIDICCMessageTimerProxy::Detach()
 {
     if (source != nullptr)
         source->GetChangedEvent().RemoveListener(sourceListener, true);

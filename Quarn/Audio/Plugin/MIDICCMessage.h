@@ -86,6 +86,8 @@ public:
     virtual void OnTimer();
 
 private:
+    // Stops listening to the source and the timer and deletes their commands.
+    void Detach();
     void OnSourceChanged();
 
     const IConstMIDICCMessage* source;

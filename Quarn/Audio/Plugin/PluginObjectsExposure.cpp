@@ -246,11 +246,15 @@ void PublishSettings(ISkinModel& model, System::ITimerProvider& timer, const CRe
 void PublishLastMessage(ISkinModel& model, System::ITimerProvider& timer, const CReferenceTests& tests,
                         IMIDIController& midi)
 {
-    auto* last = new CConstMIDICCMessageTimerProxy(&midi.GetLastMessage(), &timer);
-    model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(last));
-    auto* refreshTime = new Runtime::CDynamicObject();
+    // Each object is held until the model has it.
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> made(
+        new CConstMIDICCMessageTimerProxy(&midi.GetLastMessage(), &timer));
+    auto* adapter = new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(made.get());
+    CConstMIDICCMessageTimerProxy* last = made.release();
+    model.AddOwnedObject(adapter);
+    std::unique_ptr<Runtime::CDynamicObject> refreshTime(new Runtime::CDynamicObject());
     SkinEngine::AddSkinInterface<Core::IRefreshTime>(*refreshTime, last);
-    model.GetObjects().Add("midi.last_message", refreshTime, true);
+    model.GetObjects().Add("midi.last_message", refreshTime.release(), true);
 
     typedef DataModel::TConstCaptureValueWrapper<IConstMIDICCMessage, IConstParamInfo, CParamInfo, int> CField;
     const struct
