@@ -76,11 +76,14 @@ private:
 
 CLightWidget::CLightWidget()
     : visible(true), enabled(true), mouseSensitive(true), opacity(1.0f), state(eStateNormal),
-      cursor(CResourcesManager::Instance().CreateCursor(0)), parent(nullptr), host(nullptr), inputManager(nullptr),
-      ownKeyboardTarget(nullptr), ownMouseTarget(nullptr), lightMouseTarget(*this), lightKeyboardTarget(*this),
-      recursiveGraphics(*this), redrawCommand(this, &CLightWidget::OnRedraw), resizeCommand(this, &CLightWidget::OnResize),
+      cursor(nullptr), parent(nullptr), host(nullptr), inputManager(nullptr), ownKeyboardTarget(nullptr),
+      ownMouseTarget(nullptr), lightMouseTarget(*this), lightKeyboardTarget(*this), recursiveGraphics(*this),
+      redrawCommand(this, &CLightWidget::OnRedraw), resizeCommand(this, &CLightWidget::OnResize),
       life(std::make_shared<int>(0))
-{}
+{
+    // Made last: nothing after it can run out of memory and leave it without its widget.
+    cursor = CResourcesManager::Instance().CreateCursor(0);
+}
 
 CLightWidget::~CLightWidget()
 {

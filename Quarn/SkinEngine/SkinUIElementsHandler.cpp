@@ -583,6 +583,9 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Att
                                             bool mouseSensitiveDefault, const Core::C2DSize& size, bool autoWidth,
                                             bool autoHeight, bool applyFixedSize)
 {
+    // The widget is ours from the call until an owner has it, and its owner has it before anything
+    // exposes it or lays it out: memory running out on the way then leaves nothing behind.
+    std::unique_ptr<GUI::ILightWidget> held(widget);
     // Its bitmap, made when it is drawn cached or translucent, is paid from the load's account.
     if (parser != nullptr)
         widget->SetBitmapAccount(parser->GetAccount());
@@ -590,19 +593,22 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Att
     bool ok = false;
     if (lightParent == nullptr || !state.lightMode || Is(attributes, "system_widget", "true"))
     {
-        auto* adapter = new GUI::CLightWidgetAdapter(widget, true);
-        skinUI->AddWidget(adapter);
+        std::unique_ptr<GUI::CLightWidgetAdapter> made(new GUI::CLightWidgetAdapter(held.get(), true));
+        held.release();
+        skinUI->AddWidget(made.get());
+        GUI::CLightWidgetAdapter* adapter = made.release();
         const bool applied = ApplyNativeWidgetAttributes(adapter, attributes);
         const bool placed = AddWidgetAdapter(adapter, attributes, size, autoWidth, autoHeight, applyFixedSize);
         ok = applied && placed;
     }
     else
     {
+        lightParent->AddChild(widget, true);
+        held.release();
+        skinUI->AddLightWidget(widget);
         const bool applied = ApplyLightWidgetAttributes(widget, attributes);
         GUI::CLightWidgetLayoutCell* cell =
             CreateWidgetLayoutCell(widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
-        lightParent->AddChild(widget, true);
-        skinUI->AddLightWidget(widget);
         PushParent(nullptr, widget);
         ok = cell != nullptr && applied;
     }

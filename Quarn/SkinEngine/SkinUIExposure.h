@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -37,13 +38,15 @@ bool ExposeWhereReferenced(ISkinModel& model, ISkinModelExposure& registry, cons
     const int flags = registry.GetParamFlags(name.c_str());
     if (flags == 0)
         return true;
-    auto* wrapper = make();
+    typedef typename std::remove_pointer<decltype(make())>::type Wrapper;
+    // Ours until the model takes it.
+    std::unique_ptr<Wrapper> wrapper(make());
     wrapper->GetInfoObject() = info;
-    typedef typename std::remove_pointer<decltype(wrapper)>::type Wrapper;
     if constexpr (std::is_base_of<SkinParamForms::Wrapper, Wrapper>::value)
-        return model.AddParam(name.c_str(), static_cast<SkinParamForms::Wrapper*>(wrapper), flags, 1);
+        return model.AddParam(name.c_str(), static_cast<SkinParamForms::Wrapper*>(wrapper.release()), flags, 1);
     else
-        return model.AddReadOnlyParam(name.c_str(), static_cast<SkinParamForms::ConstWrapper*>(wrapper), flags, 1);
+        return model.AddReadOnlyParam(name.c_str(), static_cast<SkinParamForms::ConstWrapper*>(wrapper.release()),
+                                      flags, 1);
 }
 
 }  // namespace SkinEngine

@@ -137,13 +137,11 @@ size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::
 // lives in all, about 40 s under AddressSanitizer on an idle machine. Every life ends without the
 // process ending, and a new instance's editor then opens with its skin as it always does. The leak
 // checker (at the program's exit) sees everything freed.
-// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, but about a
-// dozen of its points still leak what a load or a teardown had made before an owner took it: a
-// skin builder's layout cell (NewWidgetCell in SkinUIElementBuilders.cpp, made before
-// AddLayoutCell files it, and exposed first), an exposure made in SkinObjects.h, a timer record
-// of the worker loop (CMessageLoop::StartTimer) and the MIDI CC message's timer proxy, a native
-// font the font manager acquires, a cursor of the resources manager and a copied shape of the
-// CoreGraphics stand-in.
+// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, and every
+// direct leak it found is fixed, but a few of its points (four in a run) still leak a skin's
+// widget whole: a builder makes a knob or a parameter button, binds and exposes it and loads its
+// images before AddLightWidget files it with its parent, and memory running out in between leaves
+// the widget, its images and its listeners, which refer to one another, with no owner.
 TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
