@@ -238,11 +238,13 @@ void CSkinModel::TakeObject(T* object, int owned, int flags)
 {
     if (owned != 1)
         return;
+    std::unique_ptr<T> taken(object);
     // Flags 0 means nothing refers to the object: nobody will ever reach it.
-    if (flags != 0)
-        AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
-    else
-        delete object;
+    if (flags == 0)
+        return;
+    auto* adapter = new CoreUtilities::TDestroyAdapter<T>(taken.get());
+    taken.release();
+    AddOwnedObject(adapter);
 }
 
 template <class T, class V, class Info>
@@ -252,6 +254,10 @@ bool CSkinModel::AddObject(const char* objectId, T* object, DataModel::TIConstCa
 {
     if (object == nullptr)
         return false;
+    // Taken first, even when the id is refused, so that the object goes with the model, and so
+    // that it is held before anything publishes it: memory running out on the way leaves no
+    // object behind. With flags 0 nothing refers to it and it is gone already.
+    TakeObject(object, owned, flags);
     bool result = true;
     if ((flags & ISkinModelExposure::eFlagId) != 0)
     {
@@ -264,8 +270,6 @@ bool CSkinModel::AddObject(const char* objectId, T* object, DataModel::TIConstCa
     }
     if (result && (flags & ISkinModelExposure::eFlagInfo) != 0)
         result = PublishDescriptions(objectId, constFace->GetInfo());
-    // Taken even when the id was refused, so that the object goes with the model.
-    TakeObject(object, owned, flags);
     return result;
 }
 
