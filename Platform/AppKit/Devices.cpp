@@ -162,6 +162,8 @@ void SetScreenFrames(const std::vector<NSRect>& frames)
     for (const NSRect& frame : frames)
     {
         id screen = objc_alloc(NSScreenClass());
+        if (screen == nullptr)
+            continue;
         ObjCStateOf<CScreenState>(screen)->frame = frame;
         made.push_back(screen);
     }
@@ -197,6 +199,9 @@ id MakeColor(CColorState::ESpace space, const float* rgb, float alpha, const cha
 {
     id color = objc_alloc(NSColorClass());
     CColorState* c = ColorOf(color);
+    // Without memory there is no colour, as a Cocoa allocation that fails gives nil.
+    if (c == nullptr)
+        return nullptr;
     c->space = space;
     c->convertible = rgb != nullptr;
     for (int i = 0; i < 3 && rgb != nullptr; ++i)
@@ -314,6 +319,8 @@ const ObjCMethodEntry cursorMethods[] = {
 id SharedCursor(const char* name)
 {
     id cursor = objc_alloc(NSCursorClass());
+    if (cursor == nullptr)
+        return nullptr;
     ObjCStateOf<CCursorState>(cursor)->name = objc_retain(NSString_stringWithUTF8String(name));
     return cursor;
 }
@@ -335,6 +342,8 @@ id NSEvent_create(const CEventDescription& description)
 {
     id event = objc_alloc(NSEventClass());
     CEventState* e = ObjCStateOf<CEventState>(event);
+    if (e == nullptr)
+        return nullptr;
     e->description = description;
     if (description.timestamp < 0)
         e->description.timestamp = Platform::GetClock().Now() - Platform::GetClockStart();

@@ -185,6 +185,8 @@ id NSThread_currentThread()
     {
         id thread = objc_alloc(NSThreadClass());
         CThreadState* t = ObjCStateOf<CThreadState>(thread);
+        if (t == nullptr)
+            return nullptr;
         t->loop = CFRunLoopGetCurrent();
         CFRetain(t->loop);
         t->main = t->loop == CFRunLoopGetMain();

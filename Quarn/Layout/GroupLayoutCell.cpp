@@ -80,8 +80,18 @@ CGroupLayoutCell::CEntries::iterator CGroupLayoutCell::Insert(CEntries::iterator
                                                               std::unique_ptr<CEntry>& entry)
 {
     const auto it = children.insert(before, entry.get());
-    CEntry* filed = entry.release();
-    positions[filed->child] = it;
+    // Filed in both or in neither: an entry listed without its position would outlive its child
+    // when the caller, still owning it, lets it go.
+    try
+    {
+        positions[entry->child] = it;
+    }
+    catch (...)
+    {
+        children.erase(it);
+        throw;
+    }
+    entry.release();
     return it;
 }
 

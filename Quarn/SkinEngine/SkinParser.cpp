@@ -1186,13 +1186,14 @@ void CSkinParser::ClearFileCache()
 
 char* CSkinParser::Confined(char* path)
 {
+    // Ours from the call: checking it or saying it was refused may run out of memory.
+    std::unique_ptr<char[]> held(path);
     if (path == nullptr)
-        return path;
+        return nullptr;
     const char* badName = Platform::CheckFileName(path);
     if (badName == nullptr && IsInsideAllowedFolders(path))
-        return path;
+        return held.release();
     ReportRefused(path, badName);
-    delete[] path;
     return nullptr;
 }
 

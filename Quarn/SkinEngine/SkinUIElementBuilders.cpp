@@ -329,11 +329,14 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::CWidget* widget, const Attribu
                                              const Core::C2DSize& size, bool autoWidth, bool autoHeight,
                                              bool applyFixedSize)
 {
+    // The skin has it before anything lays it out.
+    if (adopted.native != widget)
+        Adopt(widget);
+    adopted = CAdopted();
     GUI::CWidgetLayoutCell* cell = CreateWidgetLayoutCell(widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
     if (cell != nullptr)
         cell->SetOriginWidget(CurrentLightParent());
     QueueOpenWidget(widget);
-    skinUI->AddWidget(widget);
     PushParent(widget, nullptr);
     return cell != nullptr;
 }
@@ -922,7 +925,7 @@ int CSkinUIElementsHandler::ReadPenStyle(const Attributes& attributes, const cha
 bool CSkinUIElementsHandler::BuildImage(const Attributes& attributes)
 {
     PushTextStyle(attributes);
-    auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
+    auto* widget = AdoptLightWidget(new GUI::LightWidgets::CBitmapLightWidget(), attributes);
     Graphics::CImageGraphics& drawer = widget->GetImageGraphics();
     drawer.SetLoadAccount(parser->GetAccount());
     CImageResult image = LoadImage(attributes, "image");

@@ -182,7 +182,12 @@ public:
         : handler(handler), builder(std::move(builder))
     {}
 
-    bool Execute(const Containers::IConstNamedAttributes& attributes) override { return builder(handler, attributes); }
+    bool Execute(const Containers::IConstNamedAttributes& attributes) override
+    {
+        // A widget adopted by an element whose build was cut short is its owner's, not this one's.
+        handler.adopted = CAdopted();
+        return builder(handler, attributes);
+    }
 
 private:
     CSkinUIElementsHandler& handler;
@@ -384,6 +389,7 @@ void CSkinUIElementsHandler::Clear()
     textColors.clear();
     fonts.clear();
     parents3D.clear();
+    adopted = CAdopted();
     DetachItemFactories();
     modelFactory->Clean();
 }
@@ -579,33 +585,58 @@ Layout::IGroupLayoutCell* CSkinUIElementsHandler::CurrentGroup()
     return dynamic_cast<Layout::IGroupLayoutCell*>(layouts.back());
 }
 
-bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Attributes& attributes,
-                                            bool mouseSensitiveDefault, const Core::C2DSize& size, bool autoWidth,
-                                            bool autoHeight, bool applyFixedSize)
+void CSkinUIElementsHandler::Adopt(GUI::ILightWidget* widget, const Attributes& attributes)
 {
-    // The widget is ours from the call until an owner has it, and its owner has it before anything
-    // exposes it or lays it out: memory running out on the way then leaves nothing behind.
+    // The widget is ours from the call until an owner has it.
     std::unique_ptr<GUI::ILightWidget> held(widget);
+    adopted = CAdopted();
     // Its bitmap, made when it is drawn cached or translucent, is paid from the load's account.
     if (parser != nullptr)
         widget->SetBitmapAccount(parser->GetAccount());
     GUI::ILightWidget* lightParent = CurrentLightParent();
-    bool ok = false;
     if (lightParent == nullptr || !state.lightMode || Is(attributes, "system_widget", "true"))
     {
         std::unique_ptr<GUI::CLightWidgetAdapter> made(new GUI::CLightWidgetAdapter(held.get(), true));
         held.release();
         skinUI->AddWidget(made.get());
-        GUI::CLightWidgetAdapter* adapter = made.release();
-        const bool applied = ApplyNativeWidgetAttributes(adapter, attributes);
-        const bool placed = AddWidgetAdapter(adapter, attributes, size, autoWidth, autoHeight, applyFixedSize);
-        ok = applied && placed;
+        adopted.adapter = made.release();
     }
     else
     {
         lightParent->AddChild(widget, true);
         held.release();
         skinUI->AddLightWidget(widget);
+    }
+    adopted.widget = widget;
+}
+
+void CSkinUIElementsHandler::Adopt(GUI::CWidget* widget)
+{
+    std::unique_ptr<GUI::CWidget> held(widget);
+    adopted = CAdopted();
+    skinUI->AddWidget(widget);
+    held.release();
+    adopted.native = widget;
+}
+
+bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget, const Attributes& attributes,
+                                            bool mouseSensitiveDefault, const Core::C2DSize& size, bool autoWidth,
+                                            bool autoHeight, bool applyFixedSize)
+{
+    // Its owner has it before anything exposes it or lays it out.
+    if (adopted.widget != widget)
+        Adopt(widget, attributes);
+    GUI::CLightWidgetAdapter* adapter = adopted.adapter;
+    adopted = CAdopted();
+    bool ok = false;
+    if (adapter != nullptr)
+    {
+        const bool applied = ApplyNativeWidgetAttributes(adapter, attributes);
+        const bool placed = AddWidgetAdapter(adapter, attributes, size, autoWidth, autoHeight, applyFixedSize);
+        ok = applied && placed;
+    }
+    else
+    {
         const bool applied = ApplyLightWidgetAttributes(widget, attributes);
         GUI::CLightWidgetLayoutCell* cell =
             CreateWidgetLayoutCell(widget, attributes, size, autoWidth, autoHeight, applyFixedSize);

@@ -188,6 +188,23 @@ public:
 
     // Text style, placement and layout.
     void PushTextStyle(const Attributes& attributes);
+    // Hands a widget just made for the element being built to its owner (a light one to its light
+    // parent, or to a native adapter made for it; a native one to the skin) before it is bound,
+    // exposed or given images: memory running out while it is built then leaves nothing behind.
+    // AddLightWidget or AddNativeWidget then places it; a widget not adopted first is adopted
+    // there.
+    template <class Widget>
+    Widget* AdoptLightWidget(Widget* widget, const Attributes& attributes)
+    {
+        Adopt(widget, attributes);
+        return widget;
+    }
+    template <class Widget>
+    Widget* AdoptNativeWidget(Widget* widget)
+    {
+        Adopt(static_cast<GUI::CWidget*>(widget));
+        return widget;
+    }
     bool AddLightWidget(GUI::ILightWidget* widget, const Attributes& attributes, bool mouseSensitiveDefault,
                         const Core::C2DSize& size, bool autoWidth, bool autoHeight, bool applyFixedSize);
     void QueueOpenWidget(GUI::ICreatableWidget* widget);
@@ -285,6 +302,17 @@ private:
 
     class CPluggedBeginCommand;
 
+    // The widget adopted for the element being built: a light one and the adapter made to hold it
+    // (null when a light parent holds it), or a native one.
+    struct CAdopted
+    {
+        GUI::ILightWidget* widget = nullptr;
+        GUI::CLightWidgetAdapter* adapter = nullptr;
+        GUI::CWidget* native = nullptr;
+    };
+    void Adopt(GUI::ILightWidget* widget, const Attributes& attributes);
+    void Adopt(GUI::CWidget* widget);
+
     // Hands the recorded body of a COLLECTION or FOREACH to an item factory of the UI side.
     CSkinUICollectionItemFactory* EndUICollectionElement(bool pending);
     // The UI's own COLLECTION and FOREACH handlers, over the model factory's.
@@ -328,6 +356,7 @@ private:
     ISkinUI* parentSkinUI;
     ISkinWidgetOpenList* openList;
     bool autoUpdateOnBuild;
+    CAdopted adopted;
     CHandlerState state;
 };
 

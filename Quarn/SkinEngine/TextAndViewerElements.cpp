@@ -145,7 +145,7 @@ double DeclaredPixels(const Attributes& attributes, bool vertical)
 bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUICurveViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve());
+    auto* widget = handler.AdoptLightWidget(new CGUICurveViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()), attributes);
     CCurveGraphics& graphics = widget->GetCurveGraphics();
     handler.BindCurve(widget->GetViewer(), attributes, nullptr);
     bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
@@ -182,7 +182,7 @@ bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
 bool BuildCurveGrid(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUICurveGridViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve());
+    auto* widget = handler.AdoptLightWidget(new CGUICurveGridViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()), attributes);
     handler.BindCurve(widget->GetViewer(), attributes, nullptr);
     bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
     ReadGridAttributes(handler, widget->GetGridGraphics(), attributes);
@@ -195,7 +195,7 @@ bool BuildGrid(Handler& handler, const Attributes& attributes)
     handler.PushTextStyle(attributes);
     const DataModel::Objects::IConstParamInfo& placeholder =
         handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo();
-    auto* widget = new CGUIGrid(placeholder, placeholder);
+    auto* widget = handler.AdoptLightWidget(new CGUIGrid(placeholder, placeholder), attributes);
     CGridGraphics& grid = widget->GetGridGraphics();
     const bool hasX = Handler::Has(attributes, "x_param_info_id");
     const bool hasY = Handler::Has(attributes, "y_param_info_id");
@@ -232,7 +232,7 @@ bool BuildGrid(Handler& handler, const Attributes& attributes)
 bool BuildRuler(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUIRuler(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo());
+    auto* widget = handler.AdoptLightWidget(new CGUIRuler(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
     CGUIRulerGraphics& graphics = widget->GetRulerGraphics();
     handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
     bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
@@ -259,7 +259,7 @@ bool BuildRuler(Handler& handler, const Attributes& attributes)
 bool BuildColorScale(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUIColorScaleViewer(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo());
+    auto* widget = handler.AdoptLightWidget(new CGUIColorScaleViewer(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
     handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
     const bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
     CColorScaleGraphics& graphics = widget->GetColorScaleGraphics();
@@ -272,7 +272,7 @@ bool BuildColorScale(Handler& handler, const Attributes& attributes)
 bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUISurfaceColorMap(handler.GetSkinUI()->GetModel().GetPlaceholderSurface());
+    auto* widget = handler.AdoptLightWidget(new CGUISurfaceColorMap(handler.GetSkinUI()->GetModel().GetPlaceholderSurface()), attributes);
     handler.BindSurface(widget->GetViewer(), attributes);
     bool result = ReadSurfaceViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
     CGUISurfaceColorMapDrawer& drawer = widget->GetDrawer();
@@ -342,7 +342,7 @@ bool BuildText(Handler& handler, const Attributes& attributes)
     Graphics::CTextDrawer* drawer = nullptr;
     if (Handler::Has(attributes, "string_id"))
     {
-        auto* viewer = new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+        auto* viewer = handler.AdoptLightWidget(new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
         HoldTextSize(viewer->GetTextDrawer());
         handler.BindConstString(viewer->GetViewer(), attributes);
         widget = viewer;
@@ -350,7 +350,7 @@ bool BuildText(Handler& handler, const Attributes& attributes)
     }
     else
     {
-        auto* text = new GUI::LightWidgets::CTextLightWidget(true);
+        auto* text = handler.AdoptLightWidget(new GUI::LightWidgets::CTextLightWidget(true), attributes);
         HoldTextSize(text->GetTextDrawer());
         text->GetText().SetValue(Handler::Text(attributes, "value").c_str());
         widget = text;
@@ -364,7 +364,7 @@ bool BuildText(Handler& handler, const Attributes& attributes)
 bool BuildTextField(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true);
+    auto* widget = handler.AdoptLightWidget(new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
     HoldTextSize(widget->GetTextDrawer());
     handler.BindString(widget->GetControl(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
@@ -377,7 +377,7 @@ bool BuildTextField(Handler& handler, const Attributes& attributes)
 bool BuildParamText(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
+    auto* widget = handler.AdoptLightWidget(new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam()), attributes);
     HoldTextSize(widget->GetTextDrawer());
     handler.BindConstParam(widget->GetViewer(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
@@ -390,7 +390,7 @@ bool BuildParamText(Handler& handler, const Attributes& attributes)
 bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = new CGUIParamTextControl(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), true);
+    auto* widget = handler.AdoptLightWidget(new CGUIParamTextControl(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), true), attributes);
     handler.BindParam(widget->GetControl(), attributes, nullptr);
     handler.BindConstParam(widget->GetViewer(), attributes);
     CTextControlGraphics& graphics = widget->GetTextControlGraphics();
@@ -418,7 +418,7 @@ bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
 bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* box = new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam());
+    auto* box = handler.AdoptNativeWidget(new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam()));
     handler.BindParam(box->GetParamTextControl(), attributes, nullptr);
     const bool formatted = handler.GetModelFactory().ReadValueFormat(box->GetParamTextControl().GetFormatter(), attributes);
     const bool placed = SetUpEditBox(handler, *box, attributes);
@@ -429,7 +429,7 @@ bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
 bool BuildTextEditBox(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* box = new CGUISysStringEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderString());
+    auto* box = handler.AdoptNativeWidget(new CGUISysStringEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderString()));
     handler.BindString(box->GetStringControl(), attributes);
     const bool placed = SetUpEditBox(handler, *box, attributes);
     handler.GetSkinUI()->WatchCapture(&box->GetStringControl());

@@ -107,7 +107,7 @@ void LoadBarImages(Handler& handler, Graphics& graphics, const Attributes& attri
 bool BuildKnob(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* knob = new CGUIImageParamKnob(PlaceholderParam(handler));
+    auto* knob = handler.AdoptLightWidget(new CGUIImageParamKnob(PlaceholderParam(handler)), attributes);
     CParamKnobGraphics& drawer = knob->GetKnobGraphics();
     handler.BindParam(knob->GetControl(), attributes, nullptr);
     drawer.SetImagesCount(CNamedAttributes::GetInt(attributes, "images_count", 2));
@@ -129,7 +129,7 @@ bool BuildKnob(Handler& handler, const Attributes& attributes)
 bool BuildSlider(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* slider = new CSkinLinearParamSlider(PlaceholderParam(handler));
+    auto* slider = handler.AdoptLightWidget(new CSkinLinearParamSlider(PlaceholderParam(handler)), attributes);
     CSkinParamLinearSliderGraphics& drawer = slider->GetSliderGraphics();
     handler.BindParam(slider->GetControl(), attributes, nullptr);
     const int positions = CNamedAttributes::GetInt(attributes, "positions_count", -1);
@@ -160,7 +160,7 @@ bool BuildSlider(Handler& handler, const Attributes& attributes)
 bool BuildMeter(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* meter = new CGUIImageParamMeter(PlaceholderParam(handler));
+    auto* meter = handler.AdoptLightWidget(new CGUIImageParamMeter(PlaceholderParam(handler)), attributes);
     CGUIImageParamMeterGraphics& drawer = meter->GetMeterGraphics();
     handler.BindConstParam(meter->GetViewer(), attributes);
     drawer.SetImagesCount(CNamedAttributes::GetInt(attributes, "images_count", 2));
@@ -177,7 +177,7 @@ bool BuildMeter(Handler& handler, const Attributes& attributes)
 bool BuildLinearMeter(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* meter = new CGUIImageParamLinearMeter(PlaceholderParam(handler));
+    auto* meter = handler.AdoptLightWidget(new CGUIImageParamLinearMeter(PlaceholderParam(handler)), attributes);
     CGUIImageParamLinearMeterGraphics& drawer = meter->GetMeterGraphics();
     handler.BindConstParam(meter->GetViewer(), attributes);
     if (IsHorizontal(attributes, "orientation"))
@@ -215,7 +215,7 @@ bool PlacePushable(Handler& handler, Widget* widget, CPushableImageWidgetGraphic
 bool BuildParamButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = new CGUIImageParamButton(PlaceholderParam(handler));
+    auto* button = handler.AdoptLightWidget(new CGUIImageParamButton(PlaceholderParam(handler)), attributes);
     CParamKnobGraphics& drawer = button->GetButtonGraphics();
     handler.BindParam(button->GetControl(), attributes, nullptr);
     drawer.SetImagesCount(CNamedAttributes::GetInt(attributes, "images_count", 2));
@@ -233,7 +233,7 @@ bool BuildParamButton(Handler& handler, const Attributes& attributes)
 bool BuildInvisibleParamButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = new CGUIInvisibleParamButton(PlaceholderParam(handler));
+    auto* button = handler.AdoptLightWidget(new CGUIInvisibleParamButton(PlaceholderParam(handler)), attributes);
     handler.BindParam(button->GetControl(), attributes, nullptr);
     button->SetLoop(!Handler::Is(attributes, "loop", "false"));
     const bool controlled = handler.SetUpParamControl(button->GetControl(), attributes, nullptr);
@@ -243,7 +243,7 @@ bool BuildInvisibleParamButton(Handler& handler, const Attributes& attributes)
 bool BuildToggleSwitch(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* toggle = new CGUIImageParamToggleSwitch(PlaceholderParam(handler));
+    auto* toggle = handler.AdoptLightWidget(new CGUIImageParamToggleSwitch(PlaceholderParam(handler)), attributes);
     const bool controlled = handler.SetUpParamControl(toggle->GetControl(), attributes, nullptr);
     handler.BindParam(toggle->GetControl(), attributes, nullptr);
     return PlacePushable(handler, toggle, toggle->GetSwitchGraphics(), attributes) && controlled;
@@ -252,7 +252,7 @@ bool BuildToggleSwitch(Handler& handler, const Attributes& attributes)
 bool BuildInvisibleToggleSwitch(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* toggle = new CGUIInvisibleParamToggleSwitch(PlaceholderParam(handler));
+    auto* toggle = handler.AdoptLightWidget(new CGUIInvisibleParamToggleSwitch(PlaceholderParam(handler)), attributes);
     const bool controlled = handler.SetUpParamControl(toggle->GetControl(), attributes, nullptr);
     handler.BindParam(toggle->GetControl(), attributes, nullptr);
     return PlaceInvisible(handler, toggle, attributes) && controlled;
@@ -272,7 +272,7 @@ bool SetUpMenu(Handler& handler, Menu& menu, const Attributes& attributes)
 bool BuildMenuButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* menu = new CGUIImageParamDropDownList(PlaceholderParam(handler));
+    auto* menu = handler.AdoptLightWidget(new CGUIImageParamDropDownList(PlaceholderParam(handler)), attributes);
     const bool configured = SetUpMenu(handler, *menu, attributes);
     return PlacePushable(handler, menu, menu->GetButtonGraphics(), attributes) && configured;
 }
@@ -280,7 +280,7 @@ bool BuildMenuButton(Handler& handler, const Attributes& attributes)
 bool BuildInvisibleMenuButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* menu = new CGUIInvisibleParamDropDownList(PlaceholderParam(handler));
+    auto* menu = handler.AdoptLightWidget(new CGUIInvisibleParamDropDownList(PlaceholderParam(handler)), attributes);
     const bool configured = SetUpMenu(handler, *menu, attributes);
     return PlaceInvisible(handler, menu, attributes) && configured;
 }
@@ -288,7 +288,7 @@ bool BuildInvisibleMenuButton(Handler& handler, const Attributes& attributes)
 bool BuildActionButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = new CGUIImageActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction());
+    auto* button = handler.AdoptLightWidget(new CGUIImageActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
     handler.BindAction(*button, attributes);
     return PlacePushable(handler, button, button->GetButtonGraphics(), attributes);
 }
@@ -296,7 +296,7 @@ bool BuildActionButton(Handler& handler, const Attributes& attributes)
 bool BuildInvisibleActionButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = new CGUIInvisibleActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction());
+    auto* button = handler.AdoptLightWidget(new CGUIInvisibleActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
     handler.BindAction(*button, attributes);
     return PlaceInvisible(handler, button, attributes);
 }
@@ -304,7 +304,7 @@ bool BuildInvisibleActionButton(Handler& handler, const Attributes& attributes)
 bool BuildGroupBox(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* box = new CGUIImageGroupBox();
+    auto* box = handler.AdoptLightWidget(new CGUIImageGroupBox(), attributes);
     CImageGroupBoxGraphics& drawer = box->GetBoxGraphics();
     static const std::pair<const char*, int> parts[] = {{"_top_left", 0}, {"_top", 4},         {"_top_right", 1},
                                                         {"_left", 5},     {"_center", 8},      {"_right", 6},

@@ -1,5 +1,6 @@
 #include "Quarn/SkinEngine/View3DElements.h"
 
+#include <memory>
 #include <string>
 
 #include "Quarn/Containers/NamedAttributes.h"
@@ -302,19 +303,21 @@ bool BuildView3D(Handler& handler, const Attributes& attributes)
         handler.PushParent(handler.CurrentNativeParent(), handler.CurrentLightParent());
         return false;
     }
-    auto* root = new GUI::OpenGL::C3DCompositeObject();
-    auto* viewer = new CGUI3DObjectViewer(root);
+    std::unique_ptr<GUI::OpenGL::C3DCompositeObject> made(new GUI::OpenGL::C3DCompositeObject());
+    std::unique_ptr<CGUI3DObjectViewer> held(new CGUI3DObjectViewer(made.get()));
+    GUI::OpenGL::C3DCompositeObject* root = made.release();
     const CElementSize size(attributes);
     // The view's buffers are pixels of the editor: taken from the load's account before any is
-    // made, and again whenever the view is sized.
+    // made, and again whenever the view is sized. A view refused here is nobody's yet.
     const double pixels = double(size.size.width > 0 ? size.size.width : 0) * double(size.size.height > 0 ? size.size.height : 0);
-    if (!OpenViewPixels(handler, *viewer, pixels))
+    if (!OpenViewPixels(handler, *held, pixels))
     {
-        delete viewer;
+        held.reset();
         handler.Push3DParent(nullptr);
         handler.PushParent(handler.CurrentNativeParent(), handler.CurrentLightParent());
         return false;
     }
+    CGUI3DObjectViewer* viewer = handler.AdoptNativeWidget(held.release());
     handler.Push3DParent(static_cast<I3DObject*>(root));
     // A view the layout sizes bounds its objects as the largest window would.
     viewPixels = pixels > 0 ? pixels : double(kMaxSkinWindowArea);

@@ -67,7 +67,7 @@ bool BuildScratchPad(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinParam& placeholder = Placeholder(handler);
-    auto* pad = new CParamScratchPad(placeholder, placeholder, placeholder);
+    auto* pad = handler.AdoptLightWidget(new CParamScratchPad(placeholder, placeholder, placeholder), attributes);
     DataModel::Controls::CParamControl* controls[3] = {&pad->xControl, &pad->yControl, &pad->zControl};
     bool any = false;
     for (int axis = 0; axis < 3; ++axis)
@@ -118,7 +118,7 @@ bool BuildJoystick(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinParam& placeholder = Placeholder(handler);
-    auto* stick = new CGUIImageParamJoystick(placeholder, placeholder, placeholder);
+    auto* stick = handler.AdoptLightWidget(new CGUIImageParamJoystick(placeholder, placeholder, placeholder), attributes);
     DataModel::Controls::CParamControl* controls[3] = {&stick->xControl, &stick->yControl, &stick->zControl};
     bool ok = true;
     bool any = false;
@@ -176,7 +176,7 @@ bool BuildXYPad(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinParam& placeholder = Placeholder(handler);
-    auto* pad = new CGUIParamMouseCoordinates(placeholder, placeholder);
+    auto* pad = handler.AdoptLightWidget(new CGUIParamMouseCoordinates(placeholder, placeholder), attributes);
     const bool hasX = HasId(attributes, "x_");
     const bool hasY = HasId(attributes, "y_");
     if (hasX)
@@ -194,7 +194,7 @@ bool BuildZoomSelector(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinParam& p = Placeholder(handler);
-    auto* selector = new CGUIXYZoomSelector(p, p, p, p, p, p);
+    auto* selector = handler.AdoptLightWidget(new CGUIXYZoomSelector(p, p, p, p, p, p), attributes);
     struct
     {
         const char* prefix;
@@ -217,7 +217,7 @@ bool BuildXYCurvesGraph(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinCurve& placeholder = PlaceholderCurve(handler);
-    auto* graph = new CXYCurvesViewer(placeholder, placeholder);
+    auto* graph = handler.AdoptLightWidget(new CXYCurvesViewer(placeholder, placeholder), attributes);
     if (Handler::Has(attributes, "x_curve_id"))
         handler.BindCurve(graph->xViewer, attributes, "x_");
     if (Handler::Has(attributes, "y_curve_id"))

@@ -137,12 +137,7 @@ size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::
 // lives in all, about 40 s under AddressSanitizer on an idle machine. Every life ends without the
 // process ending, and a new instance's editor then opens with its skin as it always does. The leak
 // checker (at the program's exit) sees everything freed.
-// Disabled until the sweep runs leak-clean: it no longer ends the process anywhere, and every
-// direct leak it found is fixed, but a few of its points (four in a run) still leak a skin's
-// widget whole: a builder makes a knob or a parameter button, binds and exposes it and loads its
-// images before AddLightWidget files it with its parent, and memory running out in between leaves
-// the widget, its images and its listeners, which refer to one another, with no owner.
-TEST_F(OutOfMemory, DISABLED_NoSingleFailedAllocationEndsTheProcess)
+TEST_F(OutOfMemory, NoSingleFailedAllocationEndsTheProcess)
 {
     CBundle bundle(kStereoBundle);
     ASSERT_TRUE(bundle.IsOpen());

@@ -208,6 +208,8 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
     id parent = OSXGUIUtils::AsNSView(static_cast<id>(parentView));
     const NSRect frame = OSXGUIUtils::ToNSRectInView(parent, Core::C2DRectangle(pos, sz));
     id view = ObjCSend<id>(objc_alloc(viewClass), "initWithFrame:", frame);
+    if (view == nullptr)
+        return false;
     OSXNative::SetWidgetBaseMember(view, this);
     object_setInstanceVariable(view, widgetMember, this);
     ObjCSend(view, "setHidden:", visible ? NO : YES);

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Layout/LayoutTestSupport.h"
 
 namespace {
@@ -291,6 +293,43 @@ TEST(GroupLayoutCell, ChildrenComeAndGo)
     EXPECT_EQ(1, deletions);
     EXPECT_FALSE(kept.HasParent());
     EXPECT_FALSE(c.HasParent());
+}
+
+// Memory running out anywhere while an owned child is filed: the group is left as it was and the
+// child deleted once, or the child is filed whole; the group then lays out and goes cleanly.
+TEST(GroupLayoutCell, AChildFiledWhileMemoryRunsOutIsFiledWholeOrDeletedOnce)
+{
+    bool filed = false;
+    for (size_t nth = 1; !filed; ++nth)
+    {
+        ASSERT_LT(nth, 100u);
+        int deletions = 0;
+        CLeaf before(1, 1);
+        CGroupLayoutCell group(0, 0, 0, 0, 0, eLayoutRow);
+        group.AddChild(&before, CLayoutOptions(), false);
+        CLeaf* child = new CLeaf(2, 2, &deletions);
+        bool threw = false;
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                group.AddChild(child, CLayoutOptions(), true);
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            filed = !failure.HasFailed();
+        }
+        EXPECT_EQ(threw, !filed) << nth;
+        // Whole or not at all: a child the group lays out is alive, one it does not is gone.
+        group.Layout(C2DPoint(0, 0));
+        const bool held = group.GetSize().width == 3;
+        EXPECT_TRUE(held || group.GetSize().width == 1) << nth;
+        EXPECT_EQ(held ? 0 : 1, deletions) << nth;
+        group.RemoveAllChildren();
+        EXPECT_EQ(1, deletions) << nth;
+    }
 }
 
 TEST(GroupLayoutCell, ZeroNegativeAndHugeSizesStaySafe)
