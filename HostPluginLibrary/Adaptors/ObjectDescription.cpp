@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "HostPluginLibrary/EntryPoints/ProcessGroupInterface.h"
@@ -79,17 +80,17 @@ void ObjectDescription::AddWord(HostWord word)
 int16_t ObjectDescription::Finish(void* object)
 {
     size_t size = words.size() * sizeof(HostWord);
-    void* block = std::malloc(size ? size : 1);
+    // Freed however the host's call ends.
+    std::unique_ptr<void, void (*)(void*)> block(std::malloc(size ? size : 1), std::free);
     if (!block)
     {
         throw static_cast<int16_t>(-1);
     }
     if (size)
     {
-        std::memcpy(block, words.data(), size);
+        std::memcpy(block.get(), words.data(), size);
     }
-    SHostObjectDescription description = {static_cast<const HostWord*>(block), block, static_cast<int32_t>(size)};
-    int16_t result = DescribePlugInObject(object, &description);
-    std::free(block);
-    return result;
+    SHostObjectDescription description = {static_cast<const HostWord*>(block.get()), block.get(),
+                                           static_cast<int32_t>(size)};
+    return DescribePlugInObject(object, &description);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -218,7 +219,9 @@ void CenterPost(id self, SEL, id name, id object)
             if ((o.anyName || o.name == text) && (o.object == nullptr || o.object == object))
                 matching.push_back(o);
     }
-    id notification = MakeNotification(name, object);
+    // Let go of however the post ends, an observer running out of memory included.
+    std::unique_ptr<objc_object, void (*)(id)> notification(MakeNotification(name, object),
+                                                            [](id held) { objc_release(held); });
     for (const CObservation& o : matching)
     {
         // An observer removed by an earlier one during this post is not called any more.
@@ -229,9 +232,8 @@ void CenterPost(id self, SEL, id name, id object)
                 still = still || (current.observer == o.observer && current.selector == o.selector);
         }
         if (still)
-            objc_msgSend<void, id>(o.observer, o.selector, notification);
+            objc_msgSend<void, id>(o.observer, o.selector, notification.get());
     }
-    objc_release(notification);
 }
 
 const ObjCMethodEntry centerMethods[] = {

@@ -684,7 +684,7 @@ CTrilune::CTrilune()
 {
     SetOutputCurveInfos(eCurveCount, GetOutputCurveInfoTable());
     SetOutputParamInfos(eOutputCount, GetOutputParamInfoTable());
-    Construct();
+    ConstructOrRelease();
     // Outputs read as their defaults until the first update.
     for (int i = 0; i < eOutputCount; ++i)
         outputValues.SetValue(i, GetOutputParamInfoTable()[i].GetDefault());
@@ -711,7 +711,7 @@ CTrilune::CTrilune(const CTrilune& source)
 {
     // The vectors of peaks and compressors build their elements anew and assign them from the
     // source's, so the compressors' detectors start from silence.
-    Construct();
+    ConstructOrRelease();
 
     // The copy goes on with its source's switches and values from its first block: the enables
     // are set before the managers learn the rate (so they switch without a fade), and every item
@@ -727,9 +727,32 @@ CTrilune::CTrilune(const CTrilune& source)
 
 CTrilune::~CTrilune()
 {
+    ReleaseOwned();
+}
+
+void CTrilune::ReleaseOwned()
+{
     delete legacyPresets;
+    legacyPresets = nullptr;
     for (int i = 0; i < chain.GetSize(); ++i)
+    {
         delete chain[i].bypass;
+        chain[i].bypass = nullptr;
+    }
+}
+
+void CTrilune::ConstructOrRelease()
+{
+    // A constructor that runs out of memory runs no destructor: what it made goes here.
+    try
+    {
+        Construct();
+    }
+    catch (...)
+    {
+        ReleaseOwned();
+        throw;
+    }
 }
 
 void CTrilune::Construct()
@@ -758,6 +781,8 @@ void CTrilune::BuildChain()
     oversamplingStreams.SetSize(1, true);
 
     chain.SetSize(eChainItemCount, true);
+    for (int i = 0; i < eChainItemCount; ++i)
+        chain[i].bypass = nullptr;
     for (int i = 0; i < eChainItemCount; ++i)
         chain[i].bypass = new CFilterBypassManagerBase(&bypassStreams);
 

@@ -215,6 +215,10 @@ private:
     static const Quarn::Audio::DSP::CLegacyPreset& GetFlatPreset(const IConstParamInfos& infos);
 
     void Construct();
+    // Construct, or, when it throws, ReleaseOwned before the exception goes on.
+    void ConstructOrRelease();
+    // Deletes what the equalizer owns (the legacy presets, the chain's bypass managers).
+    void ReleaseOwned();
     void BuildChain();
     // Sets the chain's enables, the band sources, the limiter and the meter from whole values,
     // and handles the oversampling request (a fade when fromProcessing, else at once).

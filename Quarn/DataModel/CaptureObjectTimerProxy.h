@@ -60,18 +60,28 @@ public:
     // the timer at 50 ms; fires nothing.
     TConstCaptureObjectTimerProxy(TIConstCaptureObjectFactory<T, Info>& source, System::ITimerProvider& timerProvider)
         : dirty(false), captured(false), sourceCaptured(kNotReported), cached(), source(&source),
-          timerProvider(&timerProvider), timerCommand(nullptr),
-          valueListener(new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceValueChanged)),
-          captureBeginListener(new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceCaptureBegin)),
-          captureEndListener(new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceCaptureEnd)), enabled(true),
-          refreshTime(kDefaultRefreshTime)
+          timerProvider(&timerProvider), timerCommand(nullptr), valueListener(nullptr), captureBeginListener(nullptr),
+          captureEndListener(nullptr), enabled(true), refreshTime(kDefaultRefreshTime)
     {
-        source.GetCaptureBeginEvent().AddListener(captureBeginListener);
-        source.GetCaptureEndEvent().AddListener(captureEndListener);
-        source.GetValueChangedEvent().AddListener(valueListener);
-        timerCommand = new CCommand(this, &TConstCaptureObjectTimerProxy::OnTimer);
-        timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
-        cached = CCopy::Take(source.GetValue());
+        try
+        {
+            valueListener = new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceValueChanged);
+            captureBeginListener = new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceCaptureBegin);
+            captureEndListener = new CCommand(this, &TConstCaptureObjectTimerProxy::OnSourceCaptureEnd);
+            source.GetCaptureBeginEvent().AddListener(captureBeginListener);
+            source.GetCaptureEndEvent().AddListener(captureEndListener);
+            source.GetValueChangedEvent().AddListener(valueListener);
+            timerCommand = new CCommand(this, &TConstCaptureObjectTimerProxy::OnTimer);
+            timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
+            cached = CCopy::Take(source.GetValue());
+        }
+        catch (...)
+        {
+            // No destructor runs for a constructor that throws: nothing the source or the timer
+            // holds may go on pointing here.
+            Unhook();
+            throw;
+        }
         // A capture event reported from the producer's thread after this read is newer and wins.
         const bool sourceIsCaptured = source.IsCaptured();
         captured.store(sourceIsCaptured, std::memory_order_relaxed);
@@ -80,14 +90,7 @@ public:
                                                std::memory_order_acq_rel);
     }
 
-    ~TConstCaptureObjectTimerProxy() override
-    {
-        source->GetCaptureBeginEvent().RemoveListener(captureBeginListener, true);
-        source->GetCaptureEndEvent().RemoveListener(captureEndListener, true);
-        source->GetValueChangedEvent().RemoveListener(valueListener, true);
-        timerProvider->StopTimer(timerCommand, true);
-        CCopy::Free(cached);
-    }
+    ~TConstCaptureObjectTimerProxy() override { Unhook(); }
 
     TConstCaptureObjectTimerProxy(const TConstCaptureObjectTimerProxy&) = delete;
     TConstCaptureObjectTimerProxy& operator=(const TConstCaptureObjectTimerProxy&) = delete;
@@ -154,6 +157,19 @@ public:
     void SetPaused(bool paused) { enabled.store(!paused, std::memory_order_relaxed); }
 
 protected:
+    // Unhooks from the source and the timer, deletes the commands and frees the copy: at
+    // destruction, or when the constructor runs out of memory.
+    void Unhook()
+    {
+        source->GetCaptureBeginEvent().RemoveListener(captureBeginListener, true);
+        source->GetCaptureEndEvent().RemoveListener(captureEndListener, true);
+        source->GetValueChangedEvent().RemoveListener(valueListener, true);
+        if (timerCommand != nullptr)
+            timerProvider->StopTimer(timerCommand, true);
+        CCopy::Free(cached);
+        cached = {};
+    }
+
     // Producer-side listeners: one atomic store each, no lock and no allocation.
     void OnSourceValueChanged() { dirty.store(true, std::memory_order_release); }
     void OnSourceCaptureBegin() { sourceCaptured.store(kCaptured, std::memory_order_release); }

@@ -11,19 +11,28 @@ const std::memory_order relaxed = std::memory_order_relaxed;
 CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(TIConstCaptureObject<float, IConstParamInfo>& source,
                                                            System::ITimerProvider& timerProvider)
     : captured(false), sourceCaptured(kNotReported), dirty(false), source(&source), timerProvider(&timerProvider),
-      valueListener(
-          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceValueChanged)),
-      timerCommand(new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer)),
-      captureBeginListener(
-          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceCaptureBegin)),
-      captureEndListener(
-          new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnSourceCaptureEnd)),
+      valueListener(nullptr), timerCommand(nullptr), captureBeginListener(nullptr), captureEndListener(nullptr),
       active(true), refreshTime(kDefaultRefreshTime)
 {
-    source.GetCaptureBeginEvent().AddListener(captureBeginListener);
-    source.GetCaptureEndEvent().AddListener(captureEndListener);
-    source.GetValueChangedEvent().AddListener(valueListener);
-    timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
+    typedef Core::TCommand<CConstCaptureParamTimerProxy> Command;
+    try
+    {
+        valueListener = new Command(this, &CConstCaptureParamTimerProxy::OnSourceValueChanged);
+        timerCommand = new Command(this, &CConstCaptureParamTimerProxy::OnTimer);
+        captureBeginListener = new Command(this, &CConstCaptureParamTimerProxy::OnSourceCaptureBegin);
+        captureEndListener = new Command(this, &CConstCaptureParamTimerProxy::OnSourceCaptureEnd);
+        source.GetCaptureBeginEvent().AddListener(captureBeginListener);
+        source.GetCaptureEndEvent().AddListener(captureEndListener);
+        source.GetValueChangedEvent().AddListener(valueListener);
+        timerProvider.StartTimer(kDefaultRefreshTime, timerCommand);
+    }
+    catch (...)
+    {
+        // No destructor runs for a constructor that throws: nothing the source or the timer holds
+        // may go on pointing here.
+        Unhook();
+        throw;
+    }
     // A source that is captured already shows as captured, without a begin event. The state is
     // read after the listeners are in place; a capture event that arrives from the source's
     // thread after the read is newer and wins, so the proxy cannot keep a stale state.
@@ -37,10 +46,16 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(TIConstCaptureObject<
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
 {
+    Unhook();
+}
+
+void CConstCaptureParamTimerProxy::Unhook()
+{
     source->GetCaptureBeginEvent().RemoveListener(captureBeginListener, true);
     source->GetCaptureEndEvent().RemoveListener(captureEndListener, true);
     source->GetValueChangedEvent().RemoveListener(valueListener, true);
-    timerProvider->StopTimer(timerCommand, true);
+    if (timerCommand != nullptr)
+        timerProvider->StopTimer(timerCommand, true);
 }
 
 Core::IEventProvider& CConstCaptureParamTimerProxy::GetValueChangedEvent() const

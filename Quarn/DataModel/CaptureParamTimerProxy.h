@@ -62,6 +62,9 @@ protected:
     void OnSourceCaptureBegin();
     void OnSourceCaptureEnd();
     void OnSourceValueChanged();
+    // Unhooks from the source and the timer and deletes the commands: at destruction, or when the
+    // constructor runs out of memory.
+    void Unhook();
 
     mutable Core::CEventProvider valueChanged;
     mutable Core::CEventProvider captureBegin;

@@ -40,6 +40,22 @@ void CImageElement::DrawTiled(IDrawSurface& surface, const C2DRectangle& destina
     surface.DrawTiledImage(*image, destination, anchor, GetOpacity());
 }
 
+namespace {
+
+// The references are the element's once it is made, and freed if making it runs out of memory.
+template <class Element, class... Extra>
+CImageElement* NewElement(const ISharedImage& image, const ISharedBitmap* mask, Extra... extra)
+{
+    std::unique_ptr<ISharedImage> reference(image.CreateReference());
+    std::unique_ptr<ISharedBitmap> maskReference(mask != nullptr ? mask->CreateReference() : nullptr);
+    CImageElement* element = new Element(reference.get(), maskReference.get(), extra...);
+    reference.release();
+    maskReference.release();
+    return element;
+}
+
+}  // namespace
+
 CImageCatalog::CImageCatalog(int count) { SetCount(count); }
 
 CImageCatalog::~CImageCatalog() { SetCount(0); }
@@ -66,7 +82,7 @@ void CImageCatalog::SetImage(int index, const ISharedImage& image, const IShared
 {
     if (index < 0 || index >= GetCount())
         return;
-    Put(index, new CNormalImageElement(image.CreateReference(), mask != nullptr ? mask->CreateReference() : nullptr));
+    Put(index, NewElement<CNormalImageElement>(image, mask));
 }
 
 void CImageCatalog::SetAlphaImage(int index, const ISharedImage& image, const ISharedBitmap* mask,
@@ -74,8 +90,7 @@ void CImageCatalog::SetAlphaImage(int index, const ISharedImage& image, const IS
 {
     if (index < 0 || index >= GetCount())
         return;
-    Put(index, new CAlphaImageElement(image.CreateReference(), mask != nullptr ? mask->CreateReference() : nullptr,
-                                      opacity));
+    Put(index, NewElement<CAlphaImageElement>(image, mask, opacity));
 }
 
 C2DSize CImageCatalog::GetImageSize(int index) const

@@ -1,6 +1,7 @@
 #include "Quarn/Serialization/IncrementalMemDataObject.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Quarn/Serialization/SerializationUtils.h"
 
@@ -10,6 +11,21 @@ namespace Serialization {
 namespace {
 const size_t kInitialBuckets = 193;
 const int kObjectMarker = 1;
+
+// One reference to a shared buffer, given back when memory runs out before it is filed.
+struct CReleaseBuffer
+{
+    void operator()(CSharedDataBuffer* holder) const { holder->Release(); }
+};
+typedef std::unique_ptr<CSharedDataBuffer, CReleaseBuffer> CBufferReference;
+
+CBufferReference NewBuffer()
+{
+    std::unique_ptr<CIncrementalDataBuffer> cell(new CIncrementalDataBuffer(0));
+    CBufferReference holder(new CSharedDataBuffer(cell.get()));
+    cell.release();
+    return holder;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -336,13 +352,16 @@ bool CIncrementalMemDataObject::WritePlain(const char* name, Equals equals, Set 
     if (previous != nullptr && equals(*previous->cell))
     {
         previous->AddReference();
-        values.emplace(name, previous);
+        CBufferReference shared(previous);
+        values.emplace(name, shared.get());
+        shared.release();
         return true;
     }
     unchanged = false;
-    CSharedDataBuffer* holder = new CSharedDataBuffer(new CIncrementalDataBuffer(0));
+    CBufferReference holder = NewBuffer();
     set(*holder->cell);
-    values.emplace(name, holder);
+    values.emplace(name, holder.get());
+    holder.release();
     return true;
 }
 
@@ -396,24 +415,21 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
         return false;
     RemoveValue(name);
     CSharedDataBuffer* previous = FindBaseHolder(name);
-    CSharedDataBuffer* holder = new CSharedDataBuffer(new CIncrementalDataBuffer(0));
+    CBufferReference holder = NewBuffer();
     bool nestedUnchanged = false;
     const bool written =
         holder->cell->SetObject(object, previous != nullptr ? previous->cell : nullptr, nestedUnchanged);
     unchanged = unchanged && nestedUnchanged;
     if (!written)
-    {
-        holder->Release();
         return false;
-    }
     if (nestedUnchanged && previous != nullptr)
     {
         // Every value of the nested object equals the previous one: keep only the old copy.
-        holder->Release();
         previous->AddReference();
-        holder = previous;
+        holder.reset(previous);
     }
-    values.emplace(name, holder);
+    values.emplace(name, holder.get());
+    holder.release();
     return true;
 }
 

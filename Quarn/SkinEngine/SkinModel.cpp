@@ -361,30 +361,23 @@ bool CSkinModel::PublishRange(const std::string& objectId, const CRange& range, 
     }
 
     const std::string name = objectId + range.suffix;
+    // Each wrapper is the model's before anything publishes it, as every object it is given is.
     if (editableInfo != nullptr)
     {
-        auto* wrapper = new CEditableRange(editableInfo, range.getter, range.setter, nullptr, nullptr,
-                                           &editableInfo->GetChangedEvent());
-        wrapper->GetInfoObject().CopyFrom(description);
-        Runtime::CDynamicObject* dynamicObject = NewDynamicObject<float, IConstParamInfo>(*wrapper);
+        std::unique_ptr<CEditableRange> made(new CEditableRange(editableInfo, range.getter, range.setter, nullptr,
+                                                                nullptr, &editableInfo->GetChangedEvent()));
+        made->GetInfoObject().CopyFrom(description);
+        CEditableRange* wrapper = made.get();
+        TakeObject(static_cast<SkinParamForms::Wrapper*>(made.release()), 1, kAllFlags);
+        std::unique_ptr<Runtime::CDynamicObject> dynamicObject(NewDynamicObject<float, IConstParamInfo>(*wrapper));
         AddSkinInterface<ISkinParam>(*dynamicObject, wrapper);
-        if (!objects.Add(name.c_str(), dynamicObject, true))
-        {
-            delete wrapper;
-            return false;
-        }
-        AddOwnedObject(new CoreUtilities::TDestroyAdapter<SkinParamForms::Wrapper>(wrapper));
-        return true;
+        return objects.Add(name.c_str(), dynamicObject.release(), true);
     }
-    auto* wrapper = new CConstRange(&info, range.getter, &info.GetChangedEvent());
-    wrapper->GetInfoObject().CopyFrom(description);
-    if (!objects.Add(name.c_str(), NewDynamicObject<float, IConstParamInfo>(*wrapper), true))
-    {
-        delete wrapper;
-        return false;
-    }
-    AddOwnedObject(new CoreUtilities::TDestroyAdapter<SkinParamForms::ConstWrapper>(wrapper));
-    return true;
+    std::unique_ptr<CConstRange> made(new CConstRange(&info, range.getter, &info.GetChangedEvent()));
+    made->GetInfoObject().CopyFrom(description);
+    CConstRange* wrapper = made.get();
+    TakeObject(static_cast<SkinParamForms::ConstWrapper*>(made.release()), 1, kAllFlags);
+    return objects.Add(name.c_str(), NewDynamicObject<float, IConstParamInfo>(*wrapper), true);
 }
 
 Runtime::CDynamicObject* CSkinModel::NewCollectionDynamicObject(DataModel::IConstCollection* collection)

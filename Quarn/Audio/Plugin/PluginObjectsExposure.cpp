@@ -106,15 +106,15 @@ void PublishProxy(ISkinModel& model, const std::string& id, int flags, int pause
     if (pausedFlags == 0)
         return;
     const std::string pausedId = id + ".paused";
-    auto* wrapper = new TPauseWrapper<Proxy>(
+    std::unique_ptr<TPauseWrapper<Proxy>> wrapper(new TPauseWrapper<Proxy>(
         proxy, [](Proxy& target) { return target.IsPaused(); },
-        [](Proxy& target, bool paused) { target.SetPaused(paused); });
+        [](Proxy& target, bool paused) { target.SetPaused(paused); }));
     CParamInfo& info = wrapper->GetInfoObject();
     info.SetName(pausedId.c_str());
     info.SetMin(0.0f);
     info.SetMax(1.0f);
     info.SetType(DataModel::Objects::eParamTypeBoolean);
-    model.AddParam(pausedId.c_str(), static_cast<SkinParamForms::Wrapper*>(wrapper), pausedFlags, 1);
+    model.AddParam(pausedId.c_str(), static_cast<SkinParamForms::Wrapper*>(wrapper.release()), pausedFlags, 1);
 }
 
 // One kind of output: a proxy per element of the collection, under pattern.

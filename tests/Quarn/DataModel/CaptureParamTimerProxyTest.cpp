@@ -1,10 +1,13 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/DataModel/CaptureTestHelpers.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/CaptureParamTimerProxy.h"
@@ -206,6 +209,41 @@ TEST(CaptureParamTimerProxy, DestructionLeavesTheSourceAndStopsTheTimer)
     EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0);
     EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureEndEvent()), 0);
     source.SetValue(1);  // nothing left to call
+}
+
+// A proxy whose construction runs out of memory at any of its allocations leaves nothing on the
+// source or the timer that would call into it, and frees what it made.
+TEST(CaptureParamTimerProxy, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    CCaptureParam source;
+    bool made = false;
+    for (size_t nth = 1; !made; ++nth)
+    {
+        ASSERT_LT(nth, 100u);
+        QuarnTest::CRecordingTimerProvider timer;
+        std::unique_ptr<CCaptureParamTimerProxy> proxy;
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                proxy.reset(new CCaptureParamTimerProxy(source, timer));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
+        made = proxy != nullptr;
+        if (made)
+            break;
+        EXPECT_FALSE(timer.IsRunning()) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 0) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureEndEvent()), 0) << nth;
+        // Nothing left to call.
+        source.BeginCapture();
+        source.SetValue(float(nth));
+        source.EndCapture();
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include <execinfo.h>
 #include <link.h>
 
 namespace {
@@ -63,10 +64,28 @@ bool IsForeignCaller(const void* caller)
     return false;
 }
 
+// Whether a third-party parser is anywhere on the stack: the standard library's own allocations
+// (a string's) made for it are its, too. Walked only for the allocation that would fail.
+thread_local bool walkingStack = false;
+
+bool ForeignCodeOnStack()
+{
+    walkingStack = true;
+    void* frames[128];
+    const int count = backtrace(frames, 128);
+    walkingStack = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (IsForeignCaller(frames[i]))
+            return true;
+    }
+    return false;
+}
+
 // Counts one allocation towards the armed failure; true when this one fails.
 bool FailsNow(const void* caller)
 {
-    if (failureCountdown.load(std::memory_order_relaxed) <= 0)
+    if (failureCountdown.load(std::memory_order_relaxed) <= 0 || walkingStack)
         return false;
     if (failureArmingThread && failureOtherThreadsOnly.load(std::memory_order_relaxed))
         return false;
@@ -74,6 +93,12 @@ bool FailsNow(const void* caller)
         return false;
     if (failureCountdown.fetch_sub(1, std::memory_order_relaxed) != 1)
         return false;
+    // The parser's: the next allocation of our code fails instead.
+    if (ForeignCodeOnStack())
+    {
+        failureCountdown.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
     failureReached.store(true);
     return true;
 }
@@ -247,6 +272,9 @@ CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope) : nth(nth)
 {
     foreignRangeCount.store(0);
     dl_iterate_phdr(AddForeignRanges, nullptr);
+    // The unwinder loads what it needs at its first walk, before anything is armed.
+    void* frame[1];
+    backtrace(frame, 1);
     failureReached.store(false);
     failureArmingThread = true;
     failureOtherThreadsOnly.store(scope == eOtherThreads);

@@ -57,8 +57,9 @@ std::size_t GetTotalAllocationCount();
 // when it meets it. The nth allocation counted from arming fails, once; with eOtherThreads only
 // the allocations of threads other than the arming one are counted (a worker loop's). Only our
 // code's allocations count: those the XML parsers (Xerces-C, TinyXML) make themselves neither
-// count nor fail, since those libraries are not written to meet operator new throwing. One is
-// armed at a time in the program:
+// count nor fail, and one made for them while they run (a string of the standard library's)
+// leaves its failure to the next one, since those libraries are not written to meet operator new
+// throwing. One is armed at a time in the program:
 //
 //   Quarn::Testing::CAllocationFailure failure(1000);   // armed from construction
 //   RunSomething();

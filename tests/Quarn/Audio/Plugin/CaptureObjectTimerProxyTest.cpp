@@ -2,11 +2,13 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Audio/Plugin/MTCaptureObjectFactory.h"
 #include "Quarn/DataModel/CaptureObjectTimerProxy.h"
 #include "Quarn/DataModel/CaptureTestHelpers.h"
@@ -146,6 +148,42 @@ TEST(StringTimerProxy, DestructionLeavesTheSourceAndStopsTheTimer)
     EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 0);
     EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0);
     EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureEndEvent()), 0);
+}
+
+// A proxy whose construction runs out of memory at any of its allocations (its commands, the
+// timer's record, its first copy) leaves nothing on the source or the timer that would call into
+// it, and frees what it made.
+TEST(StringTimerProxy, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    CStringInfo info;
+    CStringSource source;
+    source.SetInfo(&info);
+    source.SetValue("a text long enough to be copied to the heap");
+    bool made = false;
+    for (size_t nth = 1; !made; ++nth)
+    {
+        ASSERT_LT(nth, 100u);
+        QuarnTest::CRecordingTimerProvider timer;
+        std::unique_ptr<CStringProxy> proxy;
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                proxy.reset(new CStringProxy(source, timer));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
+        made = proxy != nullptr;
+        if (made)
+            break;
+        EXPECT_EQ(timer.command, nullptr) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 0) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0) << nth;
+        EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureEndEvent()), 0) << nth;
+        source.SetValue("changed");  // nothing left to call
+    }
 }
 
 TEST(CurveTimerProxy, KeepsItsOwnCopyUntilTheNextRefresh)
