@@ -670,10 +670,13 @@ void SetViewWindow(id view, id window)
 
 void DetachViewsFromWindow(id contentView)
 {
-    std::vector<id> views;
-    CollectViews(contentView, views);
-    for (id v : views)
-        StateOf(v)->window = nullptr;
+    // A window's teardown: walked in place, allocating nothing.
+    CViewState* v = StateOf(contentView);
+    if (v == nullptr)
+        return;
+    v->window = nullptr;
+    for (id subview : v->subviews)
+        DetachViewsFromWindow(subview);
 }
 
 namespace {

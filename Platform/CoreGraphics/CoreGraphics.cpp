@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Platform/CoreFoundation/ThreadClock.h"
 #include "Platform/CoreGraphics/Objects.h"
@@ -191,7 +192,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     if (bitsPerPixel == 0 || bytesPerRow < width * bitsPerPixel / 8)
         return nullptr;
 
-    CGContext* context = new CGContext;
+    // Freed when its own pixels cannot be made.
+    std::unique_ptr<CGContext> context(new CGContext);
     context->isBitmap = true;
     context->data = static_cast<unsigned char*>(data);
     context->width = width;
@@ -216,8 +218,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
                                                                CAIRO_FORMAT_ARGB32, int(width), int(height),
                                                                int(width * 4));
     }
-    InitialiseCairo(context);
-    return context;
+    InitialiseCairo(context.get());
+    return context.release();
 }
 
 CGContextRef CGWindowContextCreate(size_t width, size_t height)

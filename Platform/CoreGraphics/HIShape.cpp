@@ -1,6 +1,7 @@
 #include "Platform/CoreGraphics/HIShape.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Platform/CoreGraphics/Objects.h"
@@ -43,18 +44,19 @@ CGRect Standardise(const CGRect* rect)
 
 HIMutableShapeRef HIShapeCreateMutableWithRect(const CGRect* rect)
 {
-    HIShape* shape = new HIShape;
+    // Freed when filling it runs out of memory, as a failed creation returns nothing.
+    std::unique_ptr<HIShape> shape(new HIShape);
     if (rect != nullptr)
         shape->Add(Standardise(rect));
-    return shape;
+    return shape.release();
 }
 
 HIMutableShapeRef HIShapeCreateMutableCopy(HIShapeRef shape)
 {
-    HIShape* copy = new HIShape;
+    std::unique_ptr<HIShape> copy(new HIShape);
     if (shape != nullptr)
         copy->rects = shape->rects;
-    return copy;
+    return copy.release();
 }
 
 void HIShapeRelease(HIShapeRef shape) { CGObjectRelease(shape); }

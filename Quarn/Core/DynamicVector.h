@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace Quarn {
@@ -107,15 +108,16 @@ public:
     virtual ~TNCDynamicVector() { Release(); }
 
     // Sets the size; reallocates only when the capacity must grow, or may shrink and shrink is
-    // true. The old elements are not kept when the array is replaced.
+    // true. The old elements are not kept when the array is replaced. When memory runs out the
+    // vector stays as it was.
     virtual void SetSize(int newSize, bool shrink = false)
     {
         if (newSize < 0)
             newSize = 0;
-        size = newSize;
         const int newCapacity = growthStrategy.GetNewCapacity(capacity, newSize);
         if (newCapacity > capacity || (newCapacity < capacity && shrink))
             ReplaceArray(newCapacity);
+        size = newSize;
     }
 
     int GetSize() const { return size; }
@@ -181,20 +183,23 @@ public:
         return *this;
     }
 
+    // When memory runs out (or an element's copy throws) the vector stays as it was.
     void SetSize(int newSize, bool shrink = false) override
     {
         if (newSize < 0)
             newSize = 0;
         const int oldSize = this->size;
-        this->size = newSize;
         const int newCapacity = this->growthStrategy.GetNewCapacity(this->capacity, newSize);
         if (newCapacity > this->capacity || (newCapacity < this->capacity && shrink))
         {
-            T* old = this->SwapInNewArray(newCapacity);
-            if (old != nullptr)
-                C<T>::Copy(this->data, old, oldSize < newCapacity ? oldSize : newCapacity);
-            delete[] old;
+            std::unique_ptr<T[]> fresh(newCapacity > 0 ? new T[newCapacity]() : nullptr);
+            if (this->data != nullptr && fresh != nullptr)
+                C<T>::Copy(fresh.get(), this->data, oldSize < newCapacity ? oldSize : newCapacity);
+            delete[] this->data;
+            this->data = fresh.release();
+            this->capacity = newCapacity > 0 ? newCapacity : 0;
         }
+        this->size = newSize;
     }
 };
 

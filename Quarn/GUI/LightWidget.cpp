@@ -1,6 +1,7 @@
 #include "Quarn/GUI/LightWidget.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Quarn/Graphics/DrawFrame.h"
@@ -363,8 +364,27 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned)
         (*it)->Set(child, owned);
         return;
     }
-    AppendHolder(new CHolder(child, owned));
-    InvalidateRectangle(RectangleOf(*child));
+    // Filed in both lists or in neither: when memory runs out the child is still the caller's,
+    // and no list of this widget points at it.
+    std::unique_ptr<CHolder> holder;
+    try
+    {
+        holder.reset(new CHolder(child, owned));
+        AppendHolder(holder.get());
+    }
+    catch (...)
+    {
+        if (holder != nullptr)
+            holder->Detach();
+        child->SetParent(nullptr, true);
+        throw;
+    }
+    holder.release();
+    // The child is this widget's now: a redraw of its place that cannot be asked for want of
+    // memory is dropped rather than the addition.
+    static std::atomic<bool> said(false);
+    System::RunWithinMemory([&] { InvalidateRectangle(RectangleOf(*child)); }, said,
+                            "Out of memory: the place of a new widget was not redrawn.");
 }
 
 bool CLightWidget::RemoveChild(ILightWidget* child)
@@ -466,7 +486,15 @@ std::list<CLightWidget::CHolder*>::iterator CLightWidget::Find(ILightWidget* chi
 void CLightWidget::AppendHolder(CHolder* holder)
 {
     children.push_back(holder);
-    childPositions[holder->Get()] = std::prev(children.end());
+    try
+    {
+        childPositions[holder->Get()] = std::prev(children.end());
+    }
+    catch (...)
+    {
+        children.pop_back();
+        throw;
+    }
 }
 
 void CLightWidget::EraseHolder(ILightWidget* child, std::list<CHolder*>::iterator it)

@@ -120,9 +120,11 @@ ISharedBitmap* CSharedBitmap::CreateReference() { return new CSharedBitmap(holde
 
 int CSharedBitmap::GetUseCount() const { return holder != nullptr ? holder->useCount.load() : 0; }
 
-CDIBBitmap::CDIBBitmap(const Core::C2DSize& size, int depth)
-    : CSharedBitmap(CreateFlippedBitmapContext(size, depth)), depth(depth)
-{}
+CDIBBitmap::CDIBBitmap(const Core::C2DSize& size, int depth) : CSharedBitmap(CGContextRef(nullptr)), depth(depth)
+{
+    // The holder first: the context and its pixels are never without an owner.
+    holder->native = CreateFlippedBitmapContext(size, depth);
+}
 
 int CDIBBitmap::GetBitsPerPixel() const
 {

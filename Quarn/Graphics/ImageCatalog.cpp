@@ -196,11 +196,13 @@ ISharedBitmap* ExtractAlphaMask(const IImage& image)
             words[i] = 0xFF000000u | a << 16 | a << 8 | a;
         }
     }
-    CDIBBitmap* grey = new CDIBBitmap(size, 1);
-    std::unique_ptr<IDrawSurface> surface(grey->GetDrawSurface(0));
-    if (surface)
-        surface->DrawBitmap(colour, C2DPoint(0, 0), C2DPoint(0, 0), size);
-    return grey;
+    std::unique_ptr<CDIBBitmap> grey(new CDIBBitmap(size, 1));
+    {
+        std::unique_ptr<IDrawSurface> surface(grey->GetDrawSurface(0));
+        if (surface)
+            surface->DrawBitmap(colour, C2DPoint(0, 0), C2DPoint(0, 0), size);
+    }
+    return grey.release();
 }
 
 ISharedImage* CombineImageAndMask(const IImage& image, const IImage& mask, int surfaceArgument)

@@ -28,13 +28,28 @@ struct CPNGReadState
     png_infop info = nullptr;
     CGContextRef context = nullptr;
     png_bytep* rows = nullptr;
+    Platform::CPNGFileReader* reader = nullptr;
+    // The reader ran out of memory: the decode stops as for a bad file, and the caller then
+    // throws std::bad_alloc, once libpng is left and everything is freed.
+    bool outOfMemory = false;
 };
 
 // The bytes libpng asks for, through the reader that follows the file's chunks: one that
-// claims more than the file has left ends the decode before libpng reads or skips its body.
+// claims more than the file has left ends the decode before libpng reads or skips its body. No
+// exception crosses libpng, which is C.
 void ReadFromFile(png_structp png, png_bytep data, size_t length)
 {
-    if (!static_cast<Platform::CPNGFileReader*>(png_get_io_ptr(png))->Read(data, length))
+    CPNGReadState& state = *static_cast<CPNGReadState*>(png_get_io_ptr(png));
+    bool read = false;
+    try
+    {
+        read = state.reader->Read(data, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        state.outOfMemory = true;
+    }
+    if (!read)
         png_error(png, "the file's read stopped");
 }
 
@@ -49,7 +64,8 @@ bool ReadPNG(Platform::CPNGFileReader& reader, CPNGReadState& state, bool& alpha
 {
     if (setjmp(png_jmpbuf(state.png)) != 0)
         return false;
-    png_set_read_fn(state.png, &reader, ReadFromFile);
+    state.reader = &reader;
+    png_set_read_fn(state.png, &state, ReadFromFile);
     png_set_user_limits(state.png, png_uint_32(kMaxImageFileSide), png_uint_32(kMaxImageFileSide));
     png_set_chunk_malloc_max(state.png, kMaxPNGChunkBytes);
     png_set_chunk_cache_max(state.png, kMaxPNGKeptChunks);
@@ -142,6 +158,8 @@ CGContextRef DecodePNG(Platform::CPNGFileReader& reader, bool* hasAlpha)
     if (!read)
     {
         ReleaseContextAndPixels(state.context);
+        if (state.outOfMemory)
+            throw std::bad_alloc();
         return nullptr;
     }
     if (hasAlpha != nullptr)

@@ -1,5 +1,6 @@
 #include "Quarn/Graphics/NativeGraphics.h"
 
+#include <memory>
 #include <new>
 
 #include "Platform/CoreGraphics/PixelMemory.h"
@@ -68,16 +69,16 @@ CGContextRef CreateBitmapContext(const Core::C2DSize& size, int depth)
         return nullptr;
     // Pixels come zeroed and are made outside the clocks of loads and frames, which count the
     // drawing into them.
-    unsigned char* pixels = static_cast<unsigned char*>(Platform::AllocatePixels(bytes));
+    // Both go however the context's making ends, the pixels with the context's failure only.
+    std::unique_ptr<void, void (*)(void*)> pixels(Platform::AllocatePixels(bytes), FreeBitmapPixels);
     if (pixels == nullptr)
         return nullptr;
-    CGColorSpaceRef space = CreateColorSpace(format);
-    CGContextRef context = CGBitmapContextCreate(pixels, size_t(size.width), size_t(size.height),
-                                                 size_t(format.bitsPerComponent), size_t(format.bytesPerRow), space,
-                                                 format.bitmapInfo);
-    CGColorSpaceRelease(space);
-    if (context == nullptr)
-        FreeBitmapPixels(pixels);
+    std::unique_ptr<CGColorSpace, void (*)(CGColorSpaceRef)> space(CreateColorSpace(format), CGColorSpaceRelease);
+    CGContextRef context = CGBitmapContextCreate(pixels.get(), size_t(size.width), size_t(size.height),
+                                                 size_t(format.bitsPerComponent), size_t(format.bytesPerRow),
+                                                 space.get(), format.bitmapInfo);
+    if (context != nullptr)
+        pixels.release();
     return context;
 }
 
@@ -105,21 +106,32 @@ CGImageRef CreateImageFromBitmap(CGContextRef context, bool release, CGDataProvi
     const int bitsPerPixel = GetBitmapContextBitsPerPixel(context);
     const CNativeBitmapFormat format = GetNativeBitmapFormat(bitsPerPixel, size.width);
     unsigned char* pixels = static_cast<unsigned char*>(GetBitmapContextData(context));
+    // Released however this ends, when asked to.
+    std::unique_ptr<CGContext, void (*)(CGContextRef)> released(release ? context : nullptr, CGContextRelease);
     CGImageRef image = nullptr;
     if (format.bitsPerComponent != 0)
     {
         if (release && releaseCallback == nullptr)
             releaseCallback = ReleasePixelBuffer;
         const size_t bytes = size_t(size.height) * CGBitmapContextGetBytesPerRow(context);
-        CGDataProviderRef provider = CGDataProviderCreateWithData(info, pixels, bytes, releaseCallback);
-        CGColorSpaceRef space = CreateColorSpace(format);
+        std::unique_ptr<CGDataProvider, void (*)(CGDataProviderRef)> provider(nullptr, CGDataProviderRelease);
+        try
+        {
+            provider.reset(CGDataProviderCreateWithData(info, pixels, bytes, releaseCallback));
+        }
+        catch (...)
+        {
+            // No provider to hand the pixels or the use back: handed back here, as it would.
+            if (releaseCallback != nullptr)
+                releaseCallback(info, pixels, bytes);
+            throw;
+        }
+        // Without an image the provider's release runs at once (memory running out included),
+        // which hands the pixels or the use back as the image would have.
+        std::unique_ptr<CGColorSpace, void (*)(CGColorSpaceRef)> space(CreateColorSpace(format), CGColorSpaceRelease);
         image = CGImageCreate(size_t(size.width), size_t(size.height), size_t(format.bitsPerComponent),
-                              size_t(bitsPerPixel), CGBitmapContextGetBytesPerRow(context), space, format.bitmapInfo,
-                              provider, nullptr, true, kCGRenderingIntentDefault);
-        CGColorSpaceRelease(space);
-        // Without an image the provider's release runs at once, which hands the pixels or the
-        // use back as the image would have.
-        CGDataProviderRelease(provider);
+                              size_t(bitsPerPixel), CGBitmapContextGetBytesPerRow(context), space.get(),
+                              format.bitmapInfo, provider.get(), nullptr, true, kCGRenderingIntentDefault);
     }
     else
     {
@@ -127,8 +139,6 @@ CGImageRef CreateImageFromBitmap(CGContextRef context, bool release, CGDataProvi
         if (release)
             FreeBitmapPixels(pixels);
     }
-    if (release)
-        CGContextRelease(context);
     return image;
 }
 

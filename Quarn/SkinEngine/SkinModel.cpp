@@ -61,6 +61,25 @@ void DeleteFunctions(L& list)
     list.clear();
 }
 
+// Room for one more in a list where the model files an object once it has published it, so that
+// the filing cannot run out of memory; an object given to the model goes when no room can be made.
+template <class List, class T>
+void MakeRoom(List& list, T* object, int owned)
+{
+    if (list.size() < list.capacity())
+        return;
+    try
+    {
+        list.reserve(list.size() * 2 + 16);
+    }
+    catch (...)
+    {
+        if (owned == 1)
+            delete object;
+        throw;
+    }
+}
+
 }  // namespace
 
 // A parameter's range sub-objects, in the order they are published.
@@ -273,12 +292,13 @@ bool CSkinModel::AddObject(const char* objectId, T* object, DataModel::TIConstCa
     return result;
 }
 
-template <class T>
-bool CSkinModel::AddOtherObject(const char* objectId, T* object, Runtime::CDynamicObject* dynamicObject, int owned)
+template <class T, class Make>
+bool CSkinModel::AddOtherObject(const char* objectId, T* object, Make make, int owned)
 {
-    const bool result = objects.Add(objectId, dynamicObject, true);
+    // Taken first, as AddObject does: memory running out while it is published leaves nothing.
     TakeObject(object, owned, kAllFlags);
-    return result;
+    std::unique_ptr<Runtime::CDynamicObject> dynamicObject(make());
+    return objects.Add(objectId, dynamicObject.release(), true);
 }
 
 template <class T>
@@ -304,9 +324,9 @@ bool CSkinModel::AddParamObject(const char* objectId, T* object, SkinParamForms:
 
 bool CSkinModel::PublishInfo(const std::string& infoId, const IConstParamInfo& info)
 {
-    auto* dynamicObject = new Runtime::CDynamicObject();
+    std::unique_ptr<Runtime::CDynamicObject> dynamicObject(new Runtime::CDynamicObject());
     AddSkinInterface(*dynamicObject, const_cast<IConstParamInfo*>(&info));
-    return objects.Add(infoId.c_str(), dynamicObject, true);
+    return objects.Add(infoId.c_str(), dynamicObject.release(), true);
 }
 
 bool CSkinModel::PublishDescriptions(const char* objectId, IConstParamInfo& info)
@@ -382,16 +402,16 @@ bool CSkinModel::PublishRange(const std::string& objectId, const CRange& range, 
 
 Runtime::CDynamicObject* CSkinModel::NewCollectionDynamicObject(DataModel::IConstCollection* collection)
 {
-    auto* dynamicObject = new Runtime::CDynamicObject();
+    std::unique_ptr<Runtime::CDynamicObject> dynamicObject(new Runtime::CDynamicObject());
     AddSkinInterface(*dynamicObject, collection);
-    return dynamicObject;
+    return dynamicObject.release();
 }
 
 Runtime::CDynamicObject* CSkinModel::NewActionDynamicObject(DataModel::Objects::IConstAction* action)
 {
-    auto* dynamicObject = new Runtime::CDynamicObject();
+    std::unique_ptr<Runtime::CDynamicObject> dynamicObject(new Runtime::CDynamicObject());
     AddSkinInterface(*dynamicObject, action);
-    return dynamicObject;
+    return dynamicObject.release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,6 +430,7 @@ bool CSkinModel::AddParam(const char* objectId, SkinParamForms::Face* param, int
 
 bool CSkinModel::AddParam(const char* objectId, SkinParamForms::Wrapper* param, int flags, int owned)
 {
+    MakeRoom(disconnectables, param, owned);
     const bool result = AddParamObject(objectId, param, param, param, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         disconnectables.push_back(param);
@@ -418,6 +439,7 @@ bool CSkinModel::AddParam(const char* objectId, SkinParamForms::Wrapper* param, 
 
 bool CSkinModel::AddParam(const char* objectId, SkinParamForms::Proxy* param, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, param, owned);
     const bool result = AddParamObject(objectId, param, param, param, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(param);
@@ -436,6 +458,7 @@ bool CSkinModel::AddReadOnlyParam(const char* objectId, SkinParamForms::ConstFac
 
 bool CSkinModel::AddReadOnlyParam(const char* objectId, SkinParamForms::ConstWrapper* param, int flags, int owned)
 {
+    MakeRoom(disconnectables, param, owned);
     const bool result = AddParamObject(objectId, param, param, nullptr, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         disconnectables.push_back(param);
@@ -444,6 +467,7 @@ bool CSkinModel::AddReadOnlyParam(const char* objectId, SkinParamForms::ConstWra
 
 bool CSkinModel::AddReadOnlyParam(const char* objectId, SkinParamForms::ConstProxy* param, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, param, owned);
     const bool result = AddParamObject(objectId, param, param, nullptr, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(param);
@@ -462,6 +486,7 @@ bool CSkinModel::AddCurve(const char* objectId, SkinCurveForms::Face* curve, int
 
 bool CSkinModel::AddCurve(const char* objectId, SkinCurveForms::Proxy* curve, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, curve, owned);
     const bool result = AddObject(objectId, curve, curve, curve, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(curve);
@@ -475,6 +500,7 @@ bool CSkinModel::AddReadOnlyCurve(const char* objectId, SkinCurveForms::ConstFac
 
 bool CSkinModel::AddReadOnlyCurve(const char* objectId, SkinCurveForms::ConstWrapper* curve, int flags, int owned)
 {
+    MakeRoom(disconnectables, curve, owned);
     const bool result = AddObject<SkinCurveForms::ConstWrapper>(objectId, curve, curve, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         disconnectables.push_back(curve);
@@ -483,6 +509,7 @@ bool CSkinModel::AddReadOnlyCurve(const char* objectId, SkinCurveForms::ConstWra
 
 bool CSkinModel::AddReadOnlyCurve(const char* objectId, SkinCurveForms::ConstProxy* curve, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, curve, owned);
     const bool result = AddObject<SkinCurveForms::ConstProxy>(objectId, curve, curve, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(curve);
@@ -501,6 +528,7 @@ bool CSkinModel::AddString(const char* objectId, SkinStringForms::Face* text, in
 
 bool CSkinModel::AddString(const char* objectId, SkinStringForms::Wrapper* text, int flags, int owned)
 {
+    MakeRoom(disconnectables, text, owned);
     const bool result = AddObject(objectId, text, text, text, nullptr, owned, flags);
     if (result && flags != 0)
         disconnectables.push_back(text);
@@ -509,6 +537,7 @@ bool CSkinModel::AddString(const char* objectId, SkinStringForms::Wrapper* text,
 
 bool CSkinModel::AddString(const char* objectId, SkinStringForms::Proxy* text, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, text, owned);
     const bool result = AddObject(objectId, text, text, text, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(text);
@@ -522,6 +551,7 @@ bool CSkinModel::AddReadOnlyString(const char* objectId, SkinStringForms::ConstF
 
 bool CSkinModel::AddReadOnlyString(const char* objectId, SkinStringForms::ConstWrapper* text, int flags, int owned)
 {
+    MakeRoom(disconnectables, text, owned);
     const bool result = AddObject<SkinStringForms::ConstWrapper>(objectId, text, text, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         disconnectables.push_back(text);
@@ -530,6 +560,7 @@ bool CSkinModel::AddReadOnlyString(const char* objectId, SkinStringForms::ConstW
 
 bool CSkinModel::AddReadOnlyString(const char* objectId, SkinStringForms::ConstProxy* text, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, text, owned);
     const bool result = AddObject<SkinStringForms::ConstProxy>(objectId, text, text, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(text);
@@ -548,6 +579,7 @@ bool CSkinModel::AddSurface(const char* objectId, SkinSurfaceForms::Face* surfac
 
 bool CSkinModel::AddSurface(const char* objectId, SkinSurfaceForms::Proxy* surface, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, surface, owned);
     const bool result = AddObject(objectId, surface, surface, surface, nullptr, owned, flags);
     if (result && flags != 0)
         proxyUpdates.push_back(surface);
@@ -562,6 +594,7 @@ bool CSkinModel::AddReadOnlySurface(const char* objectId, SkinSurfaceForms::Cons
 bool CSkinModel::AddReadOnlySurface(const char* objectId, SkinSurfaceForms::ConstWrapper* surface, int flags,
                                     int owned)
 {
+    MakeRoom(disconnectables, surface, owned);
     const bool result =
         AddObject<SkinSurfaceForms::ConstWrapper>(objectId, surface, surface, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
@@ -571,6 +604,7 @@ bool CSkinModel::AddReadOnlySurface(const char* objectId, SkinSurfaceForms::Cons
 
 bool CSkinModel::AddReadOnlySurface(const char* objectId, SkinSurfaceForms::ConstProxy* surface, int flags, int owned)
 {
+    MakeRoom(proxyUpdates, surface, owned);
     const bool result =
         AddObject<SkinSurfaceForms::ConstProxy>(objectId, surface, surface, nullptr, nullptr, owned, flags);
     if (result && flags != 0)
@@ -588,14 +622,16 @@ bool CSkinModel::AddAction(const char* objectId, DataModel::Objects::IConstActio
 {
     if (action == nullptr)
         return false;
-    return AddOtherObject(objectId, action, NewActionDynamicObject(action), owned);
+    return AddOtherObject(objectId, action, [&] { return NewActionDynamicObject(action); }, owned);
 }
 
 bool CSkinModel::AddReadOnlyCollection(const char* objectId, DataModel::IConstCollection* collection, int owned)
 {
+    MakeRoom(disconnectables, collection, owned);
     if (collection == nullptr)
         return false;
-    const bool result = AddOtherObject(objectId, collection, NewCollectionDynamicObject(collection), owned);
+    const bool result =
+        AddOtherObject(objectId, collection, [&] { return NewCollectionDynamicObject(collection); }, owned);
     if (result)
         disconnectables.push_back(collection);
     return result;
@@ -603,11 +639,17 @@ bool CSkinModel::AddReadOnlyCollection(const char* objectId, DataModel::IConstCo
 
 bool CSkinModel::AddCollection(const char* objectId, DataModel::ICollection* collection, int owned)
 {
+    MakeRoom(disconnectables, collection, owned);
     if (collection == nullptr)
         return false;
-    Runtime::CDynamicObject* dynamicObject = NewCollectionDynamicObject(collection);
-    AddSkinInterface(*dynamicObject, collection);
-    const bool result = AddOtherObject(objectId, collection, dynamicObject, owned);
+    const bool result = AddOtherObject(objectId, collection,
+                                       [&] {
+                                           std::unique_ptr<Runtime::CDynamicObject> made(
+                                               NewCollectionDynamicObject(collection));
+                                           AddSkinInterface(*made, collection);
+                                           return made.release();
+                                       },
+                                       owned);
     if (result)
         disconnectables.push_back(collection);
     return result;
@@ -617,18 +659,19 @@ void CSkinModel::AddLink(DataModel::IDisconnectAndPause* link, int owned)
 {
     if (link == nullptr)
         return;
+    // Taken, then filed where no memory is needed any more.
+    MakeRoom(links, link, owned);
+    TakeObject(link, owned, kAllFlags);
     links.push_back(link);
-    if (owned == 1)
-        AddOwnedObject(new CoreUtilities::TDestroyAdapter<DataModel::IDisconnectAndPause>(link));
 }
 
 void CSkinModel::AddDisconnectable(Core::IDisconnect* object, int owned)
 {
     if (object == nullptr)
         return;
+    MakeRoom(disconnectables, object, owned);
+    TakeObject(object, owned, kAllFlags);
     disconnectables.push_back(object);
-    if (owned == 1)
-        AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::IDisconnect>(object));
 }
 
 void CSkinModel::AddOwnedObject(Core::IDestroy* object)

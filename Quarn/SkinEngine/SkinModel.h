@@ -354,8 +354,9 @@ private:
     bool AddObject(const char* id, T* object, DataModel::TIConstCaptureObject<V, Info>* constFace,
                    typename TSkinForms<V, Info>::Face* face, Core::IRefreshTime* refreshTime, int owned,
                    int flags);
-    template <class T>
-    bool AddOtherObject(const char* id, T* object, Runtime::CDynamicObject* dynamicObject, int owned);
+    // make: the dynamic object that publishes it, made once the model holds the object.
+    template <class T, class Make>
+    bool AddOtherObject(const char* id, T* object, Make make, int owned);
     template <class T>
     void TakeObject(T* object, int owned, int flags);
     // A parameter added by one of the parameter operations, with its range sub-objects.

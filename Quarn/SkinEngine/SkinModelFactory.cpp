@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <string>
 
 #include "Quarn/CoreUtilities/DestroyAdapter.h"
@@ -875,11 +876,13 @@ bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& c
 template <class Wrapper>
 bool CSkinModelFactory::PublishWrapper(const char* name, int flags, Wrapper* wrapper, CParamInfo& info)
 {
+    // Ours from the call until the model takes it.
+    std::unique_ptr<Wrapper> held(wrapper);
     wrapper->GetInfoObject().CopyFrom(info);
     if constexpr (std::is_base_of<SkinParamForms::Wrapper, Wrapper>::value)
-        return model->AddParam(name, static_cast<SkinParamForms::Wrapper*>(wrapper), flags, 1);
+        return model->AddParam(name, static_cast<SkinParamForms::Wrapper*>(held.release()), flags, 1);
     else
-        return model->AddReadOnlyParam(name, static_cast<SkinParamForms::ConstWrapper*>(wrapper), flags, 1);
+        return model->AddReadOnlyParam(name, static_cast<SkinParamForms::ConstWrapper*>(held.release()), flags, 1);
 }
 
 bool CSkinModelFactory::ExposeEnabled(Core::IEnable& target, const IConstNamedAttributes& attributes,

@@ -6,10 +6,15 @@
 
 #include "tests/Validation/ValidationSupport.h"
 
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #include "Platform/AppKit/Driver.h"
 #include "Quarn/Audio/DSP/AllocationCounter.h"
@@ -19,12 +24,23 @@ namespace {
 
 using Quarn::Testing::CAllocationFailure;
 
+// An exception that ends the process says where it was, whichever thread it left.
+[[noreturn]] void SayWhereAndAbort()
+{
+    static const char said[] = "OutOfMemory: terminate called; the stack:\n";
+    (void)!write(2, said, sizeof said - 1);
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    std::abort();
+}
+
 class OutOfMemory : public ValidationTest
 {
 protected:
     void SetUp() override
     {
         ValidationTest::SetUp();
+        previousTerminate = std::set_terminate(SayWhereAndAbort);
         AppKitDriver::Reset();
         pool = objc_alloc_init(NSAutoreleasePoolClass());
         // A box the editor shows (a skin it could not load) is answered, as a user would.
@@ -36,10 +52,12 @@ protected:
     {
         objc_release(pool);
         AppKitDriver::Reset();
+        std::set_terminate(previousTerminate);
         ValidationTest::TearDown();
     }
 
     id pool = nullptr;
+    std::terminate_handler previousTerminate = nullptr;
 };
 
 // Runs one step of the host. The host's own allocations fail too: a host that runs out of memory

@@ -1,7 +1,10 @@
 #include "Quarn/Core/DynamicVector.h"
 
 #include <cstring>
+#include <new>
 #include <gtest/gtest.h>
+
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 #include "Quarn/Core/CountedElement.h"
 
@@ -216,6 +219,27 @@ TEST(DynamicVector, NegativeSizeCountsAsZero)
     v.SetSize(-3, false);
     EXPECT_EQ(0, v.GetSize());
     EXPECT_EQ(4, v.GetCapacity());
+}
+
+// A growth that runs out of memory leaves the vector as it was, size and elements, for both kinds
+// of vector: an owner that frees its elements by the size then frees only what it has.
+TEST(DynamicVector, AGrowthThatRunsOutOfMemoryLeavesTheVectorAsItWas)
+{
+    TDynamicVector<int> keeping(3);
+    TNCDynamicVector<int> plain(3);
+    for (int i = 0; i < 3; ++i)
+        keeping[i] = plain[i] = 10 + i;
+    for (TNCDynamicVector<int>* v : {static_cast<TNCDynamicVector<int>*>(&keeping), &plain})
+    {
+        {
+            Quarn::Testing::CAllocationFailure failure(1);
+            EXPECT_THROW(v->SetSize(100), std::bad_alloc);
+        }
+        EXPECT_EQ(3, v->GetSize());
+        EXPECT_EQ(3, v->GetCapacity());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(10 + i, (*v)[i]);
+    }
 }
 
 TEST(DynamicVector, DestructionThroughTheBaseFreesEveryElement)

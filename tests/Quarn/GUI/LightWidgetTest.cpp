@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Core/LoadAccount.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/DrawFrame.h"
@@ -83,6 +85,50 @@ TEST(LightWidget, ChildrenKeepOneEntryEachAndTheirOwnedFlag)
     delete c;
     it.reset(parent.NewChildIterator());
     EXPECT_EQ(nullptr, it->First());
+}
+
+// Memory running out anywhere while a child is added: the child is filed whole, or is still the
+// caller's with no list of the parent pointing at it (the caller then deletes it).
+TEST(LightWidget, AChildAddedWhileMemoryRunsOutIsFiledWholeOrLeftToTheCaller)
+{
+    bool filed = false;
+    for (size_t nth = 1; !filed; ++nth)
+    {
+        ASSERT_LT(nth, 100u);
+        int deletions = 0;
+        CTestLightWidget parent("p", C2DRectangle(0, 0, 100, 100), nullptr);
+        parent.AddChild(new CTestLightWidget("a", C2DRectangle(0, 0, 10, 10), nullptr), true);
+        std::unique_ptr<CTestLightWidget> child(
+            new CTestLightWidget("b", C2DRectangle(20, 0, 10, 10), nullptr, false, {}, &deletions));
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                parent.AddChild(child.get(), true);
+                child.release();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            filed = !failure.HasFailed();
+        }
+        std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.NewChildIterator());
+        it->First();
+        ILightWidget* second = it->Next();
+        if (child != nullptr)
+        {
+            EXPECT_EQ(nullptr, second) << nth;
+            EXPECT_EQ(nullptr, child->GetParent()) << nth;
+            child.reset();
+            EXPECT_EQ(1, deletions) << nth;
+        }
+        else
+        {
+            EXPECT_NE(nullptr, second) << nth;
+            parent.RemoveAllChildren();
+            EXPECT_EQ(1, deletions) << nth;
+        }
+    }
 }
 
 TEST(LightWidget, GeometryInTheHostAndWithoutOne)

@@ -23,61 +23,79 @@ thread_local bool failureArmingThread = false;
 
 // The code of the third-party C++ libraries that call operator new themselves and are not written
 // to meet it throwing (the XML parsers): their allocations are not ours to fail, since a parser
-// that leaks or breaks on a failed allocation of its own says nothing about our code. Found when
-// a failure is armed, once the bundles that use them are loaded.
+// that leaks or breaks on a failed allocation of its own says nothing about our code. Also the
+// standard libraries', whose allocations are made for whoever called them. Found when a failure
+// is armed, once the bundles that use them are loaded.
 struct SCodeRange
 {
     std::uintptr_t begin;
     std::uintptr_t end;
+    bool foreign;  // a parser's; else the standard libraries'
 };
-const int kMaxForeignRanges = 16;
-SCodeRange foreignRanges[kMaxForeignRanges];
-std::atomic<int> foreignRangeCount(0);
+const int kMaxRanges = 32;
+SCodeRange codeRanges[kMaxRanges];
+std::atomic<int> codeRangeCount(0);
 
-int AddForeignRanges(dl_phdr_info* info, size_t, void*)
+int AddCodeRanges(dl_phdr_info* info, size_t, void*)
 {
     const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-    if (std::strstr(name, "libxerces-c") == nullptr && std::strstr(name, "libtinyxml") == nullptr)
+    const bool foreign = std::strstr(name, "libxerces-c") != nullptr || std::strstr(name, "libtinyxml") != nullptr;
+    const bool standard = std::strstr(name, "libstdc++") != nullptr || std::strstr(name, "libc.so") != nullptr ||
+                          std::strstr(name, "libgcc_s") != nullptr;
+    if (!foreign && !standard)
         return 0;
-    int count = foreignRangeCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < info->dlpi_phnum && count < kMaxForeignRanges; ++i)
+    int count = codeRangeCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < info->dlpi_phnum && count < kMaxRanges; ++i)
     {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
         if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
             continue;
         const std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
-        foreignRanges[count++] = {begin, begin + header.p_memsz};
+        codeRanges[count++] = {begin, begin + header.p_memsz, foreign};
     }
-    foreignRangeCount.store(count);
+    codeRangeCount.store(count);
     return 0;
+}
+
+// 1 in a parser's code, 0 in the standard libraries', -1 elsewhere (ours).
+int CodeKind(const void* address)
+{
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
+    const int count = codeRangeCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+    {
+        if (at >= codeRanges[i].begin && at < codeRanges[i].end)
+            return codeRanges[i].foreign ? 1 : 0;
+    }
+    return -1;
 }
 
 bool IsForeignCaller(const void* caller)
 {
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(caller);
-    const int count = foreignRangeCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i)
-    {
-        if (address >= foreignRanges[i].begin && address < foreignRanges[i].end)
-            return true;
-    }
-    return false;
+    return CodeKind(caller) == 1;
 }
 
-// Whether a third-party parser is anywhere on the stack: the standard library's own allocations
-// (a string's) made for it are its, too. Walked only for the allocation that would fail.
+// Whether an allocation the standard library makes (a string's) is made for a parser: the first
+// caller on the stack outside the standard libraries is the parser's. Walked only for the
+// allocation that would fail.
 thread_local bool walkingStack = false;
 
-bool ForeignCodeOnStack()
+bool MadeForForeignCode(const void* caller)
 {
+    if (CodeKind(caller) != 0)
+        return false;
     walkingStack = true;
     void* frames[128];
     const int count = backtrace(frames, 128);
     walkingStack = false;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    while (i < count && frames[i] != caller)
+        ++i;
+    for (; i < count; ++i)
     {
-        if (IsForeignCaller(frames[i]))
-            return true;
+        const int kind = CodeKind(frames[i]);
+        if (kind != 0)
+            return kind == 1;
     }
     return false;
 }
@@ -94,7 +112,7 @@ bool FailsNow(const void* caller)
     if (failureCountdown.fetch_sub(1, std::memory_order_relaxed) != 1)
         return false;
     // The parser's: the next allocation of our code fails instead.
-    if (ForeignCodeOnStack())
+    if (MadeForForeignCode(caller))
     {
         failureCountdown.fetch_add(1, std::memory_order_relaxed);
         return false;
@@ -270,8 +288,8 @@ std::size_t GetTotalAllocationCount()
 
 CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope) : nth(nth), counted(0), armed(true)
 {
-    foreignRangeCount.store(0);
-    dl_iterate_phdr(AddForeignRanges, nullptr);
+    codeRangeCount.store(0);
+    dl_iterate_phdr(AddCodeRanges, nullptr);
     // The unwinder loads what it needs at its first walk, before anything is armed.
     void* frame[1];
     backtrace(frame, 1);
