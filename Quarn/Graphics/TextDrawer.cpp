@@ -13,8 +13,18 @@ CTextDrawer::CTextDrawer(Core::TIConstValue<const char*>& text)
       autoHeight(true),
       textListener(this, &CTextDrawer::OnTextChanged)
 {
-    text.GetValueChangedEvent().AddListener(textListener);
-    UpdateAutoSize();
+    // A constructor that throws runs no destructor: its font and its listener go here.
+    try
+    {
+        text.GetValueChangedEvent().AddListener(textListener);
+        UpdateAutoSize();
+    }
+    catch (...)
+    {
+        text.GetValueChangedEvent().RemoveListener(&textListener);
+        delete font;
+        throw;
+    }
 }
 
 CTextDrawer::~CTextDrawer()

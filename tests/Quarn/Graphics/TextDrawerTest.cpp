@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "GraphicsTestUtilities.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Graphics/Font.h"
 #include "Quarn/Graphics/TextDrawer.h"
 
@@ -68,6 +70,33 @@ TEST(TextDrawer, SizesItselfToItsText)
         EXPECT_EQ(C2DSize(0, 0), drawer.GetSize());
     }
     EXPECT_EQ(0, text.GetListenerCount());
+}
+
+// A drawer whose construction runs out of memory at any of its allocations (its font, its measure)
+// leaves no listener on its text, and frees its font with its acquisition.
+TEST(TextDrawer, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    CText text("Gain");
+    bool made = false;
+    for (size_t nth = 1; !made; ++nth)
+    {
+        ASSERT_LT(nth, 200u);
+        std::unique_ptr<CTextDrawer> drawer;
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                drawer.reset(new CTextDrawer(text));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
+        made = drawer != nullptr;
+        EXPECT_EQ(made ? 1 : 0, text.GetListenerCount()) << nth;
+        drawer.reset();
+        text.Set("Gain");  // nothing left to call
+    }
 }
 
 TEST(TextDrawer, SettersRedrawTheWholeRectangleOnChange)
