@@ -210,21 +210,30 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
     id view = ObjCSend<id>(objc_alloc(viewClass), "initWithFrame:", frame);
     if (view == nullptr)
         return false;
-    OSXNative::SetWidgetBaseMember(view, this);
-    object_setInstanceVariable(view, widgetMember, this);
-    ObjCSend(view, "setHidden:", visible ? NO : YES);
-    OSXNative::SetEnabled(view, enabled);
-    if (parent == nullptr)
-    {
-        // Nowhere to live: the view goes at once and the widget stays without one.
+    // A view that cannot be set up for want of memory goes, and points at no widget.
+    auto drop = [&] {
         OSXNative::SetWidgetBaseMember(view, nullptr);
         object_setInstanceVariable(view, widgetMember, nullptr);
         objc_release(view);
         view = nullptr;
-    }
-    else
+    };
+    try
     {
-        ObjCSend(parent, "addSubview:", view);
+        OSXNative::SetWidgetBaseMember(view, this);
+        object_setInstanceVariable(view, widgetMember, this);
+        ObjCSend(view, "setHidden:", visible ? NO : YES);
+        OSXNative::SetEnabled(view, enabled);
+        // Without a parent the view has nowhere to live: it goes at once and the widget stays
+        // without one.
+        if (parent == nullptr)
+            drop();
+        else
+            ObjCSend(parent, "addSubview:", view);
+    }
+    catch (...)
+    {
+        drop();
+        throw;
     }
     SetNativeView(view);
     std::weak_ptr<int> alive = GetLifeToken();
