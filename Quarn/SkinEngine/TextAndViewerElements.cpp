@@ -145,7 +145,8 @@ double DeclaredPixels(const Attributes& attributes, bool vertical)
 bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUICurveViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()), attributes);
+    auto* widget = handler.AdoptLightWidget(new CGUICurveViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()),
+                                            attributes);
     CCurveGraphics& graphics = widget->GetCurveGraphics();
     handler.BindCurve(widget->GetViewer(), attributes, nullptr);
     bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
@@ -182,7 +183,8 @@ bool BuildCurveGraph(Handler& handler, const Attributes& attributes)
 bool BuildCurveGrid(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUICurveGridViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUICurveGridViewer(handler.GetSkinUI()->GetModel().GetPlaceholderCurve()), attributes);
     handler.BindCurve(widget->GetViewer(), attributes, nullptr);
     bool result = ReadCurveViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
     ReadGridAttributes(handler, widget->GetGridGraphics(), attributes);
@@ -232,7 +234,8 @@ bool BuildGrid(Handler& handler, const Attributes& attributes)
 bool BuildRuler(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUIRuler(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUIRuler(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
     CGUIRulerGraphics& graphics = widget->GetRulerGraphics();
     handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
     bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
@@ -259,7 +262,8 @@ bool BuildRuler(Handler& handler, const Attributes& attributes)
 bool BuildColorScale(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUIColorScaleViewer(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUIColorScaleViewer(handler.GetSkinUI()->GetModel().GetPlaceholderParam().GetInfo()), attributes);
     handler.BindParamInfo(widget->GetConfig(), attributes, nullptr);
     const bool result = handler.ReadViewerConfigAttributes(widget->GetConfig(), attributes, nullptr);
     CColorScaleGraphics& graphics = widget->GetColorScaleGraphics();
@@ -272,7 +276,8 @@ bool BuildColorScale(Handler& handler, const Attributes& attributes)
 bool BuildSurfaceColorMap(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUISurfaceColorMap(handler.GetSkinUI()->GetModel().GetPlaceholderSurface()), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUISurfaceColorMap(handler.GetSkinUI()->GetModel().GetPlaceholderSurface()), attributes);
     handler.BindSurface(widget->GetViewer(), attributes);
     bool result = ReadSurfaceViewerAttributes(handler, widget->GetViewer(), attributes, nullptr);
     CGUISurfaceColorMapDrawer& drawer = widget->GetDrawer();
@@ -342,7 +347,8 @@ bool BuildText(Handler& handler, const Attributes& attributes)
     Graphics::CTextDrawer* drawer = nullptr;
     if (Handler::Has(attributes, "string_id"))
     {
-        auto* viewer = handler.AdoptLightWidget(new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
+        auto* viewer = handler.AdoptLightWidget(
+            new CGUIStringViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
         HoldTextSize(viewer->GetTextDrawer());
         handler.BindConstString(viewer->GetViewer(), attributes);
         widget = viewer;
@@ -364,7 +370,8 @@ bool BuildText(Handler& handler, const Attributes& attributes)
 bool BuildTextField(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUIStringEditableViewer(handler.GetSkinUI()->GetModel().GetPlaceholderString(), true), attributes);
     HoldTextSize(widget->GetTextDrawer());
     handler.BindString(widget->GetControl(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
@@ -377,7 +384,8 @@ bool BuildTextField(Handler& handler, const Attributes& attributes)
 bool BuildParamText(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam()), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUIParamTextWidget(handler.GetSkinUI()->GetModel().GetPlaceholderParam()), attributes);
     HoldTextSize(widget->GetTextDrawer());
     handler.BindConstParam(widget->GetViewer(), attributes);
     const bool styled = handler.ApplyTextStyle(widget->GetTextDrawer(), attributes);
@@ -390,7 +398,8 @@ bool BuildParamText(Handler& handler, const Attributes& attributes)
 bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* widget = handler.AdoptLightWidget(new CGUIParamTextControl(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), true), attributes);
+    auto* widget = handler.AdoptLightWidget(
+        new CGUIParamTextControl(handler.GetSkinUI()->GetModel().GetPlaceholderParam(), true), attributes);
     handler.BindParam(widget->GetControl(), attributes, nullptr);
     handler.BindConstParam(widget->GetViewer(), attributes);
     CTextControlGraphics& graphics = widget->GetTextControlGraphics();
@@ -418,7 +427,8 @@ bool BuildParamTextControl(Handler& handler, const Attributes& attributes)
 bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* box = handler.AdoptNativeWidget(new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam()));
+    auto* box =
+        handler.AdoptNativeWidget(new CGUISysParamTextEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderParam()));
     handler.BindParam(box->GetParamTextControl(), attributes, nullptr);
     const bool formatted = handler.GetModelFactory().ReadValueFormat(box->GetParamTextControl().GetFormatter(), attributes);
     const bool placed = SetUpEditBox(handler, *box, attributes);
@@ -429,7 +439,8 @@ bool BuildParamTextEditBox(Handler& handler, const Attributes& attributes)
 bool BuildTextEditBox(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* box = handler.AdoptNativeWidget(new CGUISysStringEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderString()));
+    auto* box =
+        handler.AdoptNativeWidget(new CGUISysStringEditBox(handler.GetSkinUI()->GetModel().GetPlaceholderString()));
     handler.BindString(box->GetStringControl(), attributes);
     const bool placed = SetUpEditBox(handler, *box, attributes);
     handler.GetSkinUI()->WatchCapture(&box->GetStringControl());

@@ -288,7 +288,8 @@ bool BuildInvisibleMenuButton(Handler& handler, const Attributes& attributes)
 bool BuildActionButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = handler.AdoptLightWidget(new CGUIImageActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
+    auto* button = handler.AdoptLightWidget(
+        new CGUIImageActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
     handler.BindAction(*button, attributes);
     return PlacePushable(handler, button, button->GetButtonGraphics(), attributes);
 }
@@ -296,7 +297,8 @@ bool BuildActionButton(Handler& handler, const Attributes& attributes)
 bool BuildInvisibleActionButton(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
-    auto* button = handler.AdoptLightWidget(new CGUIInvisibleActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
+    auto* button = handler.AdoptLightWidget(
+        new CGUIInvisibleActionButton(handler.GetSkinUI()->GetModel().GetPlaceholderAction()), attributes);
     handler.BindAction(*button, attributes);
     return PlaceInvisible(handler, button, attributes);
 }

@@ -118,7 +118,8 @@ bool BuildJoystick(Handler& handler, const Attributes& attributes)
 {
     handler.PushTextStyle(attributes);
     ISkinParam& placeholder = Placeholder(handler);
-    auto* stick = handler.AdoptLightWidget(new CGUIImageParamJoystick(placeholder, placeholder, placeholder), attributes);
+    auto* stick =
+        handler.AdoptLightWidget(new CGUIImageParamJoystick(placeholder, placeholder, placeholder), attributes);
     DataModel::Controls::CParamControl* controls[3] = {&stick->xControl, &stick->yControl, &stick->zControl};
     bool ok = true;
     bool any = false;
