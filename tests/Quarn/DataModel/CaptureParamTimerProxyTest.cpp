@@ -216,25 +216,12 @@ TEST(CaptureParamTimerProxy, DestructionLeavesTheSourceAndStopsTheTimer)
 TEST(CaptureParamTimerProxy, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
 {
     CCaptureParam source;
-    bool made = false;
-    for (size_t nth = 1; !made; ++nth)
-    {
-        ASSERT_LT(nth, 100u);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
         QuarnTest::CRecordingTimerProvider timer;
         std::unique_ptr<CCaptureParamTimerProxy> proxy;
-        {
-            Quarn::Testing::CAllocationFailure failure(nth);
-            try
-            {
-                proxy.reset(new CCaptureParamTimerProxy(source, timer));
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-        }
-        made = proxy != nullptr;
-        if (made)
-            break;
+        failing([&] { proxy.reset(new CCaptureParamTimerProxy(source, timer)); });
+        if (proxy != nullptr)
+            return;
         EXPECT_FALSE(timer.IsRunning()) << nth;
         EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 0) << nth;
         EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0) << nth;
@@ -243,7 +230,7 @@ TEST(CaptureParamTimerProxy, AConstructionThatRunsOutOfMemoryLeavesNothingBehind
         source.BeginCapture();
         source.SetValue(float(nth));
         source.EndCapture();
-    }
+    }));
 }
 
 namespace {

@@ -91,27 +91,16 @@ TEST(LightWidget, ChildrenKeepOneEntryEachAndTheirOwnedFlag)
 // caller's with no list of the parent pointing at it (the caller then deletes it).
 TEST(LightWidget, AChildAddedWhileMemoryRunsOutIsFiledWholeOrLeftToTheCaller)
 {
-    bool filed = false;
-    for (size_t nth = 1; !filed; ++nth)
-    {
-        ASSERT_LT(nth, 100u);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
         int deletions = 0;
         CTestLightWidget parent("p", C2DRectangle(0, 0, 100, 100), nullptr);
         parent.AddChild(new CTestLightWidget("a", C2DRectangle(0, 0, 10, 10), nullptr), true);
         std::unique_ptr<CTestLightWidget> child(
             new CTestLightWidget("b", C2DRectangle(20, 0, 10, 10), nullptr, false, {}, &deletions));
-        {
-            Quarn::Testing::CAllocationFailure failure(nth);
-            try
-            {
-                parent.AddChild(child.get(), true);
-                child.release();
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-            filed = !failure.HasFailed();
-        }
+        failing([&] {
+            parent.AddChild(child.get(), true);
+            child.release();
+        });
         std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.NewChildIterator());
         it->First();
         ILightWidget* second = it->Next();
@@ -128,7 +117,7 @@ TEST(LightWidget, AChildAddedWhileMemoryRunsOutIsFiledWholeOrLeftToTheCaller)
             parent.RemoveAllChildren();
             EXPECT_EQ(1, deletions) << nth;
         }
-    }
+    }));
 }
 
 TEST(LightWidget, GeometryInTheHostAndWithoutOne)

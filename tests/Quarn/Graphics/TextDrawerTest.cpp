@@ -77,26 +77,13 @@ TEST(TextDrawer, SizesItselfToItsText)
 TEST(TextDrawer, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
 {
     CText text("Gain");
-    bool made = false;
-    for (size_t nth = 1; !made; ++nth)
-    {
-        ASSERT_LT(nth, 200u);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
         std::unique_ptr<CTextDrawer> drawer;
-        {
-            Quarn::Testing::CAllocationFailure failure(nth);
-            try
-            {
-                drawer.reset(new CTextDrawer(text));
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-        }
-        made = drawer != nullptr;
-        EXPECT_EQ(made ? 1 : 0, text.GetListenerCount()) << nth;
+        failing([&] { drawer.reset(new CTextDrawer(text)); });
+        EXPECT_EQ(drawer != nullptr ? 1 : 0, text.GetListenerCount()) << nth;
         drawer.reset();
         text.Set("Gain");  // nothing left to call
-    }
+    }));
 }
 
 TEST(TextDrawer, SettersRedrawTheWholeRectangleOnChange)

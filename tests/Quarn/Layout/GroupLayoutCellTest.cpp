@@ -299,29 +299,14 @@ TEST(GroupLayoutCell, ChildrenComeAndGo)
 // child deleted once, or the child is filed whole; the group then lays out and goes cleanly.
 TEST(GroupLayoutCell, AChildFiledWhileMemoryRunsOutIsFiledWholeOrDeletedOnce)
 {
-    bool filed = false;
-    for (size_t nth = 1; !filed; ++nth)
-    {
-        ASSERT_LT(nth, 100u);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
         int deletions = 0;
         CLeaf before(1, 1);
         CGroupLayoutCell group(0, 0, 0, 0, 0, eLayoutRow);
         group.AddChild(&before, CLayoutOptions(), false);
         CLeaf* child = new CLeaf(2, 2, &deletions);
-        bool threw = false;
-        {
-            Quarn::Testing::CAllocationFailure failure(nth);
-            try
-            {
-                group.AddChild(child, CLayoutOptions(), true);
-            }
-            catch (const std::bad_alloc&)
-            {
-                threw = true;
-            }
-            filed = !failure.HasFailed();
-        }
-        EXPECT_EQ(threw, !filed) << nth;
+        const Quarn::Testing::CFailedRun run = failing([&] { group.AddChild(child, CLayoutOptions(), true); });
+        EXPECT_EQ(run.threw, run.reached) << nth;
         // Whole or not at all: a child the group lays out is alive, one it does not is gone.
         group.Layout(C2DPoint(0, 0));
         const bool held = group.GetSize().width == 3;
@@ -329,7 +314,7 @@ TEST(GroupLayoutCell, AChildFiledWhileMemoryRunsOutIsFiledWholeOrDeletedOnce)
         EXPECT_EQ(held ? 0 : 1, deletions) << nth;
         group.RemoveAllChildren();
         EXPECT_EQ(1, deletions) << nth;
-    }
+    }));
 }
 
 TEST(GroupLayoutCell, ZeroNegativeAndHugeSizesStaySafe)

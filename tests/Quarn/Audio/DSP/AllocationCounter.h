@@ -11,6 +11,7 @@
 // Counters nest; each one reports the allocations made since it was created or last re-armed.
 
 #include <cstddef>
+#include <new>
 
 namespace Quarn {
 namespace Testing {
@@ -91,6 +92,50 @@ private:
     std::size_t counted;
     bool armed;
 };
+
+// What a work run with an allocation failing did: whether std::bad_alloc came out of it, and
+// whether it reached the failing allocation at all.
+struct CFailedRun
+{
+    bool threw;
+    bool reached;
+};
+
+// Lives one life for each allocation of its work failing in turn (the 1st, the 2nd, ...) until a
+// life's work reaches no failure: life(nth, failing) sets up, calls failing(work) once, which runs
+// work with the nth allocation failing, then checks what is left. False when the work still
+// reached its failure after most lives.
+//
+//   EXPECT_TRUE(FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+//       CThing thing;
+//       const bool threw = failing([&] { thing.Add(item); }).threw;
+//       EXPECT_EQ(threw ? 0 : 1, thing.GetCount()) << nth;
+//   }));
+template <class Life>
+bool FailEachAllocationInTurn(Life life, std::size_t most = 200)
+{
+    for (std::size_t nth = 1; nth <= most; ++nth)
+    {
+        bool reached = false;
+        life(nth, [&](auto&& work) {
+            CAllocationFailure failure(nth);
+            bool threw = false;
+            try
+            {
+                work();
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            reached = failure.HasFailed();
+            return CFailedRun{threw, reached};
+        });
+        if (!reached)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace Testing
 }  // namespace Quarn

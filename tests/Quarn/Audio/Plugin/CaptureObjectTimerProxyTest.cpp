@@ -159,31 +159,18 @@ TEST(StringTimerProxy, AConstructionThatRunsOutOfMemoryLeavesNothingBehind)
     CStringSource source;
     source.SetInfo(&info);
     source.SetValue("a text long enough to be copied to the heap");
-    bool made = false;
-    for (size_t nth = 1; !made; ++nth)
-    {
-        ASSERT_LT(nth, 100u);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
         QuarnTest::CRecordingTimerProvider timer;
         std::unique_ptr<CStringProxy> proxy;
-        {
-            Quarn::Testing::CAllocationFailure failure(nth);
-            try
-            {
-                proxy.reset(new CStringProxy(source, timer));
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-        }
-        made = proxy != nullptr;
-        if (made)
-            break;
+        failing([&] { proxy.reset(new CStringProxy(source, timer)); });
+        if (proxy != nullptr)
+            return;
         EXPECT_EQ(timer.command, nullptr) << nth;
         EXPECT_EQ(QuarnTest::ListenerCount(source.GetValueChangedEvent()), 0) << nth;
         EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureBeginEvent()), 0) << nth;
         EXPECT_EQ(QuarnTest::ListenerCount(source.GetCaptureEndEvent()), 0) << nth;
         source.SetValue("changed");  // nothing left to call
-    }
+    }));
 }
 
 TEST(CurveTimerProxy, KeepsItsOwnCopyUntilTheNextRefresh)
