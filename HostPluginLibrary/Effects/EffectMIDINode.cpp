@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "HostPluginLibrary/Utilities/HostUtilities.h"
 
@@ -66,6 +67,15 @@ CEffectMIDIAbstractNode::CEffectMIDIAbstractNode(SEffectMIDIConnection* connecti
 
 CEffectMIDIAbstractNode::~CEffectMIDIAbstractNode()
 {
+    LeaveConnection();
+}
+
+void CEffectMIDIAbstractNode::LeaveConnection()
+{
+    if (connection == nullptr)
+    {
+        return;
+    }
     for (CEffectMIDIAbstractNode*& entry : connection->nodes)
     {
         if (entry == this)
@@ -73,10 +83,15 @@ CEffectMIDIAbstractNode::~CEffectMIDIAbstractNode()
             entry = nullptr;
         }
     }
+    connection = nullptr;
 }
 
 void CEffectMIDIAbstractNode::ReleaseEntry()
 {
+    if (connection == nullptr)
+    {
+        return;
+    }
     int32_t entry = GetHeldEntry();
     if (entry >= 0)
     {
@@ -86,7 +101,7 @@ void CEffectMIDIAbstractNode::ReleaseEntry()
 
 IHostMIDIClient* CEffectMIDIAbstractNode::Client(int32_t minVersion) const
 {
-    return connection->interfaceVersion > minVersion ? connection->hostClient : nullptr;
+    return connection != nullptr && connection->interfaceVersion > minVersion ? connection->hostClient : nullptr;
 }
 
 std::string CEffectMIDIAbstractNode::NameWithInstanceID() const
@@ -435,4 +450,80 @@ int32_t CEffectMIDIRTASBufferedOutputNode::Register(int32_t mask, const char* no
         return kRefused;
     }
     return client->RegisterOutputNode(nodeIndex, nodeName, static_cast<uint16_t>(mask & 0xFFFF), capacity);
+}
+
+namespace {
+
+// Its mutex and table allocate nothing, so a node is kept however short memory is.
+class CKeptMIDINodes
+{
+public:
+    ~CKeptMIDINodes() { FreeAll(); }
+
+    bool Keep(CEffectMIDIAbstractNode* node)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (CEffectMIDIAbstractNode*& slot : nodes)
+        {
+            if (slot == nullptr)
+            {
+                slot = node;
+                return true;
+            }
+        }
+        return false;
+    }
+    int GetCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        int count = 0;
+        for (CEffectMIDIAbstractNode* slot : nodes)
+        {
+            count += slot != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+    void FreeAll()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (CEffectMIDIAbstractNode*& slot : nodes)
+        {
+            delete slot;
+            slot = nullptr;
+        }
+    }
+
+private:
+    std::mutex lock;
+    CEffectMIDIAbstractNode* nodes[kMaxKeptMIDINodes] = {};
+};
+
+CKeptMIDINodes& KeptMIDINodes()
+{
+    static CKeptMIDINodes kept;
+    return kept;
+}
+
+}  // namespace
+
+void KeepMIDINodeForHost(std::unique_ptr<CEffectMIDIAbstractNode> node)
+{
+    if (node == nullptr)
+    {
+        return;
+    }
+    node->LeaveConnection();
+    // One that finds no room is left to the host, as every node was before.
+    KeptMIDINodes().Keep(node.get());
+    node.release();
+}
+
+int GetKeptMIDINodeCount()
+{
+    return KeptMIDINodes().GetCount();
+}
+
+void FreeKeptMIDINodes()
+{
+    KeptMIDINodes().FreeAll();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "HostPluginLibrary/Utilities/DAEError.h"
@@ -52,6 +53,10 @@ public:
     virtual int32_t SetName(const char* name) = 0;
     virtual int32_t AllocateIndex() = 0;
     virtual int32_t Register(int32_t mask, const char* name) = 0;
+
+    // Leaves the connection, which goes while the host may still hold this node: the node gives
+    // its table entry up and touches the connection no more (it reaches no host from then on).
+    void LeaveConnection();
 
     const std::string& GetName() const { return name; }
     int32_t GetNodeIndex() const { return nodeIndex; }
@@ -177,3 +182,12 @@ public:
 
     int32_t Register(int32_t mask, const char* name) override;
 };
+
+// Nodes of a connection the host would not close: the host may still reach them while the module
+// is loaded, so they leave their connection (which goes with its process) and are freed when the
+// module goes. At most kMaxKeptMIDINodes are kept; one past that is left to the host.
+constexpr int kMaxKeptMIDINodes = 64;
+void KeepMIDINodeForHost(std::unique_ptr<CEffectMIDIAbstractNode> node);
+int GetKeptMIDINodeCount();
+// What the module's unloading does; for tests.
+void FreeKeptMIDINodes();

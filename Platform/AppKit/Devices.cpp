@@ -207,7 +207,15 @@ id MakeColor(CColorState::ESpace space, const float* rgb, float alpha, const cha
     for (int i = 0; i < 3 && rgb != nullptr; ++i)
         c->components[i] = rgb[i];
     c->components[3] = alpha;
-    c->name = name != nullptr ? name : "";
+    try
+    {
+        c->name = name != nullptr ? name : "";
+    }
+    catch (...)
+    {
+        objc_release(color);
+        throw;
+    }
     return objc_autorelease(color);
 }
 

@@ -79,18 +79,28 @@ struct CThreadLoop
 
 thread_local CThreadLoop threadLoop;
 
-// The loop lock is held.
-void DetachTimer(QCFRunLoopTimer* timer, std::vector<QCFRunLoopTimer*>& released)
+// Takes the timer off its loop and hands over the loop's reference, which the caller releases once
+// the loop lock is let go; null when it was on no loop. The loop lock is held. Allocates nothing:
+// removals run in teardown, where memory may be out.
+QCFRunLoopTimer* DetachTimer(QCFRunLoopTimer* timer)
 {
     if (!timer->loop)
     {
-        return;
+        return nullptr;
     }
     auto& timers = timer->loop->timers;
     timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
     timer->loop = nullptr;
     timer->modes.clear();
-    released.push_back(timer);
+    return timer;
+}
+
+void ReleaseDetached(QCFRunLoopTimer* timer)
+{
+    if (timer)
+    {
+        CFRelease(timer);
+    }
 }
 
 void ReleaseAll(std::vector<QCFRunLoopTimer*>& timers)
@@ -143,14 +153,14 @@ void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std
     for (QCFRunLoopTimer* timer : due)
     {
         // An earlier callout may have invalidated it, moved it or taken it off this loop or mode.
-        std::vector<QCFRunLoopTimer*> released;
+        QCFRunLoopTimer* released = nullptr;
         const bool fire = timer->valid && !timer->firing && timer->loop == loop && InMode(timer, mode) &&
                           timer->fireDate <= now;
         const CFAbsoluteTime fired = timer->fireDate;
         if (fire && !(timer->interval > 0))
         {
             timer->valid = false;
-            DetachTimer(timer, released);
+            released = DetachTimer(timer);
         }
         if (fire)
         {
@@ -179,7 +189,7 @@ void FireDueTimers(QCFRunLoop* loop, const std::string& mode, IClock& clock, std
         }
         lock.unlock();
         CFRelease(timer);
-        ReleaseAll(released);
+        ReleaseDetached(released);
         lock.lock();
     }
 }
@@ -209,9 +219,8 @@ QCFRunLoop::~QCFRunLoop()
         {
             timer->loop = nullptr;
             timer->modes.clear();
-            released.push_back(timer);
         }
-        timers.clear();
+        released.swap(timers);
     }
     Platform::ReleaseAll(released);
 }
@@ -369,13 +378,26 @@ void CFRunLoopAddTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef m
     {
         return;
     }
+    // A timer that cannot be added for want of memory is left as it was.
     if (!timer->loop)
     {
+        loop->timers.push_back(timer);
+        try
+        {
+            timer->modes.insert(Platform::TextOf(mode));
+        }
+        catch (...)
+        {
+            loop->timers.pop_back();
+            throw;
+        }
         timer->Retain();
         timer->loop = loop;
-        loop->timers.push_back(timer);
     }
-    timer->modes.insert(Platform::TextOf(mode));
+    else
+    {
+        timer->modes.insert(Platform::TextOf(mode));
+    }
     loop->wake.notify_all();
 }
 
@@ -385,7 +407,7 @@ void CFRunLoopRemoveTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRe
     {
         return;
     }
-    std::vector<QCFRunLoopTimer*> released;
+    QCFRunLoopTimer* released = nullptr;
     {
         std::lock_guard<std::mutex> guard(Platform::LoopLock());
         if (timer->loop != loop)
@@ -395,10 +417,10 @@ void CFRunLoopRemoveTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRe
         timer->modes.erase(Platform::TextOf(mode));
         if (timer->modes.empty())
         {
-            Platform::DetachTimer(timer, released);
+            released = Platform::DetachTimer(timer);
         }
     }
-    Platform::ReleaseAll(released);
+    Platform::ReleaseDetached(released);
 }
 
 Boolean CFRunLoopContainsTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode)
@@ -417,13 +439,13 @@ void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer)
     {
         return;
     }
-    std::vector<QCFRunLoopTimer*> released;
+    QCFRunLoopTimer* released = nullptr;
     {
         std::lock_guard<std::mutex> guard(Platform::LoopLock());
         timer->valid = false;
-        Platform::DetachTimer(timer, released);
+        released = Platform::DetachTimer(timer);
     }
-    Platform::ReleaseAll(released);
+    Platform::ReleaseDetached(released);
 }
 
 Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer)

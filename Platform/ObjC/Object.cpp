@@ -36,7 +36,17 @@ void Release(id self, SEL)
 
 id Autorelease(id self, SEL)
 {
-    autoreleased.push_back(self);
+    // An object the pool cannot take for want of memory is released at once: the exception leaves
+    // the caller without it, so nothing else would release it.
+    try
+    {
+        autoreleased.push_back(self);
+    }
+    catch (...)
+    {
+        Release(self, nullptr);
+        throw;
+    }
     return self;
 }
 

@@ -162,12 +162,21 @@ Class objc_allocateClassPair(Class superclass, const char* name, size_t)
     std::lock_guard<std::recursive_mutex> guard(runtime.lock);
     if (runtime.classes.count(name) != 0 || (superclass != nullptr && !IsLive(runtime, superclass)))
         return nullptr;
-    Class cls = new objc_class;
-    cls->name = name;
-    cls->superclass = superclass;
-    runtime.classes[name] = cls;
-    runtime.live.insert(cls);
-    return cls;
+    // Listed whole or not at all when memory runs out.
+    std::unique_ptr<objc_class> made(new objc_class);
+    made->name = name;
+    made->superclass = superclass;
+    auto named = runtime.classes.emplace(name, made.get()).first;
+    try
+    {
+        runtime.live.insert(made.get());
+    }
+    catch (...)
+    {
+        runtime.classes.erase(named);
+        throw;
+    }
+    return made.release();
 }
 
 void objc_registerClassPair(Class cls)
@@ -434,8 +443,17 @@ Class objc_makeBuiltinClass(const char* name, Class superclass, ObjCStateFactory
     if (cls == nullptr)
         return nullptr;
     cls->factory = factory;
-    for (size_t i = 0; i < count; ++i)
-        class_addMethod(cls, sel_registerName(methods[i].selector), methods[i].implementation, methods[i].types);
+    try
+    {
+        for (size_t i = 0; i < count; ++i)
+            class_addMethod(cls, sel_registerName(methods[i].selector), methods[i].implementation, methods[i].types);
+    }
+    catch (...)
+    {
+        // A class without all its methods is found by no one: the next use makes it again.
+        objc_disposeClassPair(cls);
+        throw;
+    }
     objc_registerClassPair(cls);
     return cls;
 }

@@ -18,17 +18,36 @@ public:
         this->items = new E*[count];
         for (int i = 0; i < count; ++i)
             this->items[i] = nullptr;
-        for (int i = 0; i < count; ++i)
+        try
         {
-            this->items[i] = items != nullptr ? new E(items[i]) : new E();
-            this->count = i + 1;
+            for (int i = 0; i < count; ++i)
+            {
+                this->items[i] = items != nullptr ? new E(items[i]) : new E();
+                this->count = i + 1;
+            }
+        }
+        catch (...)
+        {
+            // No destructor runs for a collection that was never made.
+            Clear();
+            throw;
         }
     }
 
     TCollection(const TCollection&) = delete;
     TCollection& operator=(const TCollection&) = delete;
 
-    ~TCollection() override
+    ~TCollection() override { Clear(); }
+
+    int GetCount() const override { return count; }
+    const I& Get(int index) const override { return *items[index]; }
+    I& Get(int index) override { return *items[index]; }
+
+    E& GetElement(int index) { return *items[index]; }
+    const E& GetElement(int index) const { return *items[index]; }
+
+private:
+    void Clear()
     {
         for (int i = 0; i < count; ++i)
         {
@@ -40,14 +59,6 @@ public:
         count = 0;
     }
 
-    int GetCount() const override { return count; }
-    const I& Get(int index) const override { return *items[index]; }
-    I& Get(int index) override { return *items[index]; }
-
-    E& GetElement(int index) { return *items[index]; }
-    const E& GetElement(int index) const { return *items[index]; }
-
-private:
     E** items;
     int count;
 };

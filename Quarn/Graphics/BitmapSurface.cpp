@@ -399,11 +399,11 @@ IDrawSurface* CreateSurfaceForContext(CGContextRef context)
         return nullptr;
     switch (GetBitmapContextBitsPerPixel(context))
     {
-    case 8: return new TDIBSurface<CDIB8MonoIterator>(context);
-    case 16: return new TDIBSurface<CDIB16BGRIterator>(context);
-    case 24: return new TDIBSurface<CDIB24BGRIterator>(context);
-    case 32: return new TDIBSurface<CDIB32BGRIterator>(context);
-    default: return new CBitmapSurface(context);
+    case 8: return NewSurfaceTaking<TDIBSurface<CDIB8MonoIterator>>(context);
+    case 16: return NewSurfaceTaking<TDIBSurface<CDIB16BGRIterator>>(context);
+    case 24: return NewSurfaceTaking<TDIBSurface<CDIB24BGRIterator>>(context);
+    case 32: return NewSurfaceTaking<TDIBSurface<CDIB32BGRIterator>>(context);
+    default: return NewSurfaceTaking<CBitmapSurface>(context);
     }
 }
 

@@ -47,8 +47,15 @@ void DrawEachPair(IDrawSurface& surface, const P* points, int count)
 }  // namespace
 
 CDrawSurface::CDrawSurface(CGContextRef context)
-    : context(context), bitmapView(nullptr), font(nullptr), transparentBackground(true), weighingClipKnown(false)
-{}
+try : context(context), bitmapView(nullptr), font(nullptr), transparentBackground(true), weighingClipKnown(false)
+{
+}
+catch (...)
+{
+    // The reference is ours from the call: a surface whose members cannot be made (its state
+    // stacks allocate) for want of memory gives it back.
+    CGContextRelease(context);
+}
 
 CDrawSurface::~CDrawSurface()
 {
@@ -554,7 +561,7 @@ IDrawSurface* CreateDrawSurface(CGContextRef context)
         return nullptr;
     if (GetBitmapContextIfData(context) != nullptr)
         return CreateSurfaceForContext(context);
-    return new CDrawSurface(context);
+    return NewSurfaceTaking<CDrawSurface>(context);
 }
 
 namespace {

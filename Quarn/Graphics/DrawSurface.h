@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Quarn/Core/2DGeometry.h"
@@ -107,7 +108,7 @@ public:
 class CDrawSurface : public virtual IAdaptedDrawSurface
 {
 public:
-    // Takes one reference to the context over.
+    // Takes one reference to the context over, also when the construction throws.
     explicit CDrawSurface(CGContextRef context);
     ~CDrawSurface() override;
 
@@ -198,6 +199,16 @@ private:
 // A surface for a native context, taking the caller's reference over: a software surface for a
 // bitmap context with pixels, else a plain one; null for a null context.
 IDrawSurface* CreateDrawSurface(CGContextRef context);
+
+// A new Surface over context, taking the caller's reference over. Its memory is allocated before
+// the reference is let go (C++17), so a failed allocation releases it; from the construction
+// on, the surface owns it.
+template <class Surface>
+IDrawSurface* NewSurfaceTaking(CGContextRef context)
+{
+    std::unique_ptr<CGContext, void (*)(CGContextRef)> reference(context, CGContextRelease);
+    return new Surface(reference.release());
+}
 
 // The text's extent in the font on the surface (a temporary 2 x 2 bitmap surface when none is
 // given). The font stays selected on a given surface.

@@ -14,9 +14,7 @@ const char* CFunctionsComposition::GetClassTypeId()
 
 CFunctionsComposition* CFunctionsComposition::Clone() const
 {
-    CFunctionsComposition* copy = new CFunctionsComposition(0, 1);
-    CloneEntriesInto(*copy);
-    return copy;
+    return CloneWithEntries<CFunctionsComposition>();
 }
 
 }  // namespace Math

@@ -60,9 +60,7 @@ public:
     // A copy that owns clones of the entries.
     TFunctionsOperation* Clone() const override
     {
-        TFunctionsOperation* copy = new TFunctionsOperation(0, 1);
-        CloneEntriesInto(*copy);
-        return copy;
+        return this->template CloneWithEntries<TFunctionsOperation>();
     }
     size_t GetHeldBytes() const override { return HeapBlockBytes(sizeof(*this)) + GetEntriesHeldBytes(); }
 };

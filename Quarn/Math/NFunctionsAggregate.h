@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Quarn/Containers/Count.h"
 #include "Quarn/Math/Assignable.h"
 #include "Quarn/Core/DynamicVector.h"
@@ -119,8 +121,21 @@ protected:
         copy.DeleteEntries(0);
         copy.functions.SetSize(functions.GetSize(), true);
         copy.owned = 1;
+        // A clone that runs out of memory leaves the copy owning those made so far and nulls.
+        for (int i = 0; i < functions.GetSize(); ++i)
+            copy.functions[i] = nullptr;
         for (int i = 0; i < functions.GetSize(); ++i)
             copy.functions[i] = functions[i] != nullptr ? functions[i]->Clone() : nullptr;
+    }
+
+    // A new Copy (made as Copy(0, 1)) owning clones of the entries; nothing of it is left should
+    // memory run out.
+    template <class Copy>
+    Copy* CloneWithEntries() const
+    {
+        std::unique_ptr<Copy> copy(new Copy(0, 1));
+        CloneEntriesInto(*copy);
+        return copy.release();
     }
 
     // What a clone's list and entries hold.

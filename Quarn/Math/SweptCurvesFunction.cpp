@@ -1,5 +1,7 @@
 #include "Quarn/Math/SweptCurvesFunction.h"
 
+#include <memory>
+
 #include "Quarn/Math/ConstantFunction.h"
 #include "Quarn/Math/FunctionMember.h"
 
@@ -122,13 +124,16 @@ size_t CSweptCurvesFunction::GetHeldBytes() const
 
 IBinaryFunction* CSweptCurvesFunction::Clone() const
 {
-    CSweptCurvesFunction* copy = new CSweptCurvesFunction();
+    // Nothing of the copy is left should a clone run out of memory: it owns what it holds so far.
+    std::unique_ptr<CSweptCurvesFunction> copy(new CSweptCurvesFunction());
     copy->SetDefaultValue(*defaultValue);
     copy->values.SetSize(values.GetSize(), true);
     for (int i = 0; i < values.GetSize(); ++i)
+        copy->values[i] = nullptr;
+    for (int i = 0; i < values.GetSize(); ++i)
         copy->values[i] = values[i] != nullptr ? values[i]->Clone() : nullptr;
     copy->ring = ring;
-    return copy;
+    return copy.release();
 }
 
 bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) const

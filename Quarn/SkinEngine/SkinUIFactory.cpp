@@ -133,12 +133,13 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
 
     // The background and the size it asks for.
     Core::C2DSize size(0, 0);
-    Graphics::C2DGraphicsBase* background = nullptr;
+    // Ours until the window or its root widget takes it.
+    std::unique_ptr<Graphics::C2DGraphicsBase> background;
     bool followsContent = true;
     CSkinUIElementsHandler::CImageResult image = handler.LoadImage(attributes, "background_image");
     if (image.image)
     {
-        auto* drawer = new Graphics::CImageGraphics();
+        std::unique_ptr<Graphics::CImageGraphics> drawer(new Graphics::CImageGraphics());
         drawer->SetLoadAccount(parser->GetAccount());
         drawer->SetImage(*image.image, image.mouseMask.get());
         const bool repeat = H::Is(attributes, "repeat", "true");
@@ -149,12 +150,12 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         if (!repeat)
             size = drawer->GetImageSize();
         followsContent = repeat;
-        background = drawer;
+        background = std::move(drawer);
     }
     else
     {
-        background = new Graphics::CColorDrawer(
-            CNamedAttributes::GetColor(attributes, "background_color", Graphics::CColor(0, 0, 0)), true);
+        background.reset(new Graphics::CColorDrawer(
+            CNamedAttributes::GetColor(attributes, "background_color", Graphics::CColor(0, 0, 0)), true));
     }
     int width = CNamedAttributes::GetInt(attributes, "width", -1);
     int height = CNamedAttributes::GetInt(attributes, "height", -1);
@@ -193,13 +194,14 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         rootCell = handler.CreateWidgetLayoutCell(window, none, Core::C2DSize(0, 0), true, true, false);
         handler.PushParent(window, nullptr);
         background->SetSize(size);
-        auto* root = new GUI::LightWidgets::CGraphicsLightWidget(background, true);
+        // Allocated before the drawer is let go, which the widget owns as its construction begins.
+        auto* root = new GUI::LightWidgets::CGraphicsLightWidget(background.release(), true);
         placed = handler.AddLightWidget(root, attributes, false, size, autoWidth, autoHeight, true);
     }
     else
     {
         lightRoot = false;
-        window->SetBackground(background);
+        window->SetBackground(background.release());
         placed = handler.ApplyNativeWidgetAttributes(window, attributes);
         rootCell = handler.CreateWidgetLayoutCell(window, attributes, size, autoWidth, autoHeight, true);
         handler.PushParent(window, nullptr);

@@ -1,6 +1,7 @@
 #include "Quarn/System/TimerSerializer.h"
 
 #include <climits>
+#include <new>
 
 #include "Quarn/System/TimerTick.h"
 
@@ -42,7 +43,9 @@ void CTimerSerializer::StartTimer(int periodMs, Core::ICommand* command)
 {
     const int period = RoundPeriod(periodMs);
     clients.push_back(CClient{command, 0, period, false});
-    UpdateSharedPeriod(sharedPeriodMs == -1 ? period : GreatestCommonDivisor(sharedPeriodMs, period));
+    // Without a period in force (none yet, or a restart that ran out of memory) every client's
+    // counts.
+    UpdateSharedPeriod(sharedPeriodMs > 0 ? GreatestCommonDivisor(sharedPeriodMs, period) : ClientsPeriod());
 }
 
 void CTimerSerializer::StopTimer(Core::ICommand*& command, bool release)
@@ -82,11 +85,26 @@ void CTimerSerializer::ClientsRemoved()
         underlying->StopTimer(self, false);
         return;
     }
-    int newPeriod = 0;
+    try
+    {
+        UpdateSharedPeriod(ClientsPeriod());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A stop never fails, as it runs in teardown: the restart at the longer period is dropped
+        // and made when a client next starts; until then no period is in force.
+        sharedPeriodMs = 0;
+        ReportOutOfMemory("Out of memory: a timer was not restarted.");
+    }
+}
+
+int CTimerSerializer::ClientsPeriod() const
+{
+    int period = 0;
     for (const CClient& client : clients)
         if (!client.removed)
-            newPeriod = newPeriod == 0 ? client.periodMs : GreatestCommonDivisor(newPeriod, client.periodMs);
-    UpdateSharedPeriod(newPeriod < 10 ? 10 : newPeriod);
+            period = period == 0 ? client.periodMs : GreatestCommonDivisor(period, client.periodMs);
+    return period < 10 ? 10 : period;
 }
 
 void CTimerSerializer::RemoveEntry(std::list<CClient>::iterator entry)

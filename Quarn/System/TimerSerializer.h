@@ -59,8 +59,10 @@ private:
     // The underlying tick.
     void Execute() override;
     // After entries went: stops the underlying timer when none is left, else recomputes the
-    // shared period.
+    // shared period. Never throws.
     void ClientsRemoved();
+    // The greatest common divisor of the clients' periods (10 without clients).
+    int ClientsPeriod() const;
 
     void RemoveEntry(std::list<CClient>::iterator entry);
     bool HasClients() const;

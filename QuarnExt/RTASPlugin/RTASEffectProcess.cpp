@@ -131,9 +131,9 @@ CProcess* CRTASEffectProcess::Create(Quarn::Audio::DSP::IFilter* filter, double 
     std::unique_ptr<Quarn::Audio::DSP::IFilter> ownedFilter(filter);
     std::unique_ptr<Quarn::Audio::Plugin::IPluginGUI> ownedEditor(editor);
     filter->Initialize(44100.0, true);
-    ownedFilter.release();
-    ownedEditor.release();
-    return new CRTASEffectProcess(filter, defaultRefreshRate, editor, product);
+    // The process's memory is allocated before the arguments are taken (C++17), so a failed
+    // allocation leaves both ours; from its construction on, its internals own them.
+    return new CRTASEffectProcess(ownedFilter.release(), defaultRefreshRate, ownedEditor.release(), product);
 }
 
 CRTASEffectProcess::CRTASEffectProcess(Quarn::Audio::DSP::IFilter* filter, double defaultRefreshRate,
@@ -181,11 +181,11 @@ CRTASEffectProcess::~CRTASEffectProcess()
     internals.DisconnectGUI();
     inputStreams.reset();
     outputStreams.reset();
-    // Nodes of a connection that would not close stay with it, as the host may still reach them.
+    // Nodes of a connection that would not close stay, as the host may still reach them.
     if (IsMIDIConnected())
     {
-        midiInputNode.release();
-        midiOutputNode.release();
+        KeepMIDINodeForHost(std::move(midiInputNode));
+        KeepMIDINodeForHost(std::move(midiOutputNode));
     }
     viewHelper.reset();
 }

@@ -34,14 +34,27 @@ CRTASPluginViewHelper::CRTASPluginViewHelper(Quarn::Audio::Plugin::IPluginGUI* e
     : sizeListener(this, &CRTASPluginViewHelper::OnEditorSizeChanged),
       editor(editor),
       process(process),
-      placeholderView(objc_alloc_init(NSViewClass())),
+      placeholderView(nullptr),
       window(new CMyRTASWindow()),
       hostWindow(nullptr),
       opacityListener(this, &CRTASPluginViewHelper::OnEditorOpacityChanged),
       attached(false)
 {
-    editor->GetSizeChangedEvent().AddListener(sizeListener);
-    editor->GetOpacityChangedEvent().AddListener(opacityListener);
+    // Made here rather than among the members, so that a construction that runs out of memory
+    // releases it and leaves no listener of a helper that never was on the editor.
+    try
+    {
+        placeholderView = objc_alloc_init(NSViewClass());
+        editor->GetSizeChangedEvent().AddListener(sizeListener);
+        editor->GetOpacityChangedEvent().AddListener(opacityListener);
+    }
+    catch (...)
+    {
+        editor->GetSizeChangedEvent().RemoveListener(&sizeListener);
+        editor->GetOpacityChangedEvent().RemoveListener(&opacityListener);
+        objc_release(placeholderView);
+        throw;
+    }
 }
 
 CRTASPluginViewHelper::~CRTASPluginViewHelper()

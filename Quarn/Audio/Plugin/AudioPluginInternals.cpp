@@ -128,7 +128,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* filter, doubl
                                                      IPluginGUI* editor,
                                                      const DataModel::Objects::IConstProductInfo* productInfo,
                                                      IStaticSettings* staticSettings)
-    : filter(filter), editor(editor), bypassManager(), bypassInfo(1, &GetBypassInfo()),
+try : filter(filter), editor(editor), bypassManager(), bypassInfo(1, &GetBypassInfo()),
       inputParamInfos(&bypassInfo, filter != nullptr ? &filter->EditInputParamInfos() : nullptr), connections(),
       productInfo(),
       midiController(inputParamInfos.GetCount(), filter != nullptr ? filter->GetOutputParamInfos().GetCount() : 0),
@@ -140,6 +140,27 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* filter, doubl
       surfaces(filter->EditOutputSurfaceInfos(), filter->GetOutputSurfaceValues(), &outputLock),
       stringChanged(size_t(strings.GetCount()), true), inputCCListener(nullptr), outputCCListener(nullptr),
       automationListener(nullptr), refreshRateListener(nullptr), outputDataSync(), presets()
+{
+    try
+    {
+        Prepare(defaultRefreshRate, productInfo);
+    }
+    catch (...)
+    {
+        // The destructor will not run: what the preparation left on the shared settings goes now.
+        RemoveDefaultsListeners();
+        throw;
+    }
+}
+catch (...)
+{
+    // Both are ours from the call, so an instance that cannot be made for want of memory frees
+    // them; the members (the models over the filter) are gone by now.
+    delete editor;
+    delete filter;
+}
+
+void CAudioPluginInternalsBase::Prepare(double defaultRefreshRate, const DataModel::Objects::IConstProductInfo* productInfo)
 {
     typedef Core::TCommand<CAudioPluginInternalsBase> CListener;
     CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
@@ -208,6 +229,11 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     filter = nullptr;
     presets.reset();
     productInfo.reset();
+    RemoveDefaultsListeners();
+}
+
+void CAudioPluginInternalsBase::RemoveDefaultsListeners()
+{
     CAudioPluginDefaultSettings* defaults = GetDefaultSettings();
     if (defaults != nullptr)
     {

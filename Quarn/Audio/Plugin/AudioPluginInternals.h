@@ -61,8 +61,9 @@ public:
     static bool HasStateRoot(const Serialization::CXmlDataObject& document);
     static constexpr int kUndoSteps = 128;
 
-    // Owns filter (required) and editor (may be null); copies productInfo when given. Without
-    // static settings the instance has no global settings and no presets file.
+    // Owns filter (required) and editor (may be null) from the call, even when the construction
+    // throws; copies productInfo when given. Without static settings the instance has no global
+    // settings and no presets file.
     CAudioPluginInternalsBase(DSP::IFilter* filter, double defaultRefreshRate, IPluginGUI* editor,
                               const DataModel::Objects::IConstProductInfo* productInfo, IStaticSettings* staticSettings);
     ~CAudioPluginInternalsBase() override;
@@ -141,6 +142,9 @@ private:
     void OnDefaultOutputRefreshRateChanged();
     void ReadDefaultFlag(const Serialization::IReadDataStream& stream, const char* name, CDefaultFlag& flag);
     CAudioPluginDefaultSettings* GetDefaultSettings() const;
+    // The construction's work on the shared settings and presets; it may run out of memory.
+    void Prepare(double defaultRefreshRate, const DataModel::Objects::IConstProductInfo* productInfo);
+    void RemoveDefaultsListeners();
     // The factory presets of the file at path (at most kFactoryPresetsFileLimit bytes, only a
     // regular file), else the DSP object's built-in ones; a file that is there and cannot be
     // read, or claims more presets than it holds, is logged once.

@@ -49,9 +49,9 @@ private:
 
 std::string TakeText(char* text)
 {
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
+    // Freed however the copy ends: it may run out of memory.
+    const std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? std::string(text) : std::string();
 }
 
 // A description may leave any of its texts out.

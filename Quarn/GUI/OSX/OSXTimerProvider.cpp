@@ -31,8 +31,26 @@ void COSXTimerProvider::StartTimer(int periodMs, Core::ICommand* command)
                                                    &context);
     if (timer == nullptr)
         return;
-    CFRunLoopAddTimer(runLoop, timer, kCFRunLoopDefaultMode);
-    timers[command] = timer;
+    // Filed before it goes on the loop, so that memory running out on the way leaves neither a
+    // timer nor a running one this provider could not stop.
+    try
+    {
+        auto filed = timers.emplace(command, timer).first;
+        try
+        {
+            CFRunLoopAddTimer(runLoop, timer, kCFRunLoopDefaultMode);
+        }
+        catch (...)
+        {
+            timers.erase(filed);
+            throw;
+        }
+    }
+    catch (...)
+    {
+        CFRelease(timer);
+        throw;
+    }
 }
 
 void COSXTimerProvider::StopTimer(Core::ICommand*& command, bool release)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
+#include "Platform/AppKit/AppKit.h"
 #include "Platform/ObjC/Object.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ Class MakeClass(const char* name, Class superclass)
 {
     Class cls = objc_allocateClassPair(superclass, name, 0);
     EXPECT_NE(cls, nullptr);
+    return cls;
+}
+
+// A registered class whose instances count their deallocations in deallocs, reset to 0.
+Class MakeCountedClass(const char* name)
+{
+    Class cls = MakeClass(name, NSObjectClass());
+    class_addMethod(cls, sel_registerName("dealloc"), reinterpret_cast<IMP>(&CountingDealloc), "v@:");
+    objc_registerClassPair(cls);
+    deallocs = 0;
     return cls;
 }
 
@@ -85,10 +98,7 @@ TEST(ObjCRuntime, ClassesAreMadeRegisteredFoundAndDisposedOf)
 
 TEST(ObjCRuntime, ReferencesAndAutoreleasePools)
 {
-    Class cls = MakeClass("RuntimeTestCounted", NSObjectClass());
-    class_addMethod(cls, sel_registerName("dealloc"), reinterpret_cast<IMP>(&CountingDealloc), "v@:");
-    objc_registerClassPair(cls);
-    deallocs = 0;
+    Class cls = MakeCountedClass("RuntimeTestCounted");
     const long live = objc_liveInstanceCount();
 
     id object = objc_alloc_init(cls);
@@ -107,6 +117,43 @@ TEST(ObjCRuntime, ReferencesAndAutoreleasePools)
     EXPECT_EQ(NSAutoreleasePoolPendingCount(), 1);
     objc_release(outer);
     EXPECT_EQ(deallocs, 3);
+    EXPECT_EQ(objc_liveInstanceCount(), live);
+    objc_disposeClassPair(cls);
+}
+
+// Memory running out as an object goes into the pool, or as a colour is made, leaves no object
+// behind: the one the pool cannot take is released at once.
+TEST(ObjCRuntime, AnObjectMadeOrPooledWhileMemoryRunsOutIsFreed)
+{
+    Class cls = MakeCountedClass("RuntimeTestPooled");
+    const long live = objc_liveInstanceCount();
+    id pool = objc_alloc_init(NSAutoreleasePoolClass());
+    // The pool's list grows now and then: pool objects until one growth fails.
+    int made = 0;
+    bool threw = false;
+    for (int i = 0; i < 100000 && !threw; ++i)
+    {
+        id object = objc_alloc_init(cls);
+        ++made;
+        Quarn::Testing::CAllocationFailure failure(1);
+        try
+        {
+            objc_autorelease(object);
+        }
+        catch (const std::bad_alloc&)
+        {
+            threw = true;
+        }
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(1, deallocs);
+    objc_release(pool);
+    EXPECT_EQ(made, deallocs);
+
+    pool = objc_alloc_init(NSAutoreleasePoolClass());
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t, auto failing) { failing([&] { NSColor_textBackgroundColor(); }); }));
+    objc_release(pool);
     EXPECT_EQ(objc_liveInstanceCount(), live);
     objc_disposeClassPair(cls);
 }

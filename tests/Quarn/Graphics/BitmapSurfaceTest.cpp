@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GraphicsTestUtilities.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Graphics/Bitmap.h"
 #include "Quarn/Graphics/BitmapSurface.h"
 #include "Quarn/Graphics/NativeGraphics.h"
@@ -72,6 +73,32 @@ TEST(BitmapSurface, SurfacesFollowTheContextLayout)
     EXPECT_NE(nullptr, dynamic_cast<TDIBSurface<CDIB32BGRIterator>*>(CCanvas(2, 2, 24).surface.get()));
     EXPECT_NE(nullptr, dynamic_cast<TDIBSurface<CDIB8MonoIterator>*>(CCanvas(2, 2, 1).surface.get()));
     EXPECT_EQ(nullptr, CreateSurfaceForContext(nullptr));
+}
+
+// A surface that cannot be made for want of memory gives back the reference to the context it
+// was to take, whatever its kind: the bitmap's context is then held by the bitmap alone.
+TEST(BitmapSurface, ASurfaceThatCannotBeMadeGivesItsContextBack)
+{
+    for (int depth : {1, 8, 16, 24, 32})
+    {
+        CDIBBitmap bitmap(C2DSize(2, 2), depth);
+        CGContextRef context = bitmap.GetNativeContext();
+        const long held = CGObjectGetRetainCount(context);
+        EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+            std::unique_ptr<IDrawSurface> surface;
+            failing([&] { surface.reset(bitmap.GetDrawSurface(0)); });
+            surface.reset();
+            EXPECT_EQ(held, CGObjectGetRetainCount(context)) << depth << " " << nth;
+        }));
+        // A reference handed over to a new surface for the context.
+        EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+            std::unique_ptr<IDrawSurface> surface;
+            CGContextRetain(context);
+            failing([&] { surface.reset(CreateDrawSurface(context)); });
+            surface.reset();
+            EXPECT_EQ(held, CGObjectGetRetainCount(context)) << depth << " " << nth;
+        }));
+    }
 }
 
 TEST(BitmapSurface, WholePixelLinesAreClippedToTheBox)

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +257,8 @@ class CRecordingTimerProvider : public virtual Quarn::System::ITimerProvider
 public:
     void StartTimer(int periodMs, Quarn::Core::ICommand* command) override
     {
+        if (startsRunOutOfMemory)
+            throw std::bad_alloc();
         calls.push_back("start " + std::to_string(periodMs));
         this->command = command;
         currentPeriodMs = periodMs;
@@ -282,6 +285,8 @@ public:
     }
     bool IsRunning() const { return command != nullptr; }
     int GetPeriod() const { return currentPeriodMs; }
+
+    bool startsRunOutOfMemory = false;
 
     std::vector<std::string> calls;
     Quarn::Core::ICommand* command = nullptr;

@@ -197,6 +197,27 @@ TEST_F(TimerSerializerFixture, ClientRunningOutOfMemoryLosesItsTimerAndIsSaidOnc
     EXPECT_EQ((std::vector<std::string>{"Out of memory: a timer's work was stopped."}), logged);
 }
 
+// A stop runs in teardown: when restarting at the longer period runs out of memory, it still
+// stops, and says so once; the next client's start puts the period of every client in force.
+TEST_F(TimerSerializerFixture, AStopWhoseRestartRunsOutOfMemoryStillStops)
+{
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* line) { logged.push_back(line); });
+    CFunctionCommand* every50 = Client("50");
+    serializer.StartTimer(30, Client("30"));
+    serializer.StartTimer(50, every50);
+    underlying.startsRunOutOfMemory = true;
+    EXPECT_NO_THROW(Stop(every50));
+    EXPECT_FALSE(underlying.IsRunning());
+    underlying.startsRunOutOfMemory = false;
+    serializer.StartTimer(60, Client("60"));
+    EXPECT_EQ(30, serializer.GetSharedPeriod());
+    EXPECT_EQ(30, underlying.GetPeriod());
+    EXPECT_EQ((Log{"30", "30", "60"}), Ticks(2));
+    Platform::SetLogSink(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Out of memory: a timer was not restarted."}), logged);
+}
+
 TEST_F(TimerSerializerFixture, ClientStartedDuringATickCountsFromTheNextOne)
 {
     CFunctionCommand* late = Client("late");

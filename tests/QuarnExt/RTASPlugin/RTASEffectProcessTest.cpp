@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPluginLibrary/Effects/EffectMIDINode.h"
 #include "HostPluginLibrary/Effects/EffectType.h"
 #include "HostPluginLibrary/Processes/PluginControl.h"
 #include "Platform/Host/Engine/HostEngine.h"
@@ -545,6 +546,21 @@ TEST_F(RTASEffectProcessTest, BlocksOfAnySizeStayFiniteAndAllocateOnlyForANewLen
 // A block is silence when no sample is above 1e-10 (a NaN, made 0, is not; an infinity is):
 // the flat equalizer then runs its tail on silence, which gives zeros, instead of passing the
 // block through. Where the one loud sample sits does not matter.
+// A host that will not close the instance's MIDI connection may still reach its nodes: they
+// outlive the instance, touch its freed connection no more, and go with the module.
+TEST_F(RTASEffectProcessTest, NodesOfAConnectionTheHostWillNotCloseGoWithTheModule)
+{
+    ASSERT_NE(nullptr, MIDIClient());
+    FreeKeptMIDINodes();
+    Platform::CHostEngine::Get().SetResult("FicUnRegisterDirectMIDIClient", -1);
+    group->FindProcessType(type)->DeleteProcess(id);
+    process = nullptr;
+    Platform::CHostEngine::Get().ClearResult("FicUnRegisterDirectMIDIClient");
+    EXPECT_EQ(2, GetKeptMIDINodeCount());
+    FreeKeptMIDINodes();
+    EXPECT_EQ(0, GetKeptMIDINodeCount());
+}
+
 TEST_F(RTASEffectProcessTest, SilenceIsNoSampleAbove1e10)
 {
     float limit = float(1e-10);

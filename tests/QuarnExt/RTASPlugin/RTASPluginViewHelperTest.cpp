@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Platform/QuickDraw/Recorder.h"
 #include "Platform/QuickDraw/Windows.h"
 #include "Plugins/Trilune/Trilune.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/DataModel/ProductInfo.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "QuarnExt/RTASPlugin/RTASPluginView.h"
@@ -199,6 +201,19 @@ TEST_F(PluginView, ViewRectBeforeAnyPortAttachesTheEditorToThePlaceholder)
     EXPECT_FALSE(Helper().IsAttached());
     EXPECT_FALSE(Helper().GetWindow().IsCreated());
     EXPECT_EQ(0, process->GetViewRect(nullptr));
+}
+
+// A helper that cannot be made for want of memory leaves no listener on the editor, and what it
+// made (its placeholder view) is freed, as the leak checker sees.
+TEST_F(PluginView, AHelperThatRunsOutOfMemoryWhileMadeLeavesNothingBehind)
+{
+    CFakeEditor fake;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        std::unique_ptr<CRTASPluginViewHelper> helper;
+        const bool threw = failing([&] { helper.reset(new CRTASPluginViewHelper(&fake, nullptr)); }).threw;
+        EXPECT_EQ(threw ? 0 : 1, fake.sizeChanged.GetListenerCount()) << nth;
+        EXPECT_EQ(threw ? 0 : 1, fake.opacityChanged.GetListenerCount()) << nth;
+    }));
 }
 
 TEST_F(PluginView, APortOpensABorderlessChildWindowOverTheHostWindow)

@@ -10,6 +10,7 @@
 #include "Quarn/DataModel/ProductInfo.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/Serialization/XmlDataObject.h"
+#include "Quarn/System/MTEventProvider.h"
 
 namespace {
 
@@ -55,6 +56,42 @@ float OtherValue(const Quarn::DataModel::Objects::IConstParamInfo& info, int sal
 
 class AudioPluginInternalsTest : public ::testing::Test, public PluginTests::CInternalsFixture
 {};
+
+// An instance that cannot be made for want of memory frees the DSP object and the editor it was
+// given, and leaves no listener on the module's shared settings.
+TEST_F(AudioPluginInternalsTest, AnInstanceThatRunsOutOfMemoryWhileMadeFreesWhatItWasGiven)
+{
+    CAudioPluginDefaultSettings& defaults = Config().GetDefaultSettings();
+    auto listeners = [&] {
+        int count = 0;
+        for (Quarn::Core::IEventProvider* event :
+             {&defaults.GetInputCCSettingsChangedEvent(), &defaults.GetOutputCCSettingsChangedEvent(),
+              &defaults.GetAutomationSettingsChangedEvent(), &defaults.GetOutputRefreshRateChangedEvent()})
+            count += dynamic_cast<Quarn::System::CMTEventProvider&>(*event).GetListenerCount();
+        return count;
+    };
+    const int before = listeners();
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t nth, auto failing) {
+            bool deleted = false;
+            std::unique_ptr<CTrilune> filter(new CTrilune);
+            std::unique_ptr<CTestEditor> editor(new CTestEditor(&deleted));
+            std::unique_ptr<CAudioPluginInternalsBase> internals;
+            // As the adapter does: the instance's memory is allocated before the arguments are
+            // taken, and from its construction on both are its own.
+            const bool threw = failing([&] {
+                internals.reset(
+                    new CAudioPluginInternalsBase(filter.release(), 50.0, editor.release(), nullptr, &Config()));
+            }).threw;
+            EXPECT_EQ(threw && editor == nullptr, deleted) << nth;
+            EXPECT_EQ(threw ? before : before + 4, listeners()) << nth;
+            internals.reset();
+            editor.reset();
+            EXPECT_TRUE(deleted) << nth;
+            EXPECT_EQ(before, listeners()) << nth;
+        },
+        20000));
+}
 
 TEST_F(AudioPluginInternalsTest, DescribesTheEqualizerWithTheBypassFirst)
 {
