@@ -161,9 +161,9 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
     if (result)
     {
         // Skins reach the period of the model's thread invoker under "model_thread".
-        auto* thread = new Runtime::CDynamicObject();
+        std::unique_ptr<Runtime::CDynamicObject> thread(new Runtime::CDynamicObject());
         AddSkinInterface<Core::IRefreshTime>(*thread, &threadInvokerSerializer);
-        skinData.GetModel().GetObjects().Add("model_thread", thread, true);
+        skinData.GetModel().GetObjects().Add("model_thread", thread.release(), true);
 
         const bool ok = LoadWithinMemory(log, [this] { return uiFactory.Parse(skinFilePath.GetCString()); });
         // The main pass's account, shared by the collections it made, covers the rest of the

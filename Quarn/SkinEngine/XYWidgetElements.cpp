@@ -297,8 +297,10 @@ bool BuildCurveRuler(Handler& handler, const Attributes& attributes, bool yAxis)
 {
     handler.PushTextStyle(attributes);
     ISkinCurve& placeholder = PlaceholderCurve(handler);
-    CGUICurveRuler* ruler = yAxis ? static_cast<CGUICurveRuler*>(new CGUIYCurveRuler(placeholder))
-                                  : static_cast<CGUICurveRuler*>(new CGUIXCurveRuler(placeholder));
+    CGUICurveRuler* ruler = handler.AdoptLightWidget(
+        yAxis ? static_cast<CGUICurveRuler*>(new CGUIYCurveRuler(placeholder))
+              : static_cast<CGUICurveRuler*>(new CGUIXCurveRuler(placeholder)),
+        attributes);
     if (Handler::Has(attributes, "curve_id"))
         handler.BindCurve(ruler->viewer, attributes, nullptr);
     const bool ok = ReadCurveViewerAttributes(handler, ruler->viewer, attributes, "");

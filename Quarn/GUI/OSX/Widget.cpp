@@ -236,6 +236,13 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
         throw;
     }
     SetNativeView(view);
+    // The superview keeps the view; the creator's reference goes however the creation ends, also
+    // when the widget's own creation runs out of memory.
+    struct CCreatorReference
+    {
+        id view;
+        ~CCreatorReference() { objc_release(view); }
+    } creatorReference{view};
     std::weak_ptr<int> alive = GetLifeToken();
     if (view != nullptr)
     {
@@ -246,17 +253,11 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
     if (!OnCreated(open))
     {
         if (alive.expired())
-        {
-            objc_release(view);
             return false;
-        }
         Destroy();
     }
     if (alive.expired())
-    {
-        objc_release(view);
         return false;
-    }
     if (nativeView != nullptr)
     {
         RegisterNativeObservers();
@@ -265,8 +266,6 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
         if (!alive.expired())
             sizeChanged.Notify();
     }
-    // The superview keeps the view; the creator's reference goes.
-    objc_release(view);
     return !alive.expired() && nativeView != nullptr;
 }
 

@@ -503,6 +503,19 @@ TEST_F(WidgetFixture, OutOfMemoryInAPaintOrAnEventLosesOnlyThatWork)
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "lup 10,10"));
 }
 
+// A widget whose creation runs out of memory once its view is made leaves the view to its
+// superview alone: the view goes with the widget.
+TEST_F(WidgetFixture, AViewWhoseWidgetRunsOutOfMemoryAsItIsCreatedGoesWithTheWidget)
+{
+    Make().reset();  // what the first widget makes once for the process
+    const long live = objc_liveInstanceCount();
+    auto widget = std::make_unique<CTestWidget>(true);
+    widget->onCreated = [] { throw std::bad_alloc(); };
+    EXPECT_THROW(widget->CreateIn(content), std::bad_alloc);
+    widget.reset();
+    EXPECT_EQ(live, objc_liveInstanceCount());
+}
+
 TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
 {
     Graphics::CColorDrawer red(Graphics::CColor(200, 30, 30), true);

@@ -101,10 +101,17 @@ public:
         return interactive ? &recorder : CWidget::GetKeyboardTarget();
     }
     bool CreateIn(id view) { return CreateNSView(view); }
+    bool OnCreated(Quarn::GUI::IWindowCreateEvent& event) override
+    {
+        if (onCreated)
+            onCreated();
+        return CCustomWidget::OnCreated(event);
+    }
 
     CRecorder recorder;
     Quarn::Graphics::C2DGraphicsBase* drawer = nullptr;
     bool interactive;
+    std::function<void()> onCreated;  // run as the widget's creation begins
 };
 
 // One headless window at (100, 100) of 300 x 200 with its content view, made for each test.
