@@ -137,10 +137,12 @@ void PostEvent(id, SEL, id event, BOOL atStart)
         return;
     CApplication& app = App();
     std::lock_guard<std::recursive_mutex> guard(app.lock);
+    // Retained once it is queued: a queueing that runs out of memory takes nothing.
     if (atStart)
-        app.events.push_front(objc_retain(event));
+        app.events.push_front(event);
     else
-        app.events.push_back(objc_retain(event));
+        app.events.push_back(event);
+    objc_retain(event);
 }
 
 id NextEvent(id, SEL)

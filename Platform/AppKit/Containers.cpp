@@ -181,7 +181,9 @@ void AddItem(id self, SEL, id item)
     CTabItemState* i = S<CTabItemState>(item);
     if (t == nullptr || i == nullptr || i->tabView != nullptr)
         return;
-    t->items.push_back(objc_retain(item));
+    // Retained once it is listed: a listing that runs out of memory takes nothing.
+    t->items.push_back(item);
+    objc_retain(item);
     i->tabView = self;
 }
 

@@ -278,8 +278,22 @@ id NSArray_arrayWithObjects(const std::vector<id>& objects)
 {
     id array = objc_alloc(NSArrayClass());
     if (CArrayState* a = ObjCStateOf<CArrayState>(array))
-        for (id object : objects)
-            a->objects.push_back(objc_retain(object));
+    {
+        // An array that cannot hold them all for want of memory goes with those it took.
+        try
+        {
+            for (id object : objects)
+            {
+                a->objects.push_back(object);
+                objc_retain(object);
+            }
+        }
+        catch (...)
+        {
+            objc_release(array);
+            throw;
+        }
+    }
     return objc_autorelease(array);
 }
 

@@ -243,7 +243,15 @@ void AddSubviewPositioned(id self, SEL, id view, NSInteger place, id relativeTo)
         position = relative != v->subviews.end() ? relative : v->subviews.begin();
     else if (relative != v->subviews.end())
         position = relative + 1;
-    v->subviews.insert(position, view);  // keeps the reference taken above
+    try
+    {
+        v->subviews.insert(position, view);  // keeps the reference taken above
+    }
+    catch (...)
+    {
+        objc_release(view);
+        throw;
+    }
     child->superview = self;
     ObjCSend(view, "viewDidMoveToSuperview");
     if (v->window != nullptr)
@@ -423,7 +431,11 @@ void AddTrackingArea(id self, SEL, id area)
     CViewState* v = StateOf(self);
     if (v != nullptr && ObjCStateOf<CTrackingAreaState>(area) != nullptr &&
         std::find(v->trackingAreas.begin(), v->trackingAreas.end(), area) == v->trackingAreas.end())
-        v->trackingAreas.push_back(objc_retain(area));
+    {
+        // Retained once it is listed: a listing that runs out of memory takes nothing.
+        v->trackingAreas.push_back(area);
+        objc_retain(area);
+    }
 }
 
 void RemoveTrackingArea(id self, SEL, id area)
@@ -653,19 +665,22 @@ void CollectViews(id view, std::vector<id>& views)
 
 void SetViewWindow(id view, id window)
 {
-    std::vector<id> views;
-    CollectViews(view, views);
-    for (id v : views)
+    // Walked in place, allocating nothing, since a view's removal (a teardown) comes here: the
+    // view first, then its subviews, read again at each step as the views' own calls may change
+    // them.
+    CViewState* state = StateOf(view);
+    if (state == nullptr)
+        return;
+    if (state->window != window)
     {
-        CViewState* state = StateOf(v);
-        if (state->window == window)
-            continue;
         if (state->window != nullptr)
-            WindowForgetView(state->window, v);
-        ObjCSend(v, "viewWillMoveToWindow:", window);
+            WindowForgetView(state->window, view);
+        ObjCSend(view, "viewWillMoveToWindow:", window);
         state->window = window;
-        ObjCSend(v, "viewDidMoveToWindow");
+        ObjCSend(view, "viewDidMoveToWindow");
     }
+    for (size_t i = 0; i < state->subviews.size(); ++i)
+        SetViewWindow(state->subviews[i], window);
 }
 
 void DetachViewsFromWindow(id contentView)

@@ -348,7 +348,9 @@ bool object_setInstanceVariable(id object, const char* name, void* value)
     const auto found = object->ivars.find(name);
     if (found != object->ivars.end())
         found->second = value;
-    else
+    // An unset variable reads as null already: clearing one allocates nothing, so that it can be
+    // done when memory is out.
+    else if (value != nullptr)
         object->ivars.emplace(name, value);
     return true;
 }

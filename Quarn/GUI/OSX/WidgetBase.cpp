@@ -304,15 +304,27 @@ void CWidgetBase::RegisterNativeObservers()
     id view = static_cast<id>(nativeView);
     if (view == nullptr)
         return;
+    // Marked first: a registration that runs out of memory half-way is undone whole.
+    observersRegistered = true;
     ObjCSend(NSNotificationCenter_defaultCenter(), "addObserver:selector:name:object:", view,
              sel_registerName("CWidgetBase_OnFrameChanged:"), NSViewFrameDidChangeNotification(), view);
     ObjCSend(view, "setPostsFrameChangedNotifications:", YES);
     objc_release(trackingArea);
+    trackingArea = nullptr;
     const NSRect bounds = ObjCSend<NSRect>(view, "bounds");
-    trackingArea = ObjCSend<id>(objc_alloc(NSTrackingAreaClass()), "initWithRect:options:owner:userInfo:", bounds,
-                                trackingOptions, trackingOwner, static_cast<id>(nullptr));
+    id area = objc_alloc(NSTrackingAreaClass());
+    try
+    {
+        area = ObjCSend<id>(area, "initWithRect:options:owner:userInfo:", bounds, trackingOptions, trackingOwner,
+                            static_cast<id>(nullptr));
+    }
+    catch (...)
+    {
+        objc_release(area);
+        throw;
+    }
+    trackingArea = area;
     ObjCSend(view, "addTrackingArea:", trackingArea);
-    observersRegistered = true;
 }
 
 void CWidgetBase::UnregisterNativeObservers()

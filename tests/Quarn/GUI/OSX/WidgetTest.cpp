@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
 #include "Quarn/Graphics/ColorDrawer.h"
@@ -514,6 +515,23 @@ TEST_F(WidgetFixture, AViewWhoseWidgetRunsOutOfMemoryAsItIsCreatedGoesWithTheWid
     EXPECT_THROW(widget->CreateIn(content), std::bad_alloc);
     widget.reset();
     EXPECT_EQ(live, objc_liveInstanceCount());
+}
+
+// Memory running out anywhere in a widget's creation leaves no view behind once the widget goes.
+TEST_F(WidgetFixture, AWidgetCreatedWhileMemoryRunsOutLeavesNoViewBehind)
+{
+    Make().reset();  // what the first widget makes once for the process
+    const long live = objc_liveInstanceCount();
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        // What the life autoreleases goes with its own pool.
+        id pool = objc_alloc_init(NSAutoreleasePoolClass());
+        auto widget = std::make_unique<CTestWidget>(true);
+        widget->SetSize(Core::C2DSize(100, 50));
+        failing([&] { widget->CreateIn(content); });
+        widget.reset();
+        objc_release(pool);
+        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+    }));
 }
 
 TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
