@@ -152,7 +152,19 @@ CGContextRef DecodePNG(Platform::CPNGFileReader& reader, bool* hasAlpha)
         return nullptr;
     }
     bool alpha = false;
-    const bool read = ReadPNG(reader, state, alpha);
+    bool read = false;
+    try
+    {
+        read = ReadPNG(reader, state, alpha);
+    }
+    catch (...)
+    {
+        // Our own allocations between libpng's calls (the bitmap) may run out of memory too.
+        png_destroy_read_struct(&state.png, &state.info, nullptr);
+        delete[] state.rows;
+        ReleaseContextAndPixels(state.context);
+        throw;
+    }
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     delete[] state.rows;
     if (!read)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GraphicsTestUtilities.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Graphics/ImageFile.h"
 #include "Quarn/Graphics/NativeGraphics.h"
 
@@ -92,6 +93,26 @@ TEST(ImageFile, PNGContextIsFlippedAndKeepsTheBytesInMemoryOrder)
     EXPECT_DOUBLE_EQ(2.0, CGContextGetCTM(context).ty);
     FreeBitmapPixels(GetBitmapContextData(context));
     CGContextRelease(context);
+}
+
+// Memory running out anywhere in a PNG's decoding gives no image and frees libpng's state and
+// the bitmap made so far, as the leak checker sees.
+TEST(ImageFile, APNGDecodedWhileMemoryRunsOutFreesWhatItMade)
+{
+    GraphicsTest::CTempFolder folder;
+    const std::string path = folder.Path("two.png");
+    ASSERT_TRUE(GraphicsTest::WritePNG(path, 2, 2, {RGBA(1, 2, 3, 4), RGBA(5, 6, 7, 8), RGBA(9, 10, 11, 12),
+                                                    RGBA(13, 14, 15, 16)},
+                                       EPNGKind::RGBA));
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t, auto failing) {
+        CGContextRef context = nullptr;
+        failing([&] { context = LoadPNGFile(path.c_str(), nullptr); });
+        if (context != nullptr)
+        {
+            FreeBitmapPixels(GetBitmapContextData(context));
+            CGContextRelease(context);
+        }
+    }));
 }
 
 TEST(ImageFile, OtherExtensionsGoThroughTheImageReader)
