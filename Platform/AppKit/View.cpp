@@ -5,6 +5,21 @@
 
 namespace {
 
+// Runs its action however the scope ends: a drawing that runs out of memory part-way still gives
+// back what it took (a view's reference, its focus, the context's state).
+template <class Action>
+class CAtExit
+{
+public:
+    explicit CAtExit(Action action) : action(action) {}
+    ~CAtExit() { action(); }
+    CAtExit(const CAtExit&) = delete;
+    CAtExit& operator=(const CAtExit&) = delete;
+
+private:
+    Action action;
+};
+
 CViewState* StateOf(id view)
 {
     return ObjCStateOf<CViewState>(view);
@@ -328,37 +343,43 @@ void DrawView(id self, NSRect rect, bool whole)
     if (v == nullptr || v->hidden)
         return;
     objc_retain(self);
+    const CAtExit release([self] { objc_release(self); });
     // Inside a window's display the view draws into the window's pixels, its bounds origin at
     // its place in the window (bottom-left origin, as Core Graphics draws).
     CGContextRef context = CurrentDrawingContext();
-    if (context != nullptr)
     {
-        const NSPoint base = ViewToBase(self, IsFlipped(self) ? NSPoint{0, v->frame.size.height} : NSPoint{0, 0});
-        CGContextSaveGState(context);
-        CGContextTranslateCTM(context, base.x, base.y);
-        if (IsFlipped(self))
-            CGContextScaleCTM(context, 1, -1);
-        CGContextClipToRect(context, CGRectMake(0, 0, v->frame.size.width, v->frame.size.height));
-        if (!whole)
-            CGContextClipToRect(context, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height));
+        if (context != nullptr)
+        {
+            const NSPoint base =
+                ViewToBase(self, IsFlipped(self) ? NSPoint{0, v->frame.size.height} : NSPoint{0, 0});
+            CGContextSaveGState(context);
+            CGContextTranslateCTM(context, base.x, base.y);
+            if (IsFlipped(self))
+                CGContextScaleCTM(context, 1, -1);
+            CGContextClipToRect(context, CGRectMake(0, 0, v->frame.size.width, v->frame.size.height));
+            if (!whole)
+                CGContextClipToRect(context,
+                                    CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height));
+        }
+        const CAtExit restore([context] {
+            if (context != nullptr)
+                CGContextRestoreGState(context);
+        });
+        v->beingDrawn = rect;
+        // As the platform does, the view holds the focus while it draws: views with their own
+        // drawing context (OpenGL) attach it here.
+        ObjCSend(self, "lockFocus");
+        const CAtExit unlock([self] { ObjCSend(self, "unlockFocus"); });
+        ObjCSend(self, "drawRect:", v->beingDrawn);
     }
-    v->beingDrawn = rect;
-    // As the platform does, the view holds the focus while it draws: views with their own
-    // drawing context (OpenGL) attach it here.
-    ObjCSend(self, "lockFocus");
-    ObjCSend(self, "drawRect:", v->beingDrawn);
-    ObjCSend(self, "unlockFocus");
     if (!keepingWhatNeedsDisplay)
     {
         v->needsDisplay = false;
         v->dirty = NSRect{};
     }
-    if (context != nullptr)
-        CGContextRestoreGState(context);
     const std::vector<id> subviews = v->subviews;
     for (id subview : subviews)
         ObjCSend(subview, whole ? "display" : "displayIfNeeded");
-    objc_release(self);
 }
 
 void Display(id self, SEL)
@@ -397,8 +418,8 @@ void DisplayIfNeeded(id self, SEL)
     if (v->needsDisplay && backing != nullptr)
     {
         SetCurrentDrawingContext(backing);
+        const CAtExit leave([] { SetCurrentDrawingContext(nullptr); });
         DrawView(self, v->dirty, false);
-        SetCurrentDrawingContext(nullptr);
         return;
     }
     if (v->needsDisplay)
@@ -746,11 +767,13 @@ void NSView_displayInContext(id view, CGContext* context)
     // The view draws at its place in the window: move that place to the context's origin.
     const NSPoint base = ViewToBase(view, IsFlipped(view) ? NSPoint{0, v->frame.size.height} : NSPoint{0, 0});
     CGContextSaveGState(context);
+    const CAtExit leave([context, previous, previousKeeping] {
+        CGContextRestoreGState(context);
+        keepingWhatNeedsDisplay = previousKeeping;
+        SetCurrentDrawingContext(previous);
+    });
     CGContextTranslateCTM(context, -base.x, -base.y);
     ObjCSend(view, "display");
-    CGContextRestoreGState(context);
-    keepingWhatNeedsDisplay = previousKeeping;
-    SetCurrentDrawingContext(previous);
 }
 
 NSRect NSView_dirtyRect(id view)

@@ -11,6 +11,7 @@ namespace LightWidgets {
 class CGraphicsLightWidget : public CLightWidget
 {
 public:
+    // Owns the drawer when owned, from the call, also when the construction throws.
     CGraphicsLightWidget(Graphics::C2DGraphicsBase* drawer, bool owned);
     ~CGraphicsLightWidget() override;
 

@@ -28,7 +28,7 @@ CLightWidgetAdapter::CRouteGuard::~CRouteGuard()
 }
 
 CLightWidgetAdapter::CLightWidgetAdapter(ILightWidget* rootWidget, bool owned)
-    : CWidgetEventsTarget(CWidget::GetWidgetEventsTarget()), root(rootWidget, owned), inputManager(*this),
+try : CWidgetEventsTarget(CWidget::GetWidgetEventsTarget()), root(rootWidget, false), inputManager(*this),
       mouseRouter(*this), keyboardRouter(inputManager), sizeCommand(this, &CLightWidgetAdapter::OnRootSizeChanged),
       enableCommand(this, &CLightWidgetAdapter::OnRootEnabledChanged), guards(nullptr)
 {
@@ -36,11 +36,32 @@ CLightWidgetAdapter::CLightWidgetAdapter(ILightWidget* rootWidget, bool owned)
     if (rootWidget == nullptr)
         return;
     rootWidget->AttachToHost(this, &inputManager);
-    rootWidget->GetEnabledChangedEvent().AddListener(enableCommand);
-    if (Graphics::C2DGraphicsBase* drawer = rootWidget->GetGraphics())
-        drawer->GetSizeChangedEvent().AddListener(sizeCommand);
-    SetSize(rootWidget->GetSize());
-    SetEnabled(rootWidget->IsEnabled());
+    try
+    {
+        rootWidget->GetEnabledChangedEvent().AddListener(enableCommand);
+        if (Graphics::C2DGraphicsBase* drawer = rootWidget->GetGraphics())
+            drawer->GetSizeChangedEvent().AddListener(sizeCommand);
+        SetSize(rootWidget->GetSize());
+        SetEnabled(rootWidget->IsEnabled());
+    }
+    catch (...)
+    {
+        // No destructor runs: the root, which goes with the members (when owned) or lives on,
+        // points at none of them and hears nothing from this adapter.
+        rootWidget->GetEnabledChangedEvent().RemoveListener(&enableCommand);
+        if (Graphics::C2DGraphicsBase* drawer = rootWidget->GetGraphics())
+            drawer->GetSizeChangedEvent().RemoveListener(&sizeCommand);
+        rootWidget->AttachToHost(nullptr, nullptr);
+        throw;
+    }
+    // Held unowned until the adapter is made, so that a construction that throws deletes an owned
+    // root once, below, wherever it stopped.
+    root.Set(rootWidget, owned);
+}
+catch (...)
+{
+    if (owned)
+        delete rootWidget;
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()

@@ -15,6 +15,7 @@ namespace GUI {
 class CLightWidgetAdapter : public CWidget, public CWidgetEventsTarget
 {
 public:
+    // Owns the root when owned, from the call, also when the construction throws.
     CLightWidgetAdapter(ILightWidget* root, bool owned);
     ~CLightWidgetAdapter() override;
 

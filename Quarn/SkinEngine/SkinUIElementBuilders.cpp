@@ -343,6 +343,16 @@ bool CSkinUIElementsHandler::AddNativeWidget(GUI::CWidget* widget, const Attribu
 
 namespace {
 
+// A cell that no group takes (a window's root) goes to the skin at once, so that nothing made
+// after it can lose it; any other cell goes to its group.
+template <class Cell>
+Cell* TakeCell(std::unique_ptr<Cell>& made, bool root, ISkinUI& skinUI)
+{
+    if (root)
+        skinUI.AddLayoutCell(made.get());
+    return made.release();
+}
+
 // The part shared by light and native widget cells: margins, layout type and size.
 template <class Cell, class Widget>
 std::unique_ptr<Cell> NewWidgetCell(Widget* widget, const Attributes& attributes, const Core::C2DSize& size,
@@ -369,8 +379,7 @@ GUI::CLightWidgetLayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI:
     std::unique_ptr<GUI::CLightWidgetLayoutCell> made = NewWidgetCell<GUI::CLightWidgetLayoutCell>(
         widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
     const bool exposed = ExposeGroupProperties(made.get(), attributes);
-    // Its parent group has it from here (a window's root cell, the caller files).
-    GUI::CLightWidgetLayoutCell* cell = made.release();
+    GUI::CLightWidgetLayoutCell* cell = TakeCell(made, CurrentGroup() == nullptr, *skinUI);
     const bool added = AddLayoutCell(cell, attributes);
     if (!exposed || !added)
         return nullptr;
@@ -390,8 +399,7 @@ GUI::CWidgetLayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWid
     std::unique_ptr<GUI::CWidgetLayoutCell> made =
         NewWidgetCell<GUI::CWidgetLayoutCell>(widget, attributes, size, autoWidth, autoHeight, applyFixedSize);
     const bool exposed = ExposeGroupProperties(made.get(), attributes);
-    // Its parent group has it from here (a window's root cell, the caller files).
-    GUI::CWidgetLayoutCell* cell = made.release();
+    GUI::CWidgetLayoutCell* cell = TakeCell(made, CurrentGroup() == nullptr, *skinUI);
     const bool added = AddLayoutCell(cell, attributes);
     if (!exposed || !added)
         return nullptr;

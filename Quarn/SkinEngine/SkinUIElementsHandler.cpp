@@ -596,8 +596,8 @@ void CSkinUIElementsHandler::Adopt(GUI::ILightWidget* widget, const Attributes& 
     GUI::ILightWidget* lightParent = CurrentLightParent();
     if (lightParent == nullptr || !state.lightMode || Is(attributes, "system_widget", "true"))
     {
-        std::unique_ptr<GUI::CLightWidgetAdapter> made(new GUI::CLightWidgetAdapter(held.get(), true));
-        held.release();
+        // Allocated before the widget is let go (C++17), which the adapter owns from its call.
+        std::unique_ptr<GUI::CLightWidgetAdapter> made(new GUI::CLightWidgetAdapter(held.release(), true));
         skinUI->AddWidget(made.get());
         adopted.adapter = made.release();
     }

@@ -207,10 +207,7 @@ bool CSkinUIFactory::BeginSkin(const Containers::IConstNamedAttributes& attribut
         handler.PushParent(window, nullptr);
     }
     if (rootCell != nullptr)
-    {
-        window->GetSkinData()->AddLayoutCell(rootCell);
         rootCell->SetAutoUpdate(false);
-    }
     prepared.groupCell = rootCell;
     handler.SetHandlerState(prepared);
 

@@ -651,13 +651,24 @@ void CWidget::DrawOffScreen()
                                             : CGWindowContextCreate(size_t(size.width), size_t(size.height));
     if (context == nullptr)
         return;
+    // However the drawing ends (it may run out of memory), the context goes back.
+    struct CFinish
+    {
+        bool outer;
+        std::unique_lock<std::mutex>& hold;
+        COffScreenPixels& kept;
+        CGContextRef context;
+        ~CFinish()
+        {
+            drawingOffScreen = outer;
+            if (hold.owns_lock())
+                kept.Done();
+            else
+                CGContextRelease(context);
+        }
+    } finish{outer, hold, kept, context};
     drawingOffScreen = true;
     NSView_displayInContext(static_cast<id>(nativeView), context);
-    drawingOffScreen = outer;
-    if (hold.owns_lock())
-        kept.Done();
-    else
-        CGContextRelease(context);
 }
 
 void CWidget::OnDraw(Private::COSXNativeDrawEvent& event)

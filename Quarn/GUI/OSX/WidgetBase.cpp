@@ -202,7 +202,16 @@ CWidgetBase::CWidgetBase()
 {
     NSApplicationLoad();
     trackingOwner = objc_alloc_init(TrackerClass());
-    object_setInstanceVariable(trackingOwner, trackerMember, this);
+    try
+    {
+        object_setInstanceVariable(trackingOwner, trackerMember, this);
+    }
+    catch (...)
+    {
+        // No destructor runs for a widget that was never made.
+        objc_release(trackingOwner);
+        throw;
+    }
 }
 
 CWidgetBase::~CWidgetBase()

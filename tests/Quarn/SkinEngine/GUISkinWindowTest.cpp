@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HangGuard.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/Clock.h"
@@ -594,6 +595,28 @@ TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWind
     skin->SetReportEnabled(false);
     ASSERT_TRUE(Load(kLayoutSkin));
     EXPECT_EQ(8u, skin->GetData().GetLightWidgets().size());
+}
+
+// Memory running out anywhere as a window loads its skin and draws its first frame (about 1,400
+// allocations, each failing in turn) leaves nothing behind: the leak checker sees every cell,
+// view, widget and drawer freed. The window then loads the skin.
+TEST_F(SkinWindow, MemoryRunningOutAnywhereInALoadLeavesNothingBehind)
+{
+    RegisterTextAndViewerElements();  // the real TEXT, which owns its widget as soon as it is made
+    const std::string path = Write("small.xml", "<SKIN width=\"60\" height=\"40\" background_image=\"red.png\">"
+                                                "<COLUMN><IMAGE image=\"blue.png\"/><TEXT text=\"a\"/></COLUMN></SKIN>");
+    ASSERT_TRUE(skin->Create(host.get(), path.c_str(), true));
+    skin.reset();
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t, auto failing) {
+            std::unique_ptr<CGUISkinWindow> window(new CGUISkinWindow());
+            window->SetReportEnabled(false);
+            failing([&] { window->Create(host.get(), path.c_str(), true); });
+        },
+        10000));
+    skin.reset(new CGUISkinWindow());
+    skin->SetReportEnabled(false);
+    EXPECT_TRUE(skin->Create(host.get(), path.c_str(), true));
 }
 
 // Images and fonts are bounded each and for the whole load: one past its own bound, or past
