@@ -130,10 +130,18 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
         bool alpha = false;
         if (CGImageRef native = file.Decode(&alpha))
         {
-            entry.image = new (std::nothrow) CSharedImage(native);
-            if (entry.image == nullptr)
+            // Memory running out here fails this load only (the file is not marked as one that
+            // cannot be loaded), and the decoded image goes.
+            try
+            {
+                entry.image = new CSharedImage(native);
+            }
+            catch (...)
+            {
                 CGImageRelease(native);
-            entry.hasAlpha = entry.image != nullptr && alpha;
+                throw;
+            }
+            entry.hasAlpha = alpha;
         }
         else if (file.GetFailure() == eImageFileReadRefused)
         {
@@ -143,9 +151,17 @@ CGraphicResourcesManager::CImageEntry* CGraphicResourcesManager::FindOrDecode(co
     }
     entry.stopped = file.GetFailure() == eImageFileChunkPastEnd;
     entry.claimedChunk = file.GetClaimedChunkLength();
-    if (entry.image == nullptr && !entry.tooLarge && log != nullptr)
-        log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
-    return &images.emplace(key, entry).first->second;
+    try
+    {
+        if (entry.image == nullptr && !entry.tooLarge && log != nullptr)
+            log->AddMessage(Core::IMessageLog::eError, (std::string("Could not load image ") + path).c_str());
+        return &images.emplace(key, entry).first->second;
+    }
+    catch (...)
+    {
+        delete entry.image;
+        throw;
+    }
 }
 
 ISharedImage* CGraphicResourcesManager::Hand(CImageEntry& entry, const char* path, bool* hasAlpha, CImageLoad* load)

@@ -227,7 +227,10 @@ bool CTemplateParser::CTemplatesMap::Add(const char* id, CTemplateRootNode* root
 {
     if (id == nullptr || FindRoot(id) != nullptr)
         return false;
-    templates.emplace(CoreUtilities::CopyText(id), root);
+    // The key is ours until the map holds it; the root stays the caller's when it cannot.
+    std::unique_ptr<char[]> key(CoreUtilities::CopyText(id));
+    templates.emplace(key.get(), root);
+    key.release();
     return true;
 }
 
@@ -310,13 +313,11 @@ bool CTemplateParser::BeginTemplate(const IConstNamedAttributes& attributes)
 
 void CTemplateParser::StartTemplate(const char* id, const IConstNamedAttributes& attributes)
 {
-    CTemplateRootNode* root = new CTemplateRootNode(id, attributes);
-    if (!templates.Add(id, root))
-    {
-        delete root;
+    std::unique_ptr<CTemplateRootNode> root(new CTemplateRootNode(id, attributes));
+    if (!templates.Add(id, root.get()))
         return;
-    }
-    openNodes.push_back(root);
+    // The map has it from here.
+    openNodes.push_back(root.release());
 }
 
 bool CTemplateParser::EndTemplate()

@@ -82,7 +82,12 @@ public:
     Containers::CNamedAttributes& GetAttributes() { return attributes; }
     int GetChildrenCount() const { return int(children.size()); }
     CTemplateNode* GetChild(int index) const { return children[size_t(index)].get(); }
-    void AddChild(CTemplateNode* child) { children.emplace_back(child); }
+    // Owned from the call, also when the list cannot grow for want of memory.
+    void AddChild(CTemplateNode* child)
+    {
+        std::unique_ptr<CTemplateNode> owned(child);
+        children.push_back(std::move(owned));
+    }
 
 private:
     Core::CCharString name;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "GraphicsTestUtilities.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Graphics/GraphicResourcesManager.h"
 #include "Quarn/Graphics/ImageCatalog.h"
@@ -58,6 +59,22 @@ TEST(GraphicResourcesManager, EachFileIsLoadedOnceAndShared)
     EXPECT_EQ(nullptr, manager.GetImage("", &alpha));
     EXPECT_EQ(nullptr, manager.GetImage(nullptr, &alpha));
     EXPECT_FALSE(alpha);
+}
+
+// Memory running out anywhere in a decode frees what it made (as the leak checker sees); once the
+// cache is cleared, the file loads.
+TEST(GraphicResourcesManager, AnImageDecodedWhileMemoryRunsOutLeavesNothingBehind)
+{
+    CSkinFiles files;
+    CGraphicResourcesManager manager;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t, auto failing) {
+        std::unique_ptr<ISharedImage> image;
+        failing([&] { image.reset(manager.GetImage(files.soft.c_str(), nullptr)); });
+        image.reset();
+        manager.ClearCache(true);
+    }));
+    std::unique_ptr<ISharedImage> image(manager.GetImage(files.soft.c_str(), nullptr));
+    EXPECT_NE(nullptr, image);
 }
 
 TEST(GraphicResourcesManager, MissingFilesAreReadOnceAndReportedOnce)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/SkinEngine/ElementRecorder.h"
@@ -56,6 +57,24 @@ TEST_F(TemplateParserFixture, EmptyBodySendsNothing)
     EXPECT_EQ(nullptr, found->Instantiate(CNamedAttributes(), &recorder));
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(nullptr, parser.GetTemplatesMap().Find("t"));
+}
+
+// A template recorded while memory runs out keeps what it recorded or frees it, whatever
+// allocation fails (as the leak checker sees).
+TEST(TemplateParser, ATemplateRecordedWhileMemoryRunsOutLeavesNothingBehind)
+{
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t, auto failing) {
+        CMemMessageLog log;
+        CTemplateParser parser{"TEMPLATE", "TEMPLATE_INNER_CONTENT", &log};
+        failing([&] {
+            parser.BeginTemplate(Attributes({{"id", "T"}, {"color", "red"}}));
+            for (const char* name : {"ROW", "IMAGE", "TEXT"})
+                parser.RecordElement(name, Attributes({{"color", "$color$"}}));
+            for (const char* name : {"TEXT", "IMAGE", "ROW"})
+                parser.EndElement(name);
+            parser.EndTemplate();
+        });
+    }));
 }
 
 TEST_F(TemplateParserFixture, DefaultsAreOverriddenAndUnknownReferencesStay)
