@@ -46,8 +46,8 @@ try : CWidgetEventsTarget(CWidget::GetWidgetEventsTarget()), root(rootWidget, fa
     }
     catch (...)
     {
-        // No destructor runs: the root, which goes with the members (when owned) or lives on,
-        // points at none of them and hears nothing from this adapter.
+        // No destructor runs: the root, deleted below when owned or else living on, points at no
+        // member of this adapter and hears nothing from it.
         rootWidget->GetEnabledChangedEvent().RemoveListener(&enableCommand);
         if (Graphics::C2DGraphicsBase* drawer = rootWidget->GetGraphics())
             drawer->GetSizeChangedEvent().RemoveListener(&sizeCommand);
