@@ -271,19 +271,23 @@ ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKey
             CBitmapEntry made{nullptr, size_t(size.width) * size_t(size.height), CCharged()};
             if (!Charge(made.charged, made.bytes, path, load))
                 return nullptr;
+            // Ours until the cache holds it.
+            std::unique_ptr<ISharedBitmap> bitmap;
             if (kind == eAlphaMask)
             {
-                made.bitmap = ExtractAlphaMask(*image);
+                bitmap.reset(ExtractAlphaMask(*image));
             }
             else
             {
-                CDIBBitmap* bitmap = new CDIBBitmap(size, 1);
-                DrawImageIntoBitmap(*image, *bitmap, 0, Core::C2DPoint(0, 0));
-                made.bitmap = bitmap;
+                std::unique_ptr<CDIBBitmap> grey(new CDIBBitmap(size, 1));
+                DrawImageIntoBitmap(*image, *grey, 0, Core::C2DPoint(0, 0));
+                bitmap = std::move(grey);
             }
-            if (made.bitmap == nullptr)
+            if (bitmap == nullptr)
                 return nullptr;
+            made.bitmap = bitmap.get();
             found = bitmaps.emplace(key, made).first;
+            bitmap.release();
         }
         if (!Charge(found->second.charged, found->second.bytes, path, load))
             return nullptr;

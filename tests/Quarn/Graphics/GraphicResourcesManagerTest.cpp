@@ -61,16 +61,23 @@ TEST(GraphicResourcesManager, EachFileIsLoadedOnceAndShared)
     EXPECT_FALSE(alpha);
 }
 
-// Memory running out anywhere in a decode frees what it made (as the leak checker sees); once the
-// cache is cleared, the file loads.
+// Memory running out anywhere in a decode, or in making a grey bitmap or an alpha mask of it,
+// frees what it made (as the leak checker sees); once the cache is cleared, the file loads.
 TEST(GraphicResourcesManager, AnImageDecodedWhileMemoryRunsOutLeavesNothingBehind)
 {
     CSkinFiles files;
     CGraphicResourcesManager manager;
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t, auto failing) {
         std::unique_ptr<ISharedImage> image;
-        failing([&] { image.reset(manager.GetImage(files.soft.c_str(), nullptr)); });
+        std::unique_ptr<ISharedBitmap> grey, mask;
+        failing([&] {
+            image.reset(manager.GetImage(files.soft.c_str(), nullptr));
+            grey.reset(manager.GetBitmap(files.soft.c_str()));
+            mask.reset(manager.GetAlphaMask(files.soft.c_str()));
+        });
         image.reset();
+        grey.reset();
+        mask.reset();
         manager.ClearCache(true);
     }));
     std::unique_ptr<ISharedImage> image(manager.GetImage(files.soft.c_str(), nullptr));
