@@ -302,8 +302,10 @@ CTLineRef CTLineCreate(const char* text, CTFontRef font, const CGFloat colorRGBA
 {
     if (text == nullptr || font == nullptr || !IsUTF8(text))
         return nullptr;
-    CTLine* line = new CTLine;
-    line->text = text;
+    // Freed should the text's copy run out of memory: the font is retained once it is held.
+    std::unique_ptr<CTLine> made(new CTLine);
+    made->text = text;
+    CTLine* line = made.release();
     line->font = font;
     CGObjectRetain(font);
     if (colorRGBA != nullptr)

@@ -44,6 +44,9 @@ void DrawEachPair(IDrawSurface& surface, const P* points, int count)
         surface.DrawLine(points[i - 1], points[i]);
 }
 
+// An image released however the scope that made it ends.
+using CImageHolder = std::unique_ptr<CGImage, void (*)(CGImageRef)>;
+
 }  // namespace
 
 CDrawSurface::CDrawSurface(CGContextRef context)
@@ -205,9 +208,18 @@ void CDrawSurface::DrawNativeImage(CGImageRef image, int x, int y, int width, in
 {
     // Images are laid out bottom-up in the native convention: flip around the destination.
     CGContextSaveGState(context);
-    CGContextTranslateCTM(context, 0, y + height);
-    CGContextScaleCTM(context, 1, -1);
-    CGContextDrawImage(context, CGRectMake(x, 0, width, height), image);
+    try
+    {
+        CGContextTranslateCTM(context, 0, y + height);
+        CGContextScaleCTM(context, 1, -1);
+        CGContextDrawImage(context, CGRectMake(x, 0, width, height), image);
+    }
+    catch (...)
+    {
+        // A drawing that runs out of memory leaves the context as it found it.
+        CGContextRestoreGState(context);
+        throw;
+    }
     CGContextRestoreGState(context);
 }
 
@@ -216,16 +228,15 @@ void CDrawSurface::DrawCropped(CGImageRef image, const C2DRectangle& source, con
     if (image == nullptr || source.IsEmpty() || destination.IsEmpty())
         return;
     const C2DSize size = GetNativeImageSize(image);
-    CGImageRef part = nullptr;
-    if (source.position == C2DPoint(0, 0) && source.size == size)
-        part = CGImageRetain(image);
-    else
-        part = CGImageCreateWithImageInRect(image, ToCGRect(source));
+    // Released however the drawing ends.
+    const CImageHolder part(source.position == C2DPoint(0, 0) && source.size == size
+                                ? CGImageRetain(image)
+                                : CGImageCreateWithImageInRect(image, ToCGRect(source)),
+                            CGImageRelease);
     if (part == nullptr)
         return;
-    DrawNativeImage(part, destination.position.x, destination.position.y, destination.size.width,
+    DrawNativeImage(part.get(), destination.position.x, destination.position.y, destination.size.width,
                     destination.size.height);
-    CGImageRelease(part);
 }
 
 namespace {
@@ -274,9 +285,8 @@ void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, con
     ClipUnscaled(bitmap.GetSize(), from, to);
     if (!WeighArea(to))
         return;
-    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
-    DrawCropped(image, from, to);
-    CGImageRelease(image);
+    const CImageHolder image(CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr), CGImageRelease);
+    DrawCropped(image.get(), from, to);
 }
 
 void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DPoint& source, const C2DPoint& destination,
@@ -292,9 +302,8 @@ void CDrawSurface::DrawBitmap(const IBitmap& bitmap, const C2DRectangle& source,
 {
     if (!WeighScaled(source, bitmap.GetSize(), destination))
         return;
-    CGImageRef image = CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr);
-    DrawCropped(image, source, destination);
-    CGImageRelease(image);
+    const CImageHolder image(CreateImageFromBitmap(bitmap.GetNativeContext(), false, nullptr, nullptr), CGImageRelease);
+    DrawCropped(image.get(), source, destination);
 }
 
 // Layers are drawn as whole images: nothing in the system needs the platform's layer cache.

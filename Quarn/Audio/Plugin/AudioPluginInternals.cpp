@@ -160,7 +160,8 @@ catch (...)
     delete filter;
 }
 
-void CAudioPluginInternalsBase::Prepare(double defaultRefreshRate, const DataModel::Objects::IConstProductInfo* productInfo)
+void CAudioPluginInternalsBase::Prepare(double defaultRefreshRate,
+                                        const DataModel::Objects::IConstProductInfo* productInfo)
 {
     typedef Core::TCommand<CAudioPluginInternalsBase> CListener;
     CAudioPluginDefaultSettings* defaults = GetDefaultSettings();

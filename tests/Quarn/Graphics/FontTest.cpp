@@ -13,6 +13,7 @@
 #include "GraphicsTestUtilities.h"
 #include "HangGuard.h"
 #include "Platform/CoreGraphics/CoreText.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Graphics/FontManager.h"
 
 using namespace Quarn::Graphics;
@@ -107,6 +108,21 @@ TEST(Font, NativeFontIsRebuiltLazilyAndCanBeDetached)
 // A registered font file is read once, through a checked descriptor: its faces are drawn from
 // what was read then, never from whatever its name points at later (here a FIFO, which would
 // keep the text drawing waiting for ever).
+// A line of text made while memory runs out is freed and leaves its font's count as it was.
+TEST(Font, ALineMadeWhileMemoryRunsOutLeavesNothingBehind)
+{
+    CTFontRef font = CTFontCreateWithName("DejaVu Sans", 12, nullptr);
+    ASSERT_NE(nullptr, font);
+    const long held = CGObjectGetRetainCount(font);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        CTLineRef line = nullptr;
+        failing([&] { line = CTLineCreate("a line longer than a short string holds", font, nullptr, false); });
+        CTLineRelease(line);
+        EXPECT_EQ(held, CGObjectGetRetainCount(font)) << nth;
+    }));
+    CTFontRelease(font);
+}
+
 TEST(Font, RegisteredFilesAreNotOpenedByNameAgain)
 {
     std::ifstream original("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);

@@ -603,8 +603,9 @@ TEST_F(SkinWindow, ASkinMakingTooMuchTextOrRunningOutOfMemoryIsRefusedAndTheWind
 TEST_F(SkinWindow, MemoryRunningOutAnywhereInALoadLeavesNothingBehind)
 {
     RegisterTextAndViewerElements();  // the real TEXT, which owns its widget as soon as it is made
-    const std::string path = Write("small.xml", "<SKIN width=\"60\" height=\"40\" background_image=\"red.png\">"
-                                                "<COLUMN><IMAGE image=\"blue.png\"/><TEXT text=\"a\"/></COLUMN></SKIN>");
+    const std::string path =
+        Write("small.xml", "<SKIN width=\"60\" height=\"40\" background_image=\"red.png\">"
+                           "<COLUMN><IMAGE image=\"blue.png\"/><TEXT text=\"a\"/></COLUMN></SKIN>");
     ASSERT_TRUE(skin->Create(host.get(), path.c_str(), true));
     skin.reset();
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
