@@ -62,6 +62,7 @@ struct CFigure
     std::string unit;
     double limit;
     bool median;
+    std::vector<CFigurePart> parts;
 };
 
 std::vector<CFigure>& Figures()
@@ -124,6 +125,7 @@ public:
         double usPerOperation = -1.0;
         double lowestFigure = -1.0;
         double medianFigure = -1.0;
+        std::map<std::string, double> medianCounters;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -142,6 +144,9 @@ public:
                 result.lowestFigure = figure->second.value;
             if (run.aggregate_name == "median" && figure != run.counters.end())
                 result.medianFigure = figure->second.value;
+            if (run.aggregate_name == "median")
+                for (const auto& counter : run.counters)
+                    result.medianCounters[counter.first] = counter.second.value;
             if (run.aggregate_name == "min" && operation != run.counters.end())
                 result.usPerOperation = operation->second.value * 1e6;
             if (run.aggregate_name == "median" && ratio != run.counters.end())
@@ -283,8 +288,15 @@ void PrintTable(const CCollectingReporter& reporter)
             std::printf("%-62s %9s\n", f.label.c_str(), "-");
             continue;
         }
-        std::printf("%-62s %9.2f %-3s (target <= %g %s: %s)\n", (f.label + (f.median ? " [median]" : "")).c_str(),
+        std::printf("%-62s %9.2f %-3s (target <= %g %s: %s)", (f.label + (f.median ? " [median]" : "")).c_str(),
                     value, f.unit.c_str(), f.limit, f.unit.c_str(), value <= f.limit ? "met" : "NOT MET");
+        for (const CFigurePart& part : f.parts)
+        {
+            auto counter = r.medianCounters.find(part.counter);
+            if (counter != r.medianCounters.end())
+                std::printf("; %s %.2f", part.label.c_str(), counter->second);
+        }
+        std::printf("\n");
     }
     std::printf("\nTargets\n");
     std::printf("(table: the rows above; paired: median of nine repetitions that run both kinds of block in turn, "
@@ -368,10 +380,11 @@ void RegisterPair(const char* key, std::function<void(benchmark::State&)> body, 
 }
 
 void RegisterFigure(int rank, const char* key, const char* label, const char* unit, double limit, bool median,
-                    int repetitions, std::function<void(benchmark::State&)> body)
+                    int repetitions, std::function<void(benchmark::State&)> body, int iterations,
+                    std::vector<CFigurePart> parts)
 {
-    Figures().push_back(CFigure{rank, key, label, unit, limit, median});
-    benchmark::RegisterBenchmark(key,
+    Figures().push_back(CFigure{rank, key, label, unit, limit, median, std::move(parts)});
+    benchmark::internal::Benchmark* figure = benchmark::RegisterBenchmark(key,
                                  [body, name = std::string(key)](benchmark::State& state) {
                                      auto stopped = StoppedFigures().find(name);
                                      if (stopped != StoppedFigures().end())
@@ -382,9 +395,12 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
                                      RunningFigure() = name;
                                      body(state);
                                      RunningFigure().clear();
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.1)
+                                 });
+    if (iterations > 0)
+        figure->Iterations(iterations);
+    else
+        figure->MinTime(0.1);
+    figure->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Repetitions(repetitions)
         ->ComputeStatistics("min", Min)
@@ -394,6 +410,11 @@ void RegisterFigure(int rank, const char* key, const char* label, const char* un
 void SetFigure(benchmark::State& state, double value)
 {
     state.counters[kFigureCounter] = benchmark::Counter(value);
+}
+
+void SetFigurePart(benchmark::State& state, const std::string& counter, double value)
+{
+    state.counters[counter] = benchmark::Counter(value);
 }
 
 void StopFigure(benchmark::State& state, const std::string& message)

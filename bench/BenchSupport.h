@@ -63,9 +63,20 @@ void SetOperationCounters(benchmark::State& state, std::size_t allocations);
 // core): body calls SetFigure once after its timed loop and SetIterationTime in every iteration
 // (the iterations are counted in that time, the main thread's CPU time may be idle). The summary lists the lowest repetition
 // (best, for times on a shared machine) or the median, against its upper limit.
+// iterations: each repetition runs the body's loop that many times, whatever time it takes (for a
+// row whose iteration holds the editor open for seconds beyond the time it records); 0 counts them
+// in the recorded time. parts: further counters of the row (SetFigurePart) that the summary lists
+// after the figure, each the median of the repetitions, named by its label.
+struct CFigurePart
+{
+    std::string counter;
+    std::string label;
+};
 void RegisterFigure(int rank, const char* key, const char* label, const char* unit, double limit, bool median,
-                    int repetitions, std::function<void(benchmark::State&)> body);
+                    int repetitions, std::function<void(benchmark::State&)> body, int iterations = 0,
+                    std::vector<CFigurePart> parts = {});
 void SetFigure(benchmark::State& state, double value);
+void SetFigurePart(benchmark::State& state, const std::string& counter, double value);
 // Stops the figure's row that is running (SkipWithError) for good: its later repetitions stop at
 // once with the same message, and the summary lists it. Google Benchmark crashes aggregating a
 // row whose first repetition stopped and whose later ones ran, and hides a stopped repetition

@@ -9,8 +9,10 @@
 // their size allows (deep nesting, thousands of siblings, templates and REPEATs that multiply),
 // named by the editor's saved state as a user's would be: the time until the editor is open
 // (with the skin, or refused and back on the default skin; each row says which, and stops when
-// its skin did otherwise than it is meant to) and the memory that took. Last, model
-// files as the plug-in reads them without an editor: the time of the read and its memory.
+// its skin did otherwise than it is meant to) and the memory that took. Then model
+// files as the plug-in reads them without an editor: the time of the read and its memory. Last,
+// skins of as many widgets of each kind that binds a model object as the element account allows,
+// on one object or each on its own: their open and close beside a skin of half the copies.
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +48,7 @@
 #include "Quarn/SkinEngine/SkinUIElementsHandler.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "bench/BenchSupport.h"
+#include "tests/BoundWidgetSkins.h"
 #include "tests/HostileModels.h"
 #include "tests/ScratchFolder.h"
 
@@ -668,6 +671,9 @@ std::string ZeroAdvanceFont()
     return font;
 }
 
+using TestSupport::BoundWidgetKinds;
+using TestSupport::BoundWidgetSkin;
+using TestSupport::CBoundWidgetKind;
 using TestSupport::CollectionOfLongFormulas;
 using TestSupport::CollectionOfRepeatedParams;
 using TestSupport::CollectionsOfPersistentParams;
@@ -1190,45 +1196,61 @@ void PrintFigures(CClock::time_point start, long before)
     std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss - before) / 1024.0);
 }
 
-// Runs the child key in a fresh process each iteration; field 0 of its output is the time,
-// field 1 the memory, field 2 (for the skins that also time the editor's close) the close,
-// field 3 (for the skins whose run loop then turns) how late that run returned. A skin's child
-// then says whether the skin opened (field 6, 1 or 0) and, when it was refused, the first error
-// the editor reported (the rest of the line); the row shows it, and stops when the skin did
-// otherwise than it is meant to.
+// The fields a child prints before a skin's refusal (below).
+const int kChildFields = 7;
+
+// Runs the child key in a fresh process once; field 0 of its output is the time, field 1 the
+// memory, field 2 (for the skins that also time the editor's close) the close, field 3 (for the
+// skins whose run loop then turns) how late that run returned. A skin's child then says whether
+// the skin opened (field 6, 1 or 0) and, when it was refused, the first error the editor reported
+// (the rest of the line). False, with the row's message, when the child printed fewer fields
+// than field or when the skin did otherwise than it is meant to.
+bool RunFigureChild(const char* key, int field, const char* failure, const CHostileSkin* skin,
+                    double (&figures)[kChildFields], std::string& error)
+{
+    const int kOpenedField = 6;
+    const std::string printed = RunChild(key);
+    int end = 0;
+    const int read = std::sscanf(printed.c_str(), "%lf %lf %lf %lf %lf %lf %lf%n", &figures[0], &figures[1],
+                                 &figures[2], &figures[3], &figures[4], &figures[5], &figures[6], &end);
+    if (read < 2 || field >= read || (skin != nullptr && read <= kOpenedField))
+    {
+        error = failure;
+        return false;
+    }
+    if (skin != nullptr)
+    {
+        const bool opened = figures[kOpenedField] != 0.0;
+        if (opened != (skin->expected == eOpens))
+        {
+            error = std::string(skin->key) +
+                    (opened ? " opened, though it is meant to be refused" : " was refused, though it is meant to open");
+            const std::string reason = printed.substr(size_t(end), printed.find('\n', size_t(end)) - size_t(end));
+            if (reason.find_first_not_of(' ') != std::string::npos)
+                error += ":" + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the child key in a fresh process each iteration (RunFigureChild) and gives the mean of its
+// field; the row shows a skin's refusal, and stops when the skin did otherwise than it is meant to.
 void ChildFigure(benchmark::State& state, const char* key, int field, const char* failure,
                  const CHostileSkin* skin = nullptr)
 {
-    const int kOpenedField = 6;
     double total = 0.0;
     for (auto _ : state)
     {
-        const std::string printed = RunChild(key);
-        double figures[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        int end = 0;
-        const int read = std::sscanf(printed.c_str(), "%lf %lf %lf %lf %lf %lf %lf%n", &figures[0], &figures[1],
-                                     &figures[2], &figures[3], &figures[4], &figures[5], &figures[6], &end);
-        if (read < 2 || field >= read || (skin != nullptr && read <= kOpenedField))
+        double figures[kChildFields] = {};
+        std::string error;
+        if (!RunFigureChild(key, field, failure, skin, figures, error))
         {
-            StopFigure(state, failure);
+            StopFigure(state, error);
             return;
         }
         if (skin != nullptr)
-        {
-            const bool opened = figures[kOpenedField] != 0.0;
-            state.counters["opened"] = benchmark::Counter(opened ? 1.0 : 0.0);
-            if (opened != (skin->expected == eOpens))
-            {
-                std::string error = std::string(skin->key) +
-                                    (opened ? " opened, though it is meant to be refused"
-                                            : " was refused, though it is meant to open");
-                const std::string reason = printed.substr(size_t(end), printed.find('\n', size_t(end)) - size_t(end));
-                if (reason.find_first_not_of(' ') != std::string::npos)
-                    error += ":" + reason;
-                StopFigure(state, error);
-                return;
-            }
-        }
+            state.counters["opened"] = benchmark::Counter(figures[6] != 0.0 ? 1.0 : 0.0);
         state.SetIterationTime(figures[0] * 1e-3);
         total += figures[field];
     }
@@ -1373,25 +1395,26 @@ void HostileModel(benchmark::State& state, const CHostileModel& hostile, int fie
 }
 
 // Each skin's editor time and peak memory (and the close, where the skin times it), from rank on;
-// returns the next rank.
-int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
+// returns the next rank. iterations: children per repetition, fixed (0: as many as fit the
+// recorded time).
+int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins, int iterations = 0)
 {
     for (const CHostileSkin& skin : skins)
     {
         const std::string time = std::string("editor_") + skin.key + "_time";
         const std::string timeLabel = std::string(skin.label) + ": editor open";
         RegisterFigure(rank++, time.c_str(), timeLabel.c_str(), "ms", 1000.0, false, 3,
-                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); });
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 0); }, iterations);
         const std::string memory = std::string("editor_") + skin.key + "_memory";
         const std::string memoryLabel = std::string(skin.label) + ": peak memory";
         RegisterFigure(rank++, memory.c_str(), memoryLabel.c_str(), "MB", 150.0, true, 3,
-                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); });
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 1); }, iterations);
         if (!skin.timeClose)
             continue;
         const std::string close = std::string("editor_") + skin.key + "_close";
         const std::string closeLabel = std::string(skin.label) + ": editor closed";
         RegisterFigure(rank++, close.c_str(), closeLabel.c_str(), "ms", 1000.0, false, 3,
-                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); });
+                       [&skin](benchmark::State& s) { HostileSkin(s, skin, 2); }, iterations);
     }
     return rank;
 }
@@ -1400,6 +1423,9 @@ int RegisterSkinFigures(int rank, const std::vector<CHostileSkin>& skins)
 // its run loop then turns for kRunSeconds, as a host keeps an editor open, and returns on time
 // whatever the timers cost; what the editor holds is read as the hold starts and as it ends.
 const double kRunSeconds = 4.0;
+// A child of those rows keeps the editor open for the seconds above while its row records only
+// its load: counted in that time, a repetition would run dozens of them. One each.
+const int kRunningIterations = 1;
 
 const std::vector<CHostileSkin>& RunningSkins()
 {
@@ -1471,21 +1497,21 @@ struct CRegistration
         }
         // Timers that cost more than their periods: the skin opens or is refused within a second,
         // and a timed run of the editor's loop returns within a second of its time.
-        rank = RegisterSkinFigures(rank, RunningSkins());
+        rank = RegisterSkinFigures(rank, RunningSkins(), kRunningIterations);
         for (const CHostileSkin& skin : RunningSkins())
         {
             const std::string late = std::string("editor_") + skin.key + "_run_late";
             const std::string lateLabel = std::string(skin.label) + ": a timed run of the loop returns late by";
             RegisterFigure(rank++, late.c_str(), lateLabel.c_str(), "ms", 1000.0, false, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 3); });
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 3); }, kRunningIterations);
             const std::string start = std::string("editor_") + skin.key + "_hold_start";
             const std::string startLabel = std::string(skin.label) + ": memory held as the open editor's hold starts";
             RegisterFigure(rank++, start.c_str(), startLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 4); });
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 4); }, kRunningIterations);
             const std::string end = std::string("editor_") + skin.key + "_hold_end";
             const std::string endLabel = std::string(skin.label) + ": memory held after the open editor's hold";
             RegisterFigure(rank++, end.c_str(), endLabel.c_str(), "MB", 150.0, true, 3,
-                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 5); });
+                           [&skin](benchmark::State& s) { HostileSkin(s, skin, 5); }, kRunningIterations);
         }
     }
 } registration;
@@ -1651,6 +1677,123 @@ struct CAccountRegistration
         RegisterSkinFigures(400, AccountSkins());
     }
 } accountRegistration;
+
+// ---- Skins of many widgets bound to model objects -------------------------------------------
+// A skin's load, first frame and close cost a constant per widget however many widgets show one
+// model object: copies of one widget kind in a REPEAT, all bound to one object of the skin's
+// model, or each to its own (the element account then holds half as many copies: each brings its
+// object). Each row opens and closes the editor on the smaller and on the larger skin in turn,
+// each in a fresh process, and gives the larger's time over the smaller's; its parts are the two
+// times.
+
+// One row's two skins, their keys and labels kept for the children and the row.
+struct CScaleRow
+{
+    std::string key;
+    std::string label;
+    std::string fewerKey;
+    std::string moreKey;
+    std::string fewerLabel;
+    std::string moreLabel;
+    CHostileSkin fewer;
+    CHostileSkin more;
+};
+
+const std::vector<std::unique_ptr<CScaleRow>>& ScaleRows()
+{
+    static const std::vector<std::unique_ptr<CScaleRow>> rows = [] {
+        std::vector<std::unique_ptr<CScaleRow>> made;
+        for (const CBoundWidgetKind& kind : BoundWidgetKinds())
+        {
+            for (const bool own : {false, true})
+            {
+                auto row = std::make_unique<CScaleRow>();
+                const int fewer = own ? kind.fewerOwn : kind.fewer;
+                const int more = own ? kind.mostOwn : kind.most;
+                const std::string binding = own ? "own" : "one";
+                row->key = std::string("editor_scale_") + kind.key + "_" + binding;
+                row->label = std::to_string(more) + " " + kind.element + (own ? "s each on its own" : "s on one") +
+                             " object, open and close: " + std::to_string(more) + " over " + std::to_string(fewer);
+                row->fewerKey = std::string("scale_") + kind.key + "_" + binding + "_" + std::to_string(fewer);
+                row->moreKey = std::string("scale_") + kind.key + "_" + binding + "_" + std::to_string(more);
+                row->fewerLabel = std::to_string(fewer) + " copies, ms";
+                row->moreLabel = std::to_string(more) + " copies, ms";
+                const CBoundWidgetKind* bound = &kind;
+                row->fewer = CHostileSkin{row->fewerKey.c_str(), row->label.c_str(), eOpens,
+                                          [bound, fewer, own] { return BoundWidgetSkin(*bound, fewer, own); },
+                                          nullptr, true};
+                row->more = CHostileSkin{row->moreKey.c_str(), row->label.c_str(), eOpens,
+                                         [bound, more, own] { return BoundWidgetSkin(*bound, more, own); },
+                                         nullptr, true};
+                made.push_back(std::move(row));
+            }
+        }
+        return made;
+    }();
+    return rows;
+}
+
+// The open and close of the row's two skins in turn, each in a fresh process; which goes first
+// alternates from one repetition to the next.
+void ScaleFigure(benchmark::State& state, const CScaleRow& row)
+{
+    static int turn = 0;
+    double fewerMs = 0.0, moreMs = 0.0;
+    for (auto _ : state)
+    {
+        double ms[2] = {};
+        const int first = turn++ % 2;
+        for (int half = 0; half < 2; ++half)
+        {
+            const int which = (first + half) % 2;
+            const CHostileSkin& skin = which == 0 ? row.fewer : row.more;
+            double figures[kChildFields] = {};
+            std::string error;
+            if (!RunFigureChild(skin.key, 2, "the editor did not open in a fresh process", &skin, figures, error))
+            {
+                StopFigure(state, error);
+                return;
+            }
+            ms[which] = figures[0] + figures[2];
+        }
+        fewerMs += ms[0];
+        moreMs += ms[1];
+        state.SetIterationTime(1e-3 * (ms[0] + ms[1]));
+    }
+    SetFigure(state, fewerMs > 0.0 ? moreMs / fewerMs : -1.0);
+    SetFigurePart(state, "fewer_ms", fewerMs / double(state.iterations()));
+    SetFigurePart(state, "more_ms", moreMs / double(state.iterations()));
+}
+
+// Twice the copies take at most 2.3 times as long. A pair of children takes about a second: one
+// pair a repetition.
+const double kScaleLimit = 2.3;
+const int kScaleRepetitions = 3;
+
+struct CScaleRegistration
+{
+    CScaleRegistration()
+    {
+        for (const auto& row : ScaleRows())
+        {
+            const CScaleRow* bound = row.get();
+            RegisterChild(bound->fewerKey.c_str(), [bound] { return HostileSkinChild(bound->fewer); });
+            RegisterChild(bound->moreKey.c_str(), [bound] { return HostileSkinChild(bound->more); });
+        }
+        RegisterLast(Register);
+    }
+    static void Register()
+    {
+        int rank = 500;
+        for (const auto& row : ScaleRows())
+        {
+            const CScaleRow* bound = row.get();
+            RegisterFigure(rank++, bound->key.c_str(), bound->label.c_str(), "x", kScaleLimit, true,
+                           kScaleRepetitions, [bound](benchmark::State& s) { ScaleFigure(s, *bound); }, 1,
+                           {{"fewer_ms", bound->fewerLabel}, {"more_ms", bound->moreLabel}});
+        }
+    }
+} scaleRegistration;
 
 }  // namespace
 }  // namespace QuarnBench

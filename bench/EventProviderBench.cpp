@@ -3,6 +3,7 @@
 // guard against that must cost nothing measurable).
 
 #include <list>
+#include <vector>
 
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/System/MTEventProvider.h"
@@ -73,6 +74,26 @@ void Notifications(benchmark::State& state)
     SetOperationCounters(state, AllocationCount() - before);
 }
 
+// A skin's widgets bound to one object: kMany listeners added, then removed, newest first (each
+// removal found at the far end of a walk from the oldest).
+const int kMany = 2000;
+
+void ManyAddedAndRemoved(benchmark::State& state)
+{
+    Core::CEventProvider provider;
+    std::vector<CCounter> listeners(kMany);
+    const std::size_t before = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CCounter& listener : listeners)
+            provider.AddListener(&listener);
+        for (auto listener = listeners.rbegin(); listener != listeners.rend(); ++listener)
+            provider.RemoveListener(static_cast<Core::ICommand*>(&*listener));
+        benchmark::ClobberMemory();
+    }
+    SetOperationCounters(state, AllocationCount() - before);
+}
+
 struct CRegistration
 {
     CRegistration()
@@ -83,6 +104,8 @@ struct CRegistration
                           Notifications<Core::CEventProvider>);
         RegisterOperation(52, "notify_mt_provider", "thread-safe event provider: 1000 notifications of 4 listeners",
                           Notifications<System::CMTEventProvider>);
+        RegisterOperation(53, "listeners_many", "event provider: 2000 listeners added, then removed newest first",
+                          ManyAddedAndRemoved);
     }
 } registration;
 

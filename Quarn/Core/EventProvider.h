@@ -1,6 +1,9 @@
 #pragma once
 
+#include <iterator>
 #include <list>
+#include <memory>
+#include <unordered_map>
 
 #include "Quarn/Core/Command.h"
 
@@ -57,6 +60,13 @@ namespace Private {
 // itself) is only marked: the walk that runs it unlinks it after the listener returns, and
 // meanwhile every walk treats it as gone.
 //
+// Removal must not cost more the more others the list holds: a skin binds thousands of widgets to
+// one object (and each widget, while it is built, to a placeholder shared by all), and each one's
+// removal walking all the others made its open and close quadratic. A list that has held more
+// than a few listeners finds them through an index from the listener to its entries, which holds
+// exactly the entries not marked removed; a walk never reads it, and only Add fills it (the one
+// operation that allocates). The many lists of one or two listeners keep no index and walk.
+//
 // A listener may also destroy the provider itself (a button's action unloading the skin that
 // holds the button): every running walk keeps a frame on its own stack, chained from the list,
 // and the list's destructor marks them all, so each walk stops at once without touching the list
@@ -76,28 +86,42 @@ public:
 
     void Add(L* listener)
     {
-        if (listener != nullptr)
-            items.push_back(CItem{listener, false, false});
+        if (listener == nullptr)
+            return;
+        items.push_back(CItem{listener, false, false});
+        try
+        {
+            if (index)
+                index->emplace(listener, std::prev(items.end()));
+            else if (live >= kUnindexed)
+                MakeIndex();
+        }
+        catch (...)
+        {
+            // Memory ran out: the list stays as it was.
+            items.pop_back();
+            throw;
+        }
+        ++live;
     }
 
     void Remove(L* listener)
     {
-        for (auto it = items.begin(); it != items.end();)
+        if (!index)
         {
-            if (it->listener != listener || it->removed)
+            for (auto it = items.begin(); it != items.end();)
             {
-                ++it;
+                if (it->listener != listener || it->removed)
+                    ++it;
+                else
+                    it = Unlink(it);
             }
-            else if (it->busy)
-            {
-                it->removed = true;
-                ++it;
-            }
-            else
-            {
-                it = items.erase(it);
-            }
+            return;
         }
+        const auto entries = index->equal_range(listener);
+        for (auto entry = entries.first; entry != entries.second; ++entry)
+            Unlink(entry->second);
+        index->erase(entries.first, entries.second);
     }
 
     void Remove(L*& listener, bool deleteIt)
@@ -155,14 +179,7 @@ public:
         return true;
     }
 
-    int GetCount() const
-    {
-        int count = 0;
-        for (const CItem& item : items)
-            if (!item.removed)
-                ++count;
-        return count;
-    }
+    int GetCount() const { return live; }
 
 private:
     struct CItem
@@ -171,6 +188,33 @@ private:
         bool busy;     // its listener is running
         bool removed;  // removed while running; unlinked when the run ends
     };
+    typedef typename std::list<CItem>::iterator ItemIterator;
+    typedef std::unordered_multimap<const L*, ItemIterator> Index;
+    // Lists of up to this many listeners walk to remove one.
+    static const int kUnindexed = 8;
+
+    // Removes the entry: at once, or marked when its listener is running (its walk unlinks it).
+    // Returns the entry after it.
+    ItemIterator Unlink(ItemIterator item)
+    {
+        --live;
+        if (!item->busy)
+            return items.erase(item);
+        item->removed = true;
+        return std::next(item);
+    }
+
+    // The index of the entries not removed, the last one added included; made whole or not at all.
+    void MakeIndex()
+    {
+        std::unique_ptr<Index> made(new Index());
+        made->reserve(size_t(live) + 1);
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (!it->removed)
+                made->emplace(it->listener, it);
+        index = std::move(made);
+    }
+
     // The frame of one running walk; nested walks (a listener notifying its own provider again)
     // stack up, innermost first.
     struct CWalk
@@ -190,6 +234,10 @@ private:
     };
 
     std::list<CItem> items;
+    // A listener's entries that are not marked removed (a listener added twice has two), once the
+    // list has held more than kUnindexed; kept from then on.
+    std::unique_ptr<Index> index;
+    int live = 0;            // entries not marked removed
     CWalk* walks = nullptr;  // the innermost running walk
 };
 

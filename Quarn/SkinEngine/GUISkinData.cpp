@@ -57,17 +57,20 @@ void CGUISkinData::WatchCapture(Core::IConstCapture* capture)
 {
     if (capture == nullptr)
         return;
-    watchedCaptures.push_back(capture);
+    watchedCaptures.insert(capture);
     capture->GetCaptureBeginEvent().AddListener(&beginCommand);
     capture->GetCaptureEndEvent().AddListener(&endCommand);
 }
 
 void CGUISkinData::UnwatchCapture(Core::IConstCapture* capture)
 {
-    auto last = std::remove(watchedCaptures.begin(), watchedCaptures.end(), capture);
-    if (last == watchedCaptures.end())
+    if (watchedCaptures.erase(capture) == 0)
         return;
-    watchedCaptures.erase(last, watchedCaptures.end());
+    Unlisten(capture);
+}
+
+void CGUISkinData::Unlisten(Core::IConstCapture* capture)
+{
     capture->GetCaptureBeginEvent().RemoveListener(&beginCommand);
     capture->GetCaptureEndEvent().RemoveListener(&endCommand);
 }
@@ -111,8 +114,9 @@ void CGUISkinData::Disconnect()
 
 void CGUISkinData::Clear()
 {
-    while (!watchedCaptures.empty())
-        UnwatchCapture(watchedCaptures.back());
+    for (Core::IConstCapture* capture : watchedCaptures)
+        Unlisten(capture);
+    watchedCaptures.clear();
     captureDepth = 0;
     Disconnect();
     model.Clear();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Quarn/Core/Command.h"
@@ -58,6 +59,8 @@ public:
 private:
     void OnBegin();
     void OnEnd();
+    // Stops listening to a watched capture (a capture watched twice is listened to twice).
+    void Unlisten(Core::IConstCapture* capture);
 
     CSkinModel model;
     int timerMode;
@@ -66,7 +69,9 @@ private:
     std::vector<Layout::ILayoutCell*> layoutCells;
     std::vector<Layout::ITableLayoutRow*> tableRows;
     std::vector<std::string> fontFiles;
-    std::vector<Core::IConstCapture*> watchedCaptures;
+    // A set: a skin watches each of its controls, and a control or a collection item that goes
+    // must not search all the others.
+    std::unordered_set<Core::IConstCapture*> watchedCaptures;
     std::vector<std::unique_ptr<Core::ICommand>> connections;
     int captureDepth;
     mutable Core::CEventProvider captureBegin;

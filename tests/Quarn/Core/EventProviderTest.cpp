@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Core/EventProvider.h"
 #include "Quarn/Core/ProviderDestruction.h"
 
@@ -308,5 +311,187 @@ TEST(ArgEventProvider, NotificationStopsWhenAListenerDestroysTheOwnerOfProviderA
         EXPECT_EQ(nullptr, owner);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(i <= doomed ? std::vector<int>{7} : std::vector<int>{}, listeners[i].seen) << i;
+    }
+}
+
+// Adds, removals (of listeners added once or twice, running or not, from inside walks nested
+// or not) and notifications in a long pseudo-random order, against a plain list of what should
+// be registered: each notification runs exactly the listeners that list holds, in its order.
+// Lists of a few listeners and of many are kept differently: both are run.
+TEST(EventProvider, ManyAddsAndRemovalsInAnyOrderKeepTheRegistrationOrder)
+{
+    for (const size_t most : {size_t(6), size_t(40)})
+    {
+        SCOPED_TRACE(most);
+        const int kListeners = 12;
+        std::vector<std::string> log;
+        CEventProvider provider;
+        std::vector<std::unique_ptr<CListener>> listeners;
+        for (int i = 0; i < kListeners; ++i)
+            listeners.push_back(std::make_unique<CListener>(log, std::to_string(i)));
+        // What the provider should hold, in order.
+        std::vector<int> registered;
+        auto add = [&](int i) {
+            provider.AddListener(listeners[size_t(i)].get());
+            registered.push_back(i);
+        };
+        auto remove = [&](int i) {
+            provider.RemoveListener(static_cast<ICommand*>(listeners[size_t(i)].get()));
+            registered.erase(std::remove(registered.begin(), registered.end(), i), registered.end());
+        };
+        uint32_t seed = 12345;
+        auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % uint32_t(range));
+        };
+        for (int round = 0; round < 2000; ++round)
+        {
+            SCOPED_TRACE(round);
+            const int what = next(10);
+            const int who = next(kListeners);
+            if (what < 4 && registered.size() + 1 < most)
+            {
+                add(who);
+            }
+            else if (what < 7)
+            {
+                remove(who);
+            }
+            else
+            {
+                // One listener, the first registered, changes the list while it runs: what the
+                // rest of this walk runs is what the list holds after it.
+                for (auto& listener : listeners)
+                    listener->then = nullptr;
+                std::vector<std::string> expected;
+                if (!registered.empty())
+                {
+                    const int first = registered.front();
+                    const int other = next(kListeners);
+                    const int change = next(3);
+                    // Once: the first's duplicates further on run without changing anything.
+                    listeners[size_t(first)]->then = [&, first, other, change, once = true]() mutable {
+                        if (!once)
+                            return;
+                        once = false;
+                        if (change == 0)
+                            remove(first);
+                        else if (change == 1)
+                            remove(other);
+                        else
+                            add(other);
+                    };
+                    // The first runs, then what is registered behind its entry, once each entry.
+                    std::vector<int> after = registered;
+                    after.erase(after.begin());
+                    if (change == 0)
+                        after.erase(std::remove(after.begin(), after.end(), first), after.end());
+                    else if (change == 1)
+                        after.erase(std::remove(after.begin(), after.end(), other), after.end());
+                    else
+                        after.push_back(other);
+                    expected.push_back(std::to_string(first));
+                    for (int i : after)
+                        expected.push_back(std::to_string(i));
+                }
+                log.clear();
+                provider.Notify();
+                ASSERT_EQ(expected, log);
+            }
+            ASSERT_EQ(int(registered.size()), provider.GetListenerCount());
+        }
+    }
+}
+
+// A skin's close removes each of its widgets' listeners, inside notifications or not: neither a
+// removal nor a walk may allocate (a close running out of memory must still come down).
+TEST(EventProvider, RemovalsAndWalksAllocateNothing)
+{
+    std::vector<std::string> log;
+    CEventProvider provider;
+    std::vector<std::unique_ptr<CListener>> listeners;
+    for (int i = 0; i < 64; ++i)
+    {
+        listeners.push_back(std::make_unique<CListener>(log, "L"));
+        provider.AddListener(listeners.back().get());
+        if (i % 4 == 0)
+            provider.AddListener(listeners.back().get());
+    }
+    log.reserve(1000);
+    // The first removes itself and a few others as it runs; the second notifies again.
+    listeners[0]->then = [&] {
+        provider.RemoveListener(static_cast<ICommand*>(listeners[0].get()));
+        for (size_t i = 2; i < 64; i += 7)
+            provider.RemoveListener(static_cast<ICommand*>(listeners[i].get()));
+    };
+    bool nested = false;
+    listeners[1]->then = [&] {
+        if (!nested)
+        {
+            nested = true;
+            provider.Notify();
+        }
+    };
+    Quarn::Testing::CAllocationCounter counter;
+    provider.Notify();
+    provider.Notify();
+    const int left = provider.GetListenerCount();
+    for (auto& listener : listeners)
+        provider.RemoveListener(static_cast<ICommand*>(listener.get()));
+    counter.Disarm();
+    EXPECT_EQ(0u, counter.GetCount());
+    EXPECT_EQ(64 + 16 - 2 - 9 - 2, left);
+    EXPECT_EQ(0, provider.GetListenerCount());
+}
+
+// A listener whose registration runs out of memory is not registered, and the list goes on as
+// it was, inside a walk or not: in a list of a few, in one that grows past a few with it, and in a
+// list of many.
+TEST(EventProvider, AnAddThatRunsOutOfMemoryLeavesTheListAsItWas)
+{
+    for (const int before : {2, 8, 20})
+    {
+        for (const bool inWalk : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(before) + (inWalk ? " in a walk" : ""));
+            EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+                std::vector<std::string> log;
+                CEventProvider provider;
+                CListener a(log, "A"), late(log, "late");
+                std::vector<std::unique_ptr<CListener>> others;
+                provider.AddListener(&a);
+                for (int i = 1; i < before; ++i)
+                {
+                    others.push_back(std::make_unique<CListener>(log, "B"));
+                    provider.AddListener(others.back().get());
+                }
+                Log all(size_t(before), "B");
+                all[0] = "A";
+                Log withLate = all;
+                withLate.push_back("late");
+                bool threw = false;
+                if (inWalk)
+                {
+                    a.then = [&] { threw = failing([&] { provider.AddListener(&late); }).threw; };
+                    provider.Notify();
+                    a.then = nullptr;
+                    EXPECT_EQ(threw ? all : withLate, log) << nth;
+                }
+                else
+                {
+                    threw = failing([&] { provider.AddListener(&late); }).threw;
+                }
+                EXPECT_EQ(threw ? before : before + 1, provider.GetListenerCount()) << nth;
+                log.clear();
+                provider.Notify();
+                EXPECT_EQ(threw ? all : withLate, log) << nth;
+                provider.RemoveListener(static_cast<ICommand*>(&late));
+                provider.RemoveListener(static_cast<ICommand*>(&a));
+                EXPECT_EQ(before - 1, provider.GetListenerCount()) << nth;
+                log.clear();
+                provider.Notify();
+                EXPECT_EQ(Log(size_t(before - 1), "B"), log) << nth;
+            }));
+        }
     }
 }

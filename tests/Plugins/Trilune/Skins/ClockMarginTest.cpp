@@ -3,7 +3,10 @@
 // slow or busy machine: every skin that opens with no clock at all (the fuzz corpus's, the
 // heaviest the tests and the benchmark open, the largest window) opens with both clocks at a
 // quarter of their bounds, and then, kept open and drawn again, draws whole within a frame's own
-// bound. The clocks count at a Release build's speed, and a sanitized build counts only a
+// bound. So do skins of as many widgets as the element account allows, all bound to one model
+// object or each to its own: a widget's cost must not grow with the others that share its object
+// (nor with the others that shared its placeholder while the skin was built). The clocks count at
+// a Release build's speed, and a sanitized build counts only a
 // fraction of its time, so the margin is measured here on the Release build only; each skin's
 // load time and its longest later frame are printed beside the bounds' margins over them.
 
@@ -28,6 +31,7 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 #include "Quarn/SkinEngine/TextAndViewerElements.h"
 #include "fuzz/SkinFuzzSupport.h"
+#include "tests/BoundWidgetSkins.h"
 
 namespace {
 
@@ -213,6 +217,27 @@ TEST_F(ClockMargin, EverySkinThatOpensWithoutClocksOpensOnAQuarterOfTheirBounds)
         const std::string path = QuarnFuzz::ScratchFolder() + "/heavy.xml";
         ASSERT_TRUE(QuarnFuzz::WriteFile(path, heavy.text.data(), heavy.text.size()));
         Expect(heavy.name, path, true);
+    }
+}
+
+TEST_F(ClockMargin, EverySkinOfWidgetsBoundToModelObjectsOpensOnAQuarterOfTheirBounds)
+{
+    if (Core::GetBuildSlowdown() != 1)
+        GTEST_SKIP() << "the clocks' margin is measured at a Release build's speed";
+    for (const TestSupport::CBoundWidgetKind& kind : TestSupport::BoundWidgetKinds())
+    {
+        for (const bool own : {false, true})
+        {
+            // Own formulas cost their compiles, not their bindings, and are not what this holds.
+            if (own && kind.formulas)
+                continue;
+            const int copies = own ? kind.mostOwn : kind.most;
+            const std::string text = "<SKIN>" + TestSupport::BoundWidgetSkin(kind, copies, own) + "</SKIN>";
+            const std::string path = QuarnFuzz::ScratchFolder() + "/bound.xml";
+            ASSERT_TRUE(QuarnFuzz::WriteFile(path, text.data(), text.size()));
+            Expect(std::to_string(copies) + " " + kind.element + (own ? " each on its own object" : " on one object"),
+                   path, true);
+        }
     }
 }
 
