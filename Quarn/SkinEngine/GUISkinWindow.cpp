@@ -1,6 +1,7 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -41,6 +42,21 @@ bool LoadWithinMemory(Core::IMessageLog& log, TLoad load)
     return false;
 }
 
+// Whether a load's errors say that memory ran out: the parser's, the platform's and the load's
+// own all begin so.
+bool SaysOutOfMemory(const CoreUtilities::CMemMessageLog& log)
+{
+    static const char kOutOfMemory[] = "Out of memory";
+    for (int i = 0; i < log.GetEntriesCount(); ++i)
+    {
+        const char* const text = log.GetMessageText(i);
+        if (log.GetMessageType(i) == Core::IMessageLog::eError && text != nullptr &&
+            std::strncmp(text, kOutOfMemory, sizeof kOutOfMemory - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Runs the window's refresh on the GUI thread, unless the window went first.
 class CRefreshRelay : public Core::ICommand
 {
@@ -78,6 +94,7 @@ CGUISkinWindow::CGUISkinWindow()
       loaded(false),
       listening(false),
       drawingStopSaid(false),
+      ranOutOfMemory(false),
       threadedTimer(GetThreadInvoker(), false),
       timerSerializer(CWidget::GetTimerProvider()),
       threadInvokerSerializer(GetThreadInvoker(), &timerSerializer, kInvokerPeriodMs),
@@ -115,6 +132,7 @@ CGUISkinWindow::~CGUISkinWindow()
 bool CGUISkinWindow::Create(GUI::IWidget* parent, const char* skinFile, bool visible)
 {
     skinFilePath = skinFile != nullptr ? skinFile : "";
+    ranOutOfMemory = false;
     SetVisible(visible);
     return CWidget::Create(parent);
 }
@@ -123,6 +141,7 @@ ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* skinFile)
 {
     const bool ok = LoadWithinMemory(log, [this, skinFile] { return uiFactory.PreParse(skinFile); });
     const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+    ranOutOfMemory = SaysOutOfMemory(log);
     ShowReport();
     log.Clear();
     return ok && errors == 0 ? skinData.GetModel().GetReferenceRegistry() : nullptr;
@@ -207,6 +226,7 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         if (loadAccount->GetSpentKind() == Core::CLoadAccount::eLoadTime)
             parser.RefuseLoad("SKIN", nullptr);
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+        ranOutOfMemory = SaysOutOfMemory(log);
         ShowReport();
         if (size.width == 0 || size.height == 0)
             SetSize(Core::C2DSize(20, 20));
