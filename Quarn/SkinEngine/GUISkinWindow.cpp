@@ -131,10 +131,28 @@ CGUISkinWindow::~CGUISkinWindow()
 
 bool CGUISkinWindow::Create(GUI::IWidget* parent, const char* skinFile, bool visible)
 {
-    skinFilePath = skinFile != nullptr ? skinFile : "";
-    ranOutOfMemory = false;
-    SetVisible(visible);
-    return CWidget::Create(parent);
+    // Until the load says otherwise: a window whose view cannot be made never read its skin, and
+    // the platform refuses a view for want of memory only.
+    ranOutOfMemory = true;
+    try
+    {
+        skinFilePath = skinFile != nullptr ? skinFile : "";
+        SetVisible(visible);
+        if (CWidget::Create(parent))
+        {
+            ranOutOfMemory = false;
+            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of the load's own steps after the parse (its report, its first frame, its state):
+        // what it made goes with the view.
+        ranOutOfMemory = true;
+        if (IsCreated())
+            Destroy();
+    }
+    return false;
 }
 
 ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* skinFile)
@@ -173,6 +191,14 @@ void CGUISkinWindow::ListenToModel(bool listen)
 
 bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
 {
+    // The UI handler holds what this load opened (layout cells, widgets) until it ends: the next
+    // load must not find them once they are gone, however this one ends (letting go allocates
+    // nothing).
+    struct CLoadEnd
+    {
+        CSkinUIFactory& factory;
+        ~CLoadEnd() { factory.ResetHandlerState(); }
+    } loadEnd{uiFactory};
     windowTransparent = !GUI::OSXNative::IsWindowOpaque(GetNativeWindow());
     opacity = 1.0f;
     bool result = GUI::CWidgetEventsTarget::OnCreated(event);
@@ -251,7 +277,6 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         }
     }
     parser.Reset();
-    uiFactory.ResetHandlerState();
     return result;
 }
 
