@@ -246,3 +246,27 @@ void CEffectGroupMIDI::ReleaseMIDIInstanceID(int32_t id)
 {
     midiInstanceIDs.erase(id);
 }
+
+void CEffectGroupMIDI::MoveMIDIInstanceID(int32_t from, int32_t* inOutID)
+{
+    if (!inOutID)
+    {
+        return;
+    }
+    auto held = midiInstanceIDs.extract(from);
+    int32_t candidate = *inOutID == 0 ? 1 : *inOutID;
+    while (midiInstanceIDs.count(candidate) != 0)
+    {
+        ++candidate;
+    }
+    if (held)
+    {
+        held.value() = candidate;
+        midiInstanceIDs.insert(std::move(held));
+    }
+    else
+    {
+        midiInstanceIDs.insert(candidate);
+    }
+    *inOutID = candidate;
+}

@@ -78,6 +78,9 @@ public:
     // Reserves the smallest free id not below the caller's value (1 for 0) and writes it back.
     virtual void AllocateMIDIInstanceID(int32_t* inOutID);
     virtual void ReleaseMIDIInstanceID(int32_t id);
+    // A release of `from` and an allocation for *inOutID in one: the id `from` held is reused,
+    // so that, when it was held, nothing is allocated and memory running out changes nothing.
+    void MoveMIDIInstanceID(int32_t from, int32_t* inOutID);
     bool IsMIDIInstanceIDInUse(int32_t id) const { return midiInstanceIDs.count(id) != 0; }
 
 private:

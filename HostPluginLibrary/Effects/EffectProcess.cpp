@@ -441,20 +441,38 @@ int32_t CEffectProcessMIDI::SetChunk(uint32_t id, SFicPlugInChunk* chunk)
         return result;  // damaged or without an id: the connection keeps its id
     }
     CEffectGroupMIDI* group = GetMIDIGroup();
-    if (group)
-    {
-        group->ReleaseMIDIInstanceID(instanceID);
-    }
-    instanceID = restored;
+    const int32_t previous = instanceID;
     if (!connected)
     {
+        if (group)
+        {
+            group->ReleaseMIDIInstanceID(previous);
+        }
+        instanceID = restored;
         return kHostNoMIDIConnectionData;  // the id starts the next connection
     }
+    // The connection's id moves whole or not at all: a shortage while its nodes take the new
+    // name gives them the old id back, and the host hears that memory ran out.
     if (group)
     {
-        group->AllocateMIDIInstanceID(&instanceID);
+        group->MoveMIDIInstanceID(previous, &restored);
     }
-    return SetInstanceID(&connection, instanceID);
+    instanceID = restored;
+    try
+    {
+        return SetInstanceID(&connection, instanceID);
+    }
+    catch (const std::bad_alloc&)
+    {
+        int32_t back = previous;
+        if (group)
+        {
+            group->MoveMIDIInstanceID(instanceID, &back);
+        }
+        instanceID = back;
+        SetInstanceID(&connection, instanceID);
+        throw;
+    }
 }
 
 int32_t CEffectProcessMIDI::OpenMIDIConnection()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <locale>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -231,6 +232,15 @@ char* CopyText(const char* text, size_t length)
     return copy;
 }
 
+// A string stream takes memory running out in its conversions for a failure of its own (its bad
+// state): it is thrown on as the shortage it is, so that a value is never read as missing, or
+// written as failed, for want of memory alone.
+void ThrowIfShort(const std::ios& stream)
+{
+    if (stream.bad())
+        throw std::bad_alloc();
+}
+
 template <typename T>
 bool FormatValue(const T& value, std::streamsize precision, std::string& text)
 {
@@ -238,6 +248,7 @@ bool FormatValue(const T& value, std::streamsize precision, std::string& text)
     stream.imbue(std::locale::classic());
     stream.precision(precision);
     stream << value;
+    ThrowIfShort(stream);
     if (stream.fail())
         return false;
     text = stream.str();
@@ -254,7 +265,9 @@ bool ParseValue(const char* text, T& value)
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
     T parsed;
-    if (stream >> parsed)
+    const bool read = static_cast<bool>(stream >> parsed);
+    ThrowIfShort(stream);
+    if (read)
         value = parsed;
     return true;
 }

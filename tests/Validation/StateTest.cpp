@@ -3,7 +3,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
+
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace Validation {
 namespace {
@@ -159,6 +162,59 @@ TEST_F(State, SavedAndRestoredWhileRendering)
             EXPECT_TRUE(instance.CompareChunk(chunk.second)) << ChunkName(chunk.first);
         // The filters forget the other setting within a second.
         EXPECT_LT(RenderBoth(instance, reference, 180, 256, 4).lastDifference, 1e-5f);
+    }
+}
+
+// The instance's state chunk while memory runs out at each allocation in turn, on the instance's
+// worker loop (where its model's state is written and read) or on any thread (the host's own
+// allocations too, which abandon the host's step): a save fills nothing or gives the bytes a
+// clean save gives, never a state cut short; a restore either takes the whole state or is
+// answered with the host's out-of-memory code and leaves the state as it was. With memory back,
+// the instance saves and restores as before.
+TEST_F(State, AStateIsSavedOrRestoredWholeOrNotAtAllWhileMemoryRunsOut)
+{
+    using Quarn::Testing::CAllocationFailure;
+    const uint32_t kStateChunk = FourCharCode("dvrn");
+    const int32_t kOutOfMemory = -9006;
+    CBundle bundle(kStereoBundle);
+    ASSERT_TRUE(bundle.SetSampleRate(48000));
+    CInstance instance(bundle);
+    ASSERT_TRUE(instance.IsValid());
+    std::mt19937 random(90);
+    SetRandomControls(instance, random);
+    const std::vector<uint8_t> before = instance.SaveChunk(kStateChunk);
+    SetRandomControls(instance, random);
+    const std::vector<uint8_t> after = instance.SaveChunk(kStateChunk);
+    ASSERT_FALSE(after.empty());
+    ASSERT_NE(before, after);
+    for (CAllocationFailure::EScope scope : {CAllocationFailure::eOtherThreads, CAllocationFailure::eAnyThread})
+    {
+        SCOPED_TRACE(scope == CAllocationFailure::eOtherThreads ? "the worker" : "any thread");
+        size_t failed = 0;
+        EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+            [&](size_t nth, auto failing) {
+                std::vector<uint8_t> saved;
+                failing([&] { saved = instance.SaveChunk(kStateChunk); });
+                failed += saved.empty();
+                EXPECT_TRUE(saved.empty() || saved == after) << nth;
+                EXPECT_EQ(after, instance.SaveChunk(kStateChunk)) << nth;
+            },
+            100000, scope));
+        EXPECT_GT(failed, 0u);
+
+        failed = 0;
+        EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+            [&](size_t nth, auto failing) {
+                ASSERT_EQ(0, instance.RestoreChunk(kStateChunk, before));
+                int32_t answer = 0;
+                const bool threw = failing([&] { answer = instance.RestoreChunk(kStateChunk, after); }).threw;
+                const bool refused = threw || answer != 0;
+                failed += refused;
+                EXPECT_TRUE(threw || answer == 0 || answer == kOutOfMemory) << nth << ": " << answer;
+                EXPECT_EQ(refused ? before : after, instance.SaveChunk(kStateChunk)) << nth;
+            },
+            100000, scope));
+        EXPECT_GT(failed, 0u);
     }
 }
 

@@ -54,6 +54,13 @@ const size_t kVariableBlockSizeOffset = 3 * sizeof(void*) + 3 * sizeof(int32_t);
 // Output controls are named with this prefix.
 const char kOutputPrefix[] = "OUT:";
 
+// The plug-in's answer when memory ran out, and how the tool says it.
+const HostWord kPlugInOutOfMemory = -9006;
+std::string Answer(HostWord result)
+{
+    return (result == kPlugInOutOfMemory ? "memory ran out, code " : "code ") + std::to_string(result);
+}
+
 const double kLongSpan = 4294967295.0;  // from the lowest long to the highest
 const double kLongOffset = 2147483648.0;
 
@@ -502,7 +509,7 @@ bool CTestHostSession::GetStateChunk(std::vector<uint8_t>& chunk, std::string& e
     HostWord result = host.Call(kSelectorGetChunkSize, typeID, processID, kStateChunkID, &size);
     if (result != 0 || size <= kChunkHeaderSize || static_cast<size_t>(size) > kStateFileLimit)
     {
-        error = "the instance announced no state chunk (code " + std::to_string(result) + ", size " + std::to_string(size) + ")";
+        error = "the instance announced no state chunk (" + Answer(result) + ", size " + std::to_string(size) + ")";
         return false;
     }
     // The host's part of the header: the size, the id and the chunk's name; then the plug-in fills
@@ -519,7 +526,7 @@ bool CTestHostSession::GetStateChunk(std::vector<uint8_t>& chunk, std::string& e
     std::memcpy(&filled, record.data(), sizeof filled);
     if (result != 0 || filled <= kChunkHeaderSize || filled > size)
     {
-        error = "the instance did not fill its state chunk (code " + std::to_string(result) + ")";
+        error = "the instance did not fill its state chunk (" + Answer(result) + ")";
         return false;
     }
     record.resize(static_cast<size_t>(filled));
@@ -539,7 +546,7 @@ bool CTestHostSession::SetStateChunk(const std::vector<uint8_t>& chunk, std::str
     HostWord result = host.Call(kSelectorSetChunk, typeID, processID, kStateChunkID, reinterpret_cast<SFicPlugInChunk*>(record.data()));
     if (result != 0)
     {
-        error = "the instance refused the state (code " + std::to_string(result) + ")";
+        error = "the instance refused the state (" + Answer(result) + ")";
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "Platform/Files/RegularFile.h"
@@ -450,6 +451,25 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
 {
     if (!HoldsPluginState(stream))
         return false;
+    // A restore is taken whole or not at all: what the instance holds now is written first (a
+    // shortage there changes nothing), and a restore that runs out of memory part-way, on this
+    // thread or on the models' worker, puts it back before the shortage goes on to the caller.
+    Serialization::CXmlDataObject before(kStateRootName, Serialization::XmlLayoutElements);
+    Serialize(before);
+    try
+    {
+        ApplyState(stream);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ApplyState(before);
+        throw;
+    }
+    return true;
+}
+
+void CAudioPluginInternalsBase::ApplyState(const Serialization::IReadDataStream& stream)
+{
     int version = 0;
     stream.ReadInt(kVersionKey, version);
 
@@ -513,7 +533,6 @@ bool CAudioPluginInternalsBase::DeSerialize(const Serialization::IReadDataStream
         if (!automationOutputDefault.GetValue())
             ReadSettings(stream, kAutomationOutputSettingsKey, midiController.GetAutomationList());
     }
-    return true;
 }
 
 bool CAudioPluginInternalsBase::CInputParamsSerializer::Serialize(Serialization::IWriteDataStream& stream) const

@@ -95,7 +95,9 @@ public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Reads as far as the document is sound; values are clamped to their descriptions and
     // whatever is missing or damaged takes its default. A document that holds nothing of a state
-    // but perhaps a program name is no state of this plug-in: false, and nothing changes.
+    // but perhaps a program name is no state of this plug-in: false, and nothing changes. A
+    // restore that runs out of memory, here or on the models' worker, is undone (the state held
+    // before is applied again) and std::bad_alloc goes on to the caller.
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
     DSP::IFilter* GetFilter() const { return filter; }
@@ -141,6 +143,8 @@ private:
     void OnDefaultAutomationSettingsChanged();
     void OnDefaultOutputRefreshRateChanged();
     void ReadDefaultFlag(const Serialization::IReadDataStream& stream, const char* name, CDefaultFlag& flag);
+    // The restore of a document known to hold a state, as far as it goes.
+    void ApplyState(const Serialization::IReadDataStream& stream);
     CAudioPluginDefaultSettings* GetDefaultSettings() const;
     // The construction's work on the shared settings and presets; it may run out of memory.
     void Prepare(double defaultRefreshRate, const DataModel::Objects::IConstProductInfo* productInfo);

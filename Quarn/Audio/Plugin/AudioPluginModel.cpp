@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,88 @@ std::string RefusalReport(const char* path, const CoreUtilities::CMemMessageLog&
     return report;
 }
 
+bool CopyValues(const Serialization::CXmlBaseDataObject& from, Serialization::IWriteDataStream& to);
+
+// The name a value was written under, from the name of its element: a name that is no XML name
+// is stored as "_-" followed by its bytes in hexadecimal. Taken only when the stream finds the
+// value under it; "" with found clear when neither form reaches it.
+std::string WrittenName(const Serialization::CXmlBaseDataObject& from, const std::string& stored, bool& found)
+{
+    found = from.HasValue(stored.c_str());
+    if (found || stored.compare(0, 2, "_-") != 0 || stored.size() % 2 != 0)
+        return found ? stored : std::string();
+    std::string decoded;
+    for (size_t i = 2; i < stored.size(); i += 2)
+    {
+        const std::string pair = stored.substr(i, 2);
+        if (pair.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return std::string();
+        decoded += static_cast<char>(std::stoi(pair, nullptr, 16));
+    }
+    found = decoded.find('\0') == std::string::npos && from.HasValue(decoded.c_str());
+    return found ? decoded : std::string();
+}
+
+// One value of an XML state copied as it stands: an element holding elements as an object of
+// the same values, any other as its text (an element without text as an empty text: in a
+// model's section every object holds values).
+class CCopiedValue : public virtual Serialization::ISerialize, public virtual Serialization::IDeSerialize
+{
+public:
+    CCopiedValue(const char* name, Serialization::IWriteDataStream& to) : name(name), to(to) {}
+
+    // Whether the value was copied.
+    bool CopyFrom(const Serialization::CXmlBaseDataObject& parent)
+    {
+        if (!parent.ReadObject(name, *this))
+            return false;
+        if (isObject)
+            return written;
+        char* text = nullptr;
+        parent.ReadString(name, text);
+        const std::unique_ptr<char[]> held(text);
+        return to.WriteString(name, text != nullptr ? text : "");
+    }
+
+    bool DeSerialize(const Serialization::IReadDataStream& nested) override
+    {
+        source = dynamic_cast<const Serialization::CXmlBaseDataObject*>(&nested);
+        isObject = source != nullptr && !source->GetChildValueNames().empty();
+        if (isObject)
+            written = to.WriteObject(name, *this);
+        return true;
+    }
+
+    bool Serialize(Serialization::IWriteDataStream& out) const override { return CopyValues(*source, out); }
+
+private:
+    const char* name;
+    Serialization::IWriteDataStream& to;
+    const Serialization::CXmlBaseDataObject* source = nullptr;
+    bool isObject = false;
+    bool written = false;
+};
+
+// Copies every value of an object of an XML state (one value an element, as every state of
+// this plug-in is laid out) into another stream, in document order; a name met twice is read
+// once, as a reader would. False when a value could not be copied.
+bool CopyValues(const Serialization::CXmlBaseDataObject& from, Serialization::IWriteDataStream& to)
+{
+    if (from.GetLayout() != Serialization::XmlLayoutElements)
+        return false;
+    bool result = true;
+    std::set<std::string> copied;
+    for (const std::string& stored : from.GetChildValueNames())
+    {
+        if (!copied.insert(stored).second)
+            continue;
+        bool found = false;
+        const std::string name = WrittenName(from, stored, found);
+        result = found && CCopiedValue(name.c_str(), to).CopyFrom(from) && result;
+    }
+    return result;
+}
+
 }  // namespace
 
 CAudioPluginModel::CAudioPluginModel()
@@ -99,6 +182,28 @@ bool CAudioPluginModel::OnWorker(F call) const
     System::CMessageLoopThread* loop = worker.GetInstance();
     System::TCallCommand<F> command(std::move(call));
     return loop != nullptr && loop->Invoke(&command, false);
+}
+
+template <class F>
+bool CAudioPluginModel::TransferOnWorker(F call) const
+{
+    bool result = false;
+    bool outOfMemory = false;
+    const bool ran = OnWorker([&] {
+        try
+        {
+            result = call();
+        }
+        catch (const std::bad_alloc&)
+        {
+            outOfMemory = true;
+        }
+    });
+    // The worker's shortage is the transfer's: the caller fails it whole, as it fails one of its
+    // own thread, and the host is told.
+    if (outOfMemory)
+        throw std::bad_alloc();
+    return ran && result;
 }
 
 System::CMessageLoopThread* CAudioPluginModel::GetWorker() const
@@ -308,15 +413,31 @@ const char* CAudioPluginModel::GetStateKey() const
 bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& stream) const
 {
     if (model)
-        OnWorker([this, &stream] { stream.WriteObject(GetStateKey(), *model); });
-    return true;
+        return TransferOnWorker([this, &stream] { return stream.WriteObject(GetStateKey(), *model); });
+    return keptSection == nullptr || CopyValues(*keptSection, stream);
 }
 
 bool CAudioPluginModel::DeSerialize(const Serialization::IReadDataStream& stream)
 {
     if (model)
-        OnWorker([this, &stream] { stream.ReadObject(GetStateKey(), *model); });
-    return true;
+    {
+        // A state without the model's entry changes nothing, as documented: not a failure.
+        TransferOnWorker([this, &stream] { return stream.ReadObject(GetStateKey(), *model); });
+        return true;
+    }
+    // No model takes the section: it is kept, copied whole before the one kept so far goes.
+    const auto* xml = dynamic_cast<const Serialization::CXmlBaseDataObject*>(&stream);
+    if (xml == nullptr || xml->GetLayout() != Serialization::XmlLayoutElements)
+        return false;
+    std::unique_ptr<Serialization::CXmlDataObject> section;
+    bool copied = true;
+    if (!xml->GetChildValueNames().empty())
+    {
+        section.reset(new Serialization::CXmlDataObject("model", Serialization::XmlLayoutElements));
+        copied = CopyValues(*xml, *section);
+    }
+    keptSection = std::move(section);
+    return copied;
 }
 
 const char* CAudioPluginModel::GetLoadReport() const

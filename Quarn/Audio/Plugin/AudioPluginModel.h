@@ -8,6 +8,7 @@
 #include "Quarn/Core/Command.h"
 #include "Quarn/Core/SingletonInstance.h"
 #include "Quarn/Serialization/Serializable.h"
+#include "Quarn/Serialization/XmlDataObject.h"
 #include "Quarn/System/CriticalSection.h"
 #include "Quarn/System/MTEventProvider.h"
 #include "Quarn/System/MessageLoopThread.h"
@@ -47,6 +48,12 @@ public:
 // log while it loads (running out of memory included), gives no model and changes nothing else;
 // the errors of a refused file are said once through the platform log, so a run without an
 // editor tells them too, and kept for the editor to show.
+//
+// A state transfer is whole or fails: running out of memory on the worker loop while the model's
+// state is written or read reaches the caller as its own (std::bad_alloc on the caller's thread),
+// never as a section cut short and reported written. Without a model (its file missing or
+// refused) the model's section of a restored state is kept as it came and written back by the
+// next save, so that a session loses nothing the plug-in could not take.
 class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Serialization::ISerializable
 {
 public:
@@ -61,9 +68,12 @@ public:
     // shared one.
     void SetConnections(const IPluginGUIConnections* connections);
 
-    // The private model's state under its id ("model" without one); nothing without a model.
+    // The private model's state under its id ("model" without one); without a model, the
+    // section a restore kept (nothing when none was kept).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Applies the state saved under the same key; a missing object changes nothing.
+    // Applies the state saved under the same key; a missing object changes nothing. Without a
+    // model the section is kept as it came, when it is an XML state's (a stream that cannot be
+    // copied, such as an undo step, keeps what was kept).
     bool DeSerialize(const Serialization::IReadDataStream& stream) override;
 
     void GetModelPath(Core::CCharString& out) const;
@@ -88,6 +98,11 @@ private:
     // Runs the call on the worker loop and waits for it; false when the loop could not run it.
     template <class F>
     bool OnWorker(F call) const;
+    // Runs a state transfer (a call answering bool) on the worker loop and waits for it; memory
+    // running out there stops it and is thrown again here, on the caller's thread. False when the
+    // transfer failed or the loop could not run it.
+    template <class F>
+    bool TransferOnWorker(F call) const;
     void LoadSharedModel();
     void ReloadModel();
     void DoLoadSharedModel();
@@ -109,6 +124,9 @@ private:
     std::string sharedModelReport;
     std::string modelReport;
     mutable std::string loadReport;
+    // The model's section of the last state restored while no model was loaded (null when it was
+    // empty); on the callers' thread, as the model pointer is.
+    std::unique_ptr<Serialization::CXmlDataObject> keptSection;
     System::CMTEventProvider modelChanged;
     Core::TCommand<CAudioPluginModel> forwardModelChanged;
     System::CMTEventProvider modelChanged2;

@@ -6,6 +6,7 @@
 
 #include "HostPluginLibrary/Adaptors/AdaptorPlugIn.h"
 #include "HostPluginLibrary/Processes/PluginControl.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Platform/Carbon/ResourceRegistry.h"
 #include "Platform/Host/Engine/ControlDataService.h"
 #include "Platform/Host/Engine/HostEngine.h"
@@ -273,6 +274,32 @@ TEST_F(EffectLayer, TheMIDIChunkKeepsTheConnectionsInstanceID)
     AsChunk(empty)->fSize = kChunkHeaderSize + 4;
     EXPECT_EQ(host.Call(kSetChunk, kType, id, kMIDIData, AsChunk(empty)), -7082);
     EXPECT_EQ(SaveChunk(kMIDIData), midi);
+}
+
+// A MIDI chunk restored while memory runs out, at each allocation in turn: the connection takes
+// the chunk's id whole, or the host hears that memory ran out and the connection keeps its id, in
+// the chunk it saves and in the ids the group hands out.
+TEST_F(EffectLayer, AMIDIChunkRestoredWhileMemoryRunsOutLeavesTheConnectionsIDWhole)
+{
+    Insert(false);
+    const std::vector<uint8_t> own = SaveChunk(kMIDIData);
+    ASSERT_EQ(own.size(), 80u);
+    std::vector<uint8_t> other = own;
+    other.back() = 5;  // the id's last byte, big-endian
+    size_t failed = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](size_t nth, auto failing) {
+        std::vector<uint8_t> restored = own;
+        ASSERT_EQ(host.Call(kSetChunk, kType, id, kMIDIData, AsChunk(restored)), 0);
+        ASSERT_EQ(SaveChunk(kMIDIData), own);
+        int32_t answer = 0;
+        // The host's own look-up may run out too: the call is then not made.
+        const bool threw = failing([&] { answer = host.Call(kSetChunk, kType, id, kMIDIData, AsChunk(other)); }).threw;
+        const bool taken = !threw && answer == 0;
+        failed += !taken;
+        EXPECT_TRUE(threw || answer == 0 || answer == -9006) << nth << ": " << answer;
+        EXPECT_EQ(SaveChunk(kMIDIData), taken ? other : own) << nth;
+    }));
+    EXPECT_GT(failed, 0u);
 }
 
 TEST_F(EffectLayer, WithTheControlServiceARestoreReachesTheHostAsTouchedEdits)

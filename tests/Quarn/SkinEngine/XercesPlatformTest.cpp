@@ -67,7 +67,7 @@ TEST_F(XercesPlatform, AStartRunningOutOfMemoryAnywhereEndsWholeOrIsNotBegun)
                 CXercesPlatform::Release();
             EXPECT_EQ(0, CXercesPlatform::GetUseCount()) << nth;
         },
-        10000, CAllocationFailure::eWithXercesHeap));
+        10000, CAllocationFailure::eAnyThread, CAllocationFailure::eWithXercesHeap));
     EXPECT_EQ(1u, refused);
 }
 
@@ -83,7 +83,7 @@ TEST_F(XercesPlatform, AnEndRunningOutOfMemoryEndsWholeWithoutThrowing)
             EXPECT_EQ(0, CXercesPlatform::GetUseCount()) << nth;
             ExpectParseWhole(nth);
         },
-        100, CAllocationFailure::eWithXercesHeap));
+        100, CAllocationFailure::eAnyThread, CAllocationFailure::eWithXercesHeap));
 }
 
 // A real shortage refuses every allocation of the start and the end, not one: the reserve holds
@@ -158,7 +158,7 @@ TEST_F(XercesPlatform, ATextRunningOutOfMemoryAsItIsTranscodedThrows)
                 EXPECT_STREQ("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\xF0\x9F\x8E\xB5", out.GetCString()) << nth;
             }
         },
-        100, CAllocationFailure::eWithXercesHeap));
+        100, CAllocationFailure::eAnyThread, CAllocationFailure::eWithXercesHeap));
 }
 
 }  // namespace

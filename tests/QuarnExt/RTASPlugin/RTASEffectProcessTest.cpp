@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -295,6 +296,64 @@ TEST_F(RTASEffectProcessTest, DamagedStateChunksChangeNothing)
     EXPECT_EQ(CRTASEffectProcess::kStateChunkRefused, process->ApplyStateChunk(nullptr, 100));
     EXPECT_EQ(0, process->ApplyStateChunk(good.data(), good.size()));
     EXPECT_EQ(4.0f, Input(gain).GetValue());
+}
+
+// The state chunk while memory runs out, at each allocation in turn: the host's size and fill
+// calls either fail (std::bad_alloc, which the entry points answer as out of memory) leaving the
+// host's record as it made it, or give the bytes a clean save gives; a chunk applied either takes
+// the whole state or leaves the instance's state as it was. Memory back, the next save is clean.
+TEST_F(RTASEffectProcessTest, StateChunksAreWrittenAndAppliedWholeOrNotAtAllWhileMemoryRunsOut)
+{
+    auto setUp = [&](float gain, float bypass, const char* name, int controller) {
+        Input(Find("Low Gain")).SetPluginValue(gain);
+        Input(0).SetPluginValue(bypass);
+        process->GetInternals().SetProgramName(name);
+        process->GetInternals().GetMIDIInputDefault().SetValue(false);
+        MapController20(Find("High Gain")).SetNumber(controller);
+    };
+    setUp(6.0f, 1.0f, "Before", 21);
+    const std::vector<uint8_t> before = Chunk();
+    setUp(-3.0f, 0.0f, "After the restore", 40);
+    const std::vector<uint8_t> after = Chunk();
+    ASSERT_GT(after.size(), 57u);
+    ASSERT_NE(before, after);
+
+    // The host's record: its header part, then bytes the plug-in has not written.
+    std::vector<uint8_t> blank(after.size() + 64, 0xCD);
+    std::fill(blank.begin(), blank.begin() + 56, uint8_t(0));
+    size_t failed = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](size_t nth, auto failing) {
+            std::vector<uint8_t> record = blank;
+            const Quarn::Testing::CFailedRun run = failing([&] {
+                int32_t size = 0;
+                ASSERT_EQ(0, process->GetChunkSize(CRTASEffectProcess::kStateChunkID, &size));
+                ASSERT_EQ(int32_t(after.size()), size);
+                ASSERT_EQ(0, process->FillChunk(CRTASEffectProcess::kStateChunkID,
+                                                reinterpret_cast<SFicPlugInChunk*>(record.data())));
+            });
+            failed += run.threw;
+            const std::vector<uint8_t> filled(record.begin(), record.begin() + long(after.size()));
+            EXPECT_TRUE(run.threw ? record == blank : filled == after) << nth;
+            EXPECT_EQ(after, Chunk()) << nth;
+        },
+        100000));
+    EXPECT_GT(failed, 0u);
+
+    failed = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](size_t nth, auto failing) {
+            ASSERT_EQ(0, process->ApplyStateChunk(before.data(), before.size()));
+            ASSERT_EQ(before, Chunk());
+            int32_t answer = -1;
+            const Quarn::Testing::CFailedRun run =
+                failing([&] { answer = process->ApplyStateChunk(after.data(), after.size()); });
+            failed += run.threw;
+            EXPECT_TRUE(run.threw || answer == 0) << nth;
+            EXPECT_EQ(run.threw ? before : after, Chunk()) << nth;
+        },
+        100000));
+    EXPECT_GT(failed, 0u);
 }
 
 TEST_F(RTASEffectProcessTest, ControlChangesDriveTheirMappedParameters)

@@ -113,7 +113,8 @@ struct CFailedRun
 // Lives one life for each allocation of its work failing in turn (the 1st, the 2nd, ...) until a
 // life's work reaches no failure: life(nth, failing) sets up, calls failing(work) once, which runs
 // work with the nth allocation failing, then checks what is left. False when the work still
-// reached its failure after most lives.
+// reached its failure after most lives. With eOtherThreads only the allocations of the work's
+// other threads (a worker loop it waits for) count and fail.
 //
 //   EXPECT_TRUE(FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
 //       CThing thing;
@@ -122,13 +123,14 @@ struct CFailedRun
 //   }));
 template <class Life>
 bool FailEachAllocationInTurn(Life life, std::size_t most = 200,
+                              CAllocationFailure::EScope scope = CAllocationFailure::eAnyThread,
                               CAllocationFailure::EReach reach = CAllocationFailure::eOurCode)
 {
     for (std::size_t nth = 1; nth <= most; ++nth)
     {
         bool reached = false;
         life(nth, [&](auto&& work) {
-            CAllocationFailure failure(nth, CAllocationFailure::eAnyThread, reach);
+            CAllocationFailure failure(nth, scope, reach);
             bool threw = false;
             try
             {

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Runs the Release tool's factory-skin run (a state restored, the audio rendered, the state saved,
+# the editor's picture taken, the instance deleted and the bundle unloaded) again and again, each
+# time with allocations failing at other points, and judges every run against a clean run of the
+# same build. The failures come from a preloaded operator new (tests/Sweep) that fails calls of
+# the whole process, third-party C++ libraries' included.
+#
+#   scripts/oom-sweep.sh [options]
+#     --parts LIST      any of stride,tail,threads,bursts, comma-separated (default: all four)
+#     --stride N        single failures at every Nth allocation of the whole run (default 7)
+#     --tail N          single failures at every one of the run's last N allocations (default 5000)
+#     --bursts N        bursts (every third allocation failing, 200 of them) from N points spread
+#                       over the run (default 120)
+#     --sample N        only N of the chosen points, spread evenly over them (what CI runs)
+#     --range A:B       only the chosen points from the Ath to the Bth, 1-based (a sweep in pieces)
+#     --jobs N          runs at once (default: four per core; a run waits on the editor's clock)
+#     --timeout S       seconds a run may take before it counts as hung (default 120)
+#     --work DIR        keep the runs' folders and logs there (default: a temporary folder, removed)
+#     --no-build        use the Release build as it is
+#
+# A run passes when it exits 0 with audio and state bytes equal to the clean run's and its picture
+# equal (or a warning on the error output saying that memory ran out), or when it exits 3 saying
+# that memory ran out and leaves no output that differs from the clean run's and nothing beside
+# them. Anything else (a signal, terminate, a timeout, another exit code, a different output)
+# fails. Prints a table of outcomes per part and the failing runs; exits 1 when any run failed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+parts=stride,tail,threads,bursts
+stride=7
+tail=5000
+bursts=120
+sample=0
+range=""
+jobs=$(( $(nproc) * 4 ))
+timeout_seconds=120
+work=""
+build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --parts) parts=$2; shift 2 ;;
+    --stride) stride=$2; shift 2 ;;
+    --tail) tail=$2; shift 2 ;;
+    --bursts) bursts=$2; shift 2 ;;
+    --sample) sample=$2; shift 2 ;;
+    --range) range=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --timeout) timeout_seconds=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --no-build) build=0; shift ;;
+    *) echo "oom-sweep: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+release=${QUARN_RELEASE_BUILD_DIR:-build/release}
+if [ "$build" = 1 ]; then
+  bash scripts/release-build.sh quarnhost trilune_bundles trilune_data_folders quarn_oom_injector >/dev/null
+fi
+tool=$(cd "$release" && pwd)/Platform/Host/quarnhost
+injector=$(cd "$release" && pwd)/tests/Sweep/libquarn_oom_injector.so
+[ -x "$tool" ] && [ -f "$injector" ] || { echo "oom-sweep: build $tool and $injector first" >&2; exit 2; }
+
+keep=1
+if [ -z "$work" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/oom-sweep.XXXXXX")
+  keep=0
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+[ "$keep" = 1 ] || trap 'rm -rf "$work"' EXIT
+
+# The input and the state the run restores, made once without failures: they are what a user
+# would hand the tool.
+input=$work/in.wav
+state=$work/factory.state
+"$tool" --write-demo "$input" >/dev/null
+HOME=$work/setup-home XDG_CONFIG_HOME=$work/setup-home TMPDIR=$work "$tool" --no-progress --save-state "$state" \
+  "$input" "$work/setup.wav" >/dev/null
+
+# One run: its own folder, home and temporary folder, so that nothing leaks between runs.
+# Arguments: NAME, then the injector's settings as VAR=VALUE words.
+run_one() {
+  local name=$1
+  shift
+  local dir=$work/runs/$name
+  rm -rf "$dir"
+  mkdir -p "$dir/home" "$dir/tmp"
+  local rc=0
+  (cd "$dir" && timeout -k 5 "$timeout_seconds" env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home" TMPDIR="$dir/tmp" \
+     LD_PRELOAD="$injector" QUARN_OOM_REPORT="$dir/report" "$@" "$tool" --no-progress \
+     --load-state "$state" --save-state "$dir/a.state" --editor-png "$dir/p.png" "$input" "$dir/out.wav" \
+     >"$dir/stdout" 2>"$dir/stderr") || rc=$?
+  echo "$rc" >"$dir/rc"
+}
+
+# Whether a WAV file holds the clean run's samples: its header is left out, since the peak chunk
+# libsndfile writes carries the time it was written.
+same_audio() {
+  [ "$(stat -c %s "$1")" = "$(stat -c %s "$work/clean/out.wav")" ] &&
+    cmp -s -i "$audio_offset" "$1" "$work/clean/out.wav"
+}
+
+# Judges a run's folder against the clean run's; prints one outcome word and a detail.
+judge() {
+  local dir=$1 rc
+  rc=$(cat "$dir/rc")
+  local said_memory=0
+  grep -qi "memory" "$dir/stderr" && said_memory=1
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    echo "BAD-timeout"; return
+  fi
+  if grep -q "terminate called" "$dir/stderr"; then
+    echo "BAD-terminate $(grep -m1 "terminate called" "$dir/stderr")"; return
+  fi
+  if [ "$rc" -gt 128 ]; then
+    echo "BAD-signal $((rc - 128))"; return
+  fi
+  # Nothing but the three outputs may be left beside them, nor in the temporary folder.
+  local stray
+  stray=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 ! -name home ! -name tmp ! -name a.state ! -name p.png \
+            ! -name out.wav ! -name stdout ! -name stderr ! -name rc ! -name report -printf '%f ')
+  stray+=$(cd "$dir/tmp" && find . -mindepth 1 -maxdepth 1 -printf 'tmp/%f ')
+  if [ -n "$stray" ]; then
+    echo "BAD-stray-files exit $rc, left $stray"; return
+  fi
+  if [ "$rc" = 0 ]; then
+    same_audio "$dir/out.wav" || { echo "BAD-exit0-audio-differs"; return; }
+    cmp -s "$dir/a.state" "$work/clean/a.state" || { echo "BAD-exit0-state-differs"; return; }
+    if cmp -s "$dir/p.png" "$work/clean/p.png"; then
+      echo "whole"
+    elif [ "$said_memory" = 1 ]; then
+      echo "whole-picture-warned"
+    else
+      echo "BAD-exit0-picture-differs-unsaid"
+    fi
+    return
+  fi
+  if [ "$rc" = 3 ]; then
+    [ "$said_memory" = 1 ] || { echo "BAD-exit3-not-memory $(tail -n1 "$dir/stderr")"; return; }
+    local file
+    if [ -e "$dir/out.wav" ] && ! same_audio "$dir/out.wav"; then
+      echo "BAD-exit3-out.wav-differs"; return
+    fi
+    local file
+    for file in a.state p.png; do
+      if [ -e "$dir/$file" ] && ! cmp -s "$dir/$file" "$work/clean/$file"; then
+        echo "BAD-exit3-$file-differs"; return
+      fi
+    done
+    echo "refused"
+    return
+  fi
+  echo "BAD-exit$rc $(tail -n1 "$dir/stderr")"
+}
+
+# Runs and judges one point; keeps the folder only of a failing run.
+sweep_one() {
+  local part=$1 point=$2 name dir outcome
+  name=$part-$point
+  case "$part" in
+    stride|tail) run_one "$name" QUARN_OOM_AT="$point" ;;
+    threads) run_one "$name" QUARN_OOM_AT="$point" QUARN_OOM_THREADS=other ;;
+    bursts) run_one "$name" QUARN_OOM_AT="$point" QUARN_OOM_EVERY=3 QUARN_OOM_TIMES=200 ;;
+  esac
+  dir=$work/runs/$name
+  outcome=$(judge "$dir")
+  local reached
+  reached=$(awk '{print ($3 > 0) ? "reached" : "unreached"}' "$dir/report" 2>/dev/null || echo "unreported")
+  local detail=""
+  [ "${outcome#* }" != "$outcome" ] && detail=${outcome#* }
+  echo "$part $point ${outcome%% *} $reached $detail" >>"$work/results"
+  case "$outcome" in BAD*) ;; *) rm -rf "$dir" ;; esac
+}
+
+# The clean run, twice: its outputs are the reference, and the two must agree, or nothing can be
+# judged. Its report gives the allocation counts the points are chosen from.
+run_one clean
+run_one clean2
+[ "$(cat "$work/runs/clean/rc")" = 0 ] || { echo "oom-sweep: the clean run failed:" >&2; cat "$work/runs/clean/stderr" >&2; exit 2; }
+mv "$work/runs/clean" "$work/clean"
+audio_offset=$(grep -obUa 'data' "$work/clean/out.wav" | head -n1 | cut -d: -f1)
+[ -n "$audio_offset" ] || { echo "oom-sweep: the clean run's audio has no data chunk" >&2; exit 2; }
+same_audio "$work/runs/clean2/out.wav" || { echo "oom-sweep: two clean runs differ in their audio" >&2; exit 2; }
+for file in a.state p.png; do
+  cmp -s "$work/runs/clean2/$file" "$work/clean/$file" || { echo "oom-sweep: two clean runs differ in $file" >&2; exit 2; }
+done
+rm -rf "$work/runs/clean2"
+read -r all other _ <"$work/clean/report"
+echo "clean run: $all allocations, $other of them on other threads" >&2
+
+# The points of each part, one "PART POINT" line each.
+points=$work/points
+: >"$points"
+for part in ${parts//,/ }; do
+  case "$part" in
+    stride) seq "$stride" "$stride" "$all" | sed 's/^/stride /' >>"$points" ;;
+    tail) seq $(( all > tail ? all - tail + 1 : 1 )) "$all" | sed 's/^/tail /' >>"$points" ;;
+    threads) [ "$other" -gt 0 ] && seq 1 "$other" | sed 's/^/threads /' >>"$points" ;;
+    bursts) awk -v n="$bursts" -v all="$all" 'BEGIN { for (i = 0; i < n; ++i) printf "bursts %d\n", 1 + int(i * (all - 1) / n) }' >>"$points" ;;
+    *) echo "oom-sweep: unknown part $part" >&2; exit 2 ;;
+  esac
+done
+if [ -n "$range" ]; then
+  sed -n "${range%%:*},${range##*:}p" "$points" >"$points.range"
+  mv "$points.range" "$points"
+fi
+total=$(wc -l <"$points")
+if [ "$sample" -gt 0 ] && [ "$sample" -lt "$total" ]; then
+  awk -v n="$sample" -v total="$total" 'BEGIN { step = total / n } { if (int((NR - 1) / step) != int((NR - 2) / step) || NR == 1) print }' \
+    "$points" >"$points.sample"
+  mv "$points.sample" "$points"
+fi
+echo "running $(wc -l <"$points") points, $jobs at once" >&2
+
+: >"$work/results"
+export -f run_one same_audio judge sweep_one
+export work tool injector input state timeout_seconds audio_offset
+start=$SECONDS
+xargs -P "$jobs" -n 2 bash -c 'sweep_one "$0" "$1"' <"$points"
+echo "swept in $((SECONDS - start)) s" >&2
+
+# The table: per part, how many runs ended each way.
+echo
+echo "| part | runs | failure reached | whole | whole, picture warned | refused (exit 3, out of memory) | failed |"
+echo "|---|---|---|---|---|---|---|"
+awk '
+  { runs[$1]++; if ($4 == "reached") hit[$1]++
+    if ($3 == "whole") whole[$1]++; else if ($3 == "whole-picture-warned") warned[$1]++
+    else if ($3 == "refused") refused[$1]++; else bad[$1]++ }
+  END { split("stride tail threads bursts", order, " ")
+        for (i = 1; i <= 4; ++i) { p = order[i]; if (!(p in runs)) continue
+          printf "| %s | %d | %d | %d | %d | %d | %d |\n", p, runs[p], hit[p], whole[p], warned[p], refused[p], bad[p] } }
+' "$work/results"
+bad=$(grep -c " BAD" "$work/results" || true)
+if [ "$bad" -gt 0 ]; then
+  echo
+  echo "failed runs (folders kept under $work/runs):"
+  grep " BAD" "$work/results" | sort -k1,1 -k2,2n | head -n 200
+  [ "$keep" = 1 ] || trap - EXIT
+  exit 1
+fi
