@@ -1,6 +1,7 @@
 #include "Quarn/SkinEngine/GUISkinWindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -41,6 +42,21 @@ bool LoadWithinMemory(Core::IMessageLog& log, TLoad load)
     return false;
 }
 
+// Whether a load's errors say that memory ran out: the parser's, the platform's and the load's
+// own all begin so.
+bool SaysOutOfMemory(const CoreUtilities::CMemMessageLog& log)
+{
+    static const char kOutOfMemory[] = "Out of memory";
+    for (int i = 0; i < log.GetEntriesCount(); ++i)
+    {
+        const char* const text = log.GetMessageText(i);
+        if (log.GetMessageType(i) == Core::IMessageLog::eError && text != nullptr &&
+            std::strncmp(text, kOutOfMemory, sizeof kOutOfMemory - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Runs the window's refresh on the GUI thread, unless the window went first.
 class CRefreshRelay : public Core::ICommand
 {
@@ -78,6 +94,7 @@ CGUISkinWindow::CGUISkinWindow()
       loaded(false),
       listening(false),
       drawingStopSaid(false),
+      ranOutOfMemory(false),
       threadedTimer(GetThreadInvoker(), false),
       timerSerializer(CWidget::GetTimerProvider()),
       threadInvokerSerializer(GetThreadInvoker(), &timerSerializer, kInvokerPeriodMs),
@@ -114,15 +131,35 @@ CGUISkinWindow::~CGUISkinWindow()
 
 bool CGUISkinWindow::Create(GUI::IWidget* parent, const char* skinFile, bool visible)
 {
-    skinFilePath = skinFile != nullptr ? skinFile : "";
-    SetVisible(visible);
-    return CWidget::Create(parent);
+    // Until the load says otherwise: a window whose view cannot be made never read its skin, and
+    // the platform refuses a view for want of memory only.
+    ranOutOfMemory = true;
+    try
+    {
+        skinFilePath = skinFile != nullptr ? skinFile : "";
+        SetVisible(visible);
+        if (CWidget::Create(parent))
+        {
+            ranOutOfMemory = false;
+            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of the load's own steps after the parse (its report, its first frame, its state):
+        // what it made goes with the view.
+        ranOutOfMemory = true;
+        if (IsCreated())
+            Destroy();
+    }
+    return false;
 }
 
 ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* skinFile)
 {
     const bool ok = LoadWithinMemory(log, [this, skinFile] { return uiFactory.PreParse(skinFile); });
     const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+    ranOutOfMemory = SaysOutOfMemory(log);
     ShowReport();
     log.Clear();
     return ok && errors == 0 ? skinData.GetModel().GetReferenceRegistry() : nullptr;
@@ -154,6 +191,14 @@ void CGUISkinWindow::ListenToModel(bool listen)
 
 bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
 {
+    // The UI handler holds what this load opened (layout cells, widgets) until it ends: the next
+    // load must not find them once they are gone, however this one ends (letting go allocates
+    // nothing).
+    struct CLoadEnd
+    {
+        CSkinUIFactory& factory;
+        ~CLoadEnd() { factory.ResetHandlerState(); }
+    } loadEnd{uiFactory};
     windowTransparent = !GUI::OSXNative::IsWindowOpaque(GetNativeWindow());
     opacity = 1.0f;
     bool result = GUI::CWidgetEventsTarget::OnCreated(event);
@@ -207,6 +252,7 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         if (loadAccount->GetSpentKind() == Core::CLoadAccount::eLoadTime)
             parser.RefuseLoad("SKIN", nullptr);
         const int errors = log.GetMessagesCount(Core::IMessageLog::eError);
+        ranOutOfMemory = SaysOutOfMemory(log);
         ShowReport();
         if (size.width == 0 || size.height == 0)
             SetSize(Core::C2DSize(20, 20));
@@ -231,7 +277,6 @@ bool CGUISkinWindow::OnCreated(GUI::IWindowCreateEvent& event)
         }
     }
     parser.Reset();
-    uiFactory.ResetHandlerState();
     return result;
 }
 

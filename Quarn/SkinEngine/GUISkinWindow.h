@@ -54,6 +54,9 @@ public:
     Core::IEventProvider& GetRefreshEvent() { return refreshEvent; }
     Core::ICommand* GetRefreshCommand() { return &refreshCommand; }
     void UnloadSkin();
+    // Whether the last load (a pre-pass or the main pass) was refused for memory running out, not
+    // for what the skin says: the same skin may load once memory is back.
+    bool RanOutOfMemory() const { return ranOutOfMemory; }
 
     // The undo history that receives the snapshots, and the command right clicks run.
     void SetHistoryManager(Serialization::IHistoryManager* manager) { historyManager = manager; }
@@ -157,6 +160,7 @@ private:
     bool loaded;
     bool listening;
     bool drawingStopSaid;
+    bool ranOutOfMemory;
     Core::CEventProvider loadedEvent;
     Core::CEventProvider refreshEvent;
     Core::CEventProvider opacityChangedEvent;

@@ -362,9 +362,12 @@ int CSkinParser::GetCurrentLine() const
 
 bool CSkinParser::Parse(const char* path)
 {
-    const bool initialised = BeginParse();
+    // Given back however the parse ends: memory may run out anywhere in it.
+    const char* failure = nullptr;
+    const CXercesPlatformUse platform(&failure);
+    BeginParse(failure);
     bool result = false;
-    if (initialised)
+    if (platform.IsAcquired())
     {
         Core::CFilePath normalized(path);
         normalized.Normalize();
@@ -382,18 +385,15 @@ bool CSkinParser::Parse(const char* path)
         result = false;
     }
     EndParse();
-    if (initialised)
-        CXercesPlatform::Release();
     return result;
 }
 
-bool CSkinParser::BeginParse()
+void CSkinParser::BeginParse(const char* failure)
 {
     // Numbers are read in the classic locale wherever they are read (attribute readers, formulas,
     // variable values), so the process's locale is left alone: other plug-ins' threads use it.
-    const bool initialised = CXercesPlatform::Acquire();
-    if (!initialised)
-        AddMessage(IMessageLog::eError, "Unknown internal error");
+    if (failure != nullptr)
+        AddMessage(IMessageLog::eError, failure);
     repeatParser.Clear();
     repeatCount = 0;
     repeatStart = 0;
@@ -415,7 +415,6 @@ bool CSkinParser::BeginParse()
     depthLimitReported = false;
     skippedDepth = 0;
     reportedRefusals.clear();
-    return initialised;
 }
 
 void CSkinParser::EndParse()

@@ -229,7 +229,8 @@ private:
     void RemoveBeginElementHandler(const char* name);
     void RemoveEndElementHandler(const char* name);
     void RegisterReservedElements();
-    bool BeginParse();
+    // Starts a parse's state; failure is why the XML platform could not be had for it, if so.
+    void BeginParse(const char* failure);
     bool ParseFile(const char* path);
     void EndParse();
     void PopLocalVariables();

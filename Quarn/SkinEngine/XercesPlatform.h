@@ -15,16 +15,32 @@ namespace SkinEngine {
 // The Xerces-C platform, initialised once for the whole process and kept while any parser
 // reads: two editors may parse their skins at once on different threads, and a termination
 // under a running reader would pull its memory manager and transcoder away.
+//
+// Xerces-C meets memory running out neither in its start nor in its end: a start that fails
+// half way can be neither ended (its end reads what the start did not make) nor begun again (its
+// use count says it has begun), and an end that runs out ends the process (the exception leaves a
+// destructor). So its start and its end draw on a reserve taken before the start, while Xerces
+// runs: the start either does not begin (the reserve could not be had, and the next use tries
+// again) or ends whole, and the end always ends.
 class CXercesPlatform
 {
 public:
-    // Initialises the platform on the first use; false when it could not be.
-    static bool Acquire();
-    // Terminates it when the last user lets go.
-    static void Release();
+    // What a parse's report says when the platform could not be started for it.
+    static const char* const kOutOfMemory;
+    static const char* const kLeftHalfStarted;
+    // What Xerces-C 3.2 asks for in a start and an end, were every block served from the reserve,
+    // comes to about 790,000 bytes.
+    static constexpr size_t kReserveBytes = size_t(1) << 20;
+
+    // Initialises the platform on the first use; false when it could not be, with the reason
+    // for the parse's report in *reason when given.
+    static bool Acquire(const char** reason = nullptr);
+    // Terminates it when the last user lets go; never throws.
+    static void Release() noexcept;
     static int GetUseCount();
 
-    // XML text to UTF-8, independent of the process's locale; null gives "".
+    // XML text to UTF-8, independent of the process's locale; null gives "". Throws
+    // std::bad_alloc when memory runs out.
     static void Transcode(const XMLCh* text, Core::CCharString& out);
 };
 
@@ -32,7 +48,8 @@ public:
 class CXercesPlatformUse
 {
 public:
-    CXercesPlatformUse() : acquired(CXercesPlatform::Acquire()) {}
+    // Why the platform could not be had goes to *reason, when given.
+    explicit CXercesPlatformUse(const char** reason = nullptr) : acquired(CXercesPlatform::Acquire(reason)) {}
     ~CXercesPlatformUse()
     {
         if (acquired)

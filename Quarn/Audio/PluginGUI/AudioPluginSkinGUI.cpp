@@ -34,6 +34,8 @@ namespace Plugin {
 namespace {
 
 const char* const kSkinLoadError = "Could not load skin. Please choose a valid skin file.";
+const char* const kSkinMemoryError =
+    "Could not load skin: the computer ran out of memory. Please close other programs and open the editor again.";
 
 // Runs one factory preset of the menu.
 class CFactoryPresetRun : public Core::ICommand
@@ -312,7 +314,7 @@ void CAudioPluginSkinGUI::ReadState(const Serialization::IReadDataStream& stream
     {
         // A skin named by a state from elsewhere that cannot be loaded falls back like any bad
         // skin.
-        if (!LoadSkin())
+        if (!LoadSkin() && !StopsForMemory())
             LoadSkinWithFallbacks();
     }
     skinWindow.DeSerialize(stream);
@@ -343,6 +345,7 @@ bool CAudioPluginSkinGUI::IsLoadableSkinFile() const
 
 bool CAudioPluginSkinGUI::LoadSkin()
 {
+    skinOutOfMemory = false;
     if (skinWindow.IsCreated())
         skinWindow.Destroy();
     // The skin window's view is made at the size the window last had, and a view's place is
@@ -357,7 +360,10 @@ bool CAudioPluginSkinGUI::LoadSkin()
     DefinePluginSkinVariables(&connections, &skinWindow.GetUIFactory().GetHandler().GetModelFactory().variables);
     SkinEngine::ISkinModelExposure* registry = skinWindow.PreParseSkin(skinPath.GetCString());
     if (registry == nullptr)
+    {
+        skinOutOfMemory = skinWindow.RanOutOfMemory();
         return false;
+    }
     struct SNamedAction
     {
         const char* name;
@@ -402,9 +408,21 @@ bool CAudioPluginSkinGUI::LoadSkin()
         // The proxies exposed so far stand on the instance's parameters, which may go before the
         // editor does: the skin is refused with nothing of it left standing.
         skinWindow.UnloadSkin();
+        skinOutOfMemory = true;
         return false;
     }
-    return skinWindow.Create(&container, skinPath.GetCString(), true);
+    if (skinWindow.Create(&container, skinPath.GetCString(), true))
+        return true;
+    skinOutOfMemory = skinWindow.RanOutOfMemory();
+    return false;
+}
+
+bool CAudioPluginSkinGUI::StopsForMemory()
+{
+    if (!skinOutOfMemory)
+        return false;
+    ShowMessage(kSkinMemoryError, "Error", GUI::OSXGUIUtils::eMessageCritical);
+    return true;
 }
 
 void CAudioPluginSkinGUI::ShowMessage(const char* text, const char* title, int style)
@@ -424,6 +442,29 @@ void CAudioPluginSkinGUI::ShowModelReport()
 
 bool CAudioPluginSkinGUI::LoadSkinWithFallbacks()
 {
+    try
+    {
+        if (!LoadAnySkin())
+            return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The choice's own texts (a path, a setting, a dialog) ran out: told as a skin refused so.
+        skinOutOfMemory = true;
+        StopsForMemory();
+        return false;
+    }
+    IAudioPluginDefaultSettings* settings = connections.defaultSettings;
+    if (useGlobalSkin && settings != nullptr)
+    {
+        settings->SetSkinFile(skinPath.GetCString());
+        settings->Save();
+    }
+    return true;
+}
+
+bool CAudioPluginSkinGUI::LoadAnySkin()
+{
     IAudioPluginDefaultSettings* settings = connections.defaultSettings;
     bool loaded = false;
     if (skinPath.GetLength() > 0 && !useGlobalSkin)
@@ -437,10 +478,14 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallbacks()
         useGlobalSkin = true;
         loaded = LoadSkin();
     }
+    if (!loaded && StopsForMemory())
+        return false;
     if (!loaded)
     {
         ShowMessage(kSkinLoadError, "Error", GUI::OSXGUIUtils::eMessageCritical);
         loaded = ChooseSkinFile();
+        if (!loaded && StopsForMemory())
+            return false;
     }
     if (!loaded && !useGlobalSkin)
     {
@@ -449,6 +494,8 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallbacks()
         if (settings != nullptr)
             skinPath = GlobalSkinFile().c_str();
         loaded = LoadSkin();
+        if (!loaded && StopsForMemory())
+            return false;
         if (!loaded)
             ShowMessage("Could not load global skin. Loading factory default skin instead.", "Error",
                         GUI::OSXGUIUtils::eMessageCritical);
@@ -464,15 +511,13 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallbacks()
         loaded = LoadSkin();
         if (!loaded)
         {
-            ShowMessage("Could not load factory default skin. Please reinstall the software.", "Error",
-                        GUI::OSXGUIUtils::eMessageCritical);
+            // The reinstall advice is for a factory skin missing or broken, not for one that
+            // memory running out refused.
+            if (!StopsForMemory())
+                ShowMessage("Could not load factory default skin. Please reinstall the software.", "Error",
+                            GUI::OSXGUIUtils::eMessageCritical);
             return false;
         }
-    }
-    if (useGlobalSkin && settings != nullptr)
-    {
-        settings->SetSkinFile(skinPath.GetCString());
-        settings->Save();
     }
     return true;
 }
@@ -493,6 +538,8 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
         skinPath = TakeText(chosen).c_str();
         if (LoadSkin())
             return true;
+        if (skinOutOfMemory)
+            return false;
         ShowMessage(kSkinLoadError, "Error", GUI::OSXGUIUtils::eMessageCritical);
     }
 }

@@ -67,7 +67,13 @@ public:
     // Skin choice and loading.
     bool LoadSkin();
     bool LoadSkinWithFallbacks();
+    // The fallbacks' loads, without saving the global skin they may have come to.
+    bool LoadAnySkin();
     bool ChooseSkinFile();
+    // A skin refused for memory running out is no fault of its file: the user is told so, the
+    // fallbacks, which would change the skin chosen, are not tried, and the next open tries the
+    // same skin again. True when the last load was refused so (and the user told).
+    bool StopsForMemory();
 
     // The menu and what its items do.
     void OpenMenu();
@@ -123,6 +129,8 @@ private:
     bool IsLoadableSkinFile() const;
 
     bool useGlobalSkin;
+    // The last LoadSkin was refused for memory running out.
+    bool skinOutOfMemory = false;
     Core::CCharString skinPath;
     Core::CCharString dataFolder;
     std::string shownModelReport;

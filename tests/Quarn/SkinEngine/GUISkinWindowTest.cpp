@@ -620,6 +620,33 @@ TEST_F(SkinWindow, MemoryRunningOutAnywhereInALoadLeavesNothingBehind)
     EXPECT_TRUE(skin->Create(host.get(), path.c_str(), true));
 }
 
+// A load refused for memory running out is told from a bad skin (its owner says that memory ran
+// out and tries the same skin again), and leaves the window whole for its next load, however it
+// ended: one whose steps after the parse ran out left the layout cells it had opened, freed with
+// it, to the next load of the same window.
+TEST_F(SkinWindow, ALoadRefusedForMemorySaysSoAndTheSameWindowLoadsAgain)
+{
+    RegisterTextAndViewerElements();
+    const std::string path =
+        Write("small.xml", "<SKIN width=\"60\" height=\"40\" background_image=\"red.png\">"
+                           "<COLUMN><IMAGE image=\"blue.png\"/><TEXT text=\"a\"/></COLUMN></SKIN>");
+    skin->SetReportEnabled(false);
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t nth, auto failing) {
+            bool created = false;
+            EXPECT_FALSE(failing([&] { created = skin->Create(host.get(), path.c_str(), true); }).threw) << nth;
+            EXPECT_EQ(!created, skin->RanOutOfMemory()) << nth;
+            skin->Destroy();
+            EXPECT_TRUE(skin->Create(host.get(), path.c_str(), true)) << nth;
+            EXPECT_FALSE(skin->RanOutOfMemory()) << nth;
+            EXPECT_TRUE(skin->IsLoaded()) << nth;
+            skin->Destroy();
+        },
+        10000));
+    EXPECT_FALSE(skin->Create(host.get(), Write("bad.xml", "<SKIN width=\"60\"").c_str(), true));
+    EXPECT_FALSE(skin->RanOutOfMemory());
+}
+
 // Images and fonts are bounded each and for the whole load: one past its own bound, or past
 // what the load's account has left, refuses the skin with one message, however many such
 // elements follow; the same file under many names is decoded and charged once.

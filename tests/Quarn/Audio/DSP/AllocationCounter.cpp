@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
 
@@ -70,9 +71,32 @@ int CodeKind(const void* address)
     return -1;
 }
 
+// Xerces-C's own memory manager, when its heap's allocations count too: the one function of the
+// parser that calls operator new for Xerces' memory manager.
+std::atomic<std::uintptr_t> xercesHeapBegin(0);
+std::atomic<std::uintptr_t> xercesHeapEnd(0);
+
+void FindXercesHeap()
+{
+    xercesHeapBegin.store(0);
+    xercesHeapEnd.store(0);
+    void* const allocate = dlsym(RTLD_DEFAULT, "_ZN11xercesc_3_217MemoryManagerImpl8allocateEm");
+    Dl_info info;
+    void* entry = nullptr;
+    if (allocate == nullptr || dladdr1(allocate, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr)
+        return;
+    const ElfW(Sym)* const symbol = static_cast<const ElfW(Sym)*>(entry);
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(allocate);
+    xercesHeapBegin.store(begin);
+    xercesHeapEnd.store(begin + symbol->st_size);
+}
+
 bool IsForeignCaller(const void* caller)
 {
-    return CodeKind(caller) == 1;
+    if (CodeKind(caller) != 1)
+        return false;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(caller);
+    return at < xercesHeapBegin.load(std::memory_order_relaxed) || at >= xercesHeapEnd.load(std::memory_order_relaxed);
 }
 
 // Whether an allocation the standard library makes (a string's) is made for a parser: the first
@@ -286,10 +310,15 @@ std::size_t GetTotalAllocationCount()
     return allocationCount.load(std::memory_order_relaxed);
 }
 
-CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope) : nth(nth), counted(0), armed(true)
+CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope, EReach reach)
+    : nth(nth), counted(0), armed(true)
 {
     codeRangeCount.store(0);
     dl_iterate_phdr(AddCodeRanges, nullptr);
+    if (reach == eWithXercesHeap)
+        FindXercesHeap();
+    else
+        xercesHeapEnd.store(0);
     // The unwinder loads what it needs at its first walk, before anything is armed.
     void* frame[1];
     backtrace(frame, 1);

@@ -65,6 +65,10 @@ std::size_t GetTotalAllocationCount();
 //   Quarn::Testing::CAllocationFailure failure(1000);   // armed from construction
 //   RunSomething();
 //   failure.Disarm();                                   // HasFailed(): whether it was reached
+//
+// With eWithXercesHeap, what Xerces-C allocates through its memory manager counts and fails too:
+// Xerces meets that heap refusing (it throws its OutOfMemoryException), so the code around it can
+// be shown to meet it in turn, as a real shortage would have it.
 class CAllocationFailure
 {
 public:
@@ -73,8 +77,13 @@ public:
         eAnyThread,
         eOtherThreads
     };
+    enum EReach
+    {
+        eOurCode,
+        eWithXercesHeap
+    };
 
-    explicit CAllocationFailure(std::size_t nth, EScope scope = eAnyThread);  // armed
+    explicit CAllocationFailure(std::size_t nth, EScope scope = eAnyThread, EReach reach = eOurCode);  // armed
     ~CAllocationFailure();                                                    // disarmed
     CAllocationFailure(const CAllocationFailure&) = delete;
     CAllocationFailure& operator=(const CAllocationFailure&) = delete;
@@ -114,13 +123,14 @@ struct CFailedRun
 //   }));
 template <class Life>
 bool FailEachAllocationInTurn(Life life, std::size_t most = 200,
-                              CAllocationFailure::EScope scope = CAllocationFailure::eAnyThread)
+                              CAllocationFailure::EScope scope = CAllocationFailure::eAnyThread,
+                              CAllocationFailure::EReach reach = CAllocationFailure::eOurCode)
 {
     for (std::size_t nth = 1; nth <= most; ++nth)
     {
         bool reached = false;
         life(nth, [&](auto&& work) {
-            CAllocationFailure failure(nth, scope);
+            CAllocationFailure failure(nth, scope, reach);
             bool threw = false;
             try
             {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "Quarn/SkinEngine/SkinModel.h"
 #include "Quarn/System/CancellablePost.h"
 #include "tests/Quarn/Audio/PluginGUI/EditorTestSupport.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace {
 
@@ -129,6 +132,79 @@ TEST_F(Editor, SkinFallbackMatrix)
         editor.reset();
         answers.clear();
     }
+}
+
+const std::string kOutOfMemory =
+    "Error: Could not load skin: the computer ran out of memory. Please close other programs and open the editor again.";
+
+// Settings whose look-up of the factory skin runs what the test sets: its load, the last of the
+// fallbacks, is what memory running out is made to reach.
+class CFactoryLookUpSettings : public CAudioPluginDefaultSettings
+{
+public:
+    using CAudioPluginDefaultSettings::CAudioPluginDefaultSettings;
+    void GetFactoryDefaultSkin(char*& path) const override
+    {
+        CAudioPluginDefaultSettings::GetFactoryDefaultSkin(path);
+        if (onLookUp)
+            onLookUp();
+    }
+    std::function<void()> onLookUp;
+};
+
+// A factory skin that memory running out refused is no fault of the install: the editor says that
+// memory ran out, never to reinstall, and the next open shows the factory skin. Each allocation
+// from the factory skin's look-up on fails in turn: its path, the skin's variables and the start
+// of its pre-pass (the window's making after it fails in code of its own).
+TEST_F(Editor, AFactorySkinRefusedForMemoryIsSaidSoAndTheNextOpenShowsIt)
+{
+    Write("global.xml", kBadSkin);
+    Write("Skins/default.xml", kGoodSkin);
+    CFactoryLookUpSettings lookUp(*paths);
+    const std::string global = data + "/global.xml";
+    const auto open = [&] {
+        // A fallback to the factory skin makes it the global skin.
+        lookUp.SetSkinFile(global.c_str());
+        transcript.clear();
+        answers.assign({""});
+        return editor->Attach(content);
+    };
+    std::size_t refused = 0;
+    for (std::size_t nth = 1; nth <= 300; ++nth)
+    {
+        Connect();
+        connections.defaultSettings = &lookUp;
+        editor->SetConnections(&connections);
+        std::unique_ptr<Quarn::Testing::CAllocationFailure> failure;
+        lookUp.onLookUp = [&] {
+            if (failure == nullptr)
+                failure.reset(new Quarn::Testing::CAllocationFailure(nth));
+        };
+        EXPECT_TRUE(open()) << nth;
+        lookUp.onLookUp = nullptr;
+        const bool failed = failure != nullptr && failure->HasFailed();
+        failure.reset();
+        EXPECT_EQ(0, std::count(transcript.begin(), transcript.end(), kReinstall)) << nth;
+        if (editor->GetSkinWindow().IsLoaded())
+        {
+            EXPECT_EQ((std::vector<std::string>{kCouldNotLoad}), transcript) << nth;
+        }
+        else
+        {
+            ++refused;
+            EXPECT_TRUE(failed) << nth;
+            EXPECT_EQ((std::vector<std::string>{kCouldNotLoad, kOutOfMemory}), transcript) << nth;
+        }
+        editor->Detach();
+        EXPECT_TRUE(open()) << nth;
+        EXPECT_TRUE(editor->GetSkinWindow().IsLoaded()) << nth;
+        EXPECT_EQ(FactorySkin(), editor->GetSkinPath()) << nth;
+        EXPECT_EQ((std::vector<std::string>{kCouldNotLoad}), transcript) << nth;
+        editor.reset();
+        if (!failed || HasFailure())
+            break;
+    }
+    EXPECT_LT(200u, refused);
 }
 
 // A preset skin whose window no host could show fails like any bad skin: its report names the
