@@ -1,11 +1,13 @@
 #include "Quarn/SkinEngine/XercesPlatform.h"
 
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include <unistd.h>
 
 #include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -115,6 +117,18 @@ void CXercesPlatform::Transcode(const XMLCh* text, Core::CCharString& out)
     {
         xercesc::TranscodeToStr utf8(text, "UTF-8");
         out.Assign(reinterpret_cast<const char*>(utf8.str()));
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        // Xerces-C makes a transcoder for each call: memory running out is the parse's, which is
+        // refused for it, never a text silently dropped.
+        out.Empty();
+        throw std::bad_alloc();
+    }
+    catch (const std::bad_alloc&)
+    {
+        out.Empty();
+        throw;
     }
     catch (...)
     {

@@ -24,7 +24,8 @@ public:
     static void Release();
     static int GetUseCount();
 
-    // XML text to UTF-8, independent of the process's locale; null gives "".
+    // XML text to UTF-8, independent of the process's locale; null gives "". Text that cannot be
+    // transcoded gives ""; memory running out throws std::bad_alloc (Xerces-C's own failure too).
     static void Transcode(const XMLCh* text, Core::CCharString& out);
 };
 
