@@ -141,8 +141,12 @@ CTFontFileRegistration RegisterFontFile(const char* path, const std::function<bo
         return kCTFontFileUnreadable;
     if ((acceptFaces && !acceptFaces(size_t(count))) || size_t(count) > kCTFontFileMaximumFaces)
         return kCTFontFileRefused;
+    // Room for every face first, so that a face made is always kept: memory running out leaves
+    // no entry that would pass for this content registered.
+    std::vector<FT_Face> made;
+    made.reserve(size_t(count));
     // The bytes are the map's key: their place in memory stays put while the faces use them.
-    auto entry = fonts.faces.emplace(std::move(bytes), std::vector<FT_Face>()).first;
+    auto entry = fonts.faces.emplace(std::move(bytes), std::move(made)).first;
     data = reinterpret_cast<const FT_Byte*>(entry->first.data());
     const FT_Long size = FT_Long(entry->first.size());
     for (FT_Long index = 0; index < count; ++index)
@@ -248,14 +252,15 @@ CTFontFileRegistration CTFontManagerRegisterFontFile(const char* path, const std
 {
     if (!FcInit())
         return kCTFontFileUnreadable;
-    // Running out of memory while reading or making the faces is a file that could not be read.
+    // Running out of memory while reading or making the faces says nothing of the file, which
+    // registers when memory is back.
     try
     {
         return RegisterFontFile(path, acceptBytes, acceptFaces);
     }
     catch (const std::bad_alloc&)
     {
-        return kCTFontFileUnreadable;
+        return kCTFontFileOutOfMemory;
     }
 }
 

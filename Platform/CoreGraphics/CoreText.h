@@ -55,7 +55,8 @@ enum CTFontFileRegistration
 {
     kCTFontFileRegistered,
     kCTFontFileUnreadable,  // missing, not a regular file, or holding no face
-    kCTFontFileRefused      // refused by a weigher (bytes or faces)
+    kCTFontFileRefused,     // refused by a weigher (bytes or faces)
+    kCTFontFileOutOfMemory  // memory ran out while reading it or making its faces; nothing kept
 };
 // Registers the font file at path as CTFontManagerRegisterFontsForURL does, weighed before each
 // step of the work: acceptBytes gets the file's size before it is read, acceptFaces the count of

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -126,17 +127,14 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
     const unsigned char* from = cairo_image_surface_get_data(surface);
     const size_t bytesPerPixel = alpha ? 4 : 3;
     const size_t bytesPerRow = width * bytesPerPixel;
-    unsigned char* pixels = new (std::nothrow) unsigned char[bytesPerRow * height];
-    if (pixels == nullptr)
-    {
-        cairo_surface_destroy(surface);
-        source->status = kCGImageStatusInvalidData;
-        return nullptr;
-    }
+    // Memory running out throws, with everything made so far freed: it says nothing of the file,
+    // which decodes when memory is back.
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> decoded(surface, cairo_surface_destroy);
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[bytesPerRow * height]);
     for (size_t y = 0; y < height; ++y)
     {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(from + y * stride);
-        unsigned char* to = pixels + y * bytesPerRow;
+        unsigned char* to = pixels.get() + y * bytesPerRow;
         for (size_t x = 0; x < width; ++x, to += bytesPerPixel)
         {
             const uint32_t w = row[x];
@@ -145,14 +143,15 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
                 to[3] = (unsigned char)(w >> 24);
         }
     }
-    cairo_surface_destroy(surface);
-    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, pixels, bytesPerRow * height, ReleasePixels);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(width, height, 8, bytesPerPixel * 8, bytesPerRow, space,
-                                     alpha ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNone, provider, nullptr,
+    decoded.reset();
+    std::unique_ptr<CGDataProvider, void (*)(CGDataProviderRef)> provider(
+        CGDataProviderCreateWithData(nullptr, pixels.get(), bytesPerRow * height, ReleasePixels),
+        CGDataProviderRelease);
+    pixels.release();  // the provider's
+    std::unique_ptr<CGColorSpace, void (*)(CGColorSpaceRef)> space(CGColorSpaceCreateDeviceRGB(), CGColorSpaceRelease);
+    CGImageRef image = CGImageCreate(width, height, 8, bytesPerPixel * 8, bytesPerRow, space.get(),
+                                     alpha ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNone, provider.get(), nullptr,
                                      true, kCGRenderingIntentDefault);
-    CGColorSpaceRelease(space);
-    CGDataProviderRelease(provider);
     source->status = image != nullptr ? kCGImageStatusComplete : kCGImageStatusInvalidData;
     return image;
 }

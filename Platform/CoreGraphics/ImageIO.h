@@ -30,7 +30,8 @@ CGImageSourceRef CGImageSourceCreateWithPath(const char* path);
 // read from its start, each block handed to charge (when set) as it is read.
 CGImageSourceRef CGImageSourceCreateWithFileDescriptor(int descriptor,
                                                        Platform::CCountedReader::CCharge charge = nullptr);
-// Image index of the source; null when it cannot be decoded or the index is not 0.
+// Image index of the source; null when it cannot be decoded or the index is not 0. Memory running
+// out throws std::bad_alloc, with nothing left of the decode.
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index);
 // Where the last decode of the source stopped (kCGImageStatusComplete after an image was made).
 CGImageSourceStatus CGImageSourceGetStatus(CGImageSourceRef source);

@@ -76,7 +76,18 @@ ISharedImage* CBitmap::CreateImage() const
     if (holder == nullptr || GetData() == nullptr)
         return nullptr;
     CGImageRef image = CreateImageFromSharedRef(*holder);
-    return image != nullptr ? new CSharedImage(image) : nullptr;
+    if (image == nullptr)
+        return nullptr;
+    try
+    {
+        return new CSharedImage(image);
+    }
+    catch (...)
+    {
+        // The holder that would own it could not be made for want of memory.
+        CGImageRelease(image);
+        throw;
+    }
 }
 
 IRGBPixelAccess* CBitmap::GetPixelAccess()

@@ -1,6 +1,7 @@
 #include "Quarn/Graphics/Font.h"
 
 #include <cstring>
+#include <new>
 
 #include "Quarn/Graphics/NativeGraphics.h"
 
@@ -136,6 +137,8 @@ EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account)
         });
     if (registered == kCTFontFileRegistered)
         return eFontFileLoaded;
+    if (registered == kCTFontFileOutOfMemory)
+        throw std::bad_alloc();
     return registered == kCTFontFileRefused ? refusal : eFontFileUnreadable;
 }
 

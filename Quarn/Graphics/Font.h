@@ -67,7 +67,7 @@ enum EFontFileLoad
 };
 // As LoadFontFile, with the file's bytes taken from the account (as font bytes and as bytes read)
 // before they are read and its faces before they are made (a content registered already makes
-// none); no account: no charge.
+// none); no account: no charge. Memory running out throws std::bad_alloc, with nothing registered.
 EFontFileLoad LoadFontFile(const char* path, Core::CLoadAccount* account);
 void UnloadFontFile(const char* path);
 

@@ -189,17 +189,9 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, bool* hasAlph
     SetFlag(hasAlpha, false);
     if (IsEmptyPath(path))
         return nullptr;
-    try
-    {
-        CFileIdentity identity;
-        CImageEntry* entry = FindOrDecode(path, load, &identity);
-        return entry != nullptr ? Hand(*entry, path, hasAlpha, load) : nullptr;
-    }
-    catch (const std::bad_alloc&)
-    {
-        SetFlag(hasAlpha, false);
-        return nullptr;
-    }
+    CFileIdentity identity;
+    CImageEntry* entry = FindOrDecode(path, load, &identity);
+    return entry != nullptr ? Hand(*entry, path, hasAlpha, load) : nullptr;
 }
 
 ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* maskPath, bool* hasAlpha,
@@ -211,42 +203,35 @@ ISharedImage* CGraphicResourcesManager::GetImage(const char* path, const char* m
     if (IsEmptyPath(path))
         return nullptr;
     SetFlag(hasAlpha, false);
-    std::unique_ptr<ISharedImage> result;
-    try
-    {
-        CFileIdentity identity, maskIdentity;
-        bool alpha = false;
-        CImageEntry* entry = FindOrDecode(path, load, &identity);
-        result.reset(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
-        if (!result)
-            return nullptr;
-        CImageEntry* maskEntry = FindOrDecode(maskPath, load, &maskIdentity);
-        std::unique_ptr<ISharedImage> mask(maskEntry != nullptr ? Hand(*maskEntry, maskPath, nullptr, load) : nullptr);
-        // Without its mask, the plain image.
-        if (!mask)
-        {
-            SetFlag(hasAlpha, alpha);
-            return result.release();
-        }
-        const CKey key{identity, maskIdentity, eMasked};
-        auto found = images.find(key);
-        if (found == images.end())
-        {
-            const Core::C2DSize size = result->GetSize();
-            CImageEntry combined{
-                nullptr, true, false, false, false, 0, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
-            if (!Charge(combined.charged, combined.bytes, path, load))
-                return nullptr;
-            combined.image = CombineImageAndMask(*result, *mask, 0);
-            found = images.emplace(key, combined).first;
-        }
-        return Hand(found->second, path, hasAlpha, load);
-    }
-    catch (const std::bad_alloc&)
-    {
-        SetFlag(hasAlpha, false);
+    CFileIdentity identity, maskIdentity;
+    bool alpha = false;
+    CImageEntry* entry = FindOrDecode(path, load, &identity);
+    std::unique_ptr<ISharedImage> result(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
+    if (!result)
         return nullptr;
+    CImageEntry* maskEntry = FindOrDecode(maskPath, load, &maskIdentity);
+    std::unique_ptr<ISharedImage> mask(maskEntry != nullptr ? Hand(*maskEntry, maskPath, nullptr, load) : nullptr);
+    // Without its mask, the plain image.
+    if (!mask)
+    {
+        SetFlag(hasAlpha, alpha);
+        return result.release();
     }
+    const CKey key{identity, maskIdentity, eMasked};
+    auto found = images.find(key);
+    if (found == images.end())
+    {
+        const Core::C2DSize size = result->GetSize();
+        CImageEntry combined{
+            nullptr, true, false, false, false, 0, size, size_t(size.width) * size_t(size.height) * 4, CCharged()};
+        if (!Charge(combined.charged, combined.bytes, path, load))
+            return nullptr;
+        std::unique_ptr<ISharedImage> image(CombineImageAndMask(*result, *mask, 0));
+        combined.image = image.get();
+        found = images.emplace(key, combined).first;
+        image.release();
+    }
+    return Hand(found->second, path, hasAlpha, load);
 }
 
 ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKeyKind kind, CImageLoad* load)
@@ -254,49 +239,42 @@ ISharedBitmap* CGraphicResourcesManager::GetDerivedBitmap(const char* path, EKey
     Core::CAutoLock guard(lock);
     if (IsEmptyPath(path))
         return nullptr;
-    try
-    {
-        CFileIdentity identity;
-        bool alpha = false;
-        CImageEntry* entry = FindOrDecode(path, load, &identity);
-        std::unique_ptr<ISharedImage> image(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
-        if (!image || (kind == eAlphaMask && !alpha))
-            return nullptr;
-        const CKey key{identity, CFileIdentity(), kind};
-        const Core::C2DSize size = image->GetSize();
-        auto found = bitmaps.find(key);
-        if (found == bitmaps.end())
-        {
-            // One byte a pixel, charged before it is drawn.
-            CBitmapEntry made{nullptr, size_t(size.width) * size_t(size.height), CCharged()};
-            if (!Charge(made.charged, made.bytes, path, load))
-                return nullptr;
-            // Ours until the cache holds it.
-            std::unique_ptr<ISharedBitmap> bitmap;
-            if (kind == eAlphaMask)
-            {
-                bitmap.reset(ExtractAlphaMask(*image));
-            }
-            else
-            {
-                std::unique_ptr<CDIBBitmap> grey(new CDIBBitmap(size, 1));
-                DrawImageIntoBitmap(*image, *grey, 0, Core::C2DPoint(0, 0));
-                bitmap = std::move(grey);
-            }
-            if (bitmap == nullptr)
-                return nullptr;
-            made.bitmap = bitmap.get();
-            found = bitmaps.emplace(key, made).first;
-            bitmap.release();
-        }
-        if (!Charge(found->second.charged, found->second.bytes, path, load))
-            return nullptr;
-        return found->second.bitmap->CreateReference();
-    }
-    catch (const std::bad_alloc&)
-    {
+    CFileIdentity identity;
+    bool alpha = false;
+    CImageEntry* entry = FindOrDecode(path, load, &identity);
+    std::unique_ptr<ISharedImage> image(entry != nullptr ? Hand(*entry, path, &alpha, load) : nullptr);
+    if (!image || (kind == eAlphaMask && !alpha))
         return nullptr;
+    const CKey key{identity, CFileIdentity(), kind};
+    const Core::C2DSize size = image->GetSize();
+    auto found = bitmaps.find(key);
+    if (found == bitmaps.end())
+    {
+        // One byte a pixel, charged before it is drawn.
+        CBitmapEntry made{nullptr, size_t(size.width) * size_t(size.height), CCharged()};
+        if (!Charge(made.charged, made.bytes, path, load))
+            return nullptr;
+        // Ours until the cache holds it.
+        std::unique_ptr<ISharedBitmap> bitmap;
+        if (kind == eAlphaMask)
+        {
+            bitmap.reset(ExtractAlphaMask(*image));
+        }
+        else
+        {
+            std::unique_ptr<CDIBBitmap> grey(new CDIBBitmap(size, 1));
+            DrawImageIntoBitmap(*image, *grey, 0, Core::C2DPoint(0, 0));
+            bitmap = std::move(grey);
+        }
+        if (bitmap == nullptr)
+            return nullptr;
+        made.bitmap = bitmap.get();
+        found = bitmaps.emplace(key, made).first;
+        bitmap.release();
     }
+    if (!Charge(found->second.charged, found->second.bytes, path, load))
+        return nullptr;
+    return found->second.bitmap->CreateReference();
 }
 
 ISharedBitmap* CGraphicResourcesManager::GetBitmap(const char* path, CImageLoad* load)

@@ -52,7 +52,8 @@ struct CImageLoad
 // or made (an image already decoded for another load costs this one too, as the memory it keeps is
 // this load's as well); one that does not fit is refused and the account is spent. Whatever is
 // read of a file is paid as bytes read as it is read, each time it is read (an image found
-// decoded already is not read again).
+// decoded already is not read again). Memory running out throws std::bad_alloc and caches nothing
+// of that call: unlike a file that cannot be loaded, the file is read again by the next call.
 //
 // Skins load on the GUI thread, but a skin window trims the caches when it goes, and a host may
 // delete an instance (and its editor) on a thread of its own: every operation holds the lock.

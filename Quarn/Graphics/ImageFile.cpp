@@ -29,8 +29,8 @@ struct CPNGReadState
     CGContextRef context = nullptr;
     png_bytep* rows = nullptr;
     Platform::CPNGFileReader* reader = nullptr;
-    // The reader ran out of memory: the decode stops as for a bad file, and the caller then
-    // throws std::bad_alloc, once libpng is left and everything is freed.
+    // The reader, or the bitmap, ran out of memory: the decode stops as for a bad file, and the
+    // caller then throws std::bad_alloc, once libpng is left and everything is freed.
     bool outOfMemory = false;
 };
 
@@ -102,11 +102,15 @@ bool ReadPNG(Platform::CPNGFileReader& reader, CPNGReadState& state, bool& alpha
     png_set_interlace_handling(state.png);
     png_read_update_info(state.png, state.info);
 
+    // Within the bounds above, a bitmap or row list that cannot be made is memory running out,
+    // never a damaged file.
     state.context = CreateFlippedBitmapContext(Core::C2DSize(int(width), int(height)), 32);
+    state.outOfMemory = state.context == nullptr;
     if (state.context == nullptr)
         return false;
     unsigned char* pixels = static_cast<unsigned char*>(GetBitmapContextData(state.context));
     state.rows = new (std::nothrow) png_bytep[height];
+    state.outOfMemory = state.rows == nullptr;
     if (state.rows == nullptr)
         return false;
     for (png_uint_32 i = 0; i < height; ++i)
@@ -190,15 +194,24 @@ CGImageRef ConvertReaderImage(CGImageRef image, bool* hasAlpha)
         CGImageGetBitmapInfo(image) == (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
     if (bitsPerPixel == 24 || (bitsPerPixel == 32 && !premultipliedFirst))
     {
+        // The reader's image goes however the conversion ends.
+        std::unique_ptr<CGImage, void (*)(CGImageRef)> read(image, CGImageRelease);
         const Core::C2DSize size = GetNativeImageSize(image);
         CGContextRef context = CreateBitmapContext(size, 24);
         CGImageRef converted = nullptr;
         if (context != nullptr)
         {
-            CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image);
+            try
+            {
+                CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image);
+            }
+            catch (...)
+            {
+                ReleaseContextAndPixels(context);
+                throw;
+            }
             converted = CreateImageFromBitmapAndRelease(context);
         }
-        CGImageRelease(image);
         image = converted;
     }
     if (image != nullptr && bitsPerPixel == 32 && hasAlpha != nullptr)
@@ -325,7 +338,8 @@ bool CImageFile::CanDecode(bool* hasAlpha) const
     return descriptor >= 0 && !tooLarge && declared.width > 0;
 }
 
-// Running out of memory while decoding is a file that could not be decoded.
+// Running out of memory while decoding says nothing of the file: it throws, with everything the
+// decode made freed, and the file decodes when memory is back.
 CGContextRef CImageFile::DecodePNGBitmap(bool* hasAlpha)
 {
     if (!CanDecode(hasAlpha))
@@ -336,19 +350,10 @@ CGContextRef CImageFile::DecodePNGBitmap(bool* hasAlpha)
         return nullptr;
     }
     Platform::CPNGFileReader png(*reader);
-    try
-    {
-        CGContextRef context = DecodePNG(png, hasAlpha);
-        if (context == nullptr)
-            SetFailure(png);
-        return context;
-    }
-    catch (const std::bad_alloc&)
-    {
-        CanDecode(hasAlpha);
-        failure = eImageFileDamaged;
-        return nullptr;
-    }
+    CGContextRef context = DecodePNG(png, hasAlpha);
+    if (context == nullptr)
+        SetFailure(png);
+    return context;
 }
 
 CGImageRef CImageFile::DecodeWithPlatformReader(bool* hasAlpha)
@@ -375,12 +380,11 @@ CGImageRef CImageFile::DecodeWithPlatformReader(bool* hasAlpha)
         }
         return ConvertReaderImage(image, hasAlpha);
     }
-    catch (const std::bad_alloc&)
+    catch (...)
     {
         CGImageSourceRelease(source);
         CanDecode(hasAlpha);
-        failure = eImageFileDamaged;
-        return nullptr;
+        throw;
     }
 }
 

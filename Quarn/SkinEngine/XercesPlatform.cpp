@@ -254,11 +254,14 @@ void CXercesPlatform::Transcode(const XMLCh* text, Core::CCharString& out)
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        // Memory running out ends the parse as such, not as a text read as empty.
+        // Xerces-C makes a transcoder for each call: memory running out is the parse's, which is
+        // refused for it, never a text silently dropped.
+        out.Empty();
         throw std::bad_alloc();
     }
     catch (const std::bad_alloc&)
     {
+        out.Empty();
         throw;
     }
     catch (...)

@@ -39,8 +39,8 @@ public:
     static void Release() noexcept;
     static int GetUseCount();
 
-    // XML text to UTF-8, independent of the process's locale; null gives "". Throws
-    // std::bad_alloc when memory runs out.
+    // XML text to UTF-8, independent of the process's locale; null gives "". Text that cannot be
+    // transcoded gives ""; memory running out throws std::bad_alloc (Xerces-C's own failure too).
     static void Transcode(const XMLCh* text, Core::CCharString& out);
 };
 

@@ -27,50 +27,29 @@ I* Compile(const char* formula, Builder& builder)
 template <class I, class Builder, class... VariableNames>
 Math::TIParametrizedFunction<I>* CompileParametrized(const char* formula, VariableNames... names)
 {
-    try
-    {
-        auto target = std::make_unique<Math::TParametrizedFunction<I>>();
-        Builder builder(target.get(), names...);
-        I* tree = Compile<I>(formula, builder);
-        if (tree == nullptr)
-            return nullptr;
-        target->SetFunction(tree);
-        target->SetSourceLength(std::strlen(formula));
-        return target.release();
-    }
-    catch (...)
-    {
-        // Out of memory while parsing or building: what was built is gone with the target.
+    // Memory running out while parsing or building throws: what was built goes with the target.
+    auto target = std::make_unique<Math::TParametrizedFunction<I>>();
+    Builder builder(target.get(), names...);
+    I* tree = Compile<I>(formula, builder);
+    if (tree == nullptr)
         return nullptr;
-    }
+    target->SetFunction(tree);
+    target->SetSourceLength(std::strlen(formula));
+    return target.release();
 }
 
 }  // namespace
 
 Math::IConstant* CompileFormulaConstant(const char* formula)
 {
-    try
-    {
-        CConstantFormulaBuilder builder;
-        return Compile<Math::IConstant>(formula, builder);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    CConstantFormulaBuilder builder;
+    return Compile<Math::IConstant>(formula, builder);
 }
 
 Math::IFunction* CompileFormulaFunction(const char* formula, const char* variable)
 {
-    try
-    {
-        CFunctionFormulaBuilder builder(variable);
-        return Compile<Math::IFunction>(formula, builder);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    CFunctionFormulaBuilder builder(variable);
+    return Compile<Math::IFunction>(formula, builder);
 }
 
 Math::TIParametrizedFunction<Math::IConstant>* CompileFormulaParametrizedConstant(const char* formula)

@@ -288,3 +288,28 @@ TEST(Font, FilesAreWeighedBeforeTheyAreReadAndTheirFacesBeforeTheyAreMade)
     EXPECT_EQ(eFontFileOverAccount, LoadFontFile(write("large3.ttf", font + "3", large).c_str(), &bytes));
     EXPECT_EQ(CLoadAccount::eFontBytes, bytes.GetSpentKind());
 }
+
+// Memory running out anywhere while a font file is read and its faces made throws, and keeps
+// nothing: the skin is refused for memory rather than shown in another font with a font said to
+// be unreadable, and the same file registers once memory is back. Each life has other content,
+// so that each makes its faces.
+TEST(Font, AFileRegisteredWhileMemoryRunsOutThrowsAndRegistersOnceMemoryIsBack)
+{
+    std::ifstream original("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!original)
+        GTEST_SKIP() << "no font file on this machine";
+    const std::string font((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    const GraphicsTest::CTempFolder folder;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        const std::string path = folder.Path(("life" + std::to_string(nth) + ".ttf").c_str());
+        std::ofstream(path, std::ios::binary) << font + "life " + std::to_string(nth);
+        Quarn::Core::CLoadAccount account;
+        EFontFileLoad loaded = eFontFileUnreadable;
+        if (!failing([&] { loaded = LoadFontFile(path.c_str(), &account); }).threw)
+        {
+            EXPECT_EQ(eFontFileLoaded, loaded) << nth;
+        }
+        Quarn::Core::CLoadAccount again;
+        EXPECT_EQ(eFontFileLoaded, LoadFontFile(path.c_str(), &again)) << nth;
+    }));
+}

@@ -84,6 +84,50 @@ TEST(GraphicResourcesManager, AnImageDecodedWhileMemoryRunsOutLeavesNothingBehin
     EXPECT_NE(nullptr, image);
 }
 
+// Memory running out anywhere in a call (the file opened, decoded by either reader, a masked
+// image, a grey bitmap or an alpha mask made) throws: never an image silently missing, which a
+// skin would lay out without, nor a file said to be unloadable. Nothing of it is kept, so the
+// same calls with memory back give everything, the cache left as it is.
+TEST(GraphicResourcesManager, MemoryRunningOutThrowsAndTheFileLoadsOnceMemoryIsBack)
+{
+    CSkinFiles files;
+    const std::string platformRead = files.folder.Path("soft.img");
+    std::filesystem::copy_file(files.soft, platformRead);
+    CGraphicResourcesManager manager;
+    Quarn::CoreUtilities::CMemMessageLog log;
+    manager.SetMessageLog(&log);
+    struct CResults
+    {
+        std::unique_ptr<ISharedImage> image, read, masked;
+        std::unique_ptr<ISharedBitmap> grey, mask;
+        bool Whole() const { return image && read && masked && grey && mask; }
+    };
+    auto getAll = [&](CResults& results) {
+        results.image.reset(manager.GetImage(files.soft.c_str(), nullptr));
+        results.read.reset(manager.GetImage(platformRead.c_str(), nullptr));
+        results.masked.reset(manager.GetImage(files.opaque.c_str(), files.mask.c_str(), nullptr));
+        results.grey.reset(manager.GetBitmap(files.mask.c_str()));
+        results.mask.reset(manager.GetAlphaMask(files.soft.c_str()));
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        {
+            CResults results;
+            if (!failing([&] { getAll(results); }).threw)
+            {
+                EXPECT_TRUE(results.Whole()) << nth;
+            }
+        }
+        CResults again;
+        getAll(again);
+        EXPECT_TRUE(again.Whole()) << nth;
+        EXPECT_EQ(0, log.GetMessagesCount()) << nth;
+        log.Clear();
+        // The next life decodes everything again.
+        again = CResults();
+        manager.ClearCache(true);
+    }));
+}
+
 TEST(GraphicResourcesManager, MissingFilesAreReadOnceAndReportedOnce)
 {
     CSkinFiles files;

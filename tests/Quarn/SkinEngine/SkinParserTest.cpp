@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Serialization/MemDataObject.h"
 #include "Quarn/SkinEngine/SkinParserFixture.h"
 #include "Quarn/SkinEngine/XercesPlatform.h"
@@ -365,6 +366,50 @@ TEST_F(SkinParserFixture, RunningOutOfMemoryEndsTheParseWithOneMessage)
     EXPECT_TRUE(ParseSkin("<INCLUDE file='parts/ok.xml'/>"));
     EXPECT_EQ(0, log.GetEntriesCount());
     EXPECT_EQ((Events{"+IMAGE id=ok", "-IMAGE"}), Body());
+}
+
+// Memory running out anywhere in a parse (an element's name or attribute made into our text, a
+// variable's formula compiled, an included file, a replay) either ends it with the one message
+// or leaves it as if nothing had happened: never an element, attribute or variable silently
+// dropped, nor a formula called invalid, which would lay a skin out otherwise.
+TEST_F(SkinParserFixture, MemoryRunningOutAnywhereInAParseRefusesItOrChangesNothing)
+{
+    Write("parts/part.xml", "<ROW spacing='$N$'><IMAGE id='inside' image='a.png'/></ROW>");
+    const std::string body = "<VARIABLE id='N' formula='2*3+1'/><ROW spacing='4' v_align='top'>"
+                             "<INCLUDE file='parts/part.xml'/><COLUMN h_align='center'/>"
+                             "<REPEAT count='2'><TEXT value='$N$' font_size='9'/></REPEAT></ROW>";
+    const std::string path = Write("skin.xml", "<SKIN>" + body + "</SKIN>");
+    ASSERT_TRUE(parser.Parse(path.c_str()));
+    const Events clean = events;
+    ASSERT_EQ(0, log.GetEntriesCount());
+    int refused = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t nth, auto failing) {
+            log.Clear();
+            events.clear();
+            bool parsed = false;
+            // Out of memory before the reader runs leaves the parse as an exception, which its
+            // caller says.
+            if (failing([&] { parsed = parser.Parse(path.c_str()); }).threw)
+                return;
+            if (parsed)
+            {
+                EXPECT_EQ(clean, events) << nth;
+                EXPECT_EQ(0, log.GetEntriesCount()) << nth;
+            }
+            else
+            {
+                ++refused;
+                EXPECT_EQ((Events{"Out of memory"}), Messages()) << nth;
+            }
+        },
+        5000));
+    EXPECT_GT(refused, 0);
+    // Memory back, the skin parses as before.
+    log.Clear();
+    events.clear();
+    EXPECT_TRUE(parser.Parse(path.c_str()));
+    EXPECT_EQ(clean, events);
 }
 
 TEST_F(SkinParserFixture, ElementsNestedPastTheLimitAreSkippedWithTheirContent)

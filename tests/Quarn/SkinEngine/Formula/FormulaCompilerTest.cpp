@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Math/BinaryFunctionComposition.h"
 #include "Quarn/Math/BinaryFunctionsCombination.h"
 #include "Quarn/Math/Constant.h"
@@ -396,6 +398,59 @@ TEST(FormulaCompiler, TextIsNotKeptAfterTheCall)
     names->First();
     ASSERT_FALSE(names->IsEnd());
     EXPECT_STREQ("f", names->GetValue());
+}
+
+// Memory running out anywhere in a compile throws, from every entry point: never null, which
+// callers take for an invalid formula and report as one. Whatever compiles, evaluates as it
+// does with memory to spare.
+TEST(FormulaCompiler, MemoryRunningOutThrowsRatherThanCallingTheFormulaInvalid)
+{
+    const struct
+    {
+        const char* name;
+        std::function<float()> compile;  // the value compiled, or NaN for null
+    } entries[] = {
+        {"constant",
+         [] {
+             std::unique_ptr<Math::IConstant> f(CompileFormulaConstant("2 * (3 + 1) - max(1, 2)"));
+             return f ? f->GetValue() : kNull;
+         }},
+        {"function",
+         [] {
+             std::unique_ptr<Math::IFunction> f(CompileFormulaFunction("x * x + sqrt(x)", "x"));
+             return f ? f->GetValue(4.0f) : kNull;
+         }},
+        {"parametrized constant",
+         [] {
+             std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> f(
+                 CompileFormulaParametrizedConstant("gain * 2 + shape(1)"));
+             return f && f->SetParam("gain", 3.0f) ? f->GetFunction()->GetValue() : kNull;
+         }},
+        {"parametrized function",
+         [] {
+             std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> f(
+                 CompileFormulaParametrizedFunction("foo(x) + bar(x, 1)", "x"));
+             return f ? f->GetFunction()->GetValue(3.0f) : kNull;
+         }},
+        {"parametrized surface",
+         [] {
+             std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> f(
+                 CompileFormulaParametrizedBinaryFunction("(x - y) * gain + shape(y)", "x", "y"));
+             return f ? f->GetFunction()->GetValue(5.0f, 3.0f) : kNull;
+         }},
+    };
+    for (const auto& entry : entries)
+    {
+        const float clean = entry.compile();
+        ASSERT_FALSE(std::isnan(clean)) << entry.name;
+        EXPECT_TRUE(Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+            float value = kNull;
+            if (!failing([&] { value = entry.compile(); }).threw)
+            {
+                EXPECT_EQ(clean, value) << entry.name << ", allocation " << nth;
+            }
+        })) << entry.name;
+    }
 }
 
 }  // namespace
