@@ -75,6 +75,9 @@ public:
     };
 
     explicit CAllocationFailure(std::size_t nth, EScope scope = eAnyThread);  // armed
+    // A burst, as memory that runs short for a while: the nth allocation fails, then every
+    // every-th one after it, count of them in all (the nth included).
+    CAllocationFailure(std::size_t nth, std::size_t every, std::size_t count, EScope scope = eAnyThread);
     ~CAllocationFailure();                                                    // disarmed
     CAllocationFailure(const CAllocationFailure&) = delete;
     CAllocationFailure& operator=(const CAllocationFailure&) = delete;
@@ -83,8 +86,10 @@ public:
     void Disarm();
     // Whether the armed allocation was reached (and failed).
     bool HasFailed() const;
-    // The allocations counted towards the failure so far (until it was reached, or disarmed), so
-    // that a failure armed past the end of some work counts that work's allocations.
+    // How many allocations failed (more than one in a burst).
+    std::size_t GetFailedCount() const;
+    // The allocations counted towards the (first) failure so far (until it was reached, or
+    // disarmed), so that a failure armed past the end of some work counts that work's allocations.
     std::size_t GetCount() const;
 
 private:
@@ -101,24 +106,19 @@ struct CFailedRun
     bool reached;
 };
 
-// Lives one life for each allocation of its work failing in turn (the 1st, the 2nd, ...) until a
-// life's work reaches no failure: life(nth, failing) sets up, calls failing(work) once, which runs
-// work with the nth allocation failing, then checks what is left. False when the work still
-// reached its failure after most lives.
+// As FailEachAllocationInTurn below, with a burst of failures from each allocation in turn: the
+// nth, then every every-th one after it, count of them in all (memory that runs short for a
+// while, so that what is done about the first failure meets the next ones).
 //
-//   EXPECT_TRUE(FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
-//       CThing thing;
-//       const bool threw = failing([&] { thing.Add(item); }).threw;
-//       EXPECT_EQ(threw ? 0 : 1, thing.GetCount()) << nth;
-//   }));
+//   EXPECT_TRUE(FailBurstsFromEachAllocationInTurn(life, 3, 200));
 template <class Life>
-bool FailEachAllocationInTurn(Life life, std::size_t most = 200)
+bool FailBurstsFromEachAllocationInTurn(Life life, std::size_t every, std::size_t count, std::size_t most = 200)
 {
     for (std::size_t nth = 1; nth <= most; ++nth)
     {
         bool reached = false;
         life(nth, [&](auto&& work) {
-            CAllocationFailure failure(nth);
+            CAllocationFailure failure(nth, every, count);
             bool threw = false;
             try
             {
@@ -135,6 +135,22 @@ bool FailEachAllocationInTurn(Life life, std::size_t most = 200)
             return true;
     }
     return false;
+}
+
+// Lives one life for each allocation of its work failing in turn (the 1st, the 2nd, ...) until a
+// life's work reaches no failure: life(nth, failing) sets up, calls failing(work) once, which runs
+// work with the nth allocation failing, then checks what is left. False when the work still
+// reached its failure after most lives.
+//
+//   EXPECT_TRUE(FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+//       CThing thing;
+//       const bool threw = failing([&] { thing.Add(item); }).threw;
+//       EXPECT_EQ(threw ? 0 : 1, thing.GetCount()) << nth;
+//   }));
+template <class Life>
+bool FailEachAllocationInTurn(Life life, std::size_t most = 200)
+{
+    return FailBurstsFromEachAllocationInTurn(life, 1, 1, most);
 }
 
 }  // namespace Testing
