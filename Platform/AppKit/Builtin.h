@@ -2,6 +2,8 @@
 
 // How the stand-in's files make their built-in classes.
 
+#include <atomic>
+
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/ObjC/RuntimePrivate.h"
 
@@ -23,3 +25,7 @@ inline Class BuiltinClass(const char* name)
 {
     return objc_getClass(name);
 }
+
+// Says through the platform log that memory ran out at one place, the first time only (said is
+// that place's flag): what ran out there is dropped and the work goes on. Never throws.
+void ReportOutOfMemoryOnce(std::atomic<bool>& said, const char* text) noexcept;

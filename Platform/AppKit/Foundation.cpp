@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Builtin.h"
+#include "Platform/Carbon/Log.h"
 #include "Platform/Folders/PreferencesFolder.h"
 
 namespace {
@@ -44,18 +47,28 @@ public:
     }
 };
 
-id StringInit(id self, SEL)
+id StringInitWithUTF8(id self, SEL, const char* text)
 {
+    // A string whose text cannot be kept for want of memory is freed, as an init that fails frees
+    // its object: its caller gets the exception and nothing to release.
     if (CStringState* s = ObjCStateOf<CStringState>(self))
-        s->Set("");
+    {
+        try
+        {
+            s->Set(text);
+        }
+        catch (...)
+        {
+            objc_release(self);
+            throw;
+        }
+    }
     return self;
 }
 
-id StringInitWithUTF8(id self, SEL, const char* text)
+id StringInit(id self, SEL)
 {
-    if (CStringState* s = ObjCStateOf<CStringState>(self))
-        s->Set(text);
-    return self;
+    return StringInitWithUTF8(self, nullptr, "");
 }
 
 const char* StringUTF8(id self, SEL)
@@ -76,9 +89,18 @@ unichar StringCharacterAt(id self, SEL, NSUInteger index)
     return s != nullptr && index < s->units.size() ? static_cast<unichar>(s->units[index]) : 0;
 }
 
+// The text of a string where it is kept, "" for nil or anything else: read without a copy, so
+// that comparing names (a window's close removing its observations) allocates nothing.
+const std::string& TextOf(id string)
+{
+    static const std::string none;
+    CStringState* s = ObjCStateOf<CStringState>(string);
+    return s != nullptr ? s->text : none;
+}
+
 BOOL StringIsEqual(id self, SEL, id other)
 {
-    return NSStringToStd(self) == NSStringToStd(other) && other != nullptr ? YES : NO;
+    return other != nullptr && TextOf(self) == TextOf(other) ? YES : NO;
 }
 
 const ObjCMethodEntry stringMethods[] = {
@@ -155,6 +177,9 @@ struct CObservation
     std::string name;  // empty: every name
     bool anyName;
     id object;
+    // In the order observations were added, which the list keeps: a post finds its next observer
+    // from the last one it called, without a copy of the list.
+    unsigned long serial;
 };
 
 class CCenterState : public CObjCState
@@ -162,6 +187,7 @@ class CCenterState : public CObjCState
 public:
     std::recursive_mutex lock;
     std::vector<CObservation> observations;
+    unsigned long lastSerial = 0;
 };
 
 void CenterAddObserver(id self, SEL, id observer, SEL selector, id name, id object)
@@ -170,7 +196,8 @@ void CenterAddObserver(id self, SEL, id observer, SEL selector, id name, id obje
     if (c == nullptr || observer == nullptr || selector == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    c->observations.push_back(CObservation{observer, selector, NSStringToStd(name), name == nullptr, object});
+    c->observations.push_back(CObservation{observer, selector, TextOf(name), name == nullptr, object, c->lastSerial + 1});
+    ++c->lastSerial;
 }
 
 void CenterRemoveObserverNameObject(id self, SEL, id observer, id name, id object)
@@ -179,7 +206,7 @@ void CenterRemoveObserverNameObject(id self, SEL, id observer, id name, id objec
     if (c == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    const std::string text = name != nullptr ? NSStringToStd(name) : std::string();
+    const std::string& text = TextOf(name);
     // Removed in place, which allocates nothing: a view's teardown removes its observations.
     c->observations.erase(std::remove_if(c->observations.begin(), c->observations.end(),
                                          [&](const CObservation& o) {
@@ -194,7 +221,7 @@ void CenterRemoveObserver(id self, SEL selector, id observer)
     CenterRemoveObserverNameObject(self, selector, observer, nullptr, nullptr);
 }
 
-// A new notification with one reference.
+// A new notification with one reference; nil when memory runs out.
 id MakeNotification(id name, id object)
 {
     id notification = objc_alloc(BuiltinClass("NSNotification"));
@@ -211,28 +238,46 @@ void CenterPost(id self, SEL, id name, id object)
     CCenterState* c = ObjCStateOf<CCenterState>(self);
     if (c == nullptr || name == nullptr)
         return;
-    const std::string text = NSStringToStd(name);
-    std::vector<CObservation> matching;
+    // A post allocates nothing but its notification, since a window's close posts one: when that
+    // cannot be made for want of memory, the observers are told all the same, with nil in its
+    // place (what they hear is the call itself). An observer that runs out of memory has its call
+    // dropped, said once, and the post goes on to the next, as a run loop does with its work.
+    static std::atomic<bool> said(false);
+    const std::unique_ptr<objc_object, void (*)(id)> heldName(objc_retain(name), objc_release);
+    const std::unique_ptr<objc_object, void (*)(id)> notification(MakeNotification(name, object), objc_release);
+    const std::string& text = TextOf(name);
+    unsigned long last = 0, newest = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(c->lock);
-        for (const CObservation& o : c->observations)
-            if ((o.anyName || o.name == text) && (o.object == nullptr || o.object == object))
-                matching.push_back(o);
+        newest = c->lastSerial;
     }
-    // Let go of however the post ends, an observer running out of memory included.
-    std::unique_ptr<objc_object, void (*)(id)> notification(MakeNotification(name, object),
-                                                            [](id held) { objc_release(held); });
-    for (const CObservation& o : matching)
+    for (;;)
     {
-        // An observer removed by an earlier one during this post is not called any more.
-        bool still = false;
+        // Those removed by an earlier observer during this post are not called any more, and
+        // those added meanwhile wait for the next post.
+        id observer = nullptr;
+        SEL selector = nullptr;
         {
             std::lock_guard<std::recursive_mutex> guard(c->lock);
-            for (const CObservation& current : c->observations)
-                still = still || (current.observer == o.observer && current.selector == o.selector);
+            auto o = std::upper_bound(c->observations.begin(), c->observations.end(), last,
+                                      [](unsigned long serial, const CObservation& it) { return serial < it.serial; });
+            for (; o != c->observations.end() && o->serial <= newest; ++o)
+                if ((o->anyName || o->name == text) && (o->object == nullptr || o->object == object))
+                    break;
+            if (o == c->observations.end() || o->serial > newest)
+                break;
+            last = o->serial;
+            observer = o->observer;
+            selector = o->selector;
         }
-        if (still)
-            objc_msgSend<void, id>(o.observer, o.selector, notification.get());
+        try
+        {
+            objc_msgSend<void, id>(observer, selector, notification.get());
+        }
+        catch (const std::bad_alloc&)
+        {
+            ReportOutOfMemoryOnce(said, "Out of memory: a notification was not handled by all its observers.");
+        }
     }
 }
 
@@ -249,6 +294,20 @@ id ConstantString(const char* text)
 }
 
 }  // namespace
+
+void ReportOutOfMemoryOnce(std::atomic<bool>& said, const char* text) noexcept
+{
+    if (said.exchange(true))
+        return;
+    try
+    {
+        Platform::Log(text);
+    }
+    catch (...)
+    {
+        // Even the report could not be made: it is dropped with what it would have said.
+    }
+}
 
 Class NSStringClass()
 {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Driver.h"
@@ -55,29 +56,63 @@ id InitWithContentRect(id self, SEL, NSRect rect, NSUInteger, NSUInteger, BOOL)
     static std::atomic<NSInteger> nextNumber{0};
     w->number = ++nextNumber;
     w->frame = rect;
-    id content = ObjCSend<id>(objc_alloc(NSViewClass()), "initWithFrame:", NSRect{{0, 0}, rect.size});
-    ObjCSend(self, "setContentView:", content);
-    objc_release(content);
-    w->title = objc_retain(NSString_stringWithUTF8String(""));
-    ApplicationAddWindow(self);
+    // A window without its content view, or left out of the application's windows, is none: when
+    // memory runs out as they are made, the window is freed as an init that fails frees its
+    // object, and the caller gets nil (or the exception).
+    try
+    {
+        id content = ObjCSend<id>(objc_alloc(NSViewClass()), "initWithFrame:", NSRect{{0, 0}, rect.size});
+        if (content == nullptr)
+        {
+            objc_release(self);
+            return nullptr;
+        }
+        ObjCSend(self, "setContentView:", content);
+        objc_release(content);
+        w->title = objc_retain(NSString_stringWithUTF8String(""));
+        ApplicationAddWindow(self);
+    }
+    catch (...)
+    {
+        objc_release(self);
+        throw;
+    }
     return self;
 }
 
 id InitWithWindowRef(id self, SEL, void* windowRef)
 {
-    // The Carbon window's place, top-left global coordinates of the main screen, in Cocoa's.
-    const Rect bounds = Platform::GetWindowGlobalBounds(static_cast<WindowRef>(windowRef));
-    const NSRect screen = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
-    const float width = float(bounds.right - bounds.left), height = float(bounds.bottom - bounds.top);
-    const NSRect content = NSMakeRect(float(bounds.left), screen.origin.y + screen.size.height - float(bounds.bottom), width, height);
-    id window = InitWithContentRect(self, nullptr, content, NSUInteger(NSTitledWindowMask), NSUInteger(NSBackingStoreBuffered), NO);
-    if (CWindowState* w = StateOf(window))
+    CWindowState* w = StateOf(self);
+    if (w == nullptr)
+        return self;
+    // The caller's reference of the Carbon window is the window's from here on: it goes with the
+    // window, also with one that cannot be made for want of memory.
+    w->carbonWindow = static_cast<WindowRef>(windowRef);
+    id window = nullptr;
+    try
     {
-        w->carbonWindow = static_cast<WindowRef>(windowRef);
+        // The Carbon window's place, top-left global coordinates of the main screen, in Cocoa's.
+        const Rect bounds = Platform::GetWindowGlobalBounds(static_cast<WindowRef>(windowRef));
+        const NSRect screen = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+        const float width = float(bounds.right - bounds.left), height = float(bounds.bottom - bounds.top);
+        const NSRect content =
+            NSMakeRect(float(bounds.left), screen.origin.y + screen.size.height - float(bounds.bottom), width, height);
+        // Freed by the init itself when it fails.
+        id made = self;
+        self = nullptr;
+        window = InitWithContentRect(made, nullptr, content, NSUInteger(NSTitledWindowMask),
+                                     NSUInteger(NSBackingStoreBuffered), NO);
         // Shown as the Carbon window is.
-        w->visible = windowRef != nullptr;
-        if (w->visible)
+        if (window != nullptr && windowRef != nullptr)
+        {
+            w->visible = true;
             ApplicationOrderFront(window);
+        }
+    }
+    catch (...)
+    {
+        objc_release(self != nullptr ? self : window);
+        throw;
     }
     return window;
 }
@@ -232,8 +267,10 @@ void OrderOut(id self, SEL, id)
     ApplicationOrderOut(self);
     if (ApplicationKeyWindow() == self)
         ApplicationSetKeyWindow(nullptr);
-    for (id child : std::vector<id>(w->children))
-        ObjCSend(child, "orderOut:", static_cast<id>(nullptr));
+    // Walked in place, allocating nothing, since a window's close orders it out; a child's
+    // ordering out leaves the list as it is.
+    for (size_t i = 0; i < w->children.size(); ++i)
+        ObjCSend(w->children[i], "orderOut:", static_cast<id>(nullptr));
 }
 
 void MakeKeyAndOrderFront(id self, SEL, id sender)
@@ -290,7 +327,18 @@ void Close(id self, SEL)
     if (w == nullptr)
         return;
     objc_retain(self);
-    Post(NSWindowWillCloseNotification(), self);
+    // The post allocates nothing but its notification, which its observers do without when it
+    // cannot be made; only the name, made once for the process, may be missing: the close then
+    // goes on untold.
+    static std::atomic<bool> said(false);
+    try
+    {
+        Post(NSWindowWillCloseNotification(), self);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ReportOutOfMemoryOnce(said, "Out of memory: a window closed without telling its observers.");
+    }
     ObjCSend(self, "orderOut:", static_cast<id>(nullptr));
     const bool release = w->releasedWhenClosed;
     objc_release(self);

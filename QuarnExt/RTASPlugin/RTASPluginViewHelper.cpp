@@ -1,7 +1,9 @@
 #include "QuarnExt/RTASPlugin/RTASPluginViewHelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "HostPluginLibrary/HostFrameworks/HostFrameworks.h"
 #include "HostPluginLibrary/Views/PlugInView.h"
@@ -9,6 +11,7 @@
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/WidgetRoot.h"
+#include "Quarn/System/TimerTick.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 
 namespace QuarnExt {
@@ -81,22 +84,53 @@ void CRTASPluginViewHelper::SetViewPort(GrafPtr port)
     Quarn::GUI::CAutoreleasePool pool;
     if (port == nullptr)
     {
-        editor->Detach();
-        window->Destroy();
-        objc_release(hostWindow);
-        hostWindow = nullptr;
-        attached = false;
+        Close();
         return;
     }
+    // A port the editor cannot be opened in for want of memory leaves it closed, as a null port
+    // does, rather than a window half made over the host's.
+    try
+    {
+        Open(port);
+    }
+    catch (...)
+    {
+        Close();
+        throw;
+    }
+}
+
+void CRTASPluginViewHelper::Close()
+{
+    // What the editor does as it lets go of the window is its own: running out of memory there
+    // leaves the window to close all the same.
+    static std::atomic<bool> said(false);
+    Quarn::System::RunWithinMemory([this] { editor->Detach(); }, said,
+                                   "Out of memory: the editor's closing was not done whole.");
+    window->Destroy();
+    objc_release(hostWindow);
+    hostWindow = nullptr;
+    attached = false;
+}
+
+void CRTASPluginViewHelper::Open(GrafPtr port)
+{
     WindowRef windowRef = GetWindowFromPort(port);
     if (windowRef == nullptr)
         return;
     id native = static_cast<id>(window->GetNativeHandle());
     ObjCSend(native, "setParentWindow:", static_cast<id>(nullptr));
     objc_release(hostWindow);
-    // The Cocoa window takes over this reference of the Carbon window.
+    hostWindow = nullptr;
+    // Nothing refuses the host's window or the editor's but memory running out. The Cocoa window
+    // takes over this reference of the Carbon window, and lets it go when its init fails.
+    id made = objc_alloc(NSWindowClass());
+    if (made == nullptr)
+        throw std::bad_alloc();
     CFRetain(windowRef);
-    hostWindow = ObjCSend<id>(objc_alloc(NSWindowClass()), "initWithWindowRef:", static_cast<void*>(windowRef));
+    hostWindow = ObjCSend<id>(made, "initWithWindowRef:", static_cast<void*>(windowRef));
+    if (hostWindow == nullptr)
+        throw std::bad_alloc();
     if (window->IsCreated())
     {
         ObjCSend(native, "setParentWindow:", hostWindow);
@@ -107,11 +141,12 @@ void CRTASPluginViewHelper::SetViewPort(GrafPtr port)
     {
         window->SetSize(Quarn::Core::C2DSize(0, 0));
         window->SetVisible(false);
-        window->CreateWithParent(hostWindow);
+        if (!window->CreateWithParent(hostWindow))
+            throw std::bad_alloc();
     }
     Quarn::GUI::IWidget* content = window->GetContent();
     if (content == nullptr)
-        return;
+        throw std::bad_alloc();
     editor->Attach(content->GetNativeHandle());
     attached = true;
 

@@ -44,6 +44,9 @@ public:
     static void WriteResizeToken(uint8_t (&token)[kResizeTokenSize], int32_t hostID);
 
 private:
+    void Open(GrafPtr port);
+    // Never throws: the editor is let go and its window closed however short memory is.
+    void Close();
     void OnEditorSizeChanged();
     void OnEditorOpacityChanged();
     void ApplyOpacity();

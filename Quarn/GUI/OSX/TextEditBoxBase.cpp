@@ -1,5 +1,6 @@
 #include "Quarn/GUI/OSX/TextEditBoxBase.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 #include "Quarn/GUI/ResourcesManager.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -128,8 +130,11 @@ void CTextEditBoxBase::EndCaptureIfOpen()
     if (!capturing)
         return;
     capturing = false;
+    // Also the box's teardown: an end that runs out of memory is dropped, and the box goes.
+    static std::atomic<bool> said(false);
     if (value != nullptr)
-        value->EndCapture();
+        System::RunWithinMemory([this] { value->EndCapture(); }, said,
+                                "Out of memory: the end of an edit was not told to the value edited.");
 }
 
 Class CTextEditBoxBase::CreateNativeClass(Class cls, const char* className)

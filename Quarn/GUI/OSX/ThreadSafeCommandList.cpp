@@ -28,17 +28,17 @@ void CThreadSafeCommandList::ExecuteAll()
 {
     Core::CAutoLock guard(lock);
     // Taken out first: a command may add or remove entries while it runs, and one added twice is
-    // deleted once.
+    // deleted once (at its first entry). Nothing is allocated: an image unloads however short
+    // memory is.
     std::vector<Core::ICommand*> running;
     running.swap(commands);
-    std::vector<Core::ICommand*> deleted;
-    for (Core::ICommand* command : running)
+    for (auto it = running.begin(); it != running.end(); ++it)
     {
-        if (command == nullptr || std::find(deleted.begin(), deleted.end(), command) != deleted.end())
+        Core::ICommand* command = *it;
+        if (command == nullptr || std::find(running.begin(), it, command) != it)
             continue;
         command->Execute();
         delete command;
-        deleted.push_back(command);
     }
 }
 

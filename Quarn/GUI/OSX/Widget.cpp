@@ -96,8 +96,12 @@ void ViewDidMoveToWindow(id self, SEL cmd)
 {
     if (CWidget* w = WidgetOf(self))
     {
+        // A view taken out of its window is often going (a widget's removal): what the widget's
+        // targets do about it may run out of memory, and the removal goes on without it.
         Private::COSXNativeEvent event(self, cmd);
-        w->OnNativeWindowChanged(event);
+        static std::atomic<bool> said(false);
+        System::RunWithinMemory([&] { w->OnNativeWindowChanged(event); }, said,
+                                "Out of memory: a view's move to another window was not told to all that watched it.");
         return;
     }
     objc_super super{self, class_getSuperclass(object_getClass(self))};
@@ -603,9 +607,13 @@ void CWidget::OnEnable(Private::COSXNativeBoolEvent& event)
 
 void CWidget::OnNativeClose(Private::COSXNativeEvent& event)
 {
+    // What the events target does as the view goes is its own: running out of memory there
+    // leaves the widget's calls still to be cancelled.
+    static std::atomic<bool> said(false);
     Private::CEvent closing(&event);
     std::weak_ptr<int> alive = GetLifeToken();
-    GetWidgetEventsTarget()->OnDestroying(closing);
+    System::RunWithinMemory([&] { GetWidgetEventsTarget()->OnDestroying(closing); }, said,
+                            "Out of memory: a view's closing was not told to all that watched it.");
     if (!alive.expired())
         CWidgetBase::OnNativeClose(event);
 }

@@ -1,5 +1,6 @@
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
 
+#include <memory>
 #include <unordered_map>
 
 #include "Quarn/Core/AutoLock.h"
@@ -57,10 +58,23 @@ public:
 
 CWidgetAdapter::CWidgetAdapter(void* view) : unloadEntry(nullptr)
 {
-    Attach(view);
-    GetSize();
-    unloadEntry = new CDetachCommand(this);
-    GetUnloadCommandList().Add(unloadEntry);
+    // A view is adopted whole or not at all: one adopted half-way for want of memory would keep
+    // the adapter's class, observers or entry in the table after the adapter was gone, and its
+    // dealloc would call into the freed adapter.
+    std::unique_ptr<CDetachCommand> entry(new CDetachCommand(nullptr));
+    try
+    {
+        Attach(view);
+        GetSize();
+        GetUnloadCommandList().Add(entry.get());
+    }
+    catch (...)
+    {
+        Detach();
+        throw;
+    }
+    entry->adapter = this;
+    unloadEntry = entry.release();
 }
 
 CWidgetAdapter::~CWidgetAdapter()
@@ -86,6 +100,12 @@ void CWidgetAdapter::Attach(void* object)
         SetCanTakeFocus(ObjCSend<BOOL>(view, "canBecomeKeyView") != NO);
         Class own = object_getClass(view);
         Class retyped = GetOrCreateNativeClass(own, "GUIWidgetAdapter");
+        // A view whose messages could not come here (its dealloc above all) is not adopted.
+        if (retyped == nullptr)
+        {
+            ForgetView();
+            return;
+        }
         OSXNative::SetClass(view, retyped);
         superclass = own;
         threadInvoker.SetThread(NSThread_currentThread());

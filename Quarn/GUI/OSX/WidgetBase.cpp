@@ -370,7 +370,7 @@ void CWidgetBase::OnNativeDealloc(Private::COSXNativeEvent& event)
         event.CallDefault(cls);
         return;
     }
-    OnNativeClose(event);
+    System::RunWithinMemory([&] { OnNativeClose(event); }, said, dropped);
     if (!alive.expired())
     {
         UnregisterNativeObservers();
@@ -434,15 +434,19 @@ void CWidgetBase::Destroy()
     std::weak_ptr<int> alive = life;
     objc_retain(view);
     OSXNative::RemoveFromParent(view);
-    // Still held by someone else: the view lives on without its widget.
-    destroyed.Notify();
+    // Still held by someone else: the view lives on without its widget. What watchers do as it
+    // goes is theirs, and what runs out of memory there is dropped: the widget lets go of its
+    // view all the same.
+    static std::atomic<bool> said(false);
+    const char* const dropped = "Out of memory: a view's closing was not told to all that watched it.";
+    System::RunWithinMemory([this] { destroyed.Notify(); }, said, dropped);
     if (alive.expired())
     {
         objc_release(view);
         return;
     }
     Private::COSXNativeEvent none(nullptr, nullptr);
-    OnNativeClose(none);
+    System::RunWithinMemory([&] { OnNativeClose(none); }, said, dropped);
     if (!alive.expired())
     {
         OSXNative::SetWidgetBaseMember(view, nullptr);

@@ -1,5 +1,6 @@
 #include "Quarn/GUI/OSX/Window.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "Quarn/GUI/OSX/OSXMouseEvent.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
 #include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
+#include "Quarn/System/TimerTick.h"
 
 namespace Quarn {
 namespace GUI {
@@ -45,36 +47,47 @@ bool CWindow::CreateNativeWindow(void* parentWindow, Class cls, const char* name
                              styleMask, NSUInteger(NSBackingStoreBuffered), YES);
     if (window == nullptr)
         return false;
-    OSXNative::SetWindowBaseMember(window, this);
-    ObjCSend(window, "setAutorecalculatesKeyViewLoop:", YES);
-    if (id parent = OSXGUIUtils::AsNSWindow(static_cast<id>(parentWindow)))
-    {
-        ObjCSend(parent, "addChildWindow:ordered:", window, NSInteger(NSWindowAbove));
-        const NSInteger parentLevel = ObjCSend<NSInteger>(parent, "level");
-        if (ObjCSend<NSInteger>(window, "level") < parentLevel)
-            ObjCSend(window, "setLevel:", parentLevel);
-    }
+    // Taken at once, so that a creation that runs out of memory anywhere from here closes the
+    // window again, as a refused one is closed: nothing of it stays open or registered.
     nativeWindow = window;
-    SetThread(NSThread_currentThread());
     std::weak_ptr<int> alive = GetLifeToken();
-    Private::COSXOpenEvent open(rectangle);
-    if (!GetEventsTarget()->OnCreated(open))
+    try
+    {
+        OSXNative::SetWindowBaseMember(window, this);
+        ObjCSend(window, "setAutorecalculatesKeyViewLoop:", YES);
+        if (id parent = OSXGUIUtils::AsNSWindow(static_cast<id>(parentWindow)))
+        {
+            ObjCSend(parent, "addChildWindow:ordered:", window, NSInteger(NSWindowAbove));
+            const NSInteger parentLevel = ObjCSend<NSInteger>(parent, "level");
+            if (ObjCSend<NSInteger>(window, "level") < parentLevel)
+                ObjCSend(window, "setLevel:", parentLevel);
+        }
+        SetThread(NSThread_currentThread());
+        Private::COSXOpenEvent open(rectangle);
+        if (!GetEventsTarget()->OnCreated(open))
+        {
+            if (!alive.expired())
+                Destroy();
+            return false;
+        }
+        if (alive.expired() || nativeWindow == nullptr)
+            return false;
+        RegisterNotifications();
+        ObjCSend(window, "setReleasedWhenClosed:", YES);
+        ObjCSend(window, "recalculateKeyViewLoop");
+        if (IButton* button = defaultButtons.GetDefaultButton())
+            defaultButtons.SetDefaultButton(button);
+        OSXNative::OrderWindow(window, visible);
+        OSXNative::SetWindowEnabled(window, enabled);
+        OSXNative::SetWindowTitle(window, title.GetCString());
+        OSXNative::SetWindowAlpha(window, opacity);
+    }
+    catch (...)
     {
         if (!alive.expired())
             Destroy();
-        return false;
+        throw;
     }
-    if (alive.expired() || nativeWindow == nullptr)
-        return false;
-    RegisterNotifications();
-    ObjCSend(window, "setReleasedWhenClosed:", YES);
-    ObjCSend(window, "recalculateKeyViewLoop");
-    if (IButton* button = defaultButtons.GetDefaultButton())
-        defaultButtons.SetDefaultButton(button);
-    OSXNative::OrderWindow(window, visible);
-    OSXNative::SetWindowEnabled(window, enabled);
-    OSXNative::SetWindowTitle(window, title.GetCString());
-    OSXNative::SetWindowAlpha(window, opacity);
     return nativeWindow != nullptr;
 }
 
@@ -116,9 +129,13 @@ bool CWindow::DoCreateAtWidget(IWidget& widget)
 
 void CWindow::OnNativeClose(INativeEvent& event)
 {
+    // What the events target does as the window goes is its own: running out of memory there
+    // leaves the window's calls still to be cancelled.
+    static std::atomic<bool> said(false);
     std::weak_ptr<int> alive = GetLifeToken();
     if (IEvent* e = dynamic_cast<IEvent*>(&event))
-        GetEventsTarget()->OnDestroying(*e);
+        System::RunWithinMemory([&] { GetEventsTarget()->OnDestroying(*e); }, said,
+                                "Out of memory: a window's closing was not told to all that watched it.");
     if (!alive.expired())
         CWindowBase::OnNativeClose(event);
 }

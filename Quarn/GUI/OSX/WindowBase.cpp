@@ -96,8 +96,11 @@ void KeyStatusMethod(id self, SEL cmd)
 {
     objc_super super = Super(self);
     objc_msgSendSuper(&super, cmd);
+    // A window that loses the keyboard as it closes must close whatever its watchers do.
+    static std::atomic<bool> said(false);
     if (CWindowBase* w = W(self))
-        w->HandleKeyStatus();
+        System::RunWithinMemory([w] { w->HandleKeyStatus(); }, said,
+                                "Out of memory: a window's change of keyboard focus was not told to all that watched it.");
 }
 
 void WillCloseMethod(id self, SEL, id)
@@ -213,11 +216,25 @@ void CWindowBase::DetachClosed()
     UnregisterNotifications();
     nativeWindow = nullptr;
     superclass = nullptr;
-    destroyed.Notify();
+    NotifyClosed(nullptr);
+}
+
+void CWindowBase::NotifyClosed(INativeEvent* event)
+{
+    // A close goes on whatever its listeners do: what runs out of memory there is dropped, said
+    // once, and the window is let go all the same.
+    static std::atomic<bool> said(false);
+    const char* const dropped = "Out of memory: a window's closing was not told to all that watched it.";
+    std::weak_ptr<int> alive = life;
+    System::RunWithinMemory([this] { destroyed.Notify(); }, said, dropped);
     if (alive.expired())
         return;
     Private::COSXNativeEvent none(nullptr, nullptr);
-    OnNativeClose(none);
+    System::RunWithinMemory([&] { OnNativeClose(event != nullptr ? *event : none); }, said, dropped);
+    if (event == nullptr || alive.expired())
+        return;
+    if (IEvent* published = dynamic_cast<IEvent*>(event))
+        System::RunWithinMemory([&] { nativeEvents.Notify(*published); }, said, dropped);
 }
 
 void CWindowBase::RegisterNotifications()
@@ -242,19 +259,13 @@ void CWindowBase::UnregisterNotifications()
 
 void CWindowBase::OnNativeDestroy(INativeEvent& event)
 {
-    std::weak_ptr<int> alive = life;
     Class cls = superclass;
     // Forgotten first: the window is going whatever the listeners do.
     UnregisterNotifications();
     OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
     nativeWindow = nullptr;
     superclass = nullptr;
-    destroyed.Notify();
-    if (!alive.expired())
-        OnNativeClose(event);
-    if (!alive.expired())
-        if (IEvent* published = dynamic_cast<IEvent*>(&event))
-            nativeEvents.Notify(*published);
+    NotifyClosed(&event);
     // The superclass's dealloc frees the window.
     event.CallDefault(cls);
 }

@@ -51,6 +51,9 @@ public:
 protected:
     // The native window closed: forgets it, then tells the listeners and the close handling.
     void DetachClosed();
+    // Tells the listeners and the close handling (and, with the native event of a dealloc, those
+    // of native events) that the window went; never throws for want of memory.
+    void NotifyClosed(INativeEvent* event);
 
     Class superclass;
     COSXTimerProvider timers;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/RunLoop.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace {
 
@@ -40,6 +44,38 @@ Class FlippedViewClass()
     static Class cls = [] {
         Class c = objc_allocateClassPair(NSViewClass(), "AppKitTestFlippedView", 0);
         class_addMethod(c, sel_registerName("isFlipped"), reinterpret_cast<IMP>(&Yes), "c@:");
+        objc_registerClassPair(c);
+        return c;
+    }();
+    return cls;
+}
+
+// The observers that heard a post, in order, kept without allocating (the posts under test run
+// while memory runs out); one observer may be made to run out of memory itself, and a hook may
+// run as one hears.
+struct CHeard
+{
+    id by[8] = {};
+    int count = 0;
+    id failing = nullptr;
+    std::function<void(id)> hook;
+} heard;
+
+void Hear(id self, SEL, id)
+{
+    if (self == heard.failing)
+        throw std::bad_alloc();
+    if (heard.count < 8)
+        heard.by[heard.count++] = self;
+    if (heard.hook)
+        heard.hook(self);
+}
+
+Class HearingObserverClass()
+{
+    static Class cls = [] {
+        Class c = objc_allocateClassPair(NSObjectClass(), "AppKitTestHearingObserver", 0);
+        class_addMethod(c, sel_registerName("heard:"), reinterpret_cast<IMP>(&Hear), "v@:@");
         objc_registerClassPair(c);
         return c;
     }();
@@ -225,6 +261,114 @@ TEST_F(AppKitFixture, WindowsKeepTheirChildrenKeyStateAndLevels)
     ObjCSend(child, "setReleasedWhenClosed:", YES);
     ObjCSend(child, "close");
     EXPECT_LT(objc_liveInstanceCount(), live);
+}
+
+// A window's close runs to its end however short memory is, also when it runs short for a while:
+// its observers hear it go and lose the keyboard (with nil in place of a notification that could
+// not be made), it leaves its parent, orders its child out, is freed with its views, and no
+// exception leaves the close or the removal of the observations.
+TEST_F(AppKitFixture, AWindowClosesWholeWhileMemoryRunsOut)
+{
+    id center = NSNotificationCenter_defaultCenter();
+    id observer = objc_alloc_init(HearingObserverClass());
+    const long live = objc_liveInstanceCount();
+    const auto life = [&](std::size_t nth, auto failing) {
+        id lifePool = objc_alloc_init(NSAutoreleasePoolClass());
+        id parent = MakeWindow(NSMakeRect(0, 0, 300, 200));
+        id window = MakeWindow(NSMakeRect(10, 10, 200, 100));
+        ObjCSend(window, "setReleasedWhenClosed:", YES);
+        id child = MakeWindow(NSMakeRect(20, 20, 50, 50));
+        id view = MakeView(RecordingViewClass(), NSMakeRect(10, 10, 50, 50));
+        id area = ObjCSend<id>(objc_alloc(NSTrackingAreaClass()), "initWithRect:options:owner:userInfo:",
+                               NSMakeRect(0, 0, 50, 50), NSUInteger(NSTrackingMouseEnteredAndExited), view,
+                               static_cast<id>(nullptr));
+        ObjCSend(view, "addTrackingArea:", area);
+        ObjCSend(ObjCSend<id>(window, "contentView"), "addSubview:", view);
+        objc_release(area);
+        objc_release(view);
+        ObjCSend(parent, "addChildWindow:ordered:", window, NSInteger(NSWindowAbove));
+        ObjCSend(window, "addChildWindow:ordered:", child, NSInteger(NSWindowAbove));
+        ObjCSend(parent, "orderFront:", static_cast<id>(nullptr));
+        ObjCSend(window, "makeKeyWindow");
+        for (id name : {NSWindowWillCloseNotification(), NSWindowDidResignKeyNotification()})
+            ObjCSend(center, "addObserver:selector:name:object:", observer, sel_registerName("heard:"), name, window);
+        heard = CHeard();
+
+        const Quarn::Testing::CFailedRun run = failing([&] {
+            ObjCSend(window, "close");
+            for (id name : {NSWindowWillCloseNotification(), NSWindowDidResignKeyNotification()})
+                ObjCSend(center, "removeObserver:name:object:", observer, name, window);
+        });
+        EXPECT_FALSE(run.threw) << nth;
+        EXPECT_EQ(2, heard.count) << nth;
+        EXPECT_EQ(nullptr, ObjCSend<id>(NSApp_shared(), "keyWindow")) << nth;
+        EXPECT_FALSE(ObjCSend<BOOL>(child, "isVisible")) << nth;
+        EXPECT_EQ(nullptr, ObjCSend<id>(child, "parentWindow")) << nth;
+        EXPECT_EQ(0u, ObjCSend<NSUInteger>(ObjCSend<id>(parent, "childWindows"), "count")) << nth;
+        // The observations went: a later post of the same names for that object reaches no one.
+        heard = CHeard();
+        for (id name : {NSWindowWillCloseNotification(), NSWindowDidResignKeyNotification()})
+            ObjCSend(center, "postNotificationName:object:", name, window);
+        EXPECT_EQ(0, heard.count) << nth;
+        objc_release(child);
+        objc_release(parent);
+        objc_release(lifePool);
+        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+    EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
+    objc_release(observer);
+}
+
+// A post calls each observer once, in the order they were added: one removed by an earlier one
+// meanwhile is not called, one added meanwhile waits for the next post, and one that runs out of
+// memory has its call dropped (said once in the log) while the others still hear the post.
+TEST_F(AppKitFixture, APostReachesEachObserverOnceAndOutlivesOneThatRunsOutOfMemory)
+{
+    id center = NSNotificationCenter_defaultCenter();
+    id name = NSString_stringWithUTF8String("AppKitTestPostedWhileMemoryIsShort");
+    id first = objc_alloc_init(HearingObserverClass());
+    id second = objc_alloc_init(HearingObserverClass());
+    id third = objc_alloc_init(HearingObserverClass());
+    id late = objc_alloc_init(HearingObserverClass());
+    for (id observer : {first, second, third})
+        ObjCSend(center, "addObserver:selector:name:object:", observer, sel_registerName("heard:"), name,
+                 static_cast<id>(nullptr));
+    std::vector<std::string> logged;
+    Platform::SetLogSink([&](const char* message) { logged.push_back(message); });
+
+    heard = CHeard();
+    heard.hook = [&](id by) {
+        if (by != second)
+            return;
+        ObjCSend(center, "removeObserver:", third);
+        ObjCSend(center, "addObserver:selector:name:object:", late, sel_registerName("heard:"), name,
+                 static_cast<id>(nullptr));
+    };
+    ObjCSend(center, "postNotificationName:object:", name, static_cast<id>(nullptr));
+    EXPECT_EQ(2, heard.count);
+    EXPECT_EQ(first, heard.by[0]);
+    EXPECT_EQ(second, heard.by[1]);
+    heard = CHeard();
+    ObjCSend(center, "postNotificationName:object:", name, static_cast<id>(nullptr));
+    ASSERT_EQ(3, heard.count);
+    EXPECT_EQ(late, heard.by[2]);
+
+    heard = CHeard();
+    heard.failing = first;
+    for (int post = 0; post < 2; ++post)
+        EXPECT_NO_THROW(ObjCSend(center, "postNotificationName:object:", name, static_cast<id>(nullptr)));
+    EXPECT_EQ(4, heard.count);
+    EXPECT_EQ(second, heard.by[0]);
+    EXPECT_EQ(late, heard.by[1]);
+    EXPECT_EQ(std::vector<std::string>{"Out of memory: a notification was not handled by all its observers."}, logged);
+    Platform::SetLogSink(nullptr);
+    heard = CHeard();
+    for (id observer : {first, second, third, late})
+    {
+        ObjCSend(center, "removeObserver:", observer);
+        objc_release(observer);
+    }
 }
 
 TEST_F(AppKitFixture, ModalRunsAndAlertsTakeTheScriptedAnswers)

@@ -22,6 +22,7 @@
 #include "Plugins/Trilune/Trilune.h"
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/DataModel/ProductInfo.h"
+#include "Quarn/GUI/CustomWidget.h"
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 #include "QuarnExt/RTASPlugin/RTASPluginView.h"
 #include "QuarnExt/RTASPlugin/RTASProcessGroup.h"
@@ -50,9 +51,20 @@ public:
         id window = ObjCSend<id>(static_cast<id>(parentView), "window");
         log.push_back(window == nullptr ? "attach placeholder" : "attach content");
         parent = parentView;
+        if (withView && window != nullptr)
+        {
+            view.reset(new Quarn::GUI::CCustomWidget(false));
+            view->SetSize(size);
+            return view->CreateNSView(parentView);
+        }
         return true;
     }
-    void Detach() override { log.push_back("detach"); }
+    void Detach() override
+    {
+        log.push_back("detach");
+        if (view)
+            view->Destroy();
+    }
     void SetVisible(bool visible) override { log.push_back(std::string("visible ") + (visible ? "1" : "0")); }
     Quarn::Core::C2DSize GetSize() override { return size; }
     Quarn::Core::IEventProvider& GetSizeChangedEvent() override { return sizeChanged; }
@@ -72,6 +84,9 @@ public:
 
     std::vector<std::string> log;
     void* parent = nullptr;
+    // With a view: a widget of its own in the content it is attached to, as a skin's editor has.
+    bool withView = false;
+    std::unique_ptr<Quarn::GUI::CCustomWidget> view;
     Quarn::Core::C2DSize size = Quarn::Core::C2DSize(320, 200);
     float opacity = 1.0f;
     Quarn::Core::CEventProvider sizeChanged;
@@ -214,6 +229,71 @@ TEST_F(PluginView, AHelperThatRunsOutOfMemoryWhileMadeLeavesNothingBehind)
         EXPECT_EQ(threw ? 0 : 1, fake.sizeChanged.GetListenerCount()) << nth;
         EXPECT_EQ(threw ? 0 : 1, fake.opacityChanged.GetListenerCount()) << nth;
     }));
+}
+
+// An editor open as its instance goes is closed whole however short memory is, also while it
+// runs short for a while: no exception leaves the helper's teardown (it would end the host), its
+// window over the host's is freed with the editor's views, and nothing listens to the editor.
+TEST_F(PluginView, AnEditorOpenAsTheHelperGoesClosesWholeWhileMemoryRunsOut)
+{
+    CFakeEditor fake;
+    fake.withView = true;
+    GrafPtr port = HostWindow("Host");
+    // What the first editor window makes once for the process.
+    std::make_unique<CRTASPluginViewHelper>(&fake, nullptr)->SetViewPort(port);
+    fake.view.reset();
+    const long live = objc_liveInstanceCount();
+    const auto life = [&](std::size_t nth, auto failing) {
+        id lifePool = objc_alloc_init(NSAutoreleasePoolClass());
+        auto helper = std::make_unique<CRTASPluginViewHelper>(&fake, nullptr);
+        helper->SetViewPort(port);
+        ASSERT_TRUE(helper->IsAttached());
+        EXPECT_FALSE(failing([&] { helper.reset(); }).threw) << nth;
+        EXPECT_EQ(0, fake.sizeChanged.GetListenerCount()) << nth;
+        EXPECT_EQ(0, fake.opacityChanged.GetListenerCount()) << nth;
+        EXPECT_EQ(nullptr, fake.view->GetNativeHandle()) << nth;
+        fake.view.reset();
+        fake.log.clear();
+        objc_release(lifePool);
+        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+    EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
+}
+
+// A port the editor cannot be opened in for want of memory, at any step, leaves it closed with no
+// window over the host's and nothing half made that the helper's teardown would trip over; once
+// memory is back the same port opens it.
+TEST_F(PluginView, APortThatRunsOutOfMemoryLeavesTheEditorClosedUntilMemoryIsBack)
+{
+    CFakeEditor fake;
+    fake.withView = true;
+    GrafPtr port = HostWindow("Host");
+    std::make_unique<CRTASPluginViewHelper>(&fake, nullptr)->SetViewPort(port);
+    fake.view.reset();
+    const long live = objc_liveInstanceCount();
+    const auto life = [&](std::size_t nth, auto failing) {
+        id lifePool = objc_alloc_init(NSAutoreleasePoolClass());
+        auto helper = std::make_unique<CRTASPluginViewHelper>(&fake, nullptr);
+        if (failing([&] { helper->SetViewPort(port); }).threw)
+        {
+            EXPECT_FALSE(helper->IsAttached()) << nth;
+            EXPECT_FALSE(helper->GetWindow().IsCreated()) << nth;
+            EXPECT_EQ(nullptr, helper->GetHostWindow()) << nth;
+            EXPECT_TRUE(fake.view == nullptr || fake.view->GetNativeHandle() == nullptr) << nth;
+        }
+        helper->SetViewPort(port);
+        EXPECT_TRUE(helper->IsAttached()) << nth;
+        EXPECT_TRUE(helper->GetWindow().IsCreated()) << nth;
+        EXPECT_TRUE(ObjCSend<BOOL>(static_cast<id>(helper->GetWindow().GetNativeHandle()), "isVisible")) << nth;
+        helper.reset();
+        fake.view.reset();
+        fake.log.clear();
+        objc_release(lifePool);
+        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+    EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
 }
 
 TEST_F(PluginView, APortOpensABorderlessChildWindowOverTheHostWindow)

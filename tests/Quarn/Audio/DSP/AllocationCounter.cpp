@@ -20,6 +20,11 @@ thread_local std::size_t threadAllocationCount = 0;
 std::atomic<long long> failureCountdown(0);
 std::atomic<bool> failureOtherThreadsOnly(false);
 std::atomic<bool> failureReached(false);
+// A burst: the failures still to come after the next one, each the every-th counted allocation
+// after the one before, and how many failed.
+std::atomic<std::size_t> failureBurstLeft(0);
+std::atomic<long long> failureEvery(1);
+std::atomic<std::size_t> failureFailedCount(0);
 thread_local bool failureArmingThread = false;
 
 // The code of the third-party C++ libraries that call operator new themselves and are not written
@@ -142,6 +147,12 @@ bool FailsNow(const void* caller)
         return false;
     }
     failureReached.store(true);
+    failureFailedCount.fetch_add(1);
+    if (failureBurstLeft.load() > 0)
+    {
+        failureBurstLeft.fetch_sub(1);
+        failureCountdown.store(failureEvery.load());
+    }
     return true;
 }
 
@@ -311,8 +322,16 @@ std::size_t GetTotalAllocationCount()
 }
 
 CAllocationFailure::CAllocationFailure(std::size_t nth, EScope scope, EReach reach)
+    : CAllocationFailure(nth, 1, 1, scope, reach)
+{}
+
+CAllocationFailure::CAllocationFailure(std::size_t nth, std::size_t every, std::size_t count, EScope scope,
+                                       EReach reach)
     : nth(nth), counted(0), armed(true)
 {
+    failureEvery.store(static_cast<long long>(every > 0 ? every : 1));
+    failureBurstLeft.store(count > 0 ? count - 1 : 0);
+    failureFailedCount.store(0);
     codeRangeCount.store(0);
     dl_iterate_phdr(AddCodeRanges, nullptr);
     if (reach == eWithXercesHeap)
@@ -338,6 +357,7 @@ void CAllocationFailure::Disarm()
     if (!armed)
         return;
     const long long left = failureCountdown.exchange(0);
+    failureBurstLeft.store(0);
     counted = left > 0 ? nth - static_cast<std::size_t>(left) : nth;
     failureArmingThread = false;
     armed = false;
@@ -346,6 +366,11 @@ void CAllocationFailure::Disarm()
 bool CAllocationFailure::HasFailed() const
 {
     return failureReached.load();
+}
+
+std::size_t CAllocationFailure::GetFailedCount() const
+{
+    return failureFailedCount.load();
 }
 
 std::size_t CAllocationFailure::GetCount() const

@@ -84,6 +84,10 @@ public:
     };
 
     explicit CAllocationFailure(std::size_t nth, EScope scope = eAnyThread, EReach reach = eOurCode);  // armed
+    // A burst, as memory that runs short for a while: the nth allocation fails, then every
+    // every-th one after it, count of them in all (the nth included).
+    CAllocationFailure(std::size_t nth, std::size_t every, std::size_t count, EScope scope = eAnyThread,
+                       EReach reach = eOurCode);
     ~CAllocationFailure();                                                    // disarmed
     CAllocationFailure(const CAllocationFailure&) = delete;
     CAllocationFailure& operator=(const CAllocationFailure&) = delete;
@@ -92,8 +96,10 @@ public:
     void Disarm();
     // Whether the armed allocation was reached (and failed).
     bool HasFailed() const;
-    // The allocations counted towards the failure so far (until it was reached, or disarmed), so
-    // that a failure armed past the end of some work counts that work's allocations.
+    // How many allocations failed (more than one in a burst).
+    std::size_t GetFailedCount() const;
+    // The allocations counted towards the (first) failure so far (until it was reached, or
+    // disarmed), so that a failure armed past the end of some work counts that work's allocations.
     std::size_t GetCount() const;
 
 private:
@@ -109,6 +115,39 @@ struct CFailedRun
     bool threw;
     bool reached;
 };
+
+// As FailEachAllocationInTurn below, with a burst of failures from each allocation in turn: the
+// nth, then every every-th one after it, count of them in all (memory that runs short for a
+// while, so that what is done about the first failure meets the next ones).
+//
+//   EXPECT_TRUE(FailBurstsFromEachAllocationInTurn(life, 3, 200));
+template <class Life>
+bool FailBurstsFromEachAllocationInTurn(Life life, std::size_t every, std::size_t count, std::size_t most = 200,
+                                        CAllocationFailure::EScope scope = CAllocationFailure::eAnyThread,
+                                        CAllocationFailure::EReach reach = CAllocationFailure::eOurCode)
+{
+    for (std::size_t nth = 1; nth <= most; ++nth)
+    {
+        bool reached = false;
+        life(nth, [&](auto&& work) {
+            CAllocationFailure failure(nth, every, count, scope, reach);
+            bool threw = false;
+            try
+            {
+                work();
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            reached = failure.HasFailed();
+            return CFailedRun{threw, reached};
+        });
+        if (!reached)
+            return true;
+    }
+    return false;
+}
 
 // Lives one life for each allocation of its work failing in turn (the 1st, the 2nd, ...) until a
 // life's work reaches no failure: life(nth, failing) sets up, calls failing(work) once, which runs
@@ -126,27 +165,7 @@ bool FailEachAllocationInTurn(Life life, std::size_t most = 200,
                               CAllocationFailure::EScope scope = CAllocationFailure::eAnyThread,
                               CAllocationFailure::EReach reach = CAllocationFailure::eOurCode)
 {
-    for (std::size_t nth = 1; nth <= most; ++nth)
-    {
-        bool reached = false;
-        life(nth, [&](auto&& work) {
-            CAllocationFailure failure(nth, scope, reach);
-            bool threw = false;
-            try
-            {
-                work();
-            }
-            catch (const std::bad_alloc&)
-            {
-                threw = true;
-            }
-            reached = failure.HasFailed();
-            return CFailedRun{threw, reached};
-        });
-        if (!reached)
-            return true;
-    }
-    return false;
+    return FailBurstsFromEachAllocationInTurn(life, 1, 1, most, scope, reach);
 }
 
 }  // namespace Testing

@@ -534,6 +534,39 @@ TEST_F(WidgetFixture, AWidgetCreatedWhileMemoryRunsOutLeavesNoViewBehind)
     }));
 }
 
+// A foreign view adopted while memory runs out, also while it runs short for a while, is adopted
+// whole or not at all: a view left with the adapter's class or table entry once the adapter was
+// gone would call into the freed adapter as it goes. Either way it goes cleanly with its
+// superview's reference, and nothing of the adapter stays.
+TEST_F(WidgetFixture, AForeignViewAdoptedWhileMemoryRunsOutIsAdoptedWholeOrNotAtAll)
+{
+    const auto makeView = [&] {
+        id view = ObjCSend<id>(objc_alloc(NSViewClass()), "initWithFrame:", NSMakeRect(0, 0, 5, 5));
+        ObjCSend(content, "addSubview:", view);
+        objc_release(view);
+        return view;
+    };
+    // The adapter's class, made once for the process.
+    id first = makeView();
+    ASSERT_NE(nullptr, OSXNative::WidgetFromNativeView(first));
+    ObjCSend(first, "removeFromSuperview");
+    const int adapters = CWidgetAdapter::GetAdapterCount();
+    const long live = objc_liveInstanceCount();
+    const auto life = [&](std::size_t nth, auto failing) {
+        id view = makeView();
+        IWidget* adopted = nullptr;
+        const bool threw = failing([&] { adopted = OSXNative::WidgetFromNativeView(view); }).threw;
+        EXPECT_EQ(threw, adopted == nullptr) << nth;
+        EXPECT_EQ(threw ? adapters : adapters + 1, CWidgetAdapter::GetAdapterCount()) << nth;
+        EXPECT_EQ(threw, object_getClass(view) == NSViewClass()) << nth;
+        ObjCSend(view, "removeFromSuperview");
+        EXPECT_EQ(adapters, CWidgetAdapter::GetAdapterCount()) << nth;
+        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+    EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
+}
+
 TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
 {
     Graphics::CColorDrawer red(Graphics::CColor(200, 30, 30), true);

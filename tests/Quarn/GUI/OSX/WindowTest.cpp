@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
 #include "Quarn/Graphics/ColorDrawer.h"
 #include "Quarn/Graphics/GraphicsTestUtilities.h"
@@ -38,6 +41,18 @@ public:
     bool panel;
     bool refuse = false;
     CRefuser refuser;
+};
+
+// Counts notifications, allocating as it does, so that memory running out reaches it.
+struct CAllocatingCount : Core::ICommand
+{
+    void Execute() override
+    {
+        heard.push_back(std::string(64, 'x'));
+        ++count;
+    }
+    std::vector<std::string> heard;
+    int count = 0;
 };
 
 class WindowFixture : public WidgetTest::CWindowFixture
@@ -293,6 +308,71 @@ TEST_F(WindowFixture, DeletingAWindowFromItsOwnHandlersIsSafe)
     delete w;
     AppKitDriver::SendKey(native, NSKeyDown, "\x1b");
     objc_release(native);
+}
+
+// A framework window closes whole however short memory is, also while it runs short for a while,
+// and so does one deleted while it is open: no exception leaves the close, the native window
+// leaves its parent and is freed with the views in it (the widget in it and its adopted content
+// view hear theirs go), and listeners that run out of memory have their part dropped.
+TEST_F(WindowFixture, AWindowClosesWholeWhileMemoryRunsOut)
+{
+    {
+        // What the first window and widget make once for the process.
+        CTestWindow w;
+        ASSERT_TRUE(w.CreateWithParent(window));
+        CTestWidget widget(false);
+        ASSERT_TRUE(widget.CreateIn(ObjCSend<id>(Native(w), "contentView")));
+        ASSERT_NE(nullptr, w.GetContent());
+        w.Destroy();
+    }
+    const long live = objc_liveInstanceCount();
+    for (const bool deleting : {false, true})
+    {
+        SCOPED_TRACE(deleting ? "deleted" : "destroyed");
+        const auto life = [&](std::size_t nth, auto failing) {
+            id lifePool = objc_alloc_init(NSAutoreleasePoolClass());
+            auto w = std::make_unique<CTestWindow>(false);
+            w->SetSize(Core::C2DSize(200, 100));
+            ASSERT_TRUE(w->CreateWithParent(window));
+            auto widget = std::make_unique<CTestWidget>(false);
+            widget->SetSize(Core::C2DSize(50, 40));
+            ASSERT_TRUE(widget->CreateIn(ObjCSend<id>(Native(*w), "contentView")));
+            IWidget* adopted = w->GetContent();
+            ASSERT_NE(nullptr, adopted);
+            CAllocatingCount windowGone, widgetGone, contentGone;
+            w->GetDestroyEvent().AddListener(windowGone);
+            widget->GetDestroyEvent().AddListener(widgetGone);
+            adopted->GetDestroyEvent().AddListener(contentGone);
+            w->SetFocus(true);
+
+            const Quarn::Testing::CFailedRun run = failing([&] {
+                if (deleting)
+                    w.reset();
+                else
+                    w->Destroy();
+            });
+            EXPECT_FALSE(run.threw) << nth;
+            EXPECT_TRUE(w == nullptr || !w->IsCreated()) << nth;
+            EXPECT_EQ(nullptr, widget->GetNativeHandle()) << nth;
+            EXPECT_EQ(0u, ObjCSend<NSUInteger>(ObjCSend<id>(window, "childWindows"), "count")) << nth;
+            // Each listener hears the close at most once; with memory enough, every one does (a
+            // window deleted tells no one).
+            for (const CAllocatingCount* gone : {&windowGone, &widgetGone, &contentGone})
+            {
+                const bool told = !run.reached && !(deleting && gone == &windowGone);
+                EXPECT_EQ(told ? 1 : gone->count, gone->count) << nth;
+                EXPECT_GE(1, gone->count) << nth;
+            }
+            if (w)
+                w->GetDestroyEvent().RemoveListener(&windowGone);
+            widget.reset();
+            w.reset();
+            objc_release(lifePool);
+            EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+        };
+        EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+        EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
+    }
 }
 
 TEST_F(WindowFixture, PanelWithWidgetsSnapshot)
