@@ -1,6 +1,5 @@
 #include "Quarn/SkinEngine/GUISkinData.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "Quarn/Graphics/Font.h"
