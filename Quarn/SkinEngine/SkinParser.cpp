@@ -366,6 +366,13 @@ bool CSkinParser::Parse(const char* path)
     const char* failure = nullptr;
     const CXercesPlatformUse platform(&failure);
     BeginParse(failure);
+    // However the parse ends (memory running out leaves it as an exception), what it set up goes,
+    // before the platform is let go: the next parse starts as clean as the first.
+    struct CParseEnd
+    {
+        CSkinParser& parser;
+        ~CParseEnd() { parser.EndParse(); }
+    } end{*this};
     bool result = false;
     if (platform.IsAcquired())
     {
@@ -384,12 +391,15 @@ bool CSkinParser::Parse(const char* path)
         success = false;
         result = false;
     }
-    EndParse();
     return result;
 }
 
 void CSkinParser::BeginParse(const char* failure)
 {
+    // Made first: nothing is held yet if memory runs out for it.
+    Core::CLoadAccountPtr fresh = std::make_shared<Core::CLoadAccount>();
+    for (int kind = 0; kind < Core::CLoadAccount::eKindCount; ++kind)
+        fresh->SetLimit(Core::CLoadAccount::EKind(kind), limits[kind]);
     // Numbers are read in the classic locale wherever they are read (attribute readers, formulas,
     // variable values), so the process's locale is left alone: other plug-ins' threads use it.
     if (failure != nullptr)
@@ -408,9 +418,7 @@ void CSkinParser::BeginParse(const char* failure)
     depth = 0;
     success = true;
     templateNesting = 0;
-    account = std::make_shared<Core::CLoadAccount>();
-    for (int kind = 0; kind < Core::CLoadAccount::eKindCount; ++kind)
-        account->SetLimit(Core::CLoadAccount::EKind(kind), limits[kind]);
+    account = std::move(fresh);
     budgetReported = false;
     depthLimitReported = false;
     skippedDepth = 0;
@@ -1113,16 +1121,19 @@ IParsedTemplate* CSkinParser::StopRecording(const IConstNamedAttributes** attrib
 
 bool CSkinParser::IsInsideAllowedFolders(const char* path)
 {
-    const std::string key = std::string(rootDirectory.GetCString()) + '\n' + dataFolder.GetCString();
+    std::string key = std::string(rootDirectory.GetCString()) + '\n' + dataFolder.GetCString();
     if (key != allowedFoldersKey)
     {
-        allowedFoldersKey = key;
-        allowedFolders.clear();
+        // Resolved whole before they are kept: folders half resolved when memory ran out would
+        // refuse every file of the loads that follow.
+        std::vector<std::string> folders;
+        folders.push_back(ResolvePath(rootDirectory.IsEmpty() ? "." : rootDirectory.GetCString()));
+        if (!dataFolder.IsEmpty())
+            folders.push_back(ResolvePath(dataFolder.GetCString()));
         confinementCache.clear();
         resolvedFolders.clear();
-        allowedFolders.push_back(ResolvePath(rootDirectory.IsEmpty() ? "." : rootDirectory.GetCString()));
-        if (!dataFolder.IsEmpty())
-            allowedFolders.push_back(ResolvePath(dataFolder.GetCString()));
+        allowedFolders.swap(folders);
+        allowedFoldersKey.swap(key);
     }
     const auto cached = confinementCache.find(path);
     if (cached != confinementCache.end())
@@ -1137,13 +1148,15 @@ bool CSkinParser::IsInsideAllowedFolders(const char* path)
 
 void CSkinParser::ReportRefused(const char* path, const char* reason)
 {
-    if (!reportedRefusals.insert(path).second)
+    if (reportedRefusals.count(path) != 0)
         return;
     const std::string text =
         std::string(": refused, ") +
         (reason != nullptr ? reason : "the file is outside the skin's folder and the plug-in's data folder");
     AddMessage(IMessageLog::eError, PathMessage(path, text.c_str()));
     success = false;
+    // Noted once said: a refusal whose message memory ran out for is said the next time.
+    reportedRefusals.insert(path);
 }
 
 CSkinParser::EFileState CSkinParser::LookUpFile(const char* path, bool confine)

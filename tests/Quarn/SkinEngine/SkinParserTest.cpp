@@ -369,9 +369,11 @@ TEST_F(SkinParserFixture, RunningOutOfMemoryEndsTheParseWithOneMessage)
 }
 
 // Memory running out anywhere in a parse (an element's name or attribute made into our text, a
-// variable's formula compiled, an included file, a replay) either ends it with the one message
-// or leaves it as if nothing had happened: never an element, attribute or variable silently
-// dropped, nor a formula called invalid, which would lay a skin out otherwise.
+// variable's formula compiled, the folders a file must stay in resolved, an included file, a
+// replay) either refuses it with the one message, or leaves the parse as an exception its
+// caller says, or changes nothing: never an element, attribute or variable silently dropped, nor
+// a formula called invalid, which would lay a skin out otherwise. The next parse, memory back,
+// is the clean one: nothing the failed parse set up or cached is left half made.
 TEST_F(SkinParserFixture, MemoryRunningOutAnywhereInAParseRefusesItOrChangesNothing)
 {
     Write("parts/part.xml", "<ROW spacing='$N$'><IMAGE id='inside' image='a.png'/></ROW>");
@@ -385,31 +387,30 @@ TEST_F(SkinParserFixture, MemoryRunningOutAnywhereInAParseRefusesItOrChangesNoth
     int refused = 0;
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
         [&](std::size_t nth, auto failing) {
+            // Another data folder each time, so that each parse resolves its folders anew.
+            parser.SetDataFolder((folder + (nth % 2 == 0 ? "/parts" : "")).c_str());
             log.Clear();
             events.clear();
             bool parsed = false;
-            // Out of memory before the reader runs leaves the parse as an exception, which its
-            // caller says.
-            if (failing([&] { parsed = parser.Parse(path.c_str()); }).threw)
-                return;
+            const bool threw = failing([&] { parsed = parser.Parse(path.c_str()); }).threw;
             if (parsed)
             {
                 EXPECT_EQ(clean, events) << nth;
                 EXPECT_EQ(0, log.GetEntriesCount()) << nth;
             }
-            else
+            else if (!threw)
             {
                 ++refused;
                 EXPECT_EQ((Events{"Out of memory"}), Messages()) << nth;
             }
+            log.Clear();
+            events.clear();
+            EXPECT_TRUE(parser.Parse(path.c_str())) << nth;
+            EXPECT_EQ(clean, events) << nth;
+            EXPECT_EQ(0, log.GetEntriesCount()) << nth;
         },
         5000));
     EXPECT_GT(refused, 0);
-    // Memory back, the skin parses as before.
-    log.Clear();
-    events.clear();
-    EXPECT_TRUE(parser.Parse(path.c_str()));
-    EXPECT_EQ(clean, events);
 }
 
 TEST_F(SkinParserFixture, ElementsNestedPastTheLimitAreSkippedWithTheirContent)
