@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "Quarn/Core/Truncate.h"
@@ -266,11 +267,11 @@ Class GetFlippedClass(Class cls)
 {
     if (cls == nullptr)
         return nullptr;
-    char* prefixed = OSXNative::MakeClassName("OSXGUIUtils_Flipped");
-    const std::string name = std::string(prefixed) + "_" + class_getName(cls);
-    delete[] prefixed;
+    const std::unique_ptr<char[]> prefixed(OSXNative::MakeClassName("OSXGUIUtils_Flipped"));
+    const std::string name = std::string(prefixed.get()) + "_" + class_getName(cls);
     if (Class existing = objc_getClass(name.c_str()))
         return existing;
+    OSXNative::CClassBuild build;
     Class flipped = OSXNative::AllocateClass(name.c_str(), class_getName(cls));
     if (flipped == nullptr)
         return nullptr;

@@ -25,10 +25,15 @@ bool CRuntimeClassRegistry::RegisterClass(Class cls)
 {
     if (cls == nullptr)
         return false;
+    {
+        // Listed before it is registered: a class the registry cannot list for want of memory is
+        // never found by anyone (its build disposes of it), so none outlives the image that made
+        // it.
+        Core::CAutoLock guard(lock);
+        classes[class_getName(cls)] = cls;
+    }
     objc_registerClassPair(cls);
-    Core::CAutoLock guard(lock);
-    classes.reserve(classes.size() + 1);
-    classes[class_getName(cls)] = cls;
+    OSXNative::CClassBuild::NoteRegistered(cls);
     return true;
 }
 
@@ -91,6 +96,41 @@ const char* GetClassName(Class cls)
     return class_getName(cls);
 }
 
+namespace {
+thread_local CClassBuild* currentBuild = nullptr;
+}  // namespace
+
+CClassBuild::CClassBuild() : outer(currentBuild), unregistered(nullptr)
+{
+    currentBuild = this;
+}
+
+CClassBuild::~CClassBuild()
+{
+    currentBuild = outer;
+    if (unregistered != nullptr)
+        objc_disposeClassPair(unregistered);
+}
+
+void CClassBuild::NoteAllocated(Class cls)
+{
+    if (currentBuild != nullptr && cls != nullptr)
+        currentBuild->unregistered = cls;
+}
+
+void CClassBuild::NoteRegistered(Class cls)
+{
+    if (currentBuild != nullptr && currentBuild->unregistered == cls)
+        currentBuild->unregistered = nullptr;
+}
+
+Class AllocateClassPair(Class superclass, const char* name)
+{
+    Class cls = objc_allocateClassPair(superclass, name, 0);
+    CClassBuild::NoteAllocated(cls);
+    return cls;
+}
+
 Class AllocateClass(const char* name, const char* superclassName)
 {
     if (name == nullptr)
@@ -98,7 +138,7 @@ Class AllocateClass(const char* name, const char* superclassName)
     Class superclass = superclassName != nullptr ? objc_getClass(superclassName) : NSObjectClass();
     if (superclass == nullptr)
         return nullptr;
-    return objc_allocateClassPair(superclass, name, 0);
+    return AllocateClassPair(superclass, name);
 }
 
 bool RegisterClass(Class cls)
@@ -123,6 +163,7 @@ Class GetOrMakeClass(const char* fullName, const char* superclassName, const CMe
 {
     if (Class existing = GetClass(fullName))
         return existing;
+    CClassBuild build;
     Class cls = AllocateClass(fullName, superclassName);
     if (cls == nullptr)
         return nullptr;

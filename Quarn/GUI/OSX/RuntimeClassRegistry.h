@@ -40,9 +40,32 @@ char* MakeClassName(const char* name);
 const char* GetClassNamePrefix();
 Class GetClass(const char* name);
 const char* GetClassName(Class cls);
-// A new class pair under the named superclass (under NSObject without one); not registered yet.
+// A new class pair of the layer's, not registered yet. Within a CClassBuild, one that is still
+// not registered when the build ends (its methods, variables or registration ran out of memory) is
+// disposed of then, so that its name is free for the next try instead of held for the process's
+// life by a pair that can never be finished.
+Class AllocateClassPair(Class superclass, const char* name);
+// As AllocateClassPair, under the named superclass (under NSObject without one).
 Class AllocateClass(const char* name, const char* superclassName);
 bool RegisterClass(Class cls);
+
+// The making of one class, from its pair's allocation to its registration, on this thread.
+class CClassBuild
+{
+public:
+    CClassBuild();
+    ~CClassBuild();
+    CClassBuild(const CClassBuild&) = delete;
+    CClassBuild& operator=(const CClassBuild&) = delete;
+
+    // What AllocateClassPair and RegisterClass tell the thread's innermost build.
+    static void NoteAllocated(Class cls);
+    static void NoteRegistered(Class cls);
+
+private:
+    CClassBuild* outer;
+    Class unregistered;
+};
 // The object when it is not null and is of the class or a subclass, else null.
 id IsKindOfClass(id object, Class cls);
 Class SetClass(id object, Class cls);

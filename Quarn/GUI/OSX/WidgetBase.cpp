@@ -278,13 +278,14 @@ Class CWidgetBase::GetOrCreateNativeClass(Class cls, const char* name)
     const std::string fullName = std::string(prefixed.get()) + "_" + class_getName(cls);
     if (Class existing = objc_getClass(fullName.c_str()))
         return existing;
+    OSXNative::CClassBuild build;
     Class created = CreateNativeClass(cls, fullName.c_str());
     return OSXNative::RegisterClass(created) ? created : nullptr;
 }
 
 Class CWidgetBase::CreateNativeClass(Class cls, const char* className)
 {
-    Class created = objc_allocateClassPair(cls, className, 0);
+    Class created = OSXNative::AllocateClassPair(cls, className);
     if (created == nullptr)
         return nullptr;
     static const char* const eventSelectors[] = {

@@ -35,6 +35,7 @@ bool CWindow::CreateNativeWindow(void* parentWindow, Class cls, const char* name
     Class windowClass = objc_getClass(fullName.c_str());
     if (windowClass == nullptr)
     {
+        OSXNative::CClassBuild build;
         windowClass = CreateObjCClass(cls, fullName.c_str());
         if (!OSXNative::RegisterClass(windowClass))
             return false;

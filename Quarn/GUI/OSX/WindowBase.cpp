@@ -5,6 +5,7 @@
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXMouseEvent.h"
 #include "Quarn/GUI/OSX/OSXNative.h"
+#include "Quarn/GUI/OSX/RuntimeClassRegistry.h"
 #include "Quarn/GUI/OSX/WidgetAdapter.h"
 #include "Quarn/System/TimerTick.h"
 
@@ -155,7 +156,7 @@ CWindowBase::~CWindowBase()
 
 Class CWindowBase::CreateObjCClass(Class cls, const char* name)
 {
-    Class created = objc_allocateClassPair(cls, name, 0);
+    Class created = OSXNative::AllocateClassPair(cls, name);
     if (created == nullptr)
         return nullptr;
     class_addMethod(created, sel_registerName("keyDown:"), Imp(KeyDownMethod), "v@:@");
@@ -211,7 +212,6 @@ void CWindowBase::DetachClosed()
 {
     // Let go of the window before anyone hears of it: a listener may delete this object, whose
     // destructor must not close the window a second time.
-    std::weak_ptr<int> alive = life;
     OSXNative::SetWindowBaseMember(nativeWindow, nullptr);
     UnregisterNotifications();
     nativeWindow = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/GUI/OSX/WidgetTestSupport.h"
@@ -565,6 +566,24 @@ TEST_F(WidgetFixture, AForeignViewAdoptedWhileMemoryRunsOutIsAdoptedWholeOrNotAt
     };
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
     EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
+}
+
+// A view class whose making runs out of memory at any step leaves its name free: the next
+// creation, with memory back, makes the class and the view, where a pair left half-built would
+// hold the name and refuse every view of that kind for the process's life.
+TEST_F(WidgetFixture, AViewClassWhoseMakingRunsOutOfMemoryIsMadeAgainNextTime)
+{
+    int lives = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn([&](std::size_t nth, auto failing) {
+        // A class of its own for each life, made by the first creation of its kind.
+        const std::string name = "WidgetTestClassMadeWhileShort" + std::to_string(lives++);
+        CTestWidget widget(false);
+        widget.SetSize(Core::C2DSize(20, 10));
+        bool created = false;
+        failing([&] { created = widget.CreateView(content, NSViewClass(), name.c_str()); });
+        EXPECT_TRUE(created || widget.CreateView(content, NSViewClass(), name.c_str())) << nth;
+        EXPECT_NE(nullptr, widget.GetNativeHandle()) << nth;
+    }));
 }
 
 TEST_F(WidgetFixture, DrawsThroughItsDrawerDirectlyOrThroughTheCache)
