@@ -271,7 +271,7 @@ TEST_F(AppKitFixture, AWindowClosesWholeWhileMemoryRunsOut)
 {
     id center = NSNotificationCenter_defaultCenter();
     id observer = objc_alloc_init(HearingObserverClass());
-    const long live = objc_liveInstanceCount();
+    long live = 0;
     const auto life = [&](std::size_t nth, auto failing) {
         id lifePool = objc_alloc_init(NSAutoreleasePoolClass());
         id parent = MakeWindow(NSMakeRect(0, 0, 300, 200));
@@ -313,8 +313,18 @@ TEST_F(AppKitFixture, AWindowClosesWholeWhileMemoryRunsOut)
         objc_release(child);
         objc_release(parent);
         objc_release(lifePool);
-        EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+        if (nth > 0)
+        {
+            EXPECT_EQ(live, objc_liveInstanceCount()) << nth;
+        }
     };
+    // One close with memory to spare first: the process's shared objects that a first close makes
+    // (and keeps) are not the failing closes' to free.
+    life(0, [](auto&& work) {
+        work();
+        return Quarn::Testing::CFailedRun{false, false};
+    });
+    live = objc_liveInstanceCount();
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
     EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 3, 200));
     objc_release(observer);
