@@ -59,7 +59,9 @@ function(quarn_subsystem name)
       target_compile_options(${name}_tests PRIVATE ${QUARN_WARNINGS})
       # Fixtures sit beside the tests that use them.
       target_compile_definitions(${name}_tests PRIVATE QUARN_TEST_DATA_DIR="${QUARN_ROOT}/tests")
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+      # A test that fails each allocation of a whole skin load or platform start in turn runs for
+      # minutes under the sanitizers: only a test past a quarter of an hour counts as hung.
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
     endif()
   endif()
 endfunction()
