@@ -420,7 +420,7 @@ Class NSAlertClass()
 
 id NSApp_shared()
 {
-    static id app = objc_alloc(NSApplicationClass());
+    static id app = KeptOnce(objc_alloc(NSApplicationClass()));
     return app;
 }
 

@@ -3,21 +3,45 @@
 // How the stand-in's files make their built-in classes.
 
 #include <atomic>
+#include <new>
+#include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/ObjC/RuntimePrivate.h"
 
+// What the stand-in keeps once for the process in a getter's static (a built-in class, a shared
+// object, a constant string) is kept only when it was made: nil for want of memory throws
+// instead, which leaves the static unmade, so that the next use makes it again rather than every
+// later use getting nil for the rest of the process.
+template <class T>
+T KeptOnce(T made)
+{
+    if (made == nullptr)
+        throw std::bad_alloc();
+    return made;
+}
+
 template <class TState, size_t N>
 Class MakeBuiltin(const char* name, Class superclass, const ObjCMethodEntry (&methods)[N])
 {
-    return objc_makeBuiltinClass(
-        name, superclass, []() -> CObjCState* { return new TState; }, methods, N);
+    return KeptOnce(objc_makeBuiltinClass(
+        name, superclass, []() -> CObjCState* { return new TState; }, methods, N));
 }
 
 template <size_t N>
 Class MakeBuiltinStateless(const char* name, Class superclass, const ObjCMethodEntry (&methods)[N])
 {
-    return objc_makeBuiltinClass(name, superclass, nullptr, methods, N);
+    return KeptOnce(objc_makeBuiltinClass(name, superclass, nullptr, methods, N));
+}
+
+// An NSArray of the objects, each retained, that the caller owns (no pool is needed, as for what
+// the stand-in keeps); throws std::bad_alloc when memory runs out.
+id NewArrayOf(const std::vector<id>& objects);
+
+// A string kept for the process (a notification's name, a colour space's); see KeptOnce.
+inline id ConstantString(const char* text)
+{
+    return KeptOnce(objc_retain(NSString_stringWithUTF8String(text)));
 }
 
 // A built-in class by name (made on first use by its getter, found here afterwards).

@@ -608,13 +608,13 @@ Class NSPasteboardClass()
 
 id NSPasteboard_generalPasteboard()
 {
-    static id pasteboard = objc_alloc(NSPasteboardClass());
+    static id pasteboard = KeptOnce(objc_alloc(NSPasteboardClass()));
     return pasteboard;
 }
 
 id NSStringPboardType()
 {
-    static id type = objc_retain(NSString_stringWithUTF8String("NSStringPboardType"));
+    static id type = ConstantString("NSStringPboardType");
     return type;
 }
 

@@ -1,6 +1,7 @@
 // Events, screens, colours and cursors, and the driver calls that feed them.
 
 #include <mutex>
+#include <new>
 
 #include "Platform/AppKit/Builtin.h"
 #include "Platform/AppKit/Driver.h"
@@ -146,6 +147,9 @@ struct CDevices
 {
     std::mutex lock;
     std::vector<id> screens;  // retained
+    // What [NSScreen screens] answers, made once per set of screens (retained): a frame read of
+    // the main screen then meets no allocation, whose failure would read as a screen of no size.
+    id screensArray = nullptr;
     NSPoint mouse = {0, 0};
     id currentCursor = nullptr;
 };
@@ -158,20 +162,36 @@ CDevices& Devices()
 
 void SetScreenFrames(const std::vector<NSRect>& frames)
 {
+    // The screens are set whole or not at all: a screen or the array that memory did not allow
+    // would leave a main screen of no size, or none.
     std::vector<id> made;
-    for (const NSRect& frame : frames)
+    id array = nullptr;
+    try
     {
-        id screen = objc_alloc(NSScreenClass());
-        if (screen == nullptr)
-            continue;
-        ObjCStateOf<CScreenState>(screen)->frame = frame;
-        made.push_back(screen);
+        made.reserve(frames.size());
+        for (const NSRect& frame : frames)
+        {
+            id screen = objc_alloc(NSScreenClass());
+            if (screen == nullptr)
+                throw std::bad_alloc();
+            ObjCStateOf<CScreenState>(screen)->frame = frame;
+            made.push_back(screen);
+        }
+        array = NewArrayOf(made);
+    }
+    catch (...)
+    {
+        for (id screen : made)
+            objc_release(screen);
+        throw;
     }
     CDevices& devices = Devices();
     std::lock_guard<std::mutex> guard(devices.lock);
     for (id screen : devices.screens)
         objc_release(screen);
-    devices.screens = made;
+    devices.screens.swap(made);
+    objc_release(devices.screensArray);
+    devices.screensArray = array;
 }
 
 // Colours ----------------------------------------------------------------------------------
@@ -326,17 +346,17 @@ const ObjCMethodEntry cursorMethods[] = {
 
 id SharedCursor(const char* name)
 {
-    id cursor = objc_alloc(NSCursorClass());
-    if (cursor == nullptr)
-        return nullptr;
-    ObjCStateOf<CCursorState>(cursor)->name = objc_retain(NSString_stringWithUTF8String(name));
+    id cursor = KeptOnce(objc_alloc(NSCursorClass()));
+    id kept = objc_retain(NSString_stringWithUTF8String(name));
+    if (kept == nullptr)
+    {
+        objc_release(cursor);
+        throw std::bad_alloc();
+    }
+    ObjCStateOf<CCursorState>(cursor)->name = kept;
     return cursor;
 }
 
-id ConstantString(const char* text)
-{
-    return objc_retain(NSString_stringWithUTF8String(text));
-}
 
 }  // namespace
 
@@ -381,18 +401,15 @@ Class NSScreenClass()
 
 id NSScreen_screens()
 {
-    std::vector<id> screens;
+    CDevices& devices = Devices();
     {
-        CDevices& devices = Devices();
         std::lock_guard<std::mutex> guard(devices.lock);
-        screens = devices.screens;
+        if (devices.screensArray != nullptr && !devices.screens.empty())
+            return devices.screensArray;
     }
-    if (screens.empty())
-    {
-        SetScreenFrames({NSMakeRect(0, 0, 1920, 1080)});
-        return NSScreen_screens();
-    }
-    return NSArray_arrayWithObjects(screens);
+    SetScreenFrames({NSMakeRect(0, 0, 1920, 1080)});
+    std::lock_guard<std::mutex> guard(devices.lock);
+    return devices.screensArray;  // nil only when memory ran out as it was made
 }
 
 id NSScreen_mainScreen()

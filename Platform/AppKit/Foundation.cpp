@@ -288,10 +288,6 @@ const ObjCMethodEntry centerMethods[] = {
     {"postNotificationName:object:", ObjCImp(CenterPost), "v@:@@"},
 };
 
-id ConstantString(const char* text)
-{
-    return objc_retain(NSString_stringWithUTF8String(text));
-}
 
 }  // namespace
 
@@ -333,27 +329,36 @@ std::string NSStringToStd(id string)
     return std::string();
 }
 
-id NSArray_arrayWithObjects(const std::vector<id>& objects)
+id NewArrayOf(const std::vector<id>& objects)
 {
+    // An array that memory did not allow throws, as one that cannot hold them all does: nil would
+    // read as a list with nothing in it (a view's subviews, the windows, the screens).
     id array = objc_alloc(NSArrayClass());
+    if (array == nullptr)
+        throw std::bad_alloc();
     if (CArrayState* a = ObjCStateOf<CArrayState>(array))
     {
-        // An array that cannot hold them all for want of memory goes with those it took.
         try
         {
-            for (id object : objects)
-            {
-                a->objects.push_back(object);
-                objc_retain(object);
-            }
+            a->objects.reserve(objects.size());
         }
         catch (...)
         {
             objc_release(array);
             throw;
         }
+        for (id object : objects)
+        {
+            a->objects.push_back(object);
+            objc_retain(object);
+        }
     }
-    return objc_autorelease(array);
+    return array;
+}
+
+id NSArray_arrayWithObjects(const std::vector<id>& objects)
+{
+    return objc_autorelease(NewArrayOf(objects));
 }
 
 id NSNotificationCenter_defaultCenter()
@@ -361,7 +366,8 @@ id NSNotificationCenter_defaultCenter()
     static Class notificationClass = MakeBuiltin<CNotificationState>("NSNotification", NSObjectClass(),
                                                                      notificationMethods);
     static Class centerClass = MakeBuiltin<CCenterState>("NSNotificationCenter", NSObjectClass(), centerMethods);
-    static id center = notificationClass != nullptr ? objc_alloc(centerClass) : nullptr;
+    static id center = KeptOnce(objc_alloc(centerClass));
+    (void)notificationClass;
     return center;
 }
 

@@ -93,7 +93,12 @@ id InitWithWindowRef(id self, SEL, void* windowRef)
     {
         // The Carbon window's place, top-left global coordinates of the main screen, in Cocoa's.
         const Rect bounds = Platform::GetWindowGlobalBounds(static_cast<WindowRef>(windowRef));
-        const NSRect screen = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+        // Only memory running out leaves no main screen: a window placed against none would
+        // lie off the screen.
+        id mainScreen = NSScreen_mainScreen();
+        if (mainScreen == nullptr)
+            throw std::bad_alloc();
+        const NSRect screen = ObjCSend<NSRect>(mainScreen, "frame");
         const float width = float(bounds.right - bounds.left), height = float(bounds.bottom - bounds.top);
         const NSRect content =
             NSMakeRect(float(bounds.left), screen.origin.y + screen.size.height - float(bounds.bottom), width, height);
@@ -849,7 +854,7 @@ Class NSGraphicsContextClass()
 id NSGraphicsContext_currentContext()
 {
     // One shared instance: it only stands for the drawing context of the display under way.
-    static id shared = class_createInstance(NSGraphicsContextClass(), 0);
+    static id shared = KeptOnce(class_createInstance(NSGraphicsContextClass(), 0));
     return CurrentDrawingContext() != nullptr ? shared : nullptr;
 }
 

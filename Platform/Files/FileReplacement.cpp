@@ -88,7 +88,10 @@ bool CFileReplacement::Open(const std::string& named, std::string& error)
         error = refusal + std::strerror(errno);
         return false;
     }
-    const std::string partial = followed + ".partial";
+    std::string partial = followed + ".partial";
+    // What the open keeps is copied before the file is made, so that nothing can fail between
+    // making it and knowing to remove it.
+    std::string keptPath = named, keptTarget = followed;
     struct stat leftover;
     if (lstat(partial.c_str(), &leftover) == 0 && (!S_ISREG(leftover.st_mode) || unlink(partial.c_str()) != 0))
     {
@@ -103,9 +106,9 @@ bool CFileReplacement::Open(const std::string& named, std::string& error)
         return false;
     }
     close(descriptor);
-    path = named;
-    target = followed;
-    workPath = partial;
+    path.swap(keptPath);
+    target.swap(keptTarget);
+    workPath.swap(partial);
     return true;
 }
 

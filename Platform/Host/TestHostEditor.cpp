@@ -1,6 +1,7 @@
 #include "Platform/Host/TestHostEditor.h"
 
 #include <algorithm>
+#include <new>
 
 #include "Platform/AppKit/Driver.h"
 #include "Platform/QuickDraw/Recorder.h"
@@ -52,7 +53,14 @@ struct SContentPlace
 
 SContentPlace PlaceOf(id child, const Rect& hostBounds)
 {
-    const NSRect main = ObjCSend<NSRect>(NSScreen_mainScreen(), "frame");
+    // No main screen only when memory ran out making it: a picture placed against none would
+    // show the windows in the wrong place, or not at all.
+    id screen = NSScreen_mainScreen();
+    if (screen == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    const NSRect main = ObjCSend<NSRect>(screen, "frame");
     const float screenTop = main.origin.y + main.size.height;
     const NSRect frame = ObjCSend<NSRect>(child, "frame");
     const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(child, "contentView"), "frame");
@@ -81,14 +89,16 @@ bool CTestHostEditor::Open(const char* title, int16_t h, int16_t v)
 {
     CEventPool pool;
     Close();
-    Rect wanted;
-    if (!GetViewRect(wanted) || wanted.right <= wanted.left || wanted.bottom <= wanted.top)
+    Rect wanted = {0, 0, 0, 0};
+    openAnswer = host.Call(kGetViewRect, type, processID, &wanted);
+    if (openAnswer != 0 || wanted.right <= wanted.left || wanted.bottom <= wanted.top)
     {
         return false;
     }
     rect = wanted;
     window = NewWindow(title, GetWidth(), GetHeight(), h, v);
-    if (host.Call(kSetViewPort, type, processID, window) != 0)
+    openAnswer = host.Call(kSetViewPort, type, processID, window);
+    if (openAnswer != 0)
     {
         DisposePort(window);
         window = nullptr;
@@ -113,20 +123,35 @@ bool CTestHostEditor::Fit()
     return true;
 }
 
-void CTestHostEditor::Close()
+void CTestHostEditor::Close() noexcept
 {
     if (!window)
     {
         return;
     }
+    // A close runs from the destructor and on every path out of a run, also when memory ran out:
+    // the instance lets go of the window whether or not a pool can be made for the call (what it
+    // autoreleases then goes with an outer pool), and the window goes after it.
+    try
     {
         CEventPool pool;
         host.Call(kSetViewPort, type, processID, static_cast<GrafPtr>(nullptr));
     }
+    catch (const std::bad_alloc&)
+    {
+        host.Call(kSetViewPort, type, processID, static_cast<GrafPtr>(nullptr));
+    }
     DisposePort(window);
     window = nullptr;
-    // What the editor posted as it closed runs while the instance is there.
-    RunFor(0);
+    // What the editor posted as it closed runs while the instance is there; when memory is too
+    // short for even that, it stays queued for the thread's next turn.
+    try
+    {
+        RunFor(0);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void CTestHostEditor::RunFor(double seconds)

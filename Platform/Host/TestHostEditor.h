@@ -26,10 +26,14 @@ public:
     // The view in a window titled title whose top-left lies at (h, v) in global coordinates; false
     // (and no window) when a selector fails or the view is empty. An open editor is closed first.
     bool Open(const char* title = "Plug-in", int16_t h = 100, int16_t v = 100);
+    // What the instance answered to the last open's failed selector (0 when none failed): its
+    // code says why, as -9006 when memory ran out.
+    HostWord GetOpenAnswer() const { return openAnswer; }
     // What a host does on the plug-in's resize token: asks the rectangle again and sizes the
     // window to it when it changed; false when closed or a selector fails.
     bool Fit();
-    void Close();
+    // Never throws: it also runs as the editor goes.
+    void Close() noexcept;
     bool IsOpen() const { return window != nullptr; }
     GrafPtr GetWindow() const { return window; }
     int16_t GetWidth() const { return static_cast<int16_t>(rect.right - rect.left); }
@@ -56,6 +60,7 @@ private:
     int32_t processID;
     GrafPtr window = nullptr;
     Rect rect = {0, 0, 0, 0};
+    HostWord openAnswer = 0;
 };
 
 }  // namespace Platform

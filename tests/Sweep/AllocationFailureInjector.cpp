@@ -11,6 +11,9 @@
 //   QUARN_OOM_THREADS=other  count only calls made on threads other than the main one
 //   QUARN_OOM_REPORT=PATH    at the process's end, write "ALL OTHER FAILED" to PATH: the calls on
 //                            every thread, those on other threads, and how many were failed
+//   QUARN_OOM_BACKTRACE=1    write the stack of each failed call to the error output (to find
+//                            where a run that went wrong met its failure, with its own counts:
+//                            a debugger's environment would move them)
 //
 // Nothing here allocates: the counters are atomics, the report is written with write(2).
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <new>
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,6 +36,7 @@ unsigned long long every = 0;
 unsigned long long times = 1;
 bool otherThreadsOnly = false;
 const char* reportPath = nullptr;
+bool backtraces = false;
 
 unsigned long long ReadNumber(const char* name, unsigned long long fallback)
 {
@@ -58,6 +63,7 @@ __attribute__((constructor)) void ReadSettings()
     const char* threads = std::getenv("QUARN_OOM_THREADS");
     otherThreadsOnly = threads != nullptr && std::strcmp(threads, "other") == 0;
     reportPath = std::getenv("QUARN_OOM_REPORT");
+    backtraces = ReadNumber("QUARN_OOM_BACKTRACE", 0) != 0;
 }
 
 void AppendNumber(char*& at, unsigned long long value)
@@ -114,7 +120,18 @@ bool ShouldFail()
     const unsigned long long past = counted - failAt;
     const bool chosen = past == 0 || (every != 0 && past % every == 0 && past / every < times);
     if (chosen)
+    {
         failedCalls.fetch_add(1, std::memory_order_relaxed);
+        if (backtraces)
+        {
+            // backtrace() takes its memory with malloc, which is never counted here.
+            void* frames[64];
+            const int depth = backtrace(frames, 64);
+            const ssize_t written = write(2, "quarn-oom: failed here:\n", 24);
+            (void)written;
+            backtrace_symbols_fd(frames, depth, 2);
+        }
+    }
     return chosen;
 }
 

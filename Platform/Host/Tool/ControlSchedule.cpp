@@ -13,6 +13,9 @@ bool ParseFiniteNumber(const std::string& text, double& number)
     // A classic-locale stream, so that a user's locale never turns "0.5" into 0.
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
+    // A stream keeps an exception of its reading to itself and calls the text no number: memory
+    // that ran out must reach the caller as what it is.
+    stream.exceptions(std::ios::badbit);
     double value = 0.0;
     if (!(stream >> value) || !std::isfinite(value))
     {

@@ -12,12 +12,16 @@ namespace HostTool {
 bool ParseMidiText(const std::string& text, std::vector<SMidiCCEvent>& events, std::string& error)
 {
     std::vector<SMidiCCEvent> parsed;
+    // The streams rethrow what their reading met (memory running out), which would otherwise end
+    // the file early or split a line wrongly without a word.
     std::istringstream lines(text);
+    lines.exceptions(std::ios::badbit);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
     {
         line = line.substr(0, line.find('#'));
         std::istringstream stream(line);
+        stream.exceptions(std::ios::badbit);
         std::vector<std::string> words;
         for (std::string word; stream >> word;)
         {

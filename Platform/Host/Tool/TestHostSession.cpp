@@ -56,6 +56,7 @@ const char kOutputPrefix[] = "OUT:";
 
 // The plug-in's answer when memory ran out, and how the tool says it.
 const HostWord kPlugInOutOfMemory = -9006;
+const HostWord kPlugInUnexpectedException = -7401;
 std::string Answer(HostWord result)
 {
     return (result == kPlugInOutOfMemory ? "memory ran out, code " : "code ") + std::to_string(result);
@@ -135,7 +136,12 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
     int32_t result = host.Load(bundlePath);
     if (result != 0)
     {
-        error = "the bundle did not load (code " + std::to_string(result) + ")";
+        // A bundle's load reports any exception but a host error as -7401, memory running out
+        // among them: the code alone cannot say which, so the user is told what it covers.
+        error = "the bundle did not load (" +
+                (result == kPlugInUnexpectedException ? "code -7401: its start-up ended in an exception, such as memory running out"
+                                                      : Answer(result)) +
+                ")";
         host.Unload();
         return false;
     }
@@ -572,7 +578,8 @@ bool CTestHostSession::GetEditorPicture(OpenGLDriver::CImage& picture, std::stri
     CTestHostEditor editor(host, typeID, processID);
     if (!editor.Open())
     {
-        error = "the instance shows no editor";
+        error = "the instance shows no editor" +
+                (editor.GetOpenAnswer() != 0 ? " (" + Answer(editor.GetOpenAnswer()) + ")" : std::string());
         return false;
     }
     // Its timers bring the last values of the outputs to the meters.

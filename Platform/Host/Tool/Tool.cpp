@@ -74,6 +74,11 @@ public:
 
     int Run(const SToolOptions& options, IPlugInSession& session, const std::string& defaultBundleDir);
 
+    // The end of a run that ran out of memory in the tool's own work: what the instance said
+    // before is still told, where memory allows. Outputs not yet committed are abandoned by their
+    // owners as the run unwinds, so none is left in part.
+    int OutOfMemory() noexcept;
+
 private:
     // Prints what the instance has shown its user since the last report, once each: a run without
     // a screen would otherwise pass over a refused skin in silence.
@@ -130,6 +135,25 @@ void CRun::ReportMessages()
     {
         err << "quarnhost: warning: the plug-in logged: " << indented(line) << "\n";
     }
+}
+
+int CRun::OutOfMemory() noexcept
+{
+    try
+    {
+        ReportMessages();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    try
+    {
+        err << "quarnhost: memory ran out; the run stopped and wrote nothing in part\n";
+    }
+    catch (...)
+    {
+    }
+    return eExitPlugIn;
 }
 
 int CRun::ResolveControl(const std::vector<SControlInfo>& controls, const SControlSetting& setting, std::string& error)
@@ -395,20 +419,27 @@ int RunTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
             const std::string& defaultBundleDir)
 {
     CRun run(out, err);
-    SToolOptions options;
-    std::string error;
-    if (!ParseToolArguments(arguments, options, error))
+    try
     {
-        run.Fail(eExitArguments, error);
-        err << kToolUsage;
-        return eExitArguments;
+        SToolOptions options;
+        std::string error;
+        if (!ParseToolArguments(arguments, options, error))
+        {
+            run.Fail(eExitArguments, error);
+            err << kToolUsage;
+            return eExitArguments;
+        }
+        if (options.help)
+        {
+            out << kToolUsage;
+            return eExitDone;
+        }
+        return run.Run(options, session, defaultBundleDir);
     }
-    if (options.help)
+    catch (const std::bad_alloc&)
     {
-        out << kToolUsage;
-        return eExitDone;
+        return run.OutOfMemory();
     }
-    return run.Run(options, session, defaultBundleDir);
 }
 
 }  // namespace HostTool

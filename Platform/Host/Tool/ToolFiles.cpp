@@ -135,22 +135,37 @@ bool COutputFile::Open(const std::string& named, std::string& error)
         }
         struct stat opened;
         const char* temporary = std::getenv("TMPDIR");
-        std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/quarnhost-XXXXXX";
+        std::string folder, work, keptPath;
+        try
+        {
+            folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/quarnhost-XXXXXX";
+            work = folder + "/output";
+            keptPath = named;
+        }
+        catch (...)
+        {
+            close(descriptor);
+            throw;
+        }
         errno = 0;
         if (fstat(descriptor, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev ||
             fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 || !mkdtemp(&folder[0]))
         {
-            error = refusal + (errno != 0 ? Reason(errno) : "it changed while it was opened");
+            const int code = errno;
             close(descriptor);
+            error = refusal + (code != 0 ? Reason(code) : "it changed while it was opened");
             return false;
         }
-        path = named;
+        // Nothing that can fail comes between the folder's making and its owner knowing it.
+        work.replace(0, folder.size(), folder);
+        path.swap(keptPath);
         stream = descriptor;
-        workFolder = folder;
-        workPath = workFolder + "/output";
+        workFolder.swap(folder);
+        workPath.swap(work);
         return true;
     }
-    // A regular file, a new one or the target of links: written beside and renamed over.
+    // A regular file, a new one or the target of links: written beside and renamed over. Should
+    // memory run out after the replacement's open, its owner's end removes its file.
     if (!replacement.Open(named, error))
     {
         return false;

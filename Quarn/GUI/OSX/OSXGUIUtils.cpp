@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Quarn/Core/Truncate.h"
@@ -112,7 +113,12 @@ int TranslateKeyCode(id event)
 
 id GetMainScreen()
 {
-    return ObjCSend<id>(NSScreen_screens(), "objectAtIndex:", NSUInteger(0));
+    // The screens are there from the start; none means that memory ran out as they were made,
+    // and coordinates flipped against a screen of no size would put every view in the wrong place.
+    id screen = ObjCSend<id>(NSScreen_screens(), "objectAtIndex:", NSUInteger(0));
+    if (screen == nullptr)
+        throw std::bad_alloc();
+    return screen;
 }
 
 NSRect GetMainScreenFrame()

@@ -1,6 +1,7 @@
 #include "Quarn/GUI/OSX/WindowBase.h"
 
 #include <atomic>
+#include <new>
 
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
 #include "Quarn/GUI/OSX/OSXMouseEvent.h"
@@ -253,8 +254,18 @@ void CWindowBase::UnregisterNotifications()
     id window = static_cast<id>(nativeWindow);
     if (window == nullptr)
         return;
-    ObjCSend(center, "removeObserver:name:object:", window, NSWindowDidResizeNotification(), window);
-    ObjCSend(center, "removeObserver:name:object:", window, NSWindowWillCloseNotification(), window);
+    // A name that cannot be made now was never made, so nothing was registered under it: its
+    // removal is skipped, as a window's end cannot fail.
+    for (id (*name)() : {&NSWindowDidResizeNotification, &NSWindowWillCloseNotification})
+    {
+        try
+        {
+            ObjCSend(center, "removeObserver:name:object:", window, name(), window);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
 }
 
 void CWindowBase::OnNativeDestroy(INativeEvent& event)

@@ -13,6 +13,7 @@
 #include <limits>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "Platform/Host/Tool/TestHostSession.h"
 #include "Platform/Host/Tool/Tool.h"
 #include "Platform/Host/Tool/ToolTestSupport.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace {
 
@@ -262,6 +264,58 @@ TEST_F(ToolFixture, OutOfMemoryForTheEditorsPictureIsSaidAndLeavesTheAudioWhole)
     EXPECT_FALSE(FileBytes(folder / "o.wav").empty());
     EXPECT_FALSE(std::filesystem::exists(picture));
     EXPECT_FALSE(std::filesystem::exists(picture + ".partial"));
+}
+
+// Memory running out anywhere in the tool's own work (its arguments, the files it reads and
+// writes, the presets, the summary, the editor's picture) ends the run with its error code and a
+// message that says so, never with an exception out of the tool; each output is then the whole
+// output of a clean run or not there at all, and nothing is left beside them.
+TEST_F(ToolFixture, RunningOutOfMemoryAnywhereIsSaidAndLeavesEachOutputWholeOrAbsent)
+{
+    const std::string in = folder / "in.wav", audio = folder / "o.wav", state = folder / "o.state", picture = folder / "o.png";
+    std::ofstream(folder / "cc.txt") << "0.5 1 7 100\n";
+    const std::vector<std::string> arguments = {"--preset", "loud", "--set", "Mute=1@0.25", "--midi", folder / "cc.txt",
+                                                "--save-state", state, "--editor-png", picture, "--list", in, audio};
+    ASSERT_EQ(Run(arguments), eExitDone) << err.str();
+    const std::vector<std::vector<float>> cleanAudio = ToolTest::ReadAudio(audio);
+    const std::vector<uint8_t> cleanState = FileBytes(state), cleanPicture = FileBytes(picture);
+    const std::set<std::string> outputs = {"in.wav", "cc.txt", "o.wav", "o.state", "o.png"};
+
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t nth, auto failing) {
+            for (const std::string& path : {audio, state, picture})
+            {
+                std::filesystem::remove(path);
+            }
+            out.str("");
+            err.str("");
+            session.reset(new ToolTest::CFakeSession);
+            int code = -1;
+            const bool threw = failing([&] { code = RunTool(arguments, out, err, *session, "/bundles"); }).threw;
+            ASSERT_FALSE(threw) << nth;
+            if (code != eExitDone)
+            {
+                EXPECT_EQ(code, eExitPlugIn) << nth << ": " << err.str();
+                EXPECT_NE(err.str().find("memory"), std::string::npos) << nth << ": " << err.str();
+            }
+            if (code == eExitDone || std::filesystem::exists(audio))
+            {
+                EXPECT_EQ(ToolTest::ReadAudio(audio), cleanAudio) << nth;
+            }
+            if (code == eExitDone || std::filesystem::exists(state))
+            {
+                EXPECT_EQ(FileBytes(state), cleanState) << nth;
+            }
+            if (code == eExitDone || std::filesystem::exists(picture))
+            {
+                EXPECT_EQ(FileBytes(picture), cleanPicture) << nth;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            {
+                EXPECT_EQ(outputs.count(entry.path().filename().string()), 1u) << nth << ": " << entry.path();
+            }
+        },
+        20000));
 }
 
 // What is at an output's path decides how it is written: a file (or a link's target) is replaced
