@@ -2,9 +2,9 @@
 # Installs what is missing, builds the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest; builds the Release
 # configuration of everything, tests included, so that warnings only the optimiser finds stop
-# the run too, and runs there the tests of the skin clocks' margin; then runs the thread, timer,
-# event and lock tests of the foundation again under ThreadSanitizer. Each stage prints its wall
-# time.
+# the run too, and runs there the tests of the skin clocks' margin and a spread of 1,000 points of
+# the out-of-memory sweep of the tool's whole run; then runs the thread, timer, event and lock
+# tests of the foundation again under ThreadSanitizer. Each stage prints its wall time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -62,6 +62,9 @@ QUARN_BUILD_JOBS=$jobs stage "Release build" bash scripts/release-build.sh
 release_margin='(DefaultSkin\.OpensWithItsClocksAtAQuarterOfTheirBounds|ClockMargin\.)'
 stage "Release clock margin tests" ctest --test-dir "${QUARN_RELEASE_BUILD_DIR:-build/release}" -R "$release_margin" \
   --output-on-failure --timeout 300
+# The Release tool's whole run with allocations failing, 1,000 points spread evenly over the whole
+# sweep's parts (scripts/oom-sweep.sh runs all of them), each judged against a clean run.
+stage "Out-of-memory sweep, a spread of 1000 points" bash scripts/oom-sweep.sh --no-build --sample 1000
 
 # ThreadSanitizer: only the foundation, data-model, platform and plug-in framework test programs
 # are built, and only the suites of locks, events, threads, message loops, timers, invokers, the

@@ -103,22 +103,30 @@ void SetEventAvailWatcher(std::function<void(EventMask)> watcher)
     input.watcher = std::move(watcher);
 }
 
-void Log(const char* message)
+void Log(const char* message) noexcept
 {
-    std::function<void(const char*)> sink;
+    // A log is written from where nothing may fail (a report that memory ran out, a teardown): a
+    // line that the sink cannot take, or a sink that cannot be reached, goes to the standard error
+    // instead, so that it is neither lost nor thrown.
+    const char* text = message ? message : "";
+    try
     {
-        CInput& input = Input();
-        std::lock_guard<std::mutex> guard(input.lock);
-        sink = input.logSink;
+        std::function<void(const char*)> sink;
+        {
+            CInput& input = Input();
+            std::lock_guard<std::mutex> guard(input.lock);
+            sink = input.logSink;
+        }
+        if (sink)
+        {
+            sink(text);
+            return;
+        }
     }
-    if (sink)
+    catch (...)
     {
-        sink(message ? message : "");
     }
-    else
-    {
-        std::fprintf(stderr, "%s\n", message ? message : "");
-    }
+    std::fprintf(stderr, "%s\n", text);
 }
 
 void SetLogSink(std::function<void(const char*)> sink)

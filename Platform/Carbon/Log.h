@@ -6,7 +6,8 @@
 
 namespace Platform {
 
-void Log(const char* message);
+// Never throws: a line the sink cannot take goes to standard error.
+void Log(const char* message) noexcept;
 // Null returns to standard error.
 void SetLogSink(std::function<void(const char*)> sink);
 

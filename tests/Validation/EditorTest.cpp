@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Host/Tool/TestHostSession.h"
 #include "Platform/Host/Tool/Tool.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace Validation {
 namespace {
@@ -107,6 +109,51 @@ TEST_P(Editor, AnInstanceDeletedWithItsEditorOpenClosesIt)
     CInstance another(bundle);
     ASSERT_TRUE(another.GetEditor()->Open());
     EXPECT_TRUE(transcript.empty());
+}
+
+// A host's close of the editor never throws, whatever memory allows as it runs: the instance lets
+// go of the window and the window goes (a throw would end the test program), and the editor opens
+// again with its skin once memory is back. Points over the whole close, its first ones each, one
+// failure or a burst.
+TEST_P(Editor, TheHostsCloseEndsWholeWhileMemoryRunsOut)
+{
+    CBundle bundle(GetParam());
+    ASSERT_TRUE(bundle.IsOpen());
+    CInstance instance(bundle);
+    Platform::CTestHostEditor& editor = *instance.GetEditor();
+    ASSERT_TRUE(editor.Open());
+    std::size_t closing = 0;
+    {
+        Quarn::Testing::CAllocationFailure counter(~std::size_t(0) / 2);
+        editor.Close();
+        closing = counter.GetCount();
+    }
+    ASSERT_GT(closing, 0u);
+    std::vector<std::size_t> points;
+    for (std::size_t nth = 1; nth <= std::min<std::size_t>(closing, 12); ++nth)
+        points.push_back(nth);
+    for (std::size_t step = 1; step <= 12; ++step)
+        points.push_back(std::max<std::size_t>(1, closing * step / 12));
+    for (std::size_t nth : points)
+    {
+        for (std::size_t count : {std::size_t(1), std::size_t(200)})
+        {
+            ASSERT_TRUE(editor.Open()) << nth;
+            {
+                Quarn::Testing::CAllocationFailure failure(nth, 3, count);
+                editor.Close();
+            }
+            EXPECT_FALSE(editor.IsOpen()) << nth;
+            EXPECT_TRUE(NSApp_orderedWindows().empty()) << nth;
+            Platform::CTestHostEditor::RunFor(0);
+        }
+    }
+    transcript.clear();
+    ASSERT_TRUE(editor.Open());
+    Platform::CTestHostEditor::RunFor(0.05);
+    OpenGLDriver::CImage picture;
+    ASSERT_TRUE(editor.Capture(picture));
+    EXPECT_GT(CountDrawn(picture), picture.width * picture.height * 9 / 10);
 }
 
 // A host may ask the view's size (the editor loads its skin and posts its size change to the

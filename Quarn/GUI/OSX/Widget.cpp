@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "Quarn/Graphics/DrawFrame.h"
@@ -211,9 +212,11 @@ bool CWidget::CreateView(void* parentView, Class cls, const char* className)
         return false;
     id parent = OSXGUIUtils::AsNSView(static_cast<id>(parentView));
     const NSRect frame = OSXGUIUtils::ToNSRectInView(parent, Core::C2DRectangle(pos, sz));
+    // Only memory running out leaves a view unmade: a shortage, never a widget quietly left
+    // without its view (a skin would open with a control missing and nothing said).
     id view = ObjCSend<id>(objc_alloc(viewClass), "initWithFrame:", frame);
     if (view == nullptr)
-        return false;
+        throw std::bad_alloc();
     // A view that cannot be set up for want of memory goes, and points at no widget.
     auto drop = [&] {
         OSXNative::SetWidgetBaseMember(view, nullptr);

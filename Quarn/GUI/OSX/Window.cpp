@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Quarn/GUI/OSX/AutoreleasePool.h"
@@ -46,8 +47,10 @@ bool CWindow::CreateNativeWindow(void* parentWindow, Class cls, const char* name
     const NSRect contentRect = OSXGUIUtils::ToNSRect(OSXGUIUtils::GetMainScreen(), rectangle);
     id window = ObjCSend<id>(objc_alloc(windowClass), "initWithContentRect:styleMask:backing:defer:", contentRect,
                              styleMask, NSUInteger(NSBackingStoreBuffered), YES);
+    // Only memory running out leaves the window unmade: said as a shortage, as the rest of its
+    // creation does.
     if (window == nullptr)
-        return false;
+        throw std::bad_alloc();
     // Taken at once, so that a creation that runs out of memory anywhere from here closes the
     // window again, as a refused one is closed: nothing of it stays open or registered.
     nativeWindow = window;

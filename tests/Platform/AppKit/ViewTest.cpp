@@ -330,6 +330,44 @@ TEST_F(AppKitFixture, AWindowClosesWholeWhileMemoryRunsOut)
     objc_release(observer);
 }
 
+// A list or the main screen read while memory runs out is what it is with memory to spare, or an
+// exception: never nil read as "none" (a view without subviews, a screen of no size). Screens set
+// while memory runs out are set whole or not at all.
+TEST_F(AppKitFixture, ListsAndScreensReadWhileMemoryRunsOutAreWholeOrThrow)
+{
+    id window = MakeWindow(NSMakeRect(0, 0, 300, 200));
+    id content = ObjCSend<id>(window, "contentView");
+    for (int i = 0; i < 3; ++i)
+    {
+        id view = MakeView(NSViewClass(), NSMakeRect(10.0f * i, 0, 10, 10));
+        ObjCSend(content, "addSubview:", view);
+        objc_release(view);
+    }
+    const NSRect before = NSMakeRect(0, 0, 800, 600), after = NSMakeRect(0, 0, 1024, 768);
+    auto mainFrame = [] { return ObjCSend<NSRect>(NSScreen_mainScreen(), "frame"); };
+    const auto life = [&](std::size_t nth, auto failing) {
+        AppKitDriver::SetScreens({before});
+        NSUInteger count = 0;
+        NSRect read = {};
+        const bool threw = failing([&] {
+                               count = ObjCSend<NSUInteger>(ObjCSend<id>(content, "subviews"), "count");
+                               AppKitDriver::SetScreens({after, before});
+                               read = mainFrame();
+                           }).threw;
+        if (!threw)
+        {
+            EXPECT_EQ(3u, count) << nth;
+            EXPECT_EQ(after.size.width, read.size.width) << nth;
+        }
+        ASSERT_NE(nullptr, NSScreen_mainScreen()) << nth;
+        const float width = mainFrame().size.width;
+        EXPECT_TRUE(width == before.size.width || width == after.size.width) << nth << ": " << width;
+    };
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(life));
+    EXPECT_TRUE(Quarn::Testing::FailBurstsFromEachAllocationInTurn(life, 2, 20));
+    objc_release(window);
+}
+
 // A post calls each observer once, in the order they were added: one removed by an earlier one
 // meanwhile is not called, one added meanwhile waits for the next post, and one that runs out of
 // memory has its call dropped (said once in the log) while the others still hear the post.

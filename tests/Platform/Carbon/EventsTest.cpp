@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,16 @@ TEST_F(EventsFixture, NumberTextAndDebugStrings)
     DebugStr(message);
     DebugStr(nullptr);
     EXPECT_EQ(logged, (std::vector<std::string>{"DebugStr: hello", "DebugStr: "}));
+}
+
+// A log is written where nothing may fail (a report that memory ran out, a teardown): a line the
+// sink cannot take goes to the standard error rather than out of the log.
+TEST_F(EventsFixture, ALineTheSinkCannotTakeGoesToTheStandardError)
+{
+    Platform::SetLogSink([](const char*) { throw std::bad_alloc(); });
+    testing::internal::CaptureStderr();
+    Platform::Log("Out of memory: a widget was not updated.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Out of memory: a widget was not updated.\n");
 }
 
 }  // namespace

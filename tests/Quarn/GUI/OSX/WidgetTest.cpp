@@ -518,7 +518,9 @@ TEST_F(WidgetFixture, AViewWhoseWidgetRunsOutOfMemoryAsItIsCreatedGoesWithTheWid
     EXPECT_EQ(live, objc_liveInstanceCount());
 }
 
-// Memory running out anywhere in a widget's creation leaves no view behind once the widget goes.
+// Memory running out anywhere in a widget's creation is said (the creation throws): a creation
+// that ends without a word has made the view. Either way no view is left behind once the widget
+// goes.
 TEST_F(WidgetFixture, AWidgetCreatedWhileMemoryRunsOutLeavesNoViewBehind)
 {
     Make().reset();  // what the first widget makes once for the process
@@ -528,7 +530,8 @@ TEST_F(WidgetFixture, AWidgetCreatedWhileMemoryRunsOutLeavesNoViewBehind)
         id pool = objc_alloc_init(NSAutoreleasePoolClass());
         auto widget = std::make_unique<CTestWidget>(true);
         widget->SetSize(Core::C2DSize(100, 50));
-        failing([&] { widget->CreateIn(content); });
+        const bool threw = failing([&] { widget->CreateIn(content); }).threw;
+        EXPECT_TRUE(threw || widget->GetNativeHandle() != nullptr) << nth;
         widget.reset();
         objc_release(pool);
         EXPECT_EQ(live, objc_liveInstanceCount()) << nth;

@@ -109,7 +109,10 @@ TEST_F(WindowFixture, StateIsKeptWithoutAWindowAndAppliedOnCreation)
     CCount destroyed;
     w.GetDestroyEvent().AddListener(destroyed);
     ASSERT_TRUE(w.CreateWithParent(nullptr));
-    EXPECT_NE(native, Native(w));
+    // The new window may well lie where the first one's memory was: its being there and the first
+    // one's end are what tell the replacement.
+    EXPECT_NE(nullptr, Native(w));
+    EXPECT_EQ(&w, CWindowRoot::FromNativeHandle(Native(w)));
     EXPECT_EQ(1, destroyed.count);
     w.GetDestroyEvent().RemoveListener(&destroyed);
 }
