@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,10 @@ struct CState
 
 CState& State()
 {
-    static CState* state = new CState();
+    // Never destroyed, and made in place: its making allocates nothing, so that a port's disposal
+    // (which may be the first use, as a window closes while memory runs out) cannot fail.
+    alignas(CState) static unsigned char storage[sizeof(CState)];
+    static CState* state = new (storage) CState();
     return *state;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/QuickDraw/Windows.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct CWindowList
 
 CWindowList& Windows()
 {
-    static CWindowList* list = new CWindowList();
+    // Never destroyed, and made in place without allocating: a window's disposal may be its first
+    // use and must not fail.
+    alignas(CWindowList) static unsigned char storage[sizeof(CWindowList)];
+    static CWindowList* list = new (storage) CWindowList();
     return *list;
 }
 
