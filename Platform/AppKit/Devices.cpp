@@ -147,8 +147,9 @@ struct CDevices
 {
     std::mutex lock;
     std::vector<id> screens;  // retained
-    // What [NSScreen screens] answers, made once per set of screens (retained): a frame read of
-    // the main screen then meets no allocation, whose failure would read as a screen of no size.
+    // What [NSScreen screens] answers, made once per set of screens (retained; the driver sets
+    // screens on the user-interface thread, as a display change would come): a frame read of the
+    // main screen then meets no allocation, whose failure would read as a screen of no size.
     id screensArray = nullptr;
     NSPoint mouse = {0, 0};
     id currentCursor = nullptr;
@@ -357,7 +358,6 @@ id SharedCursor(const char* name)
     return cursor;
 }
 
-
 }  // namespace
 
 Class NSEventClass()
@@ -407,9 +407,10 @@ id NSScreen_screens()
         if (devices.screensArray != nullptr && !devices.screens.empty())
             return devices.screensArray;
     }
+    // The default screen; a shortage as it is made throws, and the next call makes it again.
     SetScreenFrames({NSMakeRect(0, 0, 1920, 1080)});
     std::lock_guard<std::mutex> guard(devices.lock);
-    return devices.screensArray;  // nil only when memory ran out as it was made
+    return devices.screensArray;
 }
 
 id NSScreen_mainScreen()
