@@ -13,7 +13,8 @@
 #                       over the run (default 120)
 #     --sample N        only N of the chosen points, spread evenly over them (what CI runs)
 #     --range A:B       only the chosen points from the Ath to the Bth, 1-based (a sweep in pieces)
-#     --jobs N          runs at once (default: four per core; a run waits on the editor's clock)
+#     --jobs N          runs at once (default: one and a half per core; a run waits a little on the
+#                       editor's clock, and more at once only contend: four per core was slower)
 #     --timeout S       seconds a run may take before it counts as hung (default 120)
 #     --work DIR        keep the runs' folders and logs there (default: a temporary folder, removed)
 #     --no-build        use the Release build as it is
@@ -33,7 +34,7 @@ tail=5000
 bursts=120
 sample=0
 range=""
-jobs=$(( $(nproc) * 4 ))
+jobs=$(( $(nproc) * 3 / 2 ))
 timeout_seconds=120
 work=""
 build=1
