@@ -9,18 +9,6 @@
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/ObjC/RuntimePrivate.h"
 
-// What the stand-in keeps once for the process in a getter's static (a built-in class, a shared
-// object, a constant string) is kept only when it was made: nil for want of memory throws
-// instead, which leaves the static unmade, so that the next use makes it again rather than every
-// later use getting nil for the rest of the process.
-template <class T>
-T KeptOnce(T made)
-{
-    if (made == nullptr)
-        throw std::bad_alloc();
-    return made;
-}
-
 template <class TState, size_t N>
 Class MakeBuiltin(const char* name, Class superclass, const ObjCMethodEntry (&methods)[N])
 {

@@ -348,13 +348,15 @@ const ObjCMethodEntry cursorMethods[] = {
 id SharedCursor(const char* name)
 {
     id cursor = KeptOnce(objc_alloc(NSCursorClass()));
-    id kept = objc_retain(NSString_stringWithUTF8String(name));
-    if (kept == nullptr)
+    try
+    {
+        ObjCStateOf<CCursorState>(cursor)->name = ConstantString(name);
+    }
+    catch (...)
     {
         objc_release(cursor);
-        throw std::bad_alloc();
+        throw;
     }
-    ObjCStateOf<CCursorState>(cursor)->name = kept;
     return cursor;
 }
 

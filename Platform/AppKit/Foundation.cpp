@@ -363,11 +363,11 @@ id NSArray_arrayWithObjects(const std::vector<id>& objects)
 
 id NSNotificationCenter_defaultCenter()
 {
-    static Class notificationClass = MakeBuiltin<CNotificationState>("NSNotification", NSObjectClass(),
-                                                                     notificationMethods);
-    static Class centerClass = MakeBuiltin<CCenterState>("NSNotificationCenter", NSObjectClass(), centerMethods);
-    static id center = KeptOnce(objc_alloc(centerClass));
-    (void)notificationClass;
+    // The notification class is made before the centre, whose posts make notifications.
+    static id center = [] {
+        MakeBuiltin<CNotificationState>("NSNotification", NSObjectClass(), notificationMethods);
+        return KeptOnce(objc_alloc(MakeBuiltin<CCenterState>("NSNotificationCenter", NSObjectClass(), centerMethods)));
+    }();
     return center;
 }
 

@@ -79,18 +79,18 @@ CTestHostEditor::~CTestHostEditor()
     Close();
 }
 
-bool CTestHostEditor::GetViewRect(Rect& out) const
+HostWord CTestHostEditor::GetViewRect(Rect& out) const
 {
     out = Rect{0, 0, 0, 0};
-    return host.Call(kGetViewRect, type, processID, &out) == 0;
+    return host.Call(kGetViewRect, type, processID, &out);
 }
 
 bool CTestHostEditor::Open(const char* title, int16_t h, int16_t v)
 {
     CEventPool pool;
     Close();
-    Rect wanted = {0, 0, 0, 0};
-    openAnswer = host.Call(kGetViewRect, type, processID, &wanted);
+    Rect wanted;
+    openAnswer = GetViewRect(wanted);
     if (openAnswer != 0 || wanted.right <= wanted.left || wanted.bottom <= wanted.top)
     {
         return false;
@@ -111,7 +111,7 @@ bool CTestHostEditor::Fit()
 {
     CEventPool pool;
     Rect wanted;
-    if (!window || !GetViewRect(wanted))
+    if (!window || GetViewRect(wanted) != 0)
     {
         return false;
     }

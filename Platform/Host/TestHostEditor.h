@@ -53,7 +53,8 @@ public:
     bool SendMouse(NSUInteger type, int x, int y) const;
 
 private:
-    bool GetViewRect(Rect& out) const;
+    // The instance's answer; the rectangle is empty when it fails.
+    HostWord GetViewRect(Rect& out) const;
 
     const CTestHost& host;
     uint32_t type;

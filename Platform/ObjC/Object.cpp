@@ -1,7 +1,6 @@
 #include "Platform/ObjC/Object.h"
 
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "Platform/ObjC/RuntimePrivate.h"
@@ -162,26 +161,17 @@ constexpr size_t CountOf(const ObjCMethodEntry (&)[N])
     return N;
 }
 
-// A root class that memory did not allow throws rather than being kept as nil, so that its getter
-// makes it again at the next use instead of answering nil for the rest of the process.
-Class MadeClass(Class cls)
-{
-    if (cls == nullptr)
-        throw std::bad_alloc();
-    return cls;
-}
-
 }  // namespace
 
 Class NSObjectClass()
 {
-    static Class cls = MadeClass(objc_makeBuiltinClass("NSObject", nullptr, nullptr, objectMethods, CountOf(objectMethods)));
+    static Class cls = KeptOnce(objc_makeBuiltinClass("NSObject", nullptr, nullptr, objectMethods, CountOf(objectMethods)));
     return cls;
 }
 
 Class NSAutoreleasePoolClass()
 {
-    static Class cls = MadeClass(objc_makeBuiltinClass("NSAutoreleasePool", NSObjectClass(),
+    static Class cls = KeptOnce(objc_makeBuiltinClass("NSAutoreleasePool", NSObjectClass(),
                                                        []() -> CObjCState* { return new CPoolState; }, poolMethods,
                                                        CountOf(poolMethods)));
     return cls;

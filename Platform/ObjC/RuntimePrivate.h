@@ -4,6 +4,8 @@
 // a built-in class carries a C++ state object made by the nearest built-in class it descends
 // from, so run-time subclasses inherit it.
 
+#include <new>
+
 #include "Platform/ObjC/Runtime.h"
 
 class CObjCState
@@ -24,6 +26,18 @@ bool objc_releaseObject(id object);
 
 // Frees an instance at once, whatever its reference count (NSObject's dealloc).
 void object_dispose(id object);
+
+// What the stand-ins keep once for the process in a getter's static (a built-in class, a shared
+// object, a constant string) is kept only when it was made: nil for want of memory throws
+// instead, which leaves the static unmade, so that the next use makes it again rather than every
+// later use getting nil for the rest of the process.
+template <class T>
+T KeptOnce(T made)
+{
+    if (made == nullptr)
+        throw std::bad_alloc();
+    return made;
+}
 
 template <class T>
 T* ObjCStateOf(id object)

@@ -126,6 +126,11 @@ bool COutputFile::Open(const std::string& named, std::string& error)
             error = refusal + "it is " + NameOfFileKind(info.st_mode) + "; only files, character devices and FIFOs are written";
             return false;
         }
+        // What the open keeps is made before the descriptor and the folder, so that nothing can
+        // fail between making them and their owner knowing them.
+        const char* temporary = std::getenv("TMPDIR");
+        std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/quarnhost-XXXXXX";
+        std::string work = folder + "/output", keptPath = named;
         // Without O_NONBLOCK a FIFO that no one reads would hold the run forever.
         int descriptor = open(named.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0)
@@ -134,19 +139,6 @@ bool COutputFile::Open(const std::string& named, std::string& error)
             return false;
         }
         struct stat opened;
-        const char* temporary = std::getenv("TMPDIR");
-        std::string folder, work, keptPath;
-        try
-        {
-            folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/quarnhost-XXXXXX";
-            work = folder + "/output";
-            keptPath = named;
-        }
-        catch (...)
-        {
-            close(descriptor);
-            throw;
-        }
         errno = 0;
         if (fstat(descriptor, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev ||
             fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 || !mkdtemp(&folder[0]))
@@ -156,7 +148,6 @@ bool COutputFile::Open(const std::string& named, std::string& error)
             error = refusal + (code != 0 ? Reason(code) : "it changed while it was opened");
             return false;
         }
-        // Nothing that can fail comes between the folder's making and its owner knowing it.
         work.replace(0, folder.size(), folder);
         path.swap(keptPath);
         stream = descriptor;
