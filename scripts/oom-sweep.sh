@@ -79,99 +79,125 @@ state=$work/factory.state
 HOME=$work/setup-home XDG_CONFIG_HOME=$work/setup-home TMPDIR=$work "$tool" --no-progress --save-state "$state" \
   "$input" "$work/setup.wav" >/dev/null
 
+# Everything below runs once per point, thousands of times, so it stays within bash's builtins
+# wherever it can: a process started costs more here than the judging it would do.
+
 # One run: its own folder, home and temporary folder, so that nothing leaks between runs.
-# Arguments: NAME, then the injector's settings as VAR=VALUE words.
+# Arguments: NAME, then the injector's point, and its every, times and threads settings (empty:
+# the injector's defaults).
 run_one() {
-  local name=$1
-  shift
-  local dir=$work/runs/$name
-  rm -rf "$dir"
+  local dir=$work/runs/$1 rc=0
   mkdir -p "$dir/home" "$dir/tmp"
-  local rc=0
+  # The injector goes to the tool alone: timeout would write its own report at its exit.
   (cd "$dir" && timeout -k 5 "$timeout_seconds" env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home" TMPDIR="$dir/tmp" \
-     LD_PRELOAD="$injector" QUARN_OOM_REPORT="$dir/report" "$@" "$tool" --no-progress \
+     LD_PRELOAD="$injector" QUARN_OOM_REPORT="$dir/report" QUARN_OOM_AT="${2-}" QUARN_OOM_EVERY="${3-}" \
+     QUARN_OOM_TIMES="${4-}" QUARN_OOM_THREADS="${5-}" "$tool" --no-progress \
      --load-state "$state" --save-state "$dir/a.state" --editor-png "$dir/p.png" "$input" "$dir/out.wav" \
-     >"$dir/stdout" 2>"$dir/stderr") || rc=$?
+     </dev/null >"$dir/stdout" 2>"$dir/stderr") || rc=$?
   echo "$rc" >"$dir/rc"
 }
 
 # Whether a WAV file holds the clean run's samples: its header is left out, since the peak chunk
-# libsndfile writes carries the time it was written.
+# libsndfile writes carries the time it was written. A file of another length differs at its end.
 same_audio() {
-  [ "$(stat -c %s "$1")" = "$(stat -c %s "$work/clean/out.wav")" ] &&
-    cmp -s -i "$audio_offset" "$1" "$work/clean/out.wav"
+  cmp -s -i "$audio_offset" "$1" "$work/clean/out.wav"
 }
 
-# Judges a run's folder against the clean run's; prints one outcome word and a detail.
+# Whether a file is the clean run's: text compared in bash, anything else by cmp.
+same_text() {
+  local mine="" theirs=""
+  IFS= read -r -d '' mine <"$1" || true
+  IFS= read -r -d '' theirs <"$work/clean/$2" || true
+  [ "$mine" == "$theirs" ]
+}
+
+# Judges a run's folder against the clean run's; sets OUTCOME to one word and a detail.
 judge() {
-  local dir=$1 rc
-  rc=$(cat "$dir/rc")
-  local said_memory=0
-  grep -qi "memory" "$dir/stderr" && said_memory=1
+  local dir=$1 rc err="" said_memory=0 last
+  read -r rc <"$dir/rc"
+  IFS= read -r -d '' err <"$dir/stderr" || true
+  [[ ${err,,} == *memory* ]] && said_memory=1
+  last=${err%$'\n'}
+  last=${last##*$'\n'}
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
-    echo "BAD-timeout"; return
+    OUTCOME="BAD-timeout"; return
   fi
-  if grep -q "terminate called" "$dir/stderr"; then
-    echo "BAD-terminate $(grep -m1 "terminate called" "$dir/stderr")"; return
+  if [[ $err == *"terminate called"* ]]; then
+    local line=${err#*terminate called}
+    OUTCOME="BAD-terminate terminate called${line%%$'\n'*}"; return
   fi
   if [ "$rc" -gt 128 ]; then
-    echo "BAD-signal $((rc - 128))"; return
+    OUTCOME="BAD-signal $((rc - 128))"; return
   fi
   # Nothing but the three outputs may be left beside them, nor in the temporary folder.
-  local stray
-  stray=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 ! -name home ! -name tmp ! -name a.state ! -name p.png \
-            ! -name out.wav ! -name stdout ! -name stderr ! -name rc ! -name report -printf '%f ')
-  stray+=$(cd "$dir/tmp" && find . -mindepth 1 -maxdepth 1 -printf 'tmp/%f ')
+  local stray="" entry
+  for entry in "$dir"/* "$dir"/.* "$dir"/tmp/* "$dir"/tmp/.*; do
+    [ -e "$entry" ] || continue
+    case "${entry#"$dir"/}" in
+      home|tmp|a.state|p.png|out.wav|stdout|stderr|rc|report|.|..|tmp/.|tmp/..) ;;
+      *) stray+="${entry#"$dir"/} " ;;
+    esac
+  done
   if [ -n "$stray" ]; then
-    echo "BAD-stray-files exit $rc, left $stray"; return
+    OUTCOME="BAD-stray-files exit $rc, left $stray"; return
   fi
   if [ "$rc" = 0 ]; then
-    same_audio "$dir/out.wav" || { echo "BAD-exit0-audio-differs"; return; }
-    cmp -s "$dir/a.state" "$work/clean/a.state" || { echo "BAD-exit0-state-differs"; return; }
+    same_audio "$dir/out.wav" || { OUTCOME="BAD-exit0-audio-differs"; return; }
+    same_text "$dir/a.state" a.state || { OUTCOME="BAD-exit0-state-differs"; return; }
     if cmp -s "$dir/p.png" "$work/clean/p.png"; then
-      echo "whole"
+      OUTCOME="whole"
     elif [ "$said_memory" = 1 ]; then
-      echo "whole-picture-warned"
+      OUTCOME="whole-picture-warned"
     else
-      echo "BAD-exit0-picture-differs-unsaid"
+      OUTCOME="BAD-exit0-picture-differs-unsaid"
     fi
     return
   fi
   if [ "$rc" = 3 ]; then
-    [ "$said_memory" = 1 ] || { echo "BAD-exit3-not-memory $(tail -n1 "$dir/stderr")"; return; }
-    local file
+    [ "$said_memory" = 1 ] || { OUTCOME="BAD-exit3-not-memory $last"; return; }
     if [ -e "$dir/out.wav" ] && ! same_audio "$dir/out.wav"; then
-      echo "BAD-exit3-out.wav-differs"; return
+      OUTCOME="BAD-exit3-out.wav-differs"; return
     fi
-    local file
-    for file in a.state p.png; do
-      if [ -e "$dir/$file" ] && ! cmp -s "$dir/$file" "$work/clean/$file"; then
-        echo "BAD-exit3-$file-differs"; return
-      fi
-    done
-    echo "refused"
+    if [ -e "$dir/a.state" ] && ! same_text "$dir/a.state" a.state; then
+      OUTCOME="BAD-exit3-a.state-differs"; return
+    fi
+    if [ -e "$dir/p.png" ] && ! cmp -s "$dir/p.png" "$work/clean/p.png"; then
+      OUTCOME="BAD-exit3-p.png-differs"; return
+    fi
+    OUTCOME="refused"
     return
   fi
-  echo "BAD-exit$rc $(tail -n1 "$dir/stderr")"
+  OUTCOME="BAD-exit$rc $last"
 }
 
-# Runs and judges one point; keeps the folder only of a failing run.
-sweep_one() {
-  local part=$1 point=$2 name dir outcome
-  name=$part-$point
-  case "$part" in
-    stride|tail) run_one "$name" QUARN_OOM_AT="$point" ;;
-    threads) run_one "$name" QUARN_OOM_AT="$point" QUARN_OOM_THREADS=other ;;
-    bursts) run_one "$name" QUARN_OOM_AT="$point" QUARN_OOM_EVERY=3 QUARN_OOM_TIMES=200 ;;
-  esac
-  dir=$work/runs/$name
-  outcome=$(judge "$dir")
-  local reached
-  reached=$(awk '{print ($3 > 0) ? "reached" : "unreached"}' "$dir/report" 2>/dev/null || echo "unreported")
-  local detail=""
-  [ "${outcome#* }" != "$outcome" ] && detail=${outcome#* }
-  echo "$part $point ${outcome%% *} $reached $detail" >>"$work/results"
-  case "$outcome" in BAD*) ;; *) rm -rf "$dir" ;; esac
+# Runs and judges the points given on its input, one "PART POINT" line each, appending to the
+# results; keeps the folder only of a failing run. Passing folders go in batches.
+sweep_points() {
+  local part point name dir reached hits done_dirs=()
+  while read -r part point; do
+    name=$part-$point
+    case "$part" in
+      stride|tail) run_one "$name" "$point" ;;
+      threads) run_one "$name" "$point" "" "" other ;;
+      bursts) run_one "$name" "$point" 3 200 ;;
+    esac
+    dir=$work/runs/$name
+    judge "$dir"
+    reached=unreported
+    if read -r _ _ hits _ <"$dir/report" 2>/dev/null; then
+      reached=unreached
+      [ "${hits:-0}" -gt 0 ] && reached=reached
+    fi
+    local detail=""
+    [ "${OUTCOME#* }" != "$OUTCOME" ] && detail=${OUTCOME#* }
+    echo "$part $point ${OUTCOME%% *} $reached $detail" >>"$work/results"
+    case "$OUTCOME" in
+      BAD*) ;;
+      *) done_dirs+=("$dir")
+         if [ "${#done_dirs[@]}" -ge 32 ]; then rm -rf "${done_dirs[@]}"; done_dirs=(); fi ;;
+    esac
+  done
+  [ "${#done_dirs[@]}" -eq 0 ] || rm -rf "${done_dirs[@]}"
 }
 
 # The clean run, twice: its outputs are the reference, and the two must agree, or nothing can be
@@ -215,10 +241,13 @@ fi
 echo "running $(wc -l <"$points") points, $jobs at once" >&2
 
 : >"$work/results"
-export -f run_one same_audio judge sweep_one
-export work tool injector input state timeout_seconds audio_offset
 start=$SECONDS
-xargs -P "$jobs" -n 2 bash -c 'sweep_one "$0" "$1"' <"$points"
+# Each of the workers takes every jobs-th point, so that the slow and quick stretches of the run
+# share out evenly.
+for ((worker = 0; worker < jobs; ++worker)); do
+  awk -v n="$jobs" -v k="$worker" '(NR - 1) % n == k' "$points" | sweep_points &
+done
+wait
 echo "swept in $((SECONDS - start)) s" >&2
 
 # The table: per part, how many runs ended each way.
