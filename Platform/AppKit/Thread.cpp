@@ -125,38 +125,44 @@ void PerformOnThread(id self, SEL, SEL selector, id thread, id argument, BOOL wa
     perform->receiver = objc_retain(self);
     perform->argument = objc_retain(argument);
     std::shared_ptr<CThreadShared> shared = t->shared;
-    bool refused = false;
-    {
-        std::lock_guard<std::mutex> guard(shared->lock);
-        if (shared->finished)
-            refused = true;
-        else
-            shared->pending.insert(perform);
-    }
-    if (refused)
-    {
-        perform->Claim();
-        perform->Finish();
-        return;
-    }
-    const bool queued = Platform::PerformOnRunLoop(t->loop, [perform, shared, selector]() {
+    // A perform that is not queued, memory running out on the way included, lets go of what it
+    // holds: nothing will run it.
+    const auto drop = [&perform, &shared] {
         if (!perform->Claim())
             return;
         {
             std::lock_guard<std::mutex> guard(shared->lock);
             shared->pending.erase(perform);
         }
-        objc_msgSend<void, id>(perform->receiver, selector, perform->argument);
         perform->Finish();
-    });
-    if (!queued && perform->Claim())
+    };
+    bool queued = false;
+    try
     {
         {
             std::lock_guard<std::mutex> guard(shared->lock);
-            shared->pending.erase(perform);
+            if (!shared->finished)
+                shared->pending.insert(perform);
+            queued = !shared->finished;
         }
-        perform->Finish();
+        queued = queued && Platform::PerformOnRunLoop(t->loop, [perform, shared, selector]() {
+            if (!perform->Claim())
+                return;
+            {
+                std::lock_guard<std::mutex> guard(shared->lock);
+                shared->pending.erase(perform);
+            }
+            objc_msgSend<void, id>(perform->receiver, selector, perform->argument);
+            perform->Finish();
+        });
     }
+    catch (...)
+    {
+        drop();
+        throw;
+    }
+    if (!queued)
+        drop();
     if (wait)
         perform->Wait();
 }

@@ -49,7 +49,9 @@ void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
 
 void CGUISkinData::AddConnection(Core::ICommand* command)
 {
-    connections.emplace_back(command);
+    // Owned from here on, also when the list cannot grow: callers hand over what they just made.
+    std::unique_ptr<Core::ICommand> owned(command);
+    connections.push_back(std::move(owned));
 }
 
 void CGUISkinData::WatchCapture(Core::IConstCapture* capture)

@@ -398,7 +398,9 @@ void CSkinModelFactory::RecordPersistentAndExposed(const char* id, const IConstN
 
 void CSkinModelFactory::AddLinkCommand(Core::TIReturnCommand<bool>* command)
 {
-    linkCommands.emplace_back(command);
+    // Owned from here on, also when the list cannot grow: callers hand over what they just made.
+    std::unique_ptr<Core::TIReturnCommand<bool>> owned(command);
+    linkCommands.push_back(std::move(owned));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,7 +144,8 @@ public:
     // system clock. Tests drive animations and recorders with a clock of their own.
     void SetClock(const System::IClock* clock) { this->clock = clock; }
 
-    // Queues a deferred connection on the link list (owned by the factory from here on).
+    // Queues a deferred connection on the link list (owned by the factory from the call on, also
+    // when it throws).
     void AddLinkCommand(Core::TIReturnCommand<bool>* command);
 
     // Named texts copied into the parser's variables before each pass.

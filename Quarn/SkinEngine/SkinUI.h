@@ -27,7 +27,8 @@ public:
     virtual void AddLayoutCell(Layout::ILayoutCell* cell) = 0;
     // The row is removed from its table at teardown.
     virtual void AddTableRow(Layout::ITableLayoutRow* row) = 0;
-    // Run once, then destroyed, when the skin UI disconnects.
+    // Run once, then destroyed, when the skin UI disconnects; owned from the call on, also when
+    // it throws.
     virtual void AddConnection(Core::ICommand* command) = 0;
     // The UI's capture follows the capture of every watched object.
     virtual void WatchCapture(Core::IConstCapture* capture) = 0;

@@ -414,6 +414,9 @@ bool CAudioPluginSkinGUI::LoadSkin()
     if (skinWindow.Create(&container, skinPath.GetCString(), true))
         return true;
     skinOutOfMemory = skinWindow.RanOutOfMemory();
+    // A window whose view was never made never unloads on its destruction: what was exposed
+    // above would outlive the instance's parameters it stands on.
+    skinWindow.UnloadSkin();
     return false;
 }
 

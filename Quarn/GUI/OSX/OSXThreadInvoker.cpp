@@ -1,5 +1,7 @@
 #include "Quarn/GUI/OSX/OSXThreadInvoker.h"
 
+#include <memory>
+
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Core/AutoLock.h"
@@ -105,9 +107,8 @@ Class COSXThreadInvoker::GetCallbackClass()
         {"dealloc", reinterpret_cast<IMP>(&CallbackDealloc), "v@:"},
     };
     static const OSXNative::CIvarDescription ivars[] = {{callbackMember, "^{CallbackStruct=}"}};
-    char* name = OSXNative::MakeClassName("COSXThreadInvoker_ObjCCallback");
-    Class cls = OSXNative::GetOrMakeClass(name, OSXNative::GetClassName(NSObjectClass()), methods, 2, ivars, 1);
-    delete[] name;
+    std::unique_ptr<char[]> name(OSXNative::MakeClassName("COSXThreadInvoker_ObjCCallback"));
+    Class cls = OSXNative::GetOrMakeClass(name.get(), OSXNative::GetClassName(NSObjectClass()), methods, 2, ivars, 1);
     static CQueuedCallbacksGuard guard;
     return cls;
 }
@@ -147,40 +148,52 @@ bool COSXThreadInvoker::Post(Core::ICommand* command, bool owned)
 
 bool COSXThreadInvoker::Send(Core::ICommand* command, bool owned, bool wait)
 {
+    // What the call holds goes however it ends, memory running out on the way included: the
+    // command when owned (until a callback takes it), the retained thread, the callback object.
+    std::unique_ptr<Core::ICommand> held(owned ? command : nullptr);
+    struct CReleased
+    {
+        id object;
+        ~CReleased() { objc_release(object); }
+    };
     Class threadClass = objc_getClass("NSThread");
-    id thread;
+    CReleased thread{nullptr};
     {
         Core::CAutoLock guard(shared->setLock);
-        thread = objc_retain(shared->thread);
+        thread.object = objc_retain(shared->thread);
     }
-    const bool live = thread != nullptr && threadClass != nullptr &&
-                      ObjCSend<BOOL>(thread, "isKindOfClass:", threadClass) && !ObjCSend<BOOL>(thread, "isFinished");
+    const bool live = thread.object != nullptr && threadClass != nullptr &&
+                      ObjCSend<BOOL>(thread.object, "isKindOfClass:", threadClass) &&
+                      !ObjCSend<BOOL>(thread.object, "isFinished");
     Class callbackClass = live && command != nullptr ? GetCallbackClass() : nullptr;
-    id callbackObject = class_createInstance(callbackClass, 0);
-    if (callbackObject != nullptr)
-        liveCallbacks.fetch_add(1);
-    if (callbackObject == nullptr)
-    {
-        objc_release(thread);
-        if (owned)
-            delete command;
+    // The perform holds the callback object while it is queued; this call's hold ends with it.
+    CReleased callbackObject{class_createInstance(callbackClass, 0)};
+    if (callbackObject.object == nullptr)
         return false;
-    }
+    liveCallbacks.fetch_add(1);
 
-    auto* callback = new CallbackStruct;
-    callback->command.Set(command, owned);
-    callback->callbackObject = callbackObject;
-    callback->shared = shared;
-    object_setInstanceVariable(callbackObject, callbackMember, callback);
+    std::unique_ptr<CallbackStruct> made(new CallbackStruct);
+    made->command.Set(command, owned);
+    held.release();
+    made->callbackObject = callbackObject.object;
+    made->shared = shared;
+    // Held by the object and by the pending set from here: an object released unrun lets go of
+    // its reference, and the invoker drops what is still pending. Clearing the object's variable
+    // allocates nothing.
+    object_setInstanceVariable(callbackObject.object, callbackMember, made.get());
+    try
     {
         Core::CAutoLock guard(shared->setLock);
-        shared->pending.insert(callback);
+        shared->pending.insert(made.get());
     }
-    ObjCSend(callbackObject, "performSelector:onThread:withObject:waitUntilDone:", sel_registerName("OnCallback"),
-             thread, static_cast<id>(nullptr), wait ? YES : NO);
-    // The perform holds the callback object while it is queued.
-    objc_release(callbackObject);
-    objc_release(thread);
+    catch (...)
+    {
+        object_setInstanceVariable(callbackObject.object, callbackMember, nullptr);
+        throw;
+    }
+    made.release();
+    ObjCSend(callbackObject.object, "performSelector:onThread:withObject:waitUntilDone:",
+             sel_registerName("OnCallback"), thread.object, static_cast<id>(nullptr), wait ? YES : NO);
     return true;
 }
 

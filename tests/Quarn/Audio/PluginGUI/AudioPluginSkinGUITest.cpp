@@ -207,6 +207,61 @@ TEST_F(Editor, AFactorySkinRefusedForMemoryIsSaidSoAndTheNextOpenShowsIt)
     EXPECT_LT(200u, refused);
 }
 
+// A skin refused for memory at any step of its open, its window's view included, leaves nothing
+// standing on the plug-in's parameters: the instance deletes them before its editor, which then
+// goes without touching them. With memory back, the skin opens and listens to them again.
+TEST_F(Editor, ASkinRefusedForMemoryLetsGoOfThePluginsParameters)
+{
+    std::unique_ptr<CParams> inputs(new CParams);
+    CParams outputs;
+    CMIDIController midi(2, 0);
+    connections.outputParams = &outputs;
+    connections.midiController = &midi;
+    Write("global.xml", "<SKIN width=\"64\" height=\"48\">"
+                        "<INVISIBLE_PARAM_BUTTON param_id=\"dsp.input1\" width=\"64\" height=\"48\"/></SKIN>");
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    const auto listeners = [&] {
+        return dynamic_cast<Core::CEventProvider&>(inputs->params[1]->GetValueChangedEvent()).GetListenerCount();
+    };
+    std::size_t refused = 0;
+    EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
+        [&](std::size_t nth, auto failing) {
+            inputs.reset(new CParams);
+            inputs->Add("Bypass", 0.0f, 1.0f);
+            inputs->Add("Gain", -24.0f, 24.0f, "dB");
+            connections.inputParams = inputs.get();
+            settings->SetSkinFile((data + "/global.xml").c_str());
+            Connect();
+            answers.assign({""});
+            failing([&] { editor->Attach(content); });
+            answers.clear();
+            if (editor->GetSkinWindow().IsLoaded())
+            {
+                EXPECT_LT(0, listeners()) << nth;
+                editor.reset();
+                return;
+            }
+            ++refused;
+            EXPECT_EQ(0, listeners()) << nth;
+            // The instance's order: its parameters go first.
+            inputs.reset();
+            editor.reset();
+        },
+        20000));
+    EXPECT_LT(0u, refused);
+    inputs.reset(new CParams);
+    inputs->Add("Bypass", 0.0f, 1.0f);
+    inputs->Add("Gain", -24.0f, 24.0f, "dB");
+    connections.inputParams = inputs.get();
+    settings->SetSkinFile((data + "/global.xml").c_str());
+    Connect();
+    ASSERT_TRUE(editor->Attach(content));
+    EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
+    EXPECT_LT(0, listeners());
+    editor.reset();
+    Pump();
+}
+
 // A preset skin whose window no host could show fails like any bad skin: its report names the
 // size once, and the editor falls back to the global skin at the global skin's size.
 TEST_F(Editor, OversizedPresetSkinsFallBackToTheGlobalSkin)
