@@ -184,7 +184,7 @@ sweep_points() {
     dir=$work/runs/$name
     judge "$dir"
     reached=unreported
-    if read -r _ _ hits _ <"$dir/report" 2>/dev/null; then
+    if [ -f "$dir/report" ] && read -r _ _ hits _ <"$dir/report"; then
       reached=unreached
       [ "${hits:-0}" -gt 0 ] && reached=reached
     fi
@@ -205,6 +205,7 @@ sweep_points() {
 run_one clean
 run_one clean2
 [ "$(cat "$work/runs/clean/rc")" = 0 ] || { echo "oom-sweep: the clean run failed:" >&2; cat "$work/runs/clean/stderr" >&2; exit 2; }
+rm -rf "$work/clean"
 mv "$work/runs/clean" "$work/clean"
 audio_offset=$(grep -obUa 'data' "$work/clean/out.wav" | head -n1 | cut -d: -f1)
 [ -n "$audio_offset" ] || { echo "oom-sweep: the clean run's audio has no data chunk" >&2; exit 2; }

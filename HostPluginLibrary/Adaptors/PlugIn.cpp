@@ -80,7 +80,17 @@ CPlugInInput::CPlugInInput(CPlugIn* owner, int32_t number)
     : CPlugInPort(owner, number != 0 ? number : owner->GetInputs().GetCount() + 1)
 {
     owner->GetInputs().Add(this);
-    RegisterPlugInObject(this, kHostObjectInput);
+    // A port whose registration runs out of memory is never made: it leaves its plug-in's list,
+    // which would otherwise delete it again with the plug-in.
+    try
+    {
+        RegisterPlugInObject(this, kHostObjectInput);
+    }
+    catch (...)
+    {
+        owner->GetInputs().Remove(this);
+        throw;
+    }
 }
 
 CPlugInInput::~CPlugInInput()
@@ -97,7 +107,17 @@ CPlugInOutput::CPlugInOutput(CPlugIn* owner, int32_t number)
     : CPlugInPort(owner, number != 0 ? number : owner->GetOutputs().GetCount() + 1)
 {
     owner->GetOutputs().Add(this);
-    RegisterPlugInObject(this, kHostObjectOutput);
+    // A port whose registration runs out of memory is never made: it leaves its plug-in's list,
+    // which would otherwise delete it again with the plug-in.
+    try
+    {
+        RegisterPlugInObject(this, kHostObjectOutput);
+    }
+    catch (...)
+    {
+        owner->GetOutputs().Remove(this);
+        throw;
+    }
 }
 
 CPlugInOutput::~CPlugInOutput()

@@ -152,7 +152,17 @@ int16_t UDigiLibAccess::ResolveFunction(int32_t id)
         return kHostNotAvailable;
     }
     CFStringRef string = CFStringCreateWithPascalString(kCFAllocatorDefault, name, kCFStringEncodingMacRoman);
-    void* address = bundle && string ? CFBundleGetFunctionPointerForName(bundle, string) : nullptr;
+    void* address = nullptr;
+    try
+    {
+        address = bundle && string ? CFBundleGetFunctionPointerForName(bundle, string) : nullptr;
+    }
+    catch (...)
+    {
+        // The name goes with a look-up that ran out of memory.
+        CFRelease(string);
+        throw;
+    }
     if (string)
     {
         CFRelease(string);

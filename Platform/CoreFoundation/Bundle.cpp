@@ -96,9 +96,19 @@ QCFBundle* BundleForPath(const std::string& path)
         return nullptr;
     }
     bool isDirectory = S_ISDIR(info.st_mode);
-    QCFBundle* bundle = new QCFBundle(path, isDirectory ? FindExecutable(path) : path, isDirectory);
-    LiveBundles()[path] = bundle;
-    return bundle;
+    // The place is made first: a bundle that is made is listed (a bundle's end takes the
+    // registry's lock, held here), and a bundle memory did not allow leaves no place behind.
+    QCFBundle*& slot = LiveBundles()[path];
+    try
+    {
+        slot = new QCFBundle(path, isDirectory ? FindExecutable(path) : path, isDirectory);
+    }
+    catch (...)
+    {
+        LiveBundles().erase(path);
+        throw;
+    }
+    return slot;
 }
 
 std::string CurrentExecutable()
@@ -121,7 +131,16 @@ bool RegisterBundleIdentifier(const char* identifier, const char* path)
     {
         return false;
     }
-    std::string normalised = url->path;
+    std::string normalised;
+    try
+    {
+        normalised = url->path;
+    }
+    catch (...)
+    {
+        CFRelease(url);
+        throw;
+    }
     CFRelease(url);
     QCFBundle* old = nullptr;
     {

@@ -39,44 +39,62 @@ int32_t CTestHost::Load(const std::string& bundlePath)
     {
         return kAlreadyLoaded;
     }
-    CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, bundlePath.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url =
-        path ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false) : nullptr;
-    CFBundleRef loaded = url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
-    if (url)
+    // What the load made goes however it ends, memory running out on the way included.
+    struct CReleased
     {
-        CFRelease(url);
-    }
-    if (path)
-    {
-        CFRelease(path);
-    }
+        CFTypeRef object;
+        ~CReleased()
+        {
+            if (object)
+            {
+                CFRelease(object);
+            }
+        }
+    };
+    CReleased path{CFStringCreateWithCString(kCFAllocatorDefault, bundlePath.c_str(), kCFStringEncodingUTF8)};
+    CReleased url{path.object ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, static_cast<CFStringRef>(path.object),
+                                                              kCFURLPOSIXPathStyle, false)
+                              : nullptr};
+    CFBundleRef loaded = url.object ? CFBundleCreate(kCFAllocatorDefault, static_cast<CFURLRef>(url.object)) : nullptr;
     if (!loaded)
     {
         return kNotLoadable;
     }
+    CReleased held{loaded};
     std::lock_guard<std::mutex> guard(usersLock);
     bool first = users[loaded] == 0;
-    auto newPlugIn =
-        first && CFBundleLoadExecutable(loaded) ? Symbol<NewMachOPlugInProc>(loaded, "NewMachOPlugIn") : nullptr;
-    auto variable = Symbol<GetRoutineDescriptorProc*>(loaded, "_PI_GetRoutineDescriptor", true);
-    auto closePlugIn = Symbol<CloseMachOPlugInProc>(loaded, "CloseMachOPlugIn");
-    bool complete = variable && *variable && closePlugIn;
-    if ((first && !newPlugIn) || !complete)
+    try
     {
-        if (first)
+        auto newPlugIn =
+            first && CFBundleLoadExecutable(loaded) ? Symbol<NewMachOPlugInProc>(loaded, "NewMachOPlugIn") : nullptr;
+        auto variable = Symbol<GetRoutineDescriptorProc*>(loaded, "_PI_GetRoutineDescriptor", true);
+        auto closePlugIn = Symbol<CloseMachOPlugInProc>(loaded, "CloseMachOPlugIn");
+        bool complete = variable && *variable && closePlugIn;
+        if ((first && !newPlugIn) || !complete)
+        {
+            if (first)
+            {
+                users.erase(loaded);
+                CFBundleUnloadExecutable(loaded);
+            }
+            return kNotLoadable;
+        }
+        bundle = loaded;
+        held.object = nullptr;
+        descriptor = *variable;
+        close = closePlugIn;
+        ++users[loaded];
+        return first ? newPlugIn(bundle) : 0;
+    }
+    catch (...)
+    {
+        if (first && !bundle)
         {
             users.erase(loaded);
             CFBundleUnloadExecutable(loaded);
         }
-        CFRelease(loaded);
-        return kNotLoadable;
+        throw;
     }
-    bundle = loaded;
-    descriptor = *variable;
-    close = closePlugIn;
-    ++users[loaded];
-    return first ? newPlugIn(bundle) : 0;
 }
 
 void CTestHost::Unload()

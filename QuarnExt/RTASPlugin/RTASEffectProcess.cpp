@@ -1,5 +1,8 @@
 #include "QuarnExt/RTASPlugin/RTASEffectProcess.h"
 
+#include <atomic>
+#include <new>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +13,7 @@
 #endif
 
 #include "HostPluginLibrary/Processes/PluginControl.h"
+#include "Quarn/System/TimerTick.h"
 #include "Quarn/Audio/DSP/AudioStreams.h"
 #include "Quarn/Audio/DSP/ProcessInfo.h"
 #include "Quarn/Audio/DSP/ProcessContext.h"
@@ -495,10 +499,22 @@ int32_t CRTASEffectProcess::Render(float** in, float** out, int32_t n)
     Quarn::Audio::DSP::CAudioStreams outputs(outputChannels, outputStreams.get(), false);
     const Quarn::Audio::DSP::CProcessContext context = {&inputs, &outputs, n, &ramps, 0};
     Quarn::Audio::DSP::IFilter& filter = *internals.GetFilter();
-    if (silent && inputChannels > 0)
-        internals.GetBypassManager().ProcessTail(filter, context);
-    else
-        internals.GetBypassManager().Process(filter, context);
+    try
+    {
+        if (silent && inputChannels > 0)
+            internals.GetBypassManager().ProcessTail(filter, context);
+        else
+            internals.GetBypassManager().Process(filter, context);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A block whose first use of a larger size found no memory for its buffers: the host
+        // hears nothing from it but a block left unrendered, so the reason is said, once.
+        static std::atomic<bool> said(false);
+        if (!said.exchange(true))
+            Quarn::System::ReportOutOfMemory("Out of memory: a block of audio was not rendered.");
+        throw;
+    }
     internals.AdvanceOutputDataSync(n);
     if (outputChannels == 0)
     {

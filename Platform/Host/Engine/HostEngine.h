@@ -4,6 +4,7 @@
 // them to answer, and every call they received. It lives in libquarnplatform.so, so the
 // frameworks that a bundle loads and the test that drives them share it.
 
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -67,6 +68,12 @@ public:
 
     // Called by the stand-in frameworks: records the call and answers it.
     HostWord Call(const char* function, std::vector<HostWord> arguments);
+    // A framework call that the engine had no memory for answers a failure code or a null handle,
+    // which the plug-in reports in its own terms (a group that got no critical section cannot
+    // start): the frameworks count such calls, so that the host can tell its user why.
+    void NoteOutOfMemory() noexcept { shortages.fetch_add(1, std::memory_order_relaxed); }
+    // The calls counted since the last take.
+    unsigned TakeOutOfMemoryCount() noexcept { return shortages.exchange(0, std::memory_order_relaxed); }
 
 private:
     CHostEngine();
@@ -86,6 +93,7 @@ private:
     bool midiClientWithheld = false;
     int32_t dspManagerValue = 0;
     std::map<HostWord, std::unique_ptr<CHostMIDIClient>> midiClients;
+    std::atomic<unsigned> shortages{0};
 };
 
 // The arguments of a framework call as machine words.

@@ -18,6 +18,7 @@ const HostWord kEngineOutOfMemory = -9006;
 template <class Result>
 Result EngineOutOfMemory(HostWord failure)
 {
+    Platform::CHostEngine::Get().NoteOutOfMemory();
     if constexpr (std::is_pointer<Result>::value)
         return nullptr;
     else

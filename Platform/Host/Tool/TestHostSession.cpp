@@ -62,6 +62,23 @@ std::string Answer(HostWord result)
     return (result == kPlugInOutOfMemory ? "memory ran out, code " : "code ") + std::to_string(result);
 }
 
+// Why a bundle's start-up was refused, as " (...)" after the refusal, from the code it last
+// answered (0: none). Any exception but a host error comes back as -7401, memory running out
+// among them: the code alone cannot say which, so the user is told what it covers. A failure of
+// the host's own engine meanwhile reaches the bundle as a call's failure (no critical section,
+// say), which it reports in its own terms: the engine, which counts its shortages from the
+// start-up on, says why.
+std::string Because(HostWord result)
+{
+    const bool engineShort = CHostEngine::Get().TakeOutOfMemoryCount() > 0;
+    std::string answer = result == kPlugInUnexpectedException
+                             ? "code -7401: its start-up ended in an exception, such as memory running out"
+                             : result != 0 ? Answer(result) : "";
+    if (engineShort && result != kPlugInOutOfMemory)
+        answer += (answer.empty() ? "" : "; ") + std::string("memory ran out in the host's engine meanwhile");
+    return answer.empty() ? answer : " (" + answer + ")";
+}
+
 const double kLongSpan = 4294967295.0;  // from the lowest long to the highest
 const double kLongOffset = 2147483648.0;
 
@@ -133,15 +150,11 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
         CHostEngine::Get().SetGestalt(kVariableBlockSizeGestalt, 1);
         frameworksRegistered = true;
     }
+    CHostEngine::Get().TakeOutOfMemoryCount();
     int32_t result = host.Load(bundlePath);
     if (result != 0)
     {
-        // A bundle's load reports any exception but a host error as -7401, memory running out
-        // among them: the code alone cannot say which, so the user is told what it covers.
-        error = "the bundle did not load (" +
-                (result == kPlugInUnexpectedException ? "code -7401: its start-up ended in an exception, such as memory running out"
-                                                      : Answer(result)) +
-                ")";
+        error = "the bundle did not load" + Because(result);
         host.Unload();
         return false;
     }
@@ -165,16 +178,18 @@ bool CTestHostSession::Open(const std::string& bundlePath, double sampleRate, in
 
 bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
 {
-    if (host.InstallHostCallback() != 0)
+    // The last code the bundle refused a call with: what memory running out looks like to it.
+    HostWord refusal = 0;
+    if ((refusal = host.InstallHostCallback()) != 0)
     {
-        error = "the bundle refused the host callback";
+        error = "the bundle refused the host callback" + Because(refusal);
         return false;
     }
     host.Call(kSelectorEnableProcessType, kRealTimeTypes);
     int16_t types = 0;
-    if (host.Call(kSelectorCountTypes, &types) != 0 || types < 1)
+    if ((refusal = host.Call(kSelectorCountTypes, &types)) != 0 || types < 1)
     {
-        error = "the bundle has no effect types";
+        error = "the bundle has no effect types" + Because(refusal);
         return false;
     }
     // Groups differ in where they number their types from and in which of the two codes after
@@ -182,15 +197,25 @@ bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
     for (int16_t index = 0; index <= types; ++index)
     {
         uint32_t manufacturer = 0, codes[2] = {};
-        if (host.Call(kSelectorGetTypeIDs, index, &manufacturer, &codes[0], &codes[1]) != 0)
+        if (const HostWord result = host.Call(kSelectorGetTypeIDs, index, &manufacturer, &codes[0], &codes[1]))
         {
+            refusal = result;
             continue;
         }
         for (uint32_t type : codes)
         {
             const std::vector<CHostMIDIClient*> clientsBefore = CHostEngine::Get().GetMIDIClients();
             int32_t id = 0;
-            if (type == 0 || host.Call(kSelectorCreateProcess, type, &id) != 0 || id == 0)
+            if (type == 0)
+            {
+                continue;
+            }
+            if (const HostWord result = host.Call(kSelectorCreateProcess, type, &id))
+            {
+                refusal = result;
+                continue;
+            }
+            if (id == 0)
             {
                 continue;
             }
@@ -219,7 +244,7 @@ bool CTestHostSession::CreateInstance(int channelCount, std::string& error)
             DeleteInstance();
         }
     }
-    error = "the bundle has no effect type with " + std::to_string(channelCount) + " inputs and outputs that renders";
+    error = "the bundle has no effect type with " + std::to_string(channelCount) + " inputs and outputs that renders" + Because(refusal);
     return false;
 }
 

@@ -414,9 +414,11 @@ bool CAudioPluginSkinGUI::LoadSkin()
     if (skinWindow.Create(&container, skinPath.GetCString(), true))
         return true;
     skinOutOfMemory = skinWindow.RanOutOfMemory();
-    // A window whose view was never made never unloads on its destruction: what was exposed
-    // above would outlive the instance's parameters it stands on.
-    skinWindow.UnloadSkin();
+    // A window whose view memory did not allow never unloads on its destruction: what was
+    // exposed above would outlive the instance's parameters it stands on. (A view that was made
+    // unloads as it goes.)
+    if (skinOutOfMemory && !skinWindow.IsCreated())
+        skinWindow.UnloadSkin();
     return false;
 }
 

@@ -654,6 +654,52 @@ TEST(TestHostSession, ABundleThatIsNotThereIsAMessage)
     EXPECT_EQ(error, "no bundle at /nonexistent/TriluneStereo.so");
 }
 
+// A bundle's load that runs out of memory anywhere, in the bundle or in the host's engine under
+// it (a critical section the engine could not make reaches the bundle as a failed call, which it
+// reports in its own code), is refused saying that memory ran out, and nothing it made is
+// deleted twice; with memory back, the next session opens it. Under a sanitizer, whose loads
+// cost a hundred times as much, every seventh allocation fails in turn.
+TEST(TestHostSession, ABundleLoadThatRunsOutOfMemorySaysSo)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::size_t step = 7;
+#else
+    const std::size_t step = 1;
+#endif
+    const std::string bundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
+    const std::string refused = "the bundle did not load";
+    std::size_t refusals = 0;
+    bool reached = true;
+    for (std::size_t nth = 1; reached && nth < 100000; nth += step)
+    {
+        CTestHostSession session;
+        std::string error;
+        bool opened = true;
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                opened = session.Open(bundle, 44100, 1, error);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The tool's own steps say so where they stop the run.
+            }
+            reached = failure.HasFailed();
+        }
+        if (!opened && error.compare(0, refused.size(), refused) == 0)
+        {
+            ++refusals;
+            EXPECT_NE(error.find("memory"), std::string::npos) << nth << ": " << error;
+        }
+    }
+    EXPECT_FALSE(reached);
+    EXPECT_LT(0u, refusals);
+    CTestHostSession session;
+    std::string error;
+    EXPECT_TRUE(session.Open(bundle, 44100, 1, error)) << error;
+}
+
 // The whole tool over the test host, with a bundle whose one-in, one-out effect doubles its input
 // in fixed blocks of 32 samples: the session splits the tool's blocks to fit.
 TEST(TestHostSession, TheToolRendersAFileThroughABundleLoadedByTheTestHost)
