@@ -31,20 +31,26 @@ UDigiLibAccess* dsiLibrary = nullptr;
 UDigiLibAccess* dspMgrLibrary = nullptr;
 IHostDSPManager* dspManagerInterface = nullptr;
 
+// Releases a CF object however the scope ends: the platform's calls may throw when memory runs
+// out, where the C interface would answer null.
+struct CReleased
+{
+    CFTypeRef object;
+    ~CReleased()
+    {
+        if (object)
+        {
+            CFRelease(object);
+        }
+    }
+};
+
 bool SameIdentifier(const unsigned char* a, const unsigned char* b)
 {
-    CFStringRef x = CFStringCreateWithPascalString(kCFAllocatorDefault, a, kCFStringEncodingMacRoman);
-    CFStringRef y = CFStringCreateWithPascalString(kCFAllocatorDefault, b, kCFStringEncodingMacRoman);
-    bool same = x && y && CFStringCompare(x, y, 0) == kCFCompareEqualTo;
-    if (x)
-    {
-        CFRelease(x);
-    }
-    if (y)
-    {
-        CFRelease(y);
-    }
-    return same;
+    CReleased x{CFStringCreateWithPascalString(kCFAllocatorDefault, a, kCFStringEncodingMacRoman)};
+    CReleased y{CFStringCreateWithPascalString(kCFAllocatorDefault, b, kCFStringEncodingMacRoman)};
+    return x.object && y.object &&
+           CFStringCompare(static_cast<CFStringRef>(x.object), static_cast<CFStringRef>(y.object), 0) == kCFCompareEqualTo;
 }
 
 template <typename Library>
@@ -151,22 +157,10 @@ int16_t UDigiLibAccess::ResolveFunction(int32_t id)
     {
         return kHostNotAvailable;
     }
-    CFStringRef string = CFStringCreateWithPascalString(kCFAllocatorDefault, name, kCFStringEncodingMacRoman);
-    void* address = nullptr;
-    try
-    {
-        address = bundle && string ? CFBundleGetFunctionPointerForName(bundle, string) : nullptr;
-    }
-    catch (...)
-    {
-        // The name goes with a look-up that ran out of memory.
-        CFRelease(string);
-        throw;
-    }
-    if (string)
-    {
-        CFRelease(string);
-    }
+    CReleased string{CFStringCreateWithPascalString(kCFAllocatorDefault, name, kCFStringEncodingMacRoman)};
+    void* address = bundle && string.object
+                        ? CFBundleGetFunctionPointerForName(bundle, static_cast<CFStringRef>(string.object))
+                        : nullptr;
     if (!address)
     {
         return kHostNotAvailable;
@@ -186,11 +180,10 @@ int16_t UDigiLibAccess::LoadBundleByIdentifier(const unsigned char* identifier, 
     {
         return 0;
     }
-    CFStringRef string = CFStringCreateWithPascalString(kCFAllocatorDefault, identifier, kCFStringEncodingMacRoman);
-    CFBundleRef found = string ? CFBundleGetBundleWithIdentifier(string) : nullptr;
-    if (string)
+    CFBundleRef found = nullptr;
     {
-        CFRelease(string);
+        CReleased string{CFStringCreateWithPascalString(kCFAllocatorDefault, identifier, kCFStringEncodingMacRoman)};
+        found = string.object ? CFBundleGetBundleWithIdentifier(static_cast<CFStringRef>(string.object)) : nullptr;
     }
     if (!found)
     {

@@ -406,7 +406,16 @@ int32_t CProcessType::NextProcessID() const
 void CProcessType::AdoptProcess(CProcess* process, int32_t* outId)
 {
     int32_t id = NextProcessID();
-    processes.push_back(process);
+    try
+    {
+        processes.push_back(process);
+    }
+    catch (...)
+    {
+        // Not listed, so nothing else would ever delete it.
+        delete process;
+        throw;
+    }
     if (outId)
     {
         *outId = id;
