@@ -64,9 +64,22 @@ public:
         shared.lock.Lock();
         if (!acquired)
         {
+            // A creation that throws (memory running out) acquires nothing and leaves the lock
+            // free: the next holder to ask tries again.
+            if (shared.count == 0)
+            {
+                try
+                {
+                    shared.instance = CreateInstance();
+                }
+                catch (...)
+                {
+                    shared.lock.Unlock();
+                    throw;
+                }
+            }
+            ++shared.count;
             acquired = true;
-            if (shared.count++ == 0)
-                shared.instance = CreateInstance();
         }
         T* instance = shared.instance;
         shared.lock.Unlock();

@@ -48,6 +48,10 @@ CRTASPluginViewHelper::CRTASPluginViewHelper(Quarn::Audio::Plugin::IPluginGUI* e
     try
     {
         placeholderView = objc_alloc_init(NSViewClass());
+        // The runtime answers nil only for want of memory: an instance without its view would
+        // show no editor and never say why.
+        if (placeholderView == nullptr)
+            throw std::bad_alloc();
         editor->GetSizeChangedEvent().AddListener(sizeListener);
         editor->GetOpacityChangedEvent().AddListener(opacityListener);
     }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Platform/AppKit/Driver.h"
+#include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Quarn/Audio/DSP/AllocationCounter.h"
 
 namespace Validation {
@@ -146,6 +147,47 @@ size_t CountAllocations(const CBundle& bundle, EArmed from, CAllocationFailure::
     size_t counted = 0;
     LiveOnce(bundle, SPoint{never, scope, from}, &counted);
     return counted;
+}
+
+// Memory running out as the system loads a bundle's executable: the bundle makes what it needs at
+// the host's first call, never in the loader, out of which a shortage would be thrown and leave
+// the loader locked (the next load or unwinding in the process would wait for ever). Each
+// allocation of the load fails in turn; each load ends, loaded or refused.
+TEST_F(OutOfMemory, LoadingABundleThrowsNothingOutOfTheSystemsLoader)
+{
+    for (const char* name : {kStereoBundle, kMonoBundle})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = BundlePath(name);
+        CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+        CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, string, kCFURLPOSIXPathStyle, false);
+        CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
+        CFRelease(url);
+        CFRelease(string);
+        ASSERT_NE(nullptr, bundle);
+        bool reached = true;
+        for (std::size_t nth = 1; reached && nth < 1000; ++nth)
+        {
+            bool loaded = false;
+            {
+                CAllocationFailure failure(nth);
+                try
+                {
+                    loaded = CFBundleLoadExecutable(bundle);
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+                reached = failure.HasFailed();
+            }
+            if (loaded)
+                CFBundleUnloadExecutable(bundle);
+        }
+        EXPECT_FALSE(reached);
+        ASSERT_TRUE(CFBundleLoadExecutable(bundle));
+        CFBundleUnloadExecutable(bundle);
+        CFRelease(bundle);
+    }
 }
 
 // The sweep: one allocation of our code fails at points a stride apart over a life: over the

@@ -40,13 +40,16 @@ const char* const kMaker = "Druvan Audio";
 const double kDefaultOutputRefreshRate = 50.0;
 const int32_t kProductNumber = 1;
 
-// Built when the bundle loads, before the host calls any entry.
-const Quarn::DataModel::Objects::CProductInfo productInfo(kProductName, kVersion, kCopyright, kWebAddress, kMaker);
 
 }  // namespace
 
 const Quarn::DataModel::Objects::CProductInfo& GetPluginProductInfo()
 {
+    // Made at the first call, from an entry that answers the host when memory runs out: made as
+    // the bundle loads, a shortage would be thrown out of the system's loader, which it leaves
+    // locked for the rest of the process.
+    static const Quarn::DataModel::Objects::CProductInfo productInfo(kProductName, kVersion, kCopyright, kWebAddress,
+                                                                     kMaker);
     return productInfo;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,23 @@ public:
 };
 
 typedef TSingletonInstance<CShared, CCriticalSection> CHolder;
+
+// An instance whose creation runs out of memory while refusals are set.
+std::atomic<int> refusals{0};
+class CRefusing
+{
+public:
+    static CRefusing* CreateInstance()
+    {
+        if (refusals > 0)
+        {
+            --refusals;
+            throw std::bad_alloc();
+        }
+        return new CRefusing;
+    }
+};
+typedef TSingletonInstance<CRefusing, CCriticalSection> CRefusingHolder;
 
 class SingletonInstance : public ::testing::Test
 {
@@ -97,4 +115,22 @@ TEST_F(SingletonInstance, HoldersOnManyThreadsShareOneInstanceAtATime)
     EXPECT_EQ(created.load(), destroyed.load());
     EXPECT_EQ(0, CHolder::GetUseCount());
     EXPECT_EQ(nullptr, CHolder::PeekInstance());
+}
+
+// A creation that runs out of memory acquires nothing and leaves the shared lock free: the same
+// holder, and any other, asks again and gets the instance once memory is back.
+TEST_F(SingletonInstance, ACreationThatRunsOutOfMemoryAcquiresNothing)
+{
+    refusals = 1;
+    CRefusingHolder first;
+    EXPECT_THROW(first.GetInstance(), std::bad_alloc);
+    EXPECT_FALSE(first.IsAcquired());
+    EXPECT_EQ(0, CRefusingHolder::GetUseCount());  // would wait for ever on a lock left taken
+    {
+        CRefusingHolder second;
+        ASSERT_NE(nullptr, second.GetInstance());
+        EXPECT_EQ(second.GetInstance(), first.GetInstance());
+        EXPECT_EQ(2, CRefusingHolder::GetUseCount());
+    }
+    EXPECT_EQ(1, CRefusingHolder::GetUseCount());
 }
