@@ -219,19 +219,22 @@ TEST_F(Editor, ASkinRefusedForMemoryLetsGoOfThePluginsParameters)
     connections.midiController = &midi;
     Write("global.xml", "<SKIN width=\"64\" height=\"48\">"
                         "<INVISIBLE_PARAM_BUTTON param_id=\"dsp.input1\" width=\"64\" height=\"48\"/></SKIN>");
-    settings->SetSkinFile((data + "/global.xml").c_str());
+    // A new instance's parameters and a new editor on them, as the instance makes them.
+    const auto connect = [&] {
+        inputs.reset(new CParams);
+        inputs->Add("Bypass", 0.0f, 1.0f);
+        inputs->Add("Gain", -24.0f, 24.0f, "dB");
+        connections.inputParams = inputs.get();
+        settings->SetSkinFile((data + "/global.xml").c_str());
+        Connect();
+    };
     const auto listeners = [&] {
         return dynamic_cast<Core::CEventProvider&>(inputs->params[1]->GetValueChangedEvent()).GetListenerCount();
     };
     std::size_t refused = 0;
     EXPECT_TRUE(Quarn::Testing::FailEachAllocationInTurn(
         [&](std::size_t nth, auto failing) {
-            inputs.reset(new CParams);
-            inputs->Add("Bypass", 0.0f, 1.0f);
-            inputs->Add("Gain", -24.0f, 24.0f, "dB");
-            connections.inputParams = inputs.get();
-            settings->SetSkinFile((data + "/global.xml").c_str());
-            Connect();
+            connect();
             answers.assign({""});
             failing([&] { editor->Attach(content); });
             answers.clear();
@@ -249,13 +252,9 @@ TEST_F(Editor, ASkinRefusedForMemoryLetsGoOfThePluginsParameters)
         },
         20000));
     EXPECT_LT(0u, refused);
-    inputs.reset(new CParams);
-    inputs->Add("Bypass", 0.0f, 1.0f);
-    inputs->Add("Gain", -24.0f, 24.0f, "dB");
-    connections.inputParams = inputs.get();
-    settings->SetSkinFile((data + "/global.xml").c_str());
-    Connect();
+    connect();
     ASSERT_TRUE(editor->Attach(content));
+    Pump();
     EXPECT_TRUE(editor->GetSkinWindow().IsLoaded());
     EXPECT_LT(0, listeners());
     editor.reset();
