@@ -1,6 +1,7 @@
 #include "HostPluginLibrary/HostFrameworks/HostFrameworks.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "HostPluginLibrary/Utilities/Unknown.h"
@@ -60,12 +61,13 @@ int16_t Bind(UDigiLibAccess*& library)
     {
         return 0;
     }
-    library = new Library();
-    int16_t result = library->Load();
-    if (result != 0)
+    // A load that memory cut short leaves functions unresolved that the framework has: it is
+    // not kept, or every later call would find them missing until the bundle unloads.
+    std::unique_ptr<UDigiLibAccess> loading(new Library());
+    const int16_t result = loading->Load();
+    if (result == 0)
     {
-        delete library;
-        library = nullptr;
+        library = loading.release();
     }
     return result;
 }
@@ -109,7 +111,11 @@ UDigiLibAccess::~UDigiLibAccess()
 
 int16_t UDigiLibAccess::Load()
 {
-    ResFileRefNum saved = CurResFile();
+    struct CRestoredResFile
+    {
+        ResFileRefNum saved = CurResFile();
+        ~CRestoredResFile() { UseResFile(saved); }
+    } restored;
     int16_t result;
     if (SameIdentifier(identifier, kStreamMgrIdentifier))
     {
@@ -130,7 +136,6 @@ int16_t UDigiLibAccess::Load()
             CFRelease(bundle);
         }
         bundle = nullptr;
-        UseResFile(saved);
         return result;
     }
     for (int32_t id = 0; id < count; ++id)
@@ -138,7 +143,6 @@ int16_t UDigiLibAccess::Load()
         functions[id] = nullptr;
         ResolveFunction(id);
     }
-    UseResFile(saved);
     return 0;
 }
 

@@ -654,11 +654,12 @@ TEST(TestHostSession, ABundleThatIsNotThereIsAMessage)
     EXPECT_EQ(error, "no bundle at /nonexistent/TriluneStereo.so");
 }
 
-// A bundle's load that runs out of memory anywhere, in the bundle or in the host's engine under
-// it (a critical section the engine could not make reaches the bundle as a failed call, which it
-// reports in its own code), is refused saying that memory ran out, and nothing it made is
-// deleted twice; with memory back, the next session opens it. Under a sanitizer, whose loads
-// cost a hundred times as much, every seventh allocation fails in turn.
+// A bundle's load or its instance's creation that runs out of memory anywhere, in the bundle or
+// in the host's engine under it (a critical section the engine could not make reaches the bundle
+// as a failed call, which it reports in its own code), is refused saying that memory ran out, and
+// nothing it made is deleted twice; a later try, the next type's creation or the next session,
+// finds nothing left half-made by it. Under a sanitizer, whose loads cost a hundred times as
+// much, every seventh allocation fails in turn.
 TEST(TestHostSession, ABundleLoadThatRunsOutOfMemorySaysSo)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -667,7 +668,6 @@ TEST(TestHostSession, ABundleLoadThatRunsOutOfMemorySaysSo)
     const std::size_t step = 1;
 #endif
     const std::string bundle = std::string(QUARN_TEST_BUNDLE_DIR) + "/EffectBundle.so";
-    const std::string refused = "the bundle did not load";
     std::size_t refusals = 0;
     bool reached = true;
     for (std::size_t nth = 1; reached && nth < 100000; nth += step)
@@ -687,7 +687,7 @@ TEST(TestHostSession, ABundleLoadThatRunsOutOfMemorySaysSo)
             }
             reached = failure.HasFailed();
         }
-        if (!opened && error.compare(0, refused.size(), refused) == 0)
+        if (!opened)
         {
             ++refusals;
             EXPECT_NE(error.find("memory"), std::string::npos) << nth << ": " << error;
