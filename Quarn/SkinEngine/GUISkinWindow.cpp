@@ -450,8 +450,19 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
         state.Reset();
     }
     CSkinModel& model = skinData.GetModel();
+    // What the state brings back is no change of the user's; an apply that runs out of memory
+    // still leaves the window marking the user's next changes.
     model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
-    model.ApplyState(state);
+    try
+    {
+        model.ApplyState(state);
+    }
+    catch (...)
+    {
+        if (listening)
+            model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
+        throw;
+    }
     if (listening)
         model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
     return ok;

@@ -121,31 +121,80 @@ void CSkinCollectionBase::UpdateItems()
     const int wanted = count;
     if (old == wanted)
         return;
-    countChanging.Notify(wanted);
-    itemFactory->Grow(wanted - old);
+    try
+    {
+        countChanging.Notify(wanted);
+        itemFactory->Grow(wanted - old);
+    }
+    catch (...)
+    {
+        // Nothing grew: the count stays what the items are, so that asking the same count
+        // again, once memory is back, makes them.
+        count = old;
+        throw;
+    }
     if (wanted > old)
     {
-        for (int i = old; i < wanted; ++i)
+        int made = old;
+        try
         {
-            CNamedAttributes variables;
-            const std::string itemId = std::string(id.GetCString()) + "[" + std::to_string(i) + "]";
-            variables.SetValue(itemName.GetCString(), itemId.c_str());
-            AddItemVariables(variables, i);
-            itemFactory->CreateItem(i, variables);
+            for (; made < wanted; ++made)
+            {
+                CNamedAttributes variables;
+                const std::string itemId = std::string(id.GetCString()) + "[" + std::to_string(made) + "]";
+                variables.SetValue(itemName.GetCString(), itemId.c_str());
+                AddItemVariables(variables, made);
+                itemFactory->CreateItem(made, variables);
+            }
+        }
+        catch (...)
+        {
+            // A growth that memory cut short is undone whole, newest first: what follows the
+            // count never hears of items that are not there, and the same count asked again
+            // makes them all.
+            DropItems(old, made);
+            itemFactory->Shrink(old - wanted);
+            count = old;
+            throw;
         }
     }
     else
     {
-        for (int i = wanted; i < old; ++i)
-        {
-            if (ISkinCollectionItem* item = itemFactory->GetItem(i))
-                item->Disconnect();
-        }
-        for (int i = wanted; i < old; ++i)
-            itemFactory->DestroyItem(i);
+        DropItems(wanted, old);
     }
     itemFactory->Shrink(wanted - old);
-    countChanged.Notify();
+    try
+    {
+        countChanged.Notify();
+    }
+    catch (...)
+    {
+        if (wanted <= old)
+            throw;
+        // What follows the count (a FOREACH) could not grow with it: this growth goes too, so
+        // that they agree again. The shrink allocates next to nothing; if even it fails, the
+        // first failure is the one told.
+        count = old;
+        try
+        {
+            UpdateItems();
+        }
+        catch (...)
+        {
+        }
+        throw;
+    }
+}
+
+void CSkinCollectionBase::DropItems(int first, int end)
+{
+    for (int i = first; i < end; ++i)
+    {
+        if (ISkinCollectionItem* item = itemFactory->GetItem(i))
+            item->Disconnect();
+    }
+    for (int i = first; i < end; ++i)
+        itemFactory->DestroyItem(i);
 }
 
 CSkinCollection::CSkinCollection(const char* id) : CSkinCollectionBase(id), log(nullptr) {}
@@ -285,7 +334,7 @@ class CSkinModelCollectionItemFactory::CBuilder
 {
 public:
     CBuilder(CSkinModel& receivingModel, const Core::CLoadAccountPtr& account)
-        : parser(&log), factory(&log, &parser, nullptr, &receivingModel, nullptr)
+        : receivingModel(receivingModel), parser(&log), factory(&log, &parser, nullptr, &receivingModel, nullptr)
     {
         parser.UseAccount(account);
     }
@@ -295,6 +344,19 @@ public:
     void Replay(CSkinModel& model, IParsedTemplate& body, const Serialization::CMemDataObject& parserState,
                 const Containers::IConstNamedAttributes& variables)
     {
+        // The item's model end refuses the item when items of its own ran out of memory. An
+        // earlier item's shortage is for the load going on (if any) to hear of: kept aside
+        // meanwhile, or every item after it would be refused for it, memory back or not.
+        struct CEarlierShortage
+        {
+            CSkinModel& model;
+            const bool noted = model.TakeCollectionItemOutOfMemory();
+            ~CEarlierShortage()
+            {
+                if (noted)
+                    model.NoteCollectionItemOutOfMemory();
+            }
+        } earlier{receivingModel};
         // Messages of model items are not reported: the load hears of a spent account or of
         // memory running out through its own checks.
         log.Clear();
@@ -315,6 +377,7 @@ public:
     }
 
 private:
+    CSkinModel& receivingModel;
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser;
     CSkinModelFactory factory;
@@ -367,9 +430,19 @@ void CSkinModelCollectionItemFactory::BuildItem(CBuilder& itemBuilder, std::uniq
         receivingModel.ReleaseCollectionItem();
         return;
     }
-    item.reset(new CSkinModelCollectionItem(receivingModel));
-    if (body != nullptr)
-        itemBuilder.Replay(item->GetModel(), *body, parserState, variables);
+    try
+    {
+        item.reset(new CSkinModelCollectionItem(receivingModel));
+        if (body != nullptr)
+            itemBuilder.Replay(item->GetModel(), *body, parserState, variables);
+    }
+    catch (...)
+    {
+        // What the build took goes back with it, or every shortage would shrink the account
+        // for good and, after enough of them, refuse every later growth.
+        account->Give(measure.End());
+        throw;
+    }
     // An item cut short by the account is not kept: the slot stays empty, as past the item bound.
     if (account->IsSpent())
         item.reset();

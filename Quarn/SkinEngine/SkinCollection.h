@@ -70,12 +70,15 @@ public:
     const char* GetItemName() const { return itemName.GetCString(); }
     const char* GetId() const { return id.GetCString(); }
     ISkinCollectionItemFactory* GetItemFactory() const { return itemFactory.get(); }
-    // Brings the items in line with the count.
+    // Brings the items in line with the count. A growth that memory refuses, in its items or in
+    // what follows the count, is undone whole (the count goes back) before the failure goes on.
     void UpdateItems();
 
 protected:
     // Empties the collection before the derived part goes.
     void DestroyItems();
+    // Disconnects, then destroys, the items from first up to end.
+    void DropItems(int first, int end);
 
     int count;
     Core::CCharString id;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <set>
 #include <string>
@@ -888,10 +889,58 @@ void CSkinModel::CaptureState(CState& state) const
 
 void CSkinModel::ApplyState(const CState& state)
 {
-    SetEnabled(false);
     const std::vector<DataModel::IDisconnectAndPause*> pausedLinks = links;
-    for (DataModel::IDisconnectAndPause* link : pausedLinks)
-        link->Pause(true);
+    try
+    {
+        SetEnabled(false);
+        for (DataModel::IDisconnectAndPause* link : pausedLinks)
+            link->Pause(true);
+        ApplyValues(state);
+    }
+    catch (...)
+    {
+        // Applied in part, the model still comes back live: links paused or a model left
+        // switched off would freeze the skin after memory is back, and the caller puts the
+        // previous state back through this same path. The apply's own failure is the one told.
+        ResumeAfterApply();
+        throw;
+    }
+    if (std::exception_ptr failure = ResumeAfterApply())
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr CSkinModel::ResumeAfterApply()
+{
+    // Each link on its own, so that one whose resume runs out of memory leaves the others and
+    // the model working. By index, copying nothing: a resume may change the list, and resuming
+    // twice is harmless.
+    std::exception_ptr failure;
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        try
+        {
+            links[i]->Pause(false);
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    try
+    {
+        SetEnabled(true);
+    }
+    catch (...)
+    {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    return failure;
+}
+
+void CSkinModel::ApplyValues(const CState& state)
+{
     const std::vector<DataModel::IProxyValueUpdate*> updating = proxyUpdates;
     for (DataModel::IProxyValueUpdate* proxy : updating)
         proxy->Update();
@@ -956,11 +1005,6 @@ void CSkinModel::ApplyState(const CState& state)
         if (auto* text = FindSkinObject<ISkinString>(persistent, entry.GetName(), true))
             text->SetValue(entry.GetValue());
     }
-
-    const std::vector<DataModel::IDisconnectAndPause*> resumedLinks = links;
-    for (DataModel::IDisconnectAndPause* link : resumedLinks)
-        link->Pause(false);
-    SetEnabled(true);
 }
 
 bool CSkinModel::Serialize(Serialization::IWriteDataStream& stream) const

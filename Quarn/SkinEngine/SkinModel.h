@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <list>
 #include <memory>
 #include <string>
@@ -337,13 +338,20 @@ public:
 
     void CaptureState(CState& state) const;
     // Disables the model and pauses its links meanwhile: collection counts first, then what the
-    // state does not mention goes back to its default, then the saved values.
+    // state does not mention goes back to its default, then the saved values. An apply that
+    // throws (memory ran out) leaves the model enabled and its links resumed, its values as far
+    // as the apply came.
     void ApplyState(const CState& state);
 
     static Runtime::CDynamicObject* NewCollectionDynamicObject(DataModel::IConstCollection* collection);
     static Runtime::CDynamicObject* NewActionDynamicObject(DataModel::Objects::IConstAction* action);
 
 private:
+    // ApplyState's work between the pause and the resume.
+    void ApplyValues(const CState& state);
+    // Resumes every link and enables the model, going on past failures; the first comes back.
+    std::exception_ptr ResumeAfterApply();
+
     // One of a parameter's range sub-objects (".default", ".min", ".max").
     struct CRange;
     static const CRange ranges[3];

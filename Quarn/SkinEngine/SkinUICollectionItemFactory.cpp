@@ -95,14 +95,33 @@ void CSkinUICollectionItemFactory::Resume(bool autoUpdate)
 
 void CSkinUICollectionItemFactory::Grow(int delta)
 {
-    savedAutoUpdate = Suspend();
+    const bool autoUpdate = Suspend();
     refusalReported = false;
-    if (delta > 0)
+    // A growth that memory refuses changes nothing and leaves the layout as it was.
+    try
     {
-        admitted = parent == nullptr || parent->GetModel().AdmitsCollectionItems(delta, itemsPerItem);
-        handlerStates.resize(handlerStates.size() + size_t(delta));
-        items.resize(items.size() + size_t(delta));
+        if (delta > 0)
+        {
+            admitted = parent == nullptr || parent->GetModel().AdmitsCollectionItems(delta, itemsPerItem);
+            const size_t states = handlerStates.size();
+            handlerStates.resize(states + size_t(delta));
+            try
+            {
+                items.resize(items.size() + size_t(delta));
+            }
+            catch (...)
+            {
+                handlerStates.resize(states);
+                throw;
+            }
+        }
     }
+    catch (...)
+    {
+        Resume(autoUpdate);
+        throw;
+    }
+    savedAutoUpdate = autoUpdate;
 }
 
 void CSkinUICollectionItemFactory::Shrink(int delta)

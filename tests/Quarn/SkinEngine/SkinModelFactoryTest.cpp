@@ -12,6 +12,7 @@
 
 #include "../DataModel/LinkTestSupport.h"
 #include "Platform/AppKit/Process.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/CoreUtilities/MemMessageLog.h"
 #include "Quarn/DataModel/Action.h"
 #include "Quarn/DataModel/CaptureSurfaceFromCurveOverTime.h"
@@ -935,6 +936,49 @@ TEST_F(SkinModelFactoryTest, ForEachFollowsItsSources)
     EXPECT_EQ(0, both->GetCount());
     EXPECT_EQ(nullptr, Param("both[0].sum"));
     EXPECT_FLOAT_EQ(0.0f, Param("both.count")->GetValue());
+}
+
+// A growth that memory cuts short anywhere still ends as a growth: the collection counts what its
+// factory holds, and what follows it (a FOREACH) hears of the count it has. With memory back, a
+// shrink and the same growth again make every item and its links.
+TEST_F(SkinModelFactoryTest, AGrowthCutShortByMemoryLeavesTheCountAndItsFollowersTogether)
+{
+    ASSERT_TRUE(Load("<COLLECTION id=\"A\" count=\"1\"><PARAM id=\"$item_id$.v\" max=\"9\"/></COLLECTION>"
+                     "<COLLECTION id=\"B\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"9\"/></COLLECTION>"
+                     "<FOREACH id=\"both\" collection_id=\"A;B\" item_name=\"it\">"
+                     "<PARAM id=\"$it$.sum\" max=\"99\"/>"
+                     "<PARAM_MULTI_LINK from=\"$A_it$.v;$B_it$.v\" to=\"$it$.sum\" mux_function=\"max\"/>"
+                     "</FOREACH>"));
+    DataModel::ICollection* a = Find<DataModel::ICollection>("A");
+    const DataModel::IConstCollection* both = Find<DataModel::IConstCollection>("both");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, both);
+    bool reached = true;
+    for (std::size_t nth = 1; reached && nth < 100000; ++nth)
+    {
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                a->SetCount(3);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            reached = failure.HasFailed();
+        }
+        EXPECT_TRUE(a->GetCount() == 1 || a->GetCount() == 3) << nth << ": " << a->GetCount();
+        EXPECT_EQ(a->GetCount(), both->GetCount()) << nth;
+        a->SetCount(1);
+        a->SetCount(3);
+        ASSERT_EQ(3, both->GetCount()) << nth;
+        ASSERT_NE(nullptr, WritableParam("A[2].v")) << nth;
+        ASSERT_NE(nullptr, Param("both[2].sum")) << nth;
+        WritableParam("A[2].v")->SetValue(5.0f);
+        EXPECT_FLOAT_EQ(5.0f, Param("both[2].sum")->GetValue()) << nth;
+        a->SetCount(1);
+    }
+    EXPECT_FALSE(reached);
 }
 
 TEST_F(SkinModelFactoryTest, TheForEachPrePassSeesPatterns)

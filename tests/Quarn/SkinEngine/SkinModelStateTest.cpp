@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/DataModel/CaptureCurve.h"
 #include "Quarn/DataModel/CaptureParam.h"
 #include "Quarn/DataModel/CaptureString.h"
@@ -207,6 +208,54 @@ TEST_F(SkinModelStateTest, ApplyingAStateResetsWhatItDoesNotMentionWithLinksPaus
     EXPECT_EQ(2, skin.bands.GetCount());
     EXPECT_EQ((std::vector<std::string>{"pause", "gain", "resume"}), journal);
     EXPECT_TRUE(skin.model.IsEnabled());
+}
+
+// An apply that memory cuts short anywhere leaves the model live, enabled and its links resumed,
+// so that the skin follows its sources again; the same state applied once memory is back gives
+// what a clean apply gives.
+TEST_F(SkinModelStateTest, AnApplyCutShortByMemoryLeavesTheModelLive)
+{
+    CSkinModel::CState state;
+    {
+        CSkin source;
+        source.bands.SetCount(3);
+        source.gain->SetValue(-6.5f);
+        source.title->SetValue("Vocal chain");
+        source.Band(2)->SetValue(7.0f);
+        source.model.CaptureState(state);
+    }
+    bool reached = true;
+    for (std::size_t nth = 1; reached && nth < 100000; ++nth)
+    {
+        std::vector<std::string> journal;
+        journal.reserve(16);  // the stand-in link itself never runs out
+        CTestLink link(journal);
+        CSkin skin;
+        skin.model.AddLink(&link, 0);
+        // Counts as the state's: a real collection's growth cut short is its own test's. A live
+        // model, as a loaded skin's is.
+        skin.bands.SetCount(3);
+        skin.model.SetEnabled(true);
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                skin.model.ApplyState(state);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            reached = failure.HasFailed();
+        }
+        EXPECT_TRUE(skin.model.IsEnabled()) << nth;
+        EXPECT_TRUE(journal.empty() || journal.back() == "resume") << nth << ": the link was left paused";
+        skin.model.ApplyState(state);
+        EXPECT_EQ(-6.5f, skin.gain->GetValue()) << nth;
+        EXPECT_STREQ("Vocal chain", skin.title->GetValue()) << nth;
+        ASSERT_NE(nullptr, skin.Band(2)) << nth;
+        EXPECT_EQ(7.0f, skin.Band(2)->GetValue()) << nth;
+    }
+    EXPECT_FALSE(reached);
 }
 
 TEST_F(SkinModelStateTest, ChangesWhileApplyingFireTheModelsEvents)
