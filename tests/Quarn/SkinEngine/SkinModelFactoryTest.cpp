@@ -938,9 +938,9 @@ TEST_F(SkinModelFactoryTest, ForEachFollowsItsSources)
     EXPECT_FLOAT_EQ(0.0f, Param("both.count")->GetValue());
 }
 
-// A growth that memory cuts short anywhere still ends as a growth: the collection counts what its
-// factory holds, and what follows it (a FOREACH) hears of the count it has. With memory back, a
-// shrink and the same growth again make every item and its links.
+// A growth that memory cuts short anywhere, in the collection's items or in what follows it (a
+// FOREACH), is undone whole or kept whole: the two agree on the count. With memory back, the same
+// growth again makes every item and its links, however many shortages came before.
 TEST_F(SkinModelFactoryTest, AGrowthCutShortByMemoryLeavesTheCountAndItsFollowersTogether)
 {
     ASSERT_TRUE(Load("<COLLECTION id=\"A\" count=\"1\"><PARAM id=\"$item_id$.v\" max=\"9\"/></COLLECTION>"
