@@ -85,6 +85,7 @@ CGUISkinWindow::CGUISkinWindow()
       GUI::CMouseTarget(CWidget::GetMouseTarget()),
       refreshCommand(this, &CGUISkinWindow::OnRefresh),
       setChangedCommand(this, &CGUISkinWindow::OnSetChanged),
+      trackedChangeCommand(this, &CGUISkinWindow::OnTrackedChange),
       clearChangedCommand(this, &CGUISkinWindow::OnClearChanged),
       captureEndCommand(this, &CGUISkinWindow::OnCaptureEnd),
       changedSinceCapture(false),
@@ -93,6 +94,7 @@ CGUISkinWindow::CGUISkinWindow()
       reportEnabled(true),
       loaded(false),
       listening(false),
+      restoringState(false),
       drawingStopSaid(false),
       ranOutOfMemory(false),
       threadedTimer(GetThreadInvoker(), false),
@@ -180,12 +182,12 @@ void CGUISkinWindow::ListenToModel(bool listen)
     if (listen)
     {
         model.GetPersistentChangeEvent().AddListener(&refreshCommand);
-        model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
+        model.GetTrackedChangeEvent().AddListener(&trackedChangeCommand);
     }
     else
     {
         model.GetPersistentChangeEvent().RemoveListener(&refreshCommand);
-        model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
+        model.GetTrackedChangeEvent().RemoveListener(&trackedChangeCommand);
     }
 }
 
@@ -449,22 +451,16 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& stream)
         // the damage, so that one unreadable value does not reset every other one.
         state.Reset();
     }
-    CSkinModel& model = skinData.GetModel();
-    // What the state brings back is no change of the user's; an apply that runs out of memory
-    // still leaves the window marking the user's next changes.
-    model.GetTrackedChangeEvent().RemoveListener(&setChangedCommand);
-    try
+    // What the state brings back is no change of the user's. Marked by a flag, not by unhooking
+    // the listener: hooking it again could run out of memory and leave the user's next edits
+    // unmarked.
+    struct CRestoring
     {
-        model.ApplyState(state);
-    }
-    catch (...)
-    {
-        if (listening)
-            model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
-        throw;
-    }
-    if (listening)
-        model.GetTrackedChangeEvent().AddListener(&setChangedCommand);
+        bool& flag;
+        ~CRestoring() { flag = false; }
+    } restoring{restoringState};
+    restoringState = true;
+    skinData.GetModel().ApplyState(state);
     return ok;
 }
 

@@ -134,6 +134,12 @@ private:
     void OnRefresh();
     void FireRefresh();
     void OnSetChanged() { changedSinceCapture = true; }
+    // What a restored state brings back is no change of the user's.
+    void OnTrackedChange()
+    {
+        if (!restoringState)
+            OnSetChanged();
+    }
     void OnClearChanged() { changedSinceCapture = false; }
     void OnCaptureEnd();
     void ShowReport();
@@ -145,6 +151,7 @@ private:
     std::unique_ptr<Graphics::C2DGraphicsBase> background;
     Core::TCommand<CGUISkinWindow> refreshCommand;
     Core::TCommand<CGUISkinWindow> setChangedCommand;
+    Core::TCommand<CGUISkinWindow> trackedChangeCommand;
     Core::TCommand<CGUISkinWindow> clearChangedCommand;
     Core::TCommand<CGUISkinWindow> captureEndCommand;
     std::atomic<bool> changedSinceCapture;
@@ -159,6 +166,7 @@ private:
     bool reportEnabled;
     bool loaded;
     bool listening;
+    bool restoringState;
     bool drawingStopSaid;
     bool ranOutOfMemory;
     Core::CEventProvider loadedEvent;

@@ -97,29 +97,23 @@ void CSkinUICollectionItemFactory::Grow(int delta)
 {
     const bool autoUpdate = Suspend();
     refusalReported = false;
-    // A growth that memory refuses changes nothing and leaves the layout as it was.
-    try
+    if (delta > 0)
     {
-        if (delta > 0)
+        // A growth that memory refuses changes nothing and leaves the layout as it was: a resize
+        // that throws leaves its list as it was, and shrinking back allocates nothing.
+        const size_t states = handlerStates.size();
+        try
         {
             admitted = parent == nullptr || parent->GetModel().AdmitsCollectionItems(delta, itemsPerItem);
-            const size_t states = handlerStates.size();
             handlerStates.resize(states + size_t(delta));
-            try
-            {
-                items.resize(items.size() + size_t(delta));
-            }
-            catch (...)
-            {
-                handlerStates.resize(states);
-                throw;
-            }
+            items.resize(items.size() + size_t(delta));
         }
-    }
-    catch (...)
-    {
-        Resume(autoUpdate);
-        throw;
+        catch (...)
+        {
+            handlerStates.resize(states);
+            Resume(autoUpdate);
+            throw;
+        }
     }
     savedAutoUpdate = autoUpdate;
 }

@@ -40,7 +40,6 @@ const char* const kMaker = "Druvan Audio";
 const double kDefaultOutputRefreshRate = 50.0;
 const int32_t kProductNumber = 1;
 
-
 }  // namespace
 
 const Quarn::DataModel::Objects::CProductInfo& GetPluginProductInfo()

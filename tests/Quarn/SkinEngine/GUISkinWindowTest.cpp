@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "HangGuard.h"
-#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Platform/AppKit/Driver.h"
 #include "Platform/Carbon/Log.h"
 #include "Platform/CoreFoundation/Clock.h"
 #include "Platform/CoreFoundation/ThreadClock.h"
 #include "Platform/CoreGraphics/PixelMemory.h"
+#include "Quarn/Audio/DSP/AllocationCounter.h"
 #include "Quarn/Core/ThreadClock.h"
 #include "Quarn/Controls/CurveGraphics.h"
 #include "Quarn/Controls/SurfaceColorMap.h"
@@ -1590,6 +1590,47 @@ TEST_F(SkinWindow, OneUndoSnapshotPerGestureThatChangedTheSkin)
     control.BeginCapture();
     control.EndCapture();
     EXPECT_EQ(1, history.stored);
+    skin->GetData().UnwatchCapture(&control);
+}
+
+// A restore that memory cuts short anywhere still leaves the window marking the user's next
+// edits: each gesture that changes the skin after it is one undo snapshot.
+TEST_F(SkinWindow, ARestoreCutShortByMemoryStillMarksTheUsersNextEdits)
+{
+    CHistory history;
+    skin->SetHistoryManager(&history);
+    DataModel::Objects::CCaptureParam* page = AddParam("page", 0.0f);
+    ASSERT_TRUE(Model().MakePersistent("page", true));
+    ASSERT_TRUE(Load(""));
+    Core::CCapture control;
+    skin->GetData().WatchCapture(&control);
+    CSkinModel::CState state;
+    state.AddParamState("page", 5.0f);
+    Serialization::CMemDataObject stream;
+    stream.WriteInt("version", 2);
+    stream.WriteObject("state", state);
+    bool reached = true;
+    int stored = 0;
+    for (std::size_t nth = 1; reached && nth < 10000; ++nth)
+    {
+        {
+            Quarn::Testing::CAllocationFailure failure(nth);
+            try
+            {
+                skin->DeSerialize(stream);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            reached = failure.HasFailed();
+        }
+        // Another value than the last gesture's and the restore's.
+        control.BeginCapture();
+        page->SetValue(nth % 2 != 0 ? 1.0f : 2.0f);
+        control.EndCapture();
+        EXPECT_EQ(++stored, history.stored) << nth;
+    }
+    EXPECT_FALSE(reached);
     skin->GetData().UnwatchCapture(&control);
 }
 
